@@ -1,0 +1,142 @@
+#include "platform/dosfs.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool SameIgnoringCase(const std::string& a, const char* b) {
+  std::size_t i = 0;
+  for (; i < a.size() && b[i] != '\0'; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return i == a.size() && b[i] == '\0';
+}
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The entry of directory that matches component without regard to case; the
+// first in byte order when several do, so that the choice does not depend on
+// the order in which the directory lists them.
+bool FindIgnoringCase(const std::string& directory, const std::string& component,
+                      std::string* found) {
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return false;
+  std::vector<std::string> matches;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (SameIgnoringCase(component, entry->d_name)) matches.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  if (matches.empty()) return false;
+  *found = *std::min_element(matches.begin(), matches.end());
+  return true;
+}
+
+int OpenFlagsForWriting(const char* mode) {
+  const bool plus = std::strchr(mode, '+') != nullptr;
+  switch (mode[0]) {
+    case 'w':
+      return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+    case 'a':
+      return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    case 'r':
+      return O_RDWR;  // "r+": writes, creates nothing
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+std::string DosHostPath(const char* name) {
+  std::string path;
+  const char* p = name;
+  if (IsSeparator(*p)) path = "/";
+  bool resolving = true;  // false once a component does not exist
+  while (*p != '\0') {
+    while (IsSeparator(*p)) ++p;
+    const char* end = p;
+    while (*end != '\0' && !IsSeparator(*end)) ++end;
+    if (end == p) break;
+    std::string component(p, end);
+    p = end;
+    const std::string directory = path;
+    if (!path.empty() && path.back() != '/') path += '/';
+    if (resolving && !Exists(path + component)) {
+      std::string found;
+      if (FindIgnoringCase(directory, component, &found)) {
+        component = found;
+      } else {
+        resolving = false;
+      }
+    }
+    path += component;
+  }
+  return path;
+}
+
+std::FILE* DosOpen(const char* name, const char* mode) {
+  const std::string path = DosHostPath(name);
+  if (path.empty()) return nullptr;
+  const bool writes = mode[0] == 'w' || mode[0] == 'a' || std::strchr(mode, '+') != nullptr;
+  if (!writes) return std::fopen(path.c_str(), mode);
+  const int flags = OpenFlagsForWriting(mode);
+  if (flags < 0) return nullptr;
+  const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, mode);
+  if (file == nullptr) ::close(fd);
+  return file;
+}
+
+bool DosDelete(const char* name) {
+  const std::string path = DosHostPath(name);
+  struct stat info;
+  if (path.empty() || ::lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+  return ::unlink(path.c_str()) == 0;
+}
+
+bool DosRename(const char* from, const char* to) {
+  const std::string source = DosHostPath(from);
+  const std::string target = DosHostPath(to);
+  if (source.empty() || target.empty()) return false;
+  return std::rename(source.c_str(), target.c_str()) == 0;
+}
+
+bool DosFileSize(const char* name, std::uint32_t* size_bytes) {
+  const std::string path = DosHostPath(name);
+  struct stat info;
+  if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (info.st_size < 0 || static_cast<unsigned long long>(info.st_size) > 0xFFFFFFFFull) {
+    return false;
+  }
+  *size_bytes = static_cast<std::uint32_t>(info.st_size);
+  return true;
+}
+
+bool DosFileExists(const char* name) {
+  const std::string path = DosHostPath(name);
+  struct stat info;
+  return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool DosFlushToDisk(std::FILE* file) {
+  if (std::fflush(file) != 0) return false;
+  return ::fsync(::fileno(file)) == 0;
+}

@@ -1,0 +1,74 @@
+#include "platform/ports.h"
+
+#include <cstring>
+
+namespace {
+
+struct Dac {
+  std::uint8_t registers[768] = {};
+  std::uint8_t write_index = 0;
+  std::uint8_t read_index = 0;
+  int write_component = 0;  // 0 red, 1 green, 2 blue: the next data byte
+  int read_component = 0;
+};
+
+Dac dac;
+
+constexpr std::uint16_t kDacReadIndexPort = 0x3C7;
+constexpr std::uint16_t kDacWriteIndexPort = 0x3C8;
+constexpr std::uint16_t kDacDataPort = 0x3C9;
+
+}  // namespace
+
+void PortWrite(std::uint16_t port, std::uint8_t value) {
+  switch (port) {
+    case kDacWriteIndexPort:
+      dac.write_index = value;
+      dac.write_component = 0;
+      break;
+    case kDacReadIndexPort:
+      dac.read_index = value;
+      dac.read_component = 0;
+      break;
+    case kDacDataPort:
+      // The DAC keeps six bits of each component.
+      dac.registers[3 * dac.write_index + dac.write_component] = value & 0x3F;
+      if (++dac.write_component == 3) {
+        dac.write_component = 0;
+        ++dac.write_index;  // wraps from 255 to 0 as the hardware does
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+std::uint8_t PortRead(std::uint16_t port) {
+  switch (port) {
+    case kDacWriteIndexPort:
+      return dac.write_index;
+    case kDacDataPort: {
+      const std::uint8_t value = dac.registers[3 * dac.read_index + dac.read_component];
+      if (++dac.read_component == 3) {
+        dac.read_component = 0;
+        ++dac.read_index;
+      }
+      return value;
+    }
+    default:
+      return 0xFF;
+  }
+}
+
+const std::uint8_t* DacRegisters() { return dac.registers; }
+
+void DacLoad(int first, int count, const std::uint8_t* rgb) {
+  for (int i = 0; i < count; ++i) {
+    const int index = (first + i) & 0xFF;
+    for (int c = 0; c < 3; ++c) {
+      dac.registers[3 * index + c] = rgb[3 * i + c] & 0x3F;
+    }
+  }
+}
+
+void DacReset() { dac = Dac{}; }

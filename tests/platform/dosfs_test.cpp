@@ -1,0 +1,88 @@
+#include "platform/dosfs.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+std::string ReadAll(const char* dos_name) {
+  std::FILE* file = DosOpen(dos_name, "rb");
+  if (file == nullptr) return "<none>";
+  std::string bytes;
+  for (int c; (c = std::fgetc(file)) != EOF;) bytes += static_cast<char>(c);
+  std::fclose(file);
+  return bytes;
+}
+
+TEST(DosFs, ComponentsMatchWithoutRegardToCaseAndBackslashSeparates) {
+  TempDir dir;
+  WriteFileBytes("game/STATIC/SHAPES.VGA", "shapes");
+  struct Case {
+    std::string name;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"game\\static\\shapes.vga", "shapes"},
+      {"GAME\\Static\\Shapes.Vga", "shapes"},
+      {"game/static/shapes.vga", "shapes"},
+      {"game\\\\static\\shapes.vga", "shapes"},
+      {dir.path() + "\\game\\static\\shapes.vga", "shapes"},
+      {"game\\static\\u7map", "<none>"},
+      {"nothing\\static\\shapes.vga", "<none>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadAll(c.name.c_str()), c.expected) << c.name;
+}
+
+TEST(DosFs, TheThreeTemporaryNamesAreOneFile) {
+  TempDir dir;
+  std::FILE* file = DosOpen("$u7TEMP$.TMP", "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs("record", file);
+  std::fclose(file);
+  EXPECT_EQ(ReadAll("$u7TEMP$.tmp"), "record");
+  // Writing under another case replaces the one file rather than adding one.
+  file = DosOpen("$u7temp$.tmp", "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs("again", file);
+  std::fclose(file);
+  EXPECT_EQ(ReadAll("$U7TEMP$.TMP"), "again");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+  EXPECT_TRUE(FileExists(dir.File("$u7TEMP$.TMP")));
+  EXPECT_TRUE(DosDelete("$u7temp$.tmp"));
+  EXPECT_FALSE(DosDelete("$u7temp$.tmp"));
+  EXPECT_FALSE(FileExists(dir.File("$u7TEMP$.TMP")));
+}
+
+TEST(DosFs, SizeRenameAndExistence) {
+  TempDir dir;
+  WriteFileBytes("OLD.DAT", "12345");
+  WriteFileBytes("Target.Db", "x");
+  std::uint32_t size = 0;
+  ASSERT_TRUE(DosFileSize("old.dat", &size));
+  EXPECT_EQ(size, 5u);
+  EXPECT_FALSE(DosFileSize("missing", &size));
+  EXPECT_FALSE(DosFileSize(".", &size)) << "a directory has no file size";
+  ASSERT_TRUE(DosRename("old.dat", "target.db"));
+  EXPECT_FALSE(DosFileExists("OLD.DAT"));
+  EXPECT_EQ(ReadFileBytes(dir.File("Target.Db")), "12345");
+}
+
+TEST(DosFs, WritingNeverFollowsALinkPlantedUnderTheName) {
+  TempDir dir;
+  WriteFileBytes("victim", "precious");
+  ASSERT_EQ(::symlink((dir.path() + "/victim").c_str(), "QZRXTEMP.$$$"), 0);
+  EXPECT_EQ(DosOpen("QZRXTEMP.$$$", "wb"), nullptr);
+  EXPECT_EQ(DosOpen("qzrxtemp.$$$", "ab"), nullptr);
+  EXPECT_EQ(ReadFileBytes(dir.File("victim")), "precious");
+  // Reading through a link is an ordinary open.
+  EXPECT_EQ(ReadAll("QZRXTEMP.$$$"), "precious");
+}
+
+}  // namespace

@@ -1,0 +1,5 @@
+#include "tools/commands.h"
+
+const ToolCommand kToolCommands[] = {
+    {nullptr, nullptr, nullptr},
+};

@@ -1,0 +1,41 @@
+// vantrel-tool: makes and inspects the data of the viewer.
+#include <cstdio>
+#include <cstring>
+
+#include "platform/terminal_host.h"
+#include "platform/exit.h"
+#include "tools/commands.h"
+
+namespace {
+
+void PrintOverview(std::FILE* out) {
+  std::fprintf(out, "usage: vantrel-tool <command> [options]\n\ncommands:\n");
+  for (const ToolCommand* c = kToolCommands; c->name != nullptr; ++c) {
+    std::fprintf(out, "  %-12s %s\n", c->name, c->summary);
+  }
+  std::fprintf(out, "\n'vantrel-tool <command> --help' tells more of each.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InstallHost(&TerminalHost());
+  if (argc < 2) {
+    PrintOverview(stderr);
+    return 2;
+  }
+  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    PrintOverview(stdout);
+    return 0;
+  }
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::printf("vantrel-tool 1.0\n");
+    return 0;
+  }
+  for (const ToolCommand* c = kToolCommands; c->name != nullptr; ++c) {
+    if (std::strcmp(argv[1], c->name) == 0) ExitProgram(c->run(argc - 2, argv + 2));
+  }
+  std::fprintf(stderr, "vantrel-tool: '%s' is not a command\n\n", argv[1]);
+  PrintOverview(stderr);
+  return 2;
+}

@@ -1,0 +1,30 @@
+#include "viewer/viewer_main.h"
+
+#include "platform/adapter.h"
+#include "platform/console.h"
+#include "viewer/viewer_state.h"
+
+int ProgramEntry(int argc, char** argv) {
+  SetAdapterMode(3);
+  return ViewerMain(argc, argv);
+}
+
+void ReadGamePath() {
+  ConsolePrint(
+      "\nVantrel:\n  (thanks to Harrowgate for map information)\nEnter the path where U7 or "
+      "Serpent Isle is located (Example: C:\\U7 ):\n");
+  ConsoleFlush();
+  for (;;) {
+    const long length = ConsoleReadLine(viewer.game_path, sizeof viewer.game_path);
+    if (length <= kGamePathLongest) break;  // a line, or the end of input (-1)
+    viewer.game_path[0] = '\0';
+    ConsolePrint("That path is too long: at most %d characters. Enter a shorter one:\n",
+                 kGamePathLongest);
+    ConsoleFlush();
+  }
+}
+
+std::int32_t ViewerMain(int /*argc*/, char** /*argv*/) {
+  ReadGamePath();
+  return 0;
+}
