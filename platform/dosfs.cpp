@@ -1,5 +1,7 @@
 #include "platform/dosfs.h"
 
+#include "platform/dosfs_step.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,16 +14,21 @@
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
 bool SameIgnoringCase(const std::string& a, const char* b) {
   std::size_t i = 0;
   for (; i < a.size() && b[i] != '\0'; ++i) {
     unsigned char x = static_cast<unsigned char>(a[i]);
     unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-    if (x != y) return false;
+    if (x >= 'A' && x <= 'Z')
+      x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z')
+      y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x != y)
+      return false;
   }
   return i == a.size() && b[i] == '\0';
 }
@@ -37,13 +44,16 @@ bool Exists(const std::string& path) {
 bool FindIgnoringCase(const std::string& directory, const std::string& component,
                       std::string* found) {
   DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return false;
+  if (dir == nullptr)
+    return false;
   std::vector<std::string> matches;
   while (const dirent* entry = ::readdir(dir)) {
-    if (SameIgnoringCase(component, entry->d_name)) matches.emplace_back(entry->d_name);
+    if (SameIgnoringCase(component, entry->d_name))
+      matches.emplace_back(entry->d_name);
   }
   ::closedir(dir);
-  if (matches.empty()) return false;
+  if (matches.empty())
+    return false;
   *found = *std::min_element(matches.begin(), matches.end());
   return true;
 }
@@ -67,17 +77,22 @@ int OpenFlagsForWriting(const char* mode) {
 std::string DosHostPath(const char* name) {
   std::string path;
   const char* p = name;
-  if (IsSeparator(*p)) path = "/";
+  if (IsSeparator(*p))
+    path = "/";
   bool resolving = true;  // false once a component does not exist
   while (*p != '\0') {
-    while (IsSeparator(*p)) ++p;
+    while (IsSeparator(*p))
+      ++p;
     const char* end = p;
-    while (*end != '\0' && !IsSeparator(*end)) ++end;
-    if (end == p) break;
+    while (*end != '\0' && !IsSeparator(*end))
+      ++end;
+    if (end == p)
+      break;
     std::string component(p, end);
     p = end;
     const std::string directory = path;
-    if (!path.empty() && path.back() != '/') path += '/';
+    if (!path.empty() && path.back() != '/')
+      path += '/';
     if (resolving && !Exists(path + component)) {
       std::string found;
       if (FindIgnoringCase(directory, component, &found)) {
@@ -93,36 +108,52 @@ std::string DosHostPath(const char* name) {
 
 std::FILE* DosOpen(const char* name, const char* mode) {
   const std::string path = DosHostPath(name);
-  if (path.empty()) return nullptr;
+  if (path.empty())
+    return nullptr;
   const bool writes = mode[0] == 'w' || mode[0] == 'a' || std::strchr(mode, '+') != nullptr;
-  if (!writes) return std::fopen(path.c_str(), mode);
+  if (!writes)
+    return std::fopen(path.c_str(), mode);
   const int flags = OpenFlagsForWriting(mode);
-  if (flags < 0) return nullptr;
+  if (flags < 0)
+    return nullptr;
+  if (!DosStepMayGoOn(DosWriteStep::kOpenForWriting)) {
+    errno = EIO;
+    return nullptr;
+  }
   const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
+  if (fd < 0)
+    return nullptr;
   std::FILE* file = ::fdopen(fd, mode);
-  if (file == nullptr) ::close(fd);
+  if (file == nullptr)
+    ::close(fd);
   return file;
 }
 
 bool DosDelete(const char* name) {
   const std::string path = DosHostPath(name);
   struct stat info;
-  if (path.empty() || ::lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+  if (path.empty() || ::lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+    return false;
+  if (!DosStepMayGoOn(DosWriteStep::kDelete))
+    return false;
   return ::unlink(path.c_str()) == 0;
 }
 
 bool DosRename(const char* from, const char* to) {
   const std::string source = DosHostPath(from);
   const std::string target = DosHostPath(to);
-  if (source.empty() || target.empty()) return false;
+  if (source.empty() || target.empty())
+    return false;
+  if (!DosStepMayGoOn(DosWriteStep::kRename))
+    return false;
   return std::rename(source.c_str(), target.c_str()) == 0;
 }
 
 bool DosFileSize(const char* name, std::uint32_t* size_bytes) {
   const std::string path = DosHostPath(name);
   struct stat info;
-  if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    return false;
   if (info.st_size < 0 || static_cast<unsigned long long>(info.st_size) > 0xFFFFFFFFull) {
     return false;
   }
@@ -136,7 +167,16 @@ bool DosFileExists(const char* name) {
   return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool DosWrite(std::FILE* file, const void* data, std::size_t size_bytes) {
+  if (!DosStepMayGoOn(DosWriteStep::kWrite))
+    return false;
+  return std::fwrite(data, 1, size_bytes, file) == size_bytes;
+}
+
 bool DosFlushToDisk(std::FILE* file) {
-  if (std::fflush(file) != 0) return false;
+  if (!DosStepMayGoOn(DosWriteStep::kFlushToDisk))
+    return false;
+  if (std::fflush(file) != 0)
+    return false;
   return ::fsync(::fileno(file)) == 0;
 }

@@ -9,6 +9,7 @@
 // Streams are C stdio streams in binary mode; the caller closes them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -31,6 +32,9 @@ bool DosFileSize(const char* name, std::uint32_t* size_bytes);
 
 // Whether the name is an existing regular file.
 bool DosFileExists(const char* name);
+
+// Writes size_bytes bytes of data to the stream; false unless all were taken.
+bool DosWrite(std::FILE* file, const void* data, std::size_t size_bytes);
 
 // Flushes the stream and asks the operating system to put its data on disk
 // before answering; false if either fails.

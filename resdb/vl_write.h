@@ -1,0 +1,32 @@
+// Writing the VL database (vl_database.h): adding and deleting records.
+//
+// The file is never changed in place. Each write makes the whole new database
+// under "QZRXTEMP.$$$" in the current directory, puts it on disk, and renames
+// it over the database's name in one step, so the name always holds either the
+// old database or the new one, whole. The database is then open for reading
+// again with the entry cache emptied. A write that cannot go on ends the
+// program: code 4 "Error Updating Database" while the database is untouched
+// (the temporary file cannot be made or written), code 8 "Database has been
+// corrupted" when the rename or the reopening fails (the old database then
+// stays under its name if the rename failed).
+#pragma once
+
+#include <cstdint>
+
+constexpr const char* VL_TEMP_FILE_NAME = "QZRXTEMP.$$$";
+
+// Adds a record whose data are size bytes at data; it goes last. False, with
+// nothing written, when no database is open, name has more than 12 characters,
+// note more than 254, the database holds 65,534 records already, it would grow
+// past 4 GB, or it turns out to be damaged (an entry or body past its end).
+bool VLAdd(std::uint8_t kind, const char* name, const char* note, const void* data,
+           std::uint32_t size);
+
+// As VLAdd, with the whole file path as the data. Also false when path cannot
+// be examined or opened, or holds fewer bytes by the time it is copied.
+bool VLAddFile(std::uint8_t kind, const char* name, const char* note, const char* path);
+
+// Deletes record index; later records move down by one. False, with nothing
+// written, when no database is open, index is not below the record count, or
+// the database turns out to be damaged.
+bool VLDelete(std::uint16_t index);
