@@ -42,7 +42,8 @@ std::string FlexArchive(const std::string& title, const std::vector<std::string>
     Put32(&out, static_cast<std::uint32_t>(entry.size()));
     offset += static_cast<std::uint32_t>(entry.size());
   }
-  for (const std::string& entry : entries) out += entry;
+  for (const std::string& entry : entries)
+    out += entry;
   return out;
 }
 
@@ -63,14 +64,16 @@ std::string ChunkFileBytes(const GameWorld& world) {
   std::string out;
   out.reserve(world.chunks.size() * 512);
   for (const ChunkPattern& pattern : world.chunks) {
-    for (std::uint16_t tile : pattern) Put16(&out, tile);
+    for (std::uint16_t tile : pattern)
+      Put16(&out, tile);
   }
   return out;
 }
 
 std::string GroundShapeRecord(const std::vector<std::array<std::uint8_t, 64>>& frames) {
   std::string out;
-  for (const auto& frame : frames) out.append(frame.begin(), frame.end());
+  for (const auto& frame : frames)
+    out.append(frame.begin(), frame.end());
   return out;
 }
 
@@ -78,7 +81,8 @@ bool WriteGameDirectory(const std::string& dir, const GameWorld& world) {
   const std::filesystem::path statics = std::filesystem::path(dir) / "STATIC";
   std::error_code error;
   std::filesystem::create_directories(statics, error);
-  if (error) return false;
+  if (error)
+    return false;
   bool ok = WriteFile(statics / "SHAPES.VGA", FlexArchive("Vantrel shapes", world.shapes)) &&
             WriteFile(statics / "U7MAP", MapFileBytes(world)) &&
             WriteFile(statics / "U7CHUNKS", ChunkFileBytes(world));

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-constexpr int kWorldChunks = 192;       // chunks along each side of the world
-constexpr int kSuperchunkChunks = 16;   // chunks along each side of a superchunk
-constexpr int kChunkTiles = 16;         // tiles along each side of a chunk
+constexpr int kWorldChunks = 192;      // chunks along each side of the world
+constexpr int kSuperchunkChunks = 16;  // chunks along each side of a superchunk
+constexpr int kChunkTiles = 16;        // tiles along each side of a chunk
 constexpr int kMapBytes = 73728;
 
 using ChunkPattern = std::array<std::uint16_t, kChunkTiles * kChunkTiles>;  // [ty * 16 + tx]
@@ -29,8 +29,8 @@ struct GameWorld {
   std::vector<std::string> shapes;  // SHAPES.VGA records by shape number ("" = empty entry)
   // Chunk numbers by world chunk position: [row * 192 + column].
   std::vector<std::uint16_t> map = std::vector<std::uint16_t>(kWorldChunks * kWorldChunks, 0);
-  std::vector<ChunkPattern> chunks;    // U7CHUNKS patterns by number
-  std::vector<std::string> palettes;   // PALETTES.FLX entries (entry 0: daylight)
+  std::vector<ChunkPattern> chunks;   // U7CHUNKS patterns by number
+  std::vector<std::string> palettes;  // PALETTES.FLX entries (entry 0: daylight)
 };
 
 // A tile word: shape in bits 0 to 9, frame in bits 10 to 14, bit 15 set.

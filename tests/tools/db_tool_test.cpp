@@ -1,0 +1,167 @@
+// vantrel-tool db, run as a user runs it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "tests/resdb/vl_bytes.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Runs vantrel-tool with arguments (already quoted for the shell).
+Result Tool(const std::string& arguments) {
+  const char* build = std::getenv("VANTREL_BUILD_DIR");
+  EXPECT_NE(build, nullptr);
+  const std::string command = "'" + std::string(build != nullptr ? build : ".") +
+                              "/tools/vantrel-tool' " + arguments + " >tool.out 2>tool.err";
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFileBytes("tool.out"),
+          ReadFileBytes("tool.err")};
+}
+
+std::string Patterned(std::size_t size, int seed) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<char>((i * 31 + seed) ^ (i >> 8));
+  return bytes;
+}
+
+TEST(DbTool, BuildsListsExtractsAndDeletesTheViewersDatabase) {
+  TempDir dir;
+  const std::string palette = Patterned(768, 1);
+  const std::string pointer = Patterned(1234, 2);
+  const std::string table = Patterned(65536, 3);
+  WriteFileBytes("loose/u7pal.pal", palette);
+  WriteFileBytes("loose/MP.PCX", pointer);
+  WriteFileBytes("loose/d7ozava.dat", table);
+  std::filesystem::create_directory("db");
+
+  Result r = Tool("db create db/vantrel.tdb");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(Tool("db add db/vantrel.tdb loose/u7pal.pal --note 'daylight palette'").status, 0);
+  ASSERT_EQ(Tool("db add db/vantrel.tdb loose/MP.PCX --kind 2").status, 0);
+  r = Tool("db add db/vantrel.tdb loose/d7ozava.dat --name D7OZAVA.DAT --kind 255 --note table");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFileBytes("db/vantrel.tdb"),
+            DatabaseBytes({{"u7pal.pal", 0, palette, "daylight palette"},
+                           {"mp.pcx", 2, pointer, ""},
+                           {"d7ozava.dat", 255, table, "table"}}));
+  EXPECT_FALSE(FileExists("db/QZRXTEMP.$$$"));
+  EXPECT_FALSE(FileExists("QZRXTEMP.$$$"));
+
+  r = Tool("db list db/vantrel.tdb");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "index  name          kind        size  note\n"
+            "    0  u7pal.pal        0         768  daylight palette\n"
+            "    1  mp.pcx           2        1234  \n"
+            "    2  d7ozava.dat    255       65536  table\n");
+
+  ASSERT_EQ(Tool("db extract db/vantrel.tdb 0 -o back/palette").status, 1);  // no such folder
+  std::filesystem::create_directory("back");
+  ASSERT_EQ(Tool("db extract db/vantrel.tdb 0 -o back/palette").status, 0);
+  ASSERT_EQ(Tool("db extract db/vantrel.tdb Mp.Pcx -o back/pointer").status, 0);
+  ASSERT_EQ(Tool("db extract db/vantrel.tdb d7ozava.dat").status, 0);  // its own name, here
+  EXPECT_EQ(ReadFileBytes("back/palette"), palette);
+  EXPECT_EQ(ReadFileBytes("back/pointer"), pointer);
+  EXPECT_EQ(ReadFileBytes("d7ozava.dat"), table);
+
+  r = Tool("db note db/vantrel.tdb 2");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "table\n");
+
+  ASSERT_EQ(Tool("db delete db/vantrel.tdb MP.PCX").status, 0);
+  ASSERT_EQ(Tool("db delete db/vantrel.tdb 0").status, 0);
+  EXPECT_EQ(ReadFileBytes("db/vantrel.tdb"), DatabaseBytes({{"d7ozava.dat", 255, table, "table"}}));
+  EXPECT_EQ(Tool("db list db/vantrel.tdb").out,
+            "index  name          kind        size  note\n"
+            "    0  d7ozava.dat    255       65536  table\n");
+}
+
+TEST(DbTool, UsageErrorsAndFailuresHaveTheirStatusAndAMessage) {
+  TempDir dir;
+  WriteFileBytes("file.bin", "data");
+  WriteFileBytes("foreign.tdb", "not a database at all");
+  ASSERT_EQ(Tool("db create v.tdb").status, 0);
+  ASSERT_EQ(Tool("db add v.tdb file.bin").status, 0);
+  const std::string before = ReadFileBytes("v.tdb");
+  struct Case {
+    const char* arguments;
+    int status;
+    const char* in_stderr;
+  };
+  const Case cases[] = {
+      {"db", 2, "usage: vantrel-tool db"},
+      {"db frob v.tdb", 2, "'frob' is not a command"},
+      {"db list", 2, "which database?"},
+      {"db list v.tdb extra", 2, "usage: vantrel-tool db list"},
+      {"db add v.tdb", 2, "usage: vantrel-tool db add"},
+      {"db add v.tdb file.bin --kind 256", 2, "KIND must be a number"},
+      {"db add v.tdb file.bin --note", 2, "--note needs a value"},
+      {"db list --bogus v.tdb", 2, "unknown option --bogus"},
+      {"db list missing.tdb", 1, "there is no database 'missing.tdb'"},
+      {"db list foreign.tdb", 1, "File Error: 2, Not a Torvik VL Database file"},
+      {"db list thirteen.tdb1", 1, "longer than 12 characters"},
+      {"db create v.tdb", 1, "exists already"},
+      {"db add v.tdb missing.bin", 1, "cannot read 'missing.bin'"},
+      {"db add v.tdb file.bin --name thirteen.bin1", 1, "longer than 12 characters"},
+      {"db delete v.tdb 1", 1, "there is no record 1"},
+      {"db delete v.tdb 99999999999", 1, "there is no record 99999999999"},
+      {"db note v.tdb nosuch", 1, "there is no record called 'nosuch'"},
+      {"db extract v.tdb 0 -o nodir/out", 1, "cannot write 'nodir/out'"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Tool(c.arguments);
+    EXPECT_EQ(r.status, c.status) << c.arguments;
+    EXPECT_NE(r.err.find(c.in_stderr), std::string::npos) << c.arguments << ": " << r.err;
+    EXPECT_EQ(r.out, "") << c.arguments;
+  }
+  EXPECT_EQ(ReadFileBytes("v.tdb"), before);
+
+  for (const char* help : {"db --help", "db create --help", "db list -h", "db add --help",
+                           "db delete --help", "db extract --help", "db note --help"}) {
+    const Result r = Tool(help);
+    EXPECT_EQ(r.status, 0) << help;
+    EXPECT_EQ(r.out.rfind("usage: vantrel-tool db", 0), 0u) << help << ": " << r.out;
+  }
+}
+
+TEST(DbTool, ARecordsNameNeverChoosesWhereItsFileGoes) {
+  TempDir dir;
+  std::filesystem::create_directories("deep/here");
+  WriteFileBytes("file.bin", "data");
+  ASSERT_EQ(Tool("db create v.tdb").status, 0);
+  for (const char* name : {"../x", "..\\\\x", "a/b", "c:x", "..", "."}) {
+    ASSERT_EQ(Tool("db add v.tdb file.bin --name '" + std::string(name) + "'").status, 0) << name;
+  }
+  std::filesystem::current_path("deep/here");
+  for (int index = 0; index < 6; ++index) {
+    const Result r = Tool("db extract ../../v.tdb " + std::to_string(index));
+    EXPECT_EQ(r.status, 1) << index;
+    EXPECT_NE(r.err.find("give the file with -o"), std::string::npos) << r.err;
+  }
+  // Only the tool's own output files are anywhere.
+  std::filesystem::current_path(dir.path());
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
+    if (!entry.is_directory())
+      files.insert(entry.path().string());
+  }
+  EXPECT_EQ(files, (std::set<std::string>{"./file.bin", "./v.tdb", "./tool.out", "./tool.err",
+                                          "./deep/here/tool.out", "./deep/here/tool.err"}));
+  std::filesystem::current_path("deep/here");
+  EXPECT_EQ(Tool("db extract ../../v.tdb 0 -o out.bin").status, 0);
+  EXPECT_EQ(ReadFileBytes("out.bin"), "data");
+}
+
+}  // namespace
