@@ -24,9 +24,10 @@ PcxHeader TemplateHeader() {
   return header;
 }
 
-// Past the end of the file every read gives 255 (end of file as a byte).
+// Past the end of the file every read gives 255.
 std::uint8_t ReadByte(std::FILE* file) {
-  return static_cast<std::uint8_t>(std::fgetc(file));
+  const int c = std::fgetc(file);
+  return c == EOF ? kEndOfFileByte : static_cast<std::uint8_t>(c);
 }
 
 std::uint16_t Read16(const std::uint8_t* p) {
@@ -131,7 +132,9 @@ Bitmap* LoadPcx(const char* path, Palette palette) {
 
   ReadByte(file);  // the palette marker, whatever its value
   for (int i = 0; i < kPaletteBytes; ++i) {
-    palette[i] = static_cast<std::uint8_t>(ReadByte(file) >> 2);
+    // The end of the file (-1) shifted stays -1, which is 255 as a byte.
+    const int c = std::fgetc(file);
+    palette[i] = c == EOF ? kEndOfFileByte : static_cast<std::uint8_t>(c >> 2);
   }
   std::fclose(file);
   return bitmap;
