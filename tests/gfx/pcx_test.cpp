@@ -152,6 +152,7 @@ TEST(PcxRead, RunsAreDecodedAndCutAtTheEndOfTheirRow) {
        2,
        Bytes({1, 2, 202, 9, 3, 4, 5, 6, 7, 8}),
        {1, 2, 9, 9, 9, 9, 3, 4, 5, 6, 7, 8}},
+      {"run passing the last row", 2, 1, Bytes({1, 255, 9}), {1, 9}},
       {"runs of 63 and values of 192 up", 65, 1, Bytes({255, 192, 194, 255}),
        [] {
          std::vector<std::uint8_t> p(63, 192);
