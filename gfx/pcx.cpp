@@ -1,5 +1,6 @@
 #include "gfx/pcx.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "platform/dosfs.h"
@@ -158,6 +159,7 @@ void DecodePcxLine(std::uint8_t* row, std::FILE* file, int count) {
 }
 
 int SavePcx(const char* path, const Bitmap* bitmap, const Palette palette) {
+  assert(bitmap != nullptr);
   std::FILE* file = DosOpen(path, "wb");
   if (file == nullptr)
     return 1;
