@@ -49,7 +49,7 @@ void ComposeChunk(std::int32_t superchunk_x, std::int32_t superchunk_y, std::int
   CarryIntoNextSuperchunk(&superchunk_y, &chunk_y);
 
   std::FILE* map = OpenGameFile("\\static\\u7map", 111, "Map read error");
-  std::uint8_t number_bytes[2];
+  std::uint8_t number_bytes[2] = {0, 0};
   const bool have_number =
       ReadAt(map, MapPosition(superchunk_x, superchunk_y, chunk_x, chunk_y), number_bytes, 2);
   std::fclose(map);
