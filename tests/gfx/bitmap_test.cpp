@@ -91,6 +91,7 @@ TEST(BlitBitmap, ClipsOnAllFourSides) {
       {"reaches the right edge", 8, 8, 128, 128, 120, 3},
       {"one column past the right edge", 8, 8, 128, 128, 121, 3},
       {"cut at the top", 8, 8, 128, 128, 60, -5},
+      {"one row above the top", 8, 8, 128, 128, 60, -1},
       {"cut at the bottom", 8, 8, 128, 128, 60, 123},
       {"inside, odd width", 7, 5, 13, 9, 3, 2},
       {"larger than the target, cut on all sides", 23, 17, 11, 6, -5, -4},

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/support/game_fixture.h"
 #include "tests/viewer/viewer_test.h"
@@ -23,7 +24,11 @@ class ChunksTest : public ViewerTest {
  protected:
   void SetUp() override {
     ViewerTest::SetUp();
-    SetShapeFrames(&world, 0, {DistinctFrame(0), DistinctFrame(1)});
+    // 258 frames, of which the count (its low 8 bits) lets 2 be drawn.
+    std::vector<TileFrame> shape_zero = {DistinctFrame(0), DistinctFrame(1)};
+    for (int f = 2; f < 258; ++f)
+      shape_zero.push_back(DistinctFrame(2 + f % 2));
+    SetShapeFrames(&world, 0, shape_zero);
     SetShapeFrames(&world, 7, {DistinctFrame(2), DistinctFrame(3), PlainFrame(9)});
     SetShapeRecord(&world, 20, std::string(30, '\x11'));  // no whole frame
     SetShapeFrames(&world, 159, {PlainFrame(0x9F)});
