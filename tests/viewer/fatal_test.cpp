@@ -36,6 +36,10 @@ TEST_F(FatalTest, MissingGameFilesEndTheRunWithTheirCodeInTextMode) {
   GameWorld world;
   SetShapeFrames(&world, 0, {DistinctFrame(0)});
   AddChunkPattern(&world, FilledPattern(TileWord(0, 0)));
+  // Names the game, but with the suffix it does not fit a file name: never cut.
+  std::string long_path = "game";
+  while (long_path.size() < 240)
+    long_path += "/.";
   struct Case {
     const char* name;
     const char* game_path;
