@@ -2,7 +2,10 @@
 
 #include "tools/db_command.h"
 
+int RunTranstableCommand(int argc, char** argv);
+
 const ToolCommand kToolCommands[] = {
     {"db", "create, list, fill and empty a record database", RunDbCommand},
+    {"transtable", "build the transparency table of a palette file", RunTranstableCommand},
     {nullptr, nullptr, nullptr},
 };
