@@ -22,6 +22,7 @@ void ResetDisplayState() {
   display = DisplayState{};
   vbe_info = VbeInfo{};
   ResetDisplayKit();
+  ResetModeMenu();
 }
 
 namespace {

@@ -31,6 +31,10 @@ char menu_notice[128];
 
 }  // namespace
 
+void ResetModeMenu() {
+  menu_notice[0] = '\0';
+}
+
 char MenuLetter(int entry) {
   return static_cast<char>(entry < 10 ? '0' + entry : 'A' + (entry - 10));
 }

@@ -24,3 +24,6 @@ bool ReadModeChoice(const std::int32_t* table, int count);
 
 // The letter of entry i: '0' to '9', then 'A' on.
 char MenuLetter(int entry);
+
+// Forgets a pending note about the last choice, for tests.
+void ResetModeMenu();
