@@ -95,9 +95,9 @@ namespace {
 
 // Four-byte moves, then the 0 to 3 bytes that remain.
 void CopyRow(std::uint8_t* target, const std::uint8_t* source, int count) {
-  const int words = count / 4;
-  std::memcpy(target, source, static_cast<std::size_t>(words) * 4);
-  for (int i = words * 4; i < count; ++i) target[i] = source[i];
+  int i = 0;
+  for (; i + 4 <= count; i += 4) std::memcpy(target + i, source + i, 4);
+  for (; i < count; ++i) target[i] = source[i];
 }
 
 // Source pixels of colour 0 leave the target as it was; walked four at a time.

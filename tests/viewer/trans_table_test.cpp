@@ -1,0 +1,232 @@
+#include "viewer/trans_table.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/headless_host.h"
+#include "tests/support/temp_dir.h"
+#include "viewer/viewer_state.h"
+
+namespace {
+
+void SetEntry(Palette palette, int index, int red, int green, int blue) {
+  palette[3 * index] = static_cast<std::uint8_t>(red);
+  palette[3 * index + 1] = static_cast<std::uint8_t>(green);
+  palette[3 * index + 2] = static_cast<std::uint8_t>(blue);
+}
+
+// Scattered colours with many ties: every eighth entry repeats an earlier one,
+// a band of greys repeats, and the distances' truncation makes more.
+void FillPaletteWithTies(Palette palette) {
+  std::uint32_t seed = 12345;
+  for (int i = 0; i < 256; ++i) {
+    for (int c = 0; c < 3; ++c) {
+      seed = seed * 1103515245u + 12345u;
+      palette[3 * i + c] = static_cast<std::uint8_t>((seed >> 16) % 64);
+    }
+  }
+  for (int i = 8; i < 256; i += 8)
+    SetEntry(palette, i, palette[3 * (i / 3)], palette[3 * (i / 3) + 1], palette[3 * (i / 3) + 2]);
+  for (int i = 0; i < 16; ++i)
+    SetEntry(palette, 200 + i, i * 4, i * 4, i * 4);
+  for (int i = 0; i < 16; ++i)
+    SetEntry(palette, 216 + i, i * 4, i * 4, i * 4);
+}
+
+// The table computed the plain way: every distance rooted, in the order given.
+std::vector<std::uint8_t> StraightforwardTable(const Palette palette) {
+  std::vector<std::uint8_t> table(65536);
+  for (int i = 0; i < 256; ++i) {
+    for (int j = 0; j < 256; ++j) {
+      int target[3];
+      for (int c = 0; c < 3; ++c) {
+        target[c] = static_cast<int>(0.5f * palette[3 * j + c] + 0.5f * palette[3 * i + c]);
+      }
+      int best = 655350;
+      int chosen = 0;
+      for (int k = 0; k < 256; ++k) {
+        const int dr = 30 * std::abs(palette[3 * k] - target[0]);
+        const int dg = 59 * std::abs(palette[3 * k + 1] - target[1]);
+        const int db = 11 * std::abs(palette[3 * k + 2] - target[2]);
+        const int distance = static_cast<int>(std::sqrt(dr * dr + dg * dg + db * db));
+        if (distance < best) {
+          best = distance;
+          chosen = k;
+        }
+      }
+      table[256 * i + j] = static_cast<std::uint8_t>(chosen);
+    }
+  }
+  return table;
+}
+
+std::string ProgressLine() {
+  std::string line = "Making transparency table...";
+  char text[16];
+  for (int i = 0; i < 256; ++i) {
+    std::snprintf(text, sizeof text, "Color %03d", i);
+    line += text;
+  }
+  return line;
+}
+
+TEST(TransTable, MatchesTheStraightforwardComputationOnAPaletteWithTies) {
+  Palette palette;
+  FillPaletteWithTies(palette);
+  std::vector<std::uint8_t> table(65536);
+  FillTransTable(palette, table.data(), nullptr);
+  const std::vector<std::uint8_t> expected = StraightforwardTable(palette);
+  for (int e = 0; e < 65536; ++e) {
+    ASSERT_EQ(table[e], expected[e]) << "colours " << e / 256 << " and " << e % 256;
+  }
+  for (int i = 0; i < 256; ++i) {
+    int lowest_same = i;
+    for (int k = 0; k < i; ++k) {
+      if (std::memcmp(palette + 3 * k, palette + 3 * i, 3) == 0) {
+        lowest_same = k;
+        break;
+      }
+    }
+    EXPECT_EQ(table[257 * i], lowest_same) << "diagonal " << i;
+    for (int j = 0; j < 256; ++j)
+      ASSERT_EQ(table[256 * i + j], table[256 * j + i]) << i << ", " << j;
+  }
+}
+
+TEST(TransTable, BlendsDropFractionsAndEqualColoursGiveZeros) {
+  Palette palette;
+  for (int i = 0; i < 256; ++i)
+    SetEntry(palette, i, 63, 0, 63);
+  SetEntry(palette, 5, 11, 21, 31);
+  SetEntry(palette, 9, 10, 20, 30);
+  SetEntry(palette, 12, 11, 21, 31);
+  std::vector<std::uint8_t> table(65536);
+  FillTransTable(palette, table.data(), nullptr);
+  // (10, 20, 30) with (11, 21, 31) is (10, 20, 30): entry 9, not 5.
+  EXPECT_EQ(table[256 * 9 + 5], 9);
+  EXPECT_EQ(table[256 * 5 + 9], 9);
+  EXPECT_EQ(table[256 * 12 + 12], 5);
+
+  Palette same;
+  for (int i = 0; i < 256; ++i)
+    SetEntry(same, i, 33, 7, 50);
+  FillTransTable(same, table.data(), nullptr);
+  EXPECT_EQ(table, std::vector<std::uint8_t>(65536, 0));
+}
+
+class BuildTransTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetViewerState(); }
+  void TearDown() override { ResetViewerState(); }
+};
+
+TEST_F(BuildTransTableTest, PrintsOneProgressLineAndWritesTheTable) {
+  TempDir dir;
+  WriteFileBytes(dir.File("D7OZAVA.DAT"), std::string(70000, 'x'));  // replaced
+  Palette palette;
+  FillPaletteWithTies(palette);
+  HeadlessHost host;
+  bool written = false;
+  RunHeadless(host, [&]() -> int {
+    written = BuildTransTable(palette);
+    return 0;
+  });
+  EXPECT_TRUE(written);
+  EXPECT_EQ(host.output(), ProgressLine());
+  std::vector<std::uint8_t> expected(65536);
+  FillTransTable(palette, expected.data(), nullptr);
+  ASSERT_NE(viewer.trans_table, nullptr);
+  EXPECT_EQ(std::vector<std::uint8_t>(viewer.trans_table, viewer.trans_table + 65536), expected);
+  EXPECT_EQ(ReadFileBytes(dir.File("D7OZAVA.DAT")), std::string(expected.begin(), expected.end()));
+}
+
+TEST_F(BuildTransTableTest, AFileThatCannotBeWrittenIsToldAndTheTableStillFilled) {
+  TempDir dir;
+  Palette palette;
+  FillPaletteWithTies(palette);
+  std::vector<std::uint8_t> expected(65536);
+  FillTransTable(palette, expected.data(), nullptr);
+  HeadlessHost host;
+  InstallHost(&host);
+  for (const char* path : {"no such dir\\d7ozava.dat", "/dev/full"}) {
+    ResetViewerState();
+    viewer.trans_table = static_cast<std::uint8_t*>(std::calloc(65536, 1));
+    EXPECT_FALSE(BuildTransTable(palette, path)) << path;
+    EXPECT_EQ(std::vector<std::uint8_t>(viewer.trans_table, viewer.trans_table + 65536), expected)
+        << path;
+  }
+}
+
+// vantrel-tool transtable, run as a user runs it.
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+
+ToolRun RunTool(const std::string& arguments) {
+  const char* build = std::getenv("VANTREL_BUILD_DIR");
+  const std::string tool = std::string(build != nullptr ? build : ".") + "/tools/vantrel-tool";
+  const std::string command = "'" + tool + "' transtable " + arguments + " >out.txt 2>err.txt";
+  const int raw = std::system(command.c_str());
+  ToolRun run;
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.out = ReadFileBytes("out.txt");
+  run.err = ReadFileBytes("err.txt");
+  return run;
+}
+
+TEST(TranstableCommand, WritesTheTableOfAPaletteFile) {
+  TempDir dir;
+  Palette palette;
+  FillPaletteWithTies(palette);
+  WriteFileBytes(dir.File("game.pal"), std::string(reinterpret_cast<char*>(palette), 768));
+  std::vector<std::uint8_t> expected(65536);
+  FillTransTable(palette, expected.data(), nullptr);
+  const std::string expected_bytes(expected.begin(), expected.end());
+
+  ToolRun run = RunTool("game.pal");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, ProgressLine() + "\n");
+  EXPECT_EQ(ReadFileBytes(dir.File("d7ozava.dat")), expected_bytes);
+
+  run = RunTool("game.pal sub/table.dat");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("cannot write 'sub/table.dat'"), std::string::npos) << run.err;
+
+  run = RunTool("game.pal other.dat");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFileBytes(dir.File("other.dat")), expected_bytes);
+}
+
+TEST(TranstableCommand, UsageErrorsHelpAndAMissingPalette) {
+  TempDir dir;
+  struct Case {
+    const char* arguments;
+    int status;
+    const char* out_has;
+    const char* err_has;
+  };
+  const Case cases[] = {
+      {"--help", 0, "usage: vantrel-tool transtable PALETTE [OUT]", ""},
+      {"", 2, "", "usage:"},
+      {"a.pal b.dat c", 2, "", "usage:"},
+      {"--bogus", 2, "", "usage:"},
+      {"absent.pal", 1, "", "cannot read the palette 'absent.pal'"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = RunTool(c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.arguments;
+    EXPECT_NE(run.out.find(c.out_has), std::string::npos) << c.arguments << ": " << run.out;
+    EXPECT_NE(run.err.find(c.err_has), std::string::npos) << c.arguments << ": " << run.err;
+    EXPECT_FALSE(FileExists(dir.File("d7ozava.dat"))) << c.arguments;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// What the viewer's tests share: a fresh state, a temporary current folder and
+// a headless host that also notes how much had been printed at each change of
+// the adapter's mode.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gfx/bitmap.h"
+#include "platform/adapter.h"
+#include "platform/headless_host.h"
+#include "platform/ports.h"
+#include "tests/support/temp_dir.h"
+#include "viewer/viewer_state.h"
+
+class ModeNotingHost : public HeadlessHost {
+ public:
+  void ModeChanged() override {
+    output_at_mode_change.push_back(output().size());
+    HeadlessHost::ModeChanged();
+  }
+  std::vector<std::size_t> output_at_mode_change;
+};
+
+class ViewerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetViewerState();
+    ResetDrawingState();
+    AdapterReset();
+    DacReset();
+    InstallHost(&host);
+  }
+  void TearDown() override {
+    ResetViewerState();
+    ResetDrawingState();
+  }
+  void SetGamePath(const std::string& path) {
+    ASSERT_LT(path.size(), sizeof viewer.game_path);
+    std::memcpy(viewer.game_path, path.c_str(), path.size() + 1);
+  }
+
+  TempDir dir;
+  ModeNotingHost host;
+};

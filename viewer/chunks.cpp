@@ -1,0 +1,81 @@
+#include "viewer/chunks.h"
+
+#include <cassert>
+#include <cstdio>
+
+#include "platform/dosfs.h"
+#include "viewer/fatal.h"
+#include "viewer/ground_shapes.h"
+#include "viewer/viewer_state.h"
+
+namespace {
+
+// Moves a chunk value of 16 to 31 into the next superchunk, wrapping after
+// the last one.
+void CarryIntoNextSuperchunk(std::int32_t* superchunk, std::int32_t* chunk) {
+  if (*chunk > 15) {
+    *chunk -= 16;
+    if (++*superchunk > kWorldSuperchunks - 1)
+      *superchunk = 0;
+  }
+}
+
+// Reads size_bytes at position of the file; false when the file is too short
+// (or the read fails), in which case buffer's contents mean nothing.
+bool ReadAt(std::FILE* file, long position, std::uint8_t* buffer, std::size_t size_bytes) {
+  return std::fseek(file, position, SEEK_SET) == 0 &&
+         std::fread(buffer, 1, size_bytes, file) == size_bytes;
+}
+
+// Opens a game file for reading, or ends the program with code and message.
+std::FILE* OpenGameFile(const char* suffix, std::int32_t code, const char* message) {
+  char name[kGameFileNameBytes];
+  std::FILE* file = FormGameFileName(suffix, name) ? DosOpen(name, "rb") : nullptr;
+  if (file == nullptr)
+    FatalError(code, message);
+  return file;
+}
+
+}  // namespace
+
+void ComposeChunk(std::int32_t superchunk_x, std::int32_t superchunk_y, std::int32_t chunk_x,
+                  std::int32_t chunk_y, Bitmap* target) {
+  assert(superchunk_x >= 0 && superchunk_x < kWorldSuperchunks);
+  assert(superchunk_y >= 0 && superchunk_y < kWorldSuperchunks);
+  assert(chunk_x >= 0 && chunk_x < 32 && chunk_y >= 0 && chunk_y < 32);
+  std::uint8_t pattern[kChunkPatternBytes];
+
+  CarryIntoNextSuperchunk(&superchunk_x, &chunk_x);
+  CarryIntoNextSuperchunk(&superchunk_y, &chunk_y);
+
+  std::FILE* map = OpenGameFile("\\static\\u7map", 111, "Map read error");
+  std::uint8_t number_bytes[2] = {0, 0};
+  const bool have_number =
+      ReadAt(map, MapPosition(superchunk_x, superchunk_y, chunk_x, chunk_y), number_bytes, 2);
+  std::fclose(map);
+  const unsigned chunk_number = number_bytes[0] | (number_bytes[1] << 8);
+
+  // Opened even when the map had no number here, so that a missing chunk file
+  // is reported the same way on every call.
+  std::FILE* chunks = OpenGameFile("\\static\\u7chunks", 112, "Chunk read error");
+  const bool have_pattern =
+      have_number &&
+      ReadAt(chunks, static_cast<long>(chunk_number) * kChunkPatternBytes, pattern, sizeof pattern);
+  std::fclose(chunks);
+
+  SelectDestination(target);
+  if (!have_pattern)
+    return;  // the chunk keeps what the last composition left
+
+  for (int ty = 0; ty < 16; ++ty) {
+    for (int tx = 0; tx < 16; ++tx) {
+      const std::uint8_t* word = pattern + 32 * ty + 2 * tx;
+      const int shape = word[0] | ((word[1] & 0x03) << 8);
+      const int frame = (word[1] & 0x7C) >> 2;
+      if (shape >= kGroundShapes || frame >= viewer.frame_counts[shape])
+        continue;
+      BlitBitmap(static_cast<std::int16_t>(8 * tx), static_cast<std::int16_t>(8 * ty),
+                 FrameSetFrame(viewer.frame_sets[shape], frame), 0);
+    }
+  }
+}
