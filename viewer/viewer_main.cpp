@@ -2,6 +2,7 @@
 
 #include "platform/adapter.h"
 #include "platform/console.h"
+#include "video/display_init.h"
 #include "viewer/viewer_state.h"
 
 int ProgramEntry(int argc, char** argv) {
@@ -16,7 +17,8 @@ void ReadGamePath() {
   ConsoleFlush();
   for (;;) {
     const long length = ConsoleReadLine(viewer.game_path, sizeof viewer.game_path);
-    if (length <= kGamePathLongest) break;  // a line, or the end of input (-1)
+    if (length <= kGamePathLongest)
+      break;  // a line, or the end of input (-1)
     viewer.game_path[0] = '\0';
     ConsolePrint("That path is too long: at most %d characters. Enter a shorter one:\n",
                  kGamePathLongest);
@@ -26,5 +28,6 @@ void ReadGamePath() {
 
 std::int32_t ViewerMain(int /*argc*/, char** /*argv*/) {
   ReadGamePath();
+  InitDisplay();
   return 0;
 }
