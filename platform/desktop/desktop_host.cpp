@@ -320,6 +320,8 @@ void DesktopHost::PresentIfDue() {
     return;
   if (pending_ || force_redraw_)
     Present();
+  if (!options_.pace_frames)
+    return;
   next_frame_us_ += frame_interval_us_;
   if (next_frame_us_ <= now)
     next_frame_us_ = now + frame_interval_us_;

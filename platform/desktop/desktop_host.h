@@ -26,6 +26,9 @@ struct DesktopHostOptions {
   int output_fd = 1;
   std::FILE* notes = stderr;  // the one-line notes of the host itself
   bool try_window = true;     // false: never open a window
+  // false: every key check presents a finished picture at once instead of at
+  // the display's pace (for measuring the cost of presenting).
+  bool pace_frames = true;
   // When set, the last picture presented is written there as PNG each time
   // a graphics mode ends (for tests and for people filing bugs).
   std::string last_picture_path;

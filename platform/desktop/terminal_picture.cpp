@@ -3,6 +3,7 @@
 #include <chafa.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/png_file.h"
@@ -81,21 +82,20 @@ void TerminalPicture::Draw(const std::uint8_t* pixels, int width_px, int height_
     cell_width = std::max(width_px_term / columns, 1);
     cell_height = std::max(height_px_term / rows, 1);
   }
-  // The picture's display shape in cells, fitted into the terminal less its last row
-  // (printing into the last row would scroll the screen).
+  // The picture's display shape measured in cells (a cell is cell_width x
+  // cell_height pixels), fitted into the terminal less its last row, since
+  // printing into the last row would scroll the screen. kFine keeps the
+  // fitting finer than whole cells.
+  constexpr int kFine = 16;
   int shape_width = 0, shape_height = 0;
   ModeDisplayShape(width_px, height_px, &shape_width, &shape_height);
   const int usable_rows = std::max(rows - 1, 1);
-  ViewRect fit = FitPicture(shape_width * cell_height, shape_height * cell_width,
-                            columns * cell_height, usable_rows * cell_width);
+  const ViewRect fit = FitPicture(shape_width * cell_height, shape_height * cell_width,
+                                  columns * kFine, usable_rows * kFine);
   cells_.x = 0;
   cells_.y = 0;
-  cells_.width = std::max(1, fit.width / cell_height);
-  cells_.height = std::max(1, fit.height / cell_width);
-  if (cells_.width > columns)
-    cells_.width = columns;
-  if (cells_.height > usable_rows)
-    cells_.height = usable_rows;
+  cells_.width = std::clamp(fit.width / kFine, 1, columns);
+  cells_.height = std::clamp(fit.height / kFine, 1, usable_rows);
 
   chafa_->rgba.resize(count * 4);
   for (std::size_t i = 0; i < count; ++i) {

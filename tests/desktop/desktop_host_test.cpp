@@ -1,15 +1,21 @@
 #include "platform/desktop/desktop_host.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/adapter.h"
@@ -257,6 +263,7 @@ class TerminalTest : public HostFixture {
     ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
   }
   void TearDown() override {
+    StopScreenReader();
     close(master_);
     close(slave_);
     HostFixture::TearDown();
@@ -281,8 +288,101 @@ class TerminalTest : public HostFixture {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
 
+  // Reads the terminal's side of the pty while the host writes to it, as a
+  // terminal would (a pty holds only a few KB).
+  void StartScreenReader() {
+    reader_ = std::thread([this] {
+      char bytes[65536];
+      while (!stop_reader_) {
+        pollfd ready{master_, POLLIN, 0};
+        if (poll(&ready, 1, 20) <= 0)
+          continue;
+        const ssize_t count = read(master_, bytes, sizeof bytes);
+        if (count <= 0)
+          break;
+        std::lock_guard<std::mutex> lock(screen_mutex_);
+        screen_.append(bytes, static_cast<std::size_t>(count));
+      }
+    });
+  }
+  void StopScreenReader() {
+    stop_reader_ = true;
+    if (reader_.joinable())
+      reader_.join();
+  }
+  // What reached the terminal since the last call, once the output has settled.
+  std::string TerminalScreen() {
+    std::size_t seen = static_cast<std::size_t>(-1);
+    for (;;) {
+      poll(nullptr, 0, 100);
+      std::lock_guard<std::mutex> lock(screen_mutex_);
+      if (screen_.size() == seen)
+        break;
+      seen = screen_.size();
+    }
+    std::lock_guard<std::mutex> lock(screen_mutex_);
+    std::string text;
+    text.swap(screen_);
+    return text;
+  }
+
+  std::thread reader_;
+  std::atomic<bool> stop_reader_{false};
+  std::mutex screen_mutex_;
+  std::string screen_;
   int master_ = -1, slave_ = -1;
 };
+
+TEST_F(TerminalTest, WithoutADisplayThePictureIsDrawnInTheTerminalAndTheMouseFollows) {
+  struct winsize size {};
+  size.ws_col = 80;
+  size.ws_row = 25;
+  ASSERT_EQ(ioctl(slave_, TIOCSWINSZ, &size), 0);
+  setenv("TERM", "xterm-256color", 1);
+  setenv("COLORTERM", "truecolor", 1);
+  std::FILE* screen = fdopen(dup(slave_), "w");
+  DesktopHostOptions options;
+  options.input_fd = slave_;
+  options.output = screen;
+  options.output_fd = slave_;
+  options.notes = notes_;
+  options.try_window = false;
+  host_ = std::make_unique<DesktopHost>(options);
+  InstallHost(host_.get());
+  StartScreenReader();
+
+  ShowPattern(0);
+  ASSERT_STREQ(host_->GraphicsOutput(), "terminal");
+  EXPECT_FALSE(host_->KeyWaiting());
+  const std::string drawn = TerminalScreen();
+  EXPECT_EQ(drawn.find("\x1b[?1049h"), 0u);                 // the alternate screen first
+  EXPECT_NE(drawn.find("\x1b[?1003h"), std::string::npos);  // mouse reports on
+  EXPECT_NE(drawn.find("8;2;"), std::string::npos);         // 24-bit colours
+  EXPECT_FALSE(host_->KeyWaiting());
+  EXPECT_EQ(TerminalScreen(), "");  // the same picture is not drawn again
+
+  // 320 x 200 at 4:3 in 80 x 24 cells of 1:2 takes 64 x 24 cells. The middle
+  // of cell 33 (of 64) is half pixel 325; of row 13 (of 24), row 104.
+  TypeOnTerminal("\x1b[<35;33;13M\x1b[<0;33;13M");
+  EXPECT_FALSE(host_->KeyWaiting());
+  EXPECT_EQ(MouseDriverStatus().horizontal, 325);
+  EXPECT_EQ(MouseDriverStatus().vertical, 104);
+  EXPECT_EQ(MouseDriverStatus().buttons, 1);
+
+  TypeOnTerminal("\x1b[A");
+  EXPECT_TRUE(host_->KeyWaiting());
+  EXPECT_EQ(host_->ReadKey(), 0);
+  EXPECT_EQ(host_->ReadKey(), 72);
+  SetAdapterMode(3);
+  const std::string restored = TerminalScreen();
+  EXPECT_NE(restored.find("\x1b[?1003l"), std::string::npos);
+  EXPECT_NE(restored.find("\x1b[?25h\x1b[?1049l"), std::string::npos);
+  host_.reset();
+  std::fclose(screen);
+  EXPECT_EQ(
+      Contents(notes_),
+      "vantrel: no window could be opened (no display); drawing the picture in the terminal\n");
+}
 
 TEST_F(TerminalTest, KeysAreRawAndDecodedAndTheLineIsCooked) {
   DesktopHost& host = MakeTerminalHost();
