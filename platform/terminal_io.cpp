@@ -24,10 +24,34 @@ TerminalState terminal;
 constexpr int kRestoringSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT,
                                      SIGABRT, SIGSEGV, SIGBUS, SIGFPE};
 
+// No echo, no line editing, Enter as CR and no flow control; the signal
+// keys stay (Ctrl+C ends the program as usual) and output is left as it was.
+void MakeRaw(struct termios* settings) {
+  settings->c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+  settings->c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IXON);
+  settings->c_cc[VMIN] = 1;
+  settings->c_cc[VTIME] = 0;
+}
+
 void RestoreOnSignal(int signal_number) {
   TerminalRestore();
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
+}
+
+// Ctrl+Z: the shell gets the terminal as it was; raw again on return.
+void SuspendOnSignal(int /*signal_number*/) {
+  const bool was_raw = terminal.raw != 0;
+  if (was_raw)
+    tcsetattr(terminal.raw_fd, TCSANOW, &terminal.original);
+  std::signal(SIGTSTP, SIG_DFL);
+  std::raise(SIGTSTP);  // stops here until the shell continues the program
+  std::signal(SIGTSTP, SuspendOnSignal);
+  if (was_raw) {
+    struct termios raw = terminal.original;
+    MakeRaw(&raw);
+    tcsetattr(terminal.raw_fd, TCSANOW, &raw);
+  }
 }
 
 void InstallRestoreHandlers() {
@@ -42,6 +66,7 @@ void InstallRestoreHandlers() {
     action.sa_flags = SA_RESETHAND;
     sigaction(signal_number, &action, nullptr);
   }
+  std::signal(SIGTSTP, SuspendOnSignal);
 }
 
 }  // namespace

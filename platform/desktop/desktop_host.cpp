@@ -536,7 +536,7 @@ void DesktopHost::Shutdown() {
   Flush();
   TerminalRestore();
   if (sdl_video_ready) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();  // also lets go of the session bus that the video driver opened
     sdl_video_ready = false;
   }
 }

@@ -284,9 +284,11 @@ TEST(PictureDriver, ShowsThePictureInARealWindowDrivenByKeysAndMouse) {
   VirtualDisplay x;
   ASSERT_NE(x.display(), nullptr) << "Xvfb did not start";
   TempDir dir;
-  RunningProgram program({BuiltProgram("tests/desktop/vantrel_picture_driver")},
-                         {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "DISPLAY=" + x.name(),
-                          "VANTREL_LAST_PICTURE=" + dir.File("last.png")});
+  RunningProgram program(
+      {BuiltProgram("tests/desktop/vantrel_picture_driver")},
+      {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "DISPLAY=" + x.name(),
+       "VANTREL_LAST_PICTURE=" + dir.File("last.png"),
+       "LSAN_OPTIONS=print_suppressions=0:suppressions=" VANTREL_LSAN_SUPPRESSIONS});
   program.Write("xv\n");
   const ProgramResult search = XdoTool(x, {"search", "--sync", "--name", "^Vantrel$"});
   ASSERT_EQ(search.status, 0) << "no window appeared";
