@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/terminal_host.h"
 #include "platform/exit.h"
+#include "platform/terminal_host.h"
 #include "tools/commands.h"
 
 namespace {
@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   for (const ToolCommand* c = kToolCommands; c->name != nullptr; ++c) {
-    if (std::strcmp(argv[1], c->name) == 0) ExitProgram(c->run(argc - 2, argv + 2));
+    if (std::strcmp(argv[1], c->name) == 0)
+      ExitProgram(c->run(argc - 2, argv + 2));
   }
   std::fprintf(stderr, "vantrel-tool: '%s' is not a command\n\n", argv[1]);
   PrintOverview(stderr);
