@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <queue>
 #include <string>
@@ -367,6 +368,39 @@ void BuildRoads(Terrain* terrain, const std::vector<Town>& towns) {
   }
 }
 
+// Where three or more kinds of ground meet at one tile, no transition tile
+// shows them all: the corners between the uppermost and the lowest kind are
+// lowered to the lowest, in the corner grid itself, so that the neighbouring
+// tiles agree with the change. A lowered corner can make another such tile
+// next to it, so this goes over the grid a few times; corners only ever go
+// down. corner(x, y) answers a reference to the kind at that corner.
+template <typename CornerAt>
+void LimitTilesToTwoKinds(int tiles, CornerAt corner_at) {
+  for (int pass = 0; pass < 8; ++pass) {
+    bool changed = false;
+    for (int y = 0; y < tiles; ++y) {
+      for (int x = 0; x < tiles; ++x) {
+        std::uint8_t* corner[4] = {&corner_at(x, y), &corner_at(x + 1, y), &corner_at(x, y + 1),
+                                   &corner_at(x + 1, y + 1)};
+        const int upper = std::max({*corner[0], *corner[1], *corner[2], *corner[3]});
+        const int lower = std::min({*corner[0], *corner[1], *corner[2], *corner[3]});
+        bool third = false;
+        for (std::uint8_t* c : corner)
+          third = third || (*c != upper && *c != lower);
+        if (!third)
+          continue;
+        for (std::uint8_t* c : corner) {
+          if (*c != upper)
+            *c = static_cast<std::uint8_t>(lower);
+        }
+        changed = true;
+      }
+    }
+    if (!changed)
+      break;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Ground tile pictures.
 
@@ -686,9 +720,8 @@ struct Feature {
 
 const std::vector<Feature>& Features() {
   static const std::vector<Feature> features = {
-      {GROUND_DEEP, {{GROUND_SHALLOW, 5.6f}, {GROUND_BEACH, 4.4f}, {GROUND_GRASS, 3.4f}}},
-      {GROUND_DEEP,
-       {{GROUND_SHALLOW, 5.8f}, {GROUND_BEACH, 4.8f}, {GROUND_GRASS, 3.9f}, {GROUND_FOREST, 2.6f}}},
+      {GROUND_DEEP, {{GROUND_SHALLOW, 6.0f}, {GROUND_BEACH, 4.3f}, {GROUND_GRASS, 2.6f}}},
+      {GROUND_DEEP, {{GROUND_SHALLOW, 6.2f}, {GROUND_GRASS, 4.4f}, {GROUND_FOREST, 2.6f}}},
       {GROUND_DEEP, {{GROUND_SHALLOW, 5.0f}}},
       {GROUND_SHALLOW, {{GROUND_BEACH, 4.6f}}},
       {GROUND_SHALLOW, {{GROUND_BEACH, 5.2f}, {GROUND_GRASS, 3.4f}}},
@@ -700,7 +733,7 @@ const std::vector<Feature>& Features() {
       {GROUND_SWAMP, {{GROUND_GRASS, 5.4f}, {GROUND_FOREST, 3.6f}}},
       {GROUND_GRASS, {{GROUND_FOREST, 5.4f}}},
       {GROUND_GRASS, {{GROUND_FOREST, 3.6f}}},
-      {GROUND_GRASS, {{GROUND_BEACH, 5.2f}, {GROUND_SHALLOW, 4.0f}}},
+      {GROUND_GRASS, {{GROUND_BEACH, 5.4f}, {GROUND_SHALLOW, 3.8f}}},
       {GROUND_GRASS, {{GROUND_SHALLOW, 4.4f}}},
       {GROUND_GRASS, {{GROUND_HILLS, 5.4f}}},
       {GROUND_GRASS, {{GROUND_HILLS, 5.2f}, {GROUND_MOUNTAIN, 3.2f}}},
@@ -723,7 +756,9 @@ const std::vector<Feature>& Features() {
 ChunkPattern FeaturePattern(const Feature& feature, std::uint32_t salt) {
   const std::uint32_t h = Hash(900, salt);
   // Anywhere that keeps the outer ring, wobble and all, off the chunk's edge.
-  const float scale = 0.65f + 0.35f * Unit(h >> 17);
+  // Single rings come in many sizes; rings within rings keep their spacing.
+  const float smallest = feature.rings.size() == 1 ? 0.65f : 0.9f;
+  const float scale = smallest + (1.0f - smallest) * Unit(h >> 17);
   const float reach = 1.25f * scale * feature.rings.front().radius + 0.6f;
   const float room = std::max(0.0f, static_cast<float>(kChunkTiles) - 2.0f * reach);
   const float cx = reach + room * Unit(h), cy = reach + room * Unit(h >> 5);
@@ -745,6 +780,7 @@ ChunkPattern FeaturePattern(const Feature& feature, std::uint32_t salt) {
       corner[y][x] = static_cast<std::uint8_t>(g);
     }
   }
+  LimitTilesToTwoKinds(kChunkTiles, [&](int x, int y) -> std::uint8_t& { return corner[y][x]; });
   ChunkPattern pattern;
   for (int ty = 0; ty < kChunkTiles; ++ty) {
     for (int tx = 0; tx < kChunkTiles; ++tx) {
@@ -789,6 +825,7 @@ GameWorld BuildDemoWorld() {
 
   Terrain terrain = ClassifyTerrain();
   BuildRoads(&terrain, PlaceTowns(&terrain));
+  LimitTilesToTwoKinds(kTiles, [&](int x, int y) -> std::uint8_t& { return terrain.At(x, y); });
 
   // A chunk all of one kind of ground takes one of a few shared patterns,
   // now and then one with a small feature in it; any other chunk is its own

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,15 @@ int RunDemoWorld(int argc, char** argv) {
   if (dir == nullptr)
     return UsageError("which directory?");
 
+  // Made first, so that a directory that cannot be had fails at once.
+  const std::string statics = std::string(dir) + "/STATIC";
+  std::error_code error;
+  std::filesystem::create_directories(statics, error);
+  if (error) {
+    std::fprintf(stderr, "vantrel-tool demo-world: cannot create %s: %s\n", statics.c_str(),
+                 error.message().c_str());
+    return 1;
+  }
   const GameWorld world = BuildDemoWorld();
   if (!WriteGameDirectory(dir, world)) {
     std::fprintf(stderr, "vantrel-tool demo-world: cannot write the game files into %s/STATIC\n",
