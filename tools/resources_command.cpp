@@ -1,0 +1,266 @@
+// vantrel-tool resources [--game DIR] [-o FILE] [--quiet]: builds the viewer's
+// database from its three resources: the palette "u7pal.pal" (the bundled
+// one, or the daylight palette of a game installation), the pointer image
+// "mp.pcx" and the transparency table "d7ozava.dat" computed from that
+// palette.
+//
+// The database library works in the current directory under MS-DOS names, so
+// the command enters the output's directory and builds the database there
+// under a temporary name, then renames it over the output: a run that fails
+// leaves whatever the output was before, never half a database.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gfx/bitmap.h"
+#include "gfx/pcx.h"
+#include "platform/dosfs.h"
+#include "platform/host.h"
+#include "platform/terminal_host.h"
+#include "resdb/vl_database.h"
+#include "resdb/vl_write.h"
+#include "tools/commands.h"
+#include "tools/demo_palette.h"
+#include "tools/palettes_flx.h"
+#include "tools/pointer_image.h"
+#include "viewer/trans_table.h"
+#include "viewer/viewer_state.h"
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+constexpr const char* kDefaultOutput = "vantrel.tdb";
+constexpr const char* kPaletteRecord = "u7pal.pal";
+constexpr const char* kPointerRecord = "mp.pcx";
+
+// What a failure must not leave behind, and the output it was for.
+struct Cleanup {
+  std::string database_temp;
+  std::string pointer_temp;
+  std::string output;
+};
+Cleanup cleanup;
+
+void RemoveTemporaryFiles() {
+  if (!cleanup.database_temp.empty())
+    std::remove(cleanup.database_temp.c_str());
+  if (!cleanup.pointer_temp.empty())
+    std::remove(cleanup.pointer_temp.c_str());
+  cleanup.database_temp.clear();
+  cleanup.pointer_temp.clear();
+}
+
+// The terminal host with the console on standard error, where the database
+// library's fatal errors then appear; such an end (status -1) removes the
+// half-built database and is reported as a failure naming the output.
+class ResourcesHost : public Host {
+ public:
+  void Write(const char* text, std::size_t size_bytes) override {
+    std::fwrite(text, 1, size_bytes, stderr);
+  }
+  void Flush() override { std::fflush(stderr); }
+  long ReadLine(char* buffer, std::size_t capacity) override {
+    return TerminalHost().ReadLine(buffer, capacity);
+  }
+  bool KeyWaiting() override { return TerminalHost().KeyWaiting(); }
+  int ReadKey() override { return TerminalHost().ReadKey(); }
+  void ModeChanged() override {}
+  void Refresh() override {}
+  void TextScreenCleared() override {}
+  [[noreturn]] void Exit(int status) override {
+    if (status < 0) {
+      RemoveTemporaryFiles();
+      std::fprintf(stderr, "vantrel-tool resources: cannot write the database '%s'\n",
+                   cleanup.output.c_str());
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::exit(status < 0 ? kFailed : status & 0xFF);
+  }
+};
+
+void PrintUsage(std::FILE* out) {
+  std::fprintf(out,
+               "usage: vantrel-tool resources [--game DIR] [-o FILE] [--quiet]\n"
+               "\n"
+               "Builds the viewer's database (by default %s in the current directory)\n"
+               "holding its palette %s, its pointer image %s and the transparency\n"
+               "table %s made from that palette. An existing FILE is replaced.\n"
+               "\n"
+               "  --game DIR  take the palette from the game installed in DIR: the daylight\n"
+               "              palette, entry 0 of DIR/STATIC/PALETTES.FLX (default: the\n"
+               "              bundled palette of the demo world)\n"
+               "  -o FILE     the database to write\n"
+               "  --quiet     do not show the progress of the transparency table\n",
+               kDefaultOutput, kPaletteRecord, kPointerRecord, kTransTableFileName);
+}
+
+int UsageError(const std::string& problem) {
+  std::fprintf(stderr, "vantrel-tool resources: %s\n", problem.c_str());
+  PrintUsage(stderr);
+  return kUsage;
+}
+
+int Failure(const std::string& problem) {
+  RemoveTemporaryFiles();
+  std::fprintf(stderr, "vantrel-tool resources: %s\n", problem.c_str());
+  return kFailed;
+}
+
+struct Options {
+  const char* game = nullptr;
+  const char* output = kDefaultOutput;
+  bool quiet = false;
+  bool help = false;
+};
+
+// Answers kDone, or the status of a usage error already reported.
+int Parse(int argc, char** argv, Options* options) {
+  for (int i = 0; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      options->help = true;
+      return kDone;
+    }
+    if (arg == "--game" || arg == "-o") {
+      if (i + 1 >= argc || argv[i + 1][0] == '\0')
+        return UsageError(arg + " needs a value");
+      (arg == "--game" ? options->game : options->output) = argv[++i];
+    } else if (arg == "--quiet" || arg == "-q") {
+      options->quiet = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return UsageError("unknown option " + arg);
+    } else {
+      return UsageError("unexpected argument '" + arg + "'");
+    }
+  }
+  return kDone;
+}
+
+void ShowProgress(int colour) {
+  std::printf("Color %03d", colour);
+  std::fflush(stdout);
+}
+
+// A name for a new file in the current directory, at most 12 characters.
+std::string UnusedName(const char* extension) {
+  for (unsigned n = static_cast<unsigned>(::getpid()) % 1000000;; n = (n + 1) % 1000000) {
+    char name[16];
+    std::snprintf(name, sizeof name, "vt%06u.%s", n, extension);
+    std::error_code ignored;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(name, ignored)))
+      return name;
+  }
+}
+
+// The pointer image as the system's PCX writer stores it, in a file.
+bool WritePointerPcx(const char* path, int* width_px, int* height_px) {
+  const PointerImage image = MakePointerImage();
+  Bitmap* bitmap = NewBitmap(static_cast<std::int16_t>(image.width_px),
+                             static_cast<std::int16_t>(image.height_px));
+  if (bitmap == nullptr)
+    return false;
+  std::memcpy(BitmapPixels(bitmap), image.pixels.data(), image.pixels.size());
+  ResetPcxHeader();
+  const bool written = SavePcx(path, bitmap, image.palette.data()) == 0;
+  FreeBitmap(bitmap);
+  *width_px = image.width_px;
+  *height_px = image.height_px;
+  return written;
+}
+
+}  // namespace
+
+int RunResourcesCommand(int argc, char** argv) {
+  static ResourcesHost host;
+  InstallHost(&host);
+  Options options;
+  if (const int status = Parse(argc, argv, &options); status != kDone)
+    return status;
+  if (options.help) {
+    PrintUsage(stdout);
+    return kDone;
+  }
+
+  // The palette first: a game's that cannot be used stops the command before
+  // anything is written.
+  PaletteBytes palette{};
+  std::string palette_source = "the bundled palette";
+  if (options.game == nullptr) {
+    const DemoPaletteBytes demo = DemoPalette();
+    std::copy(demo.begin(), demo.end(), palette.begin());
+  } else {
+    const std::string path = FindGamePalettes(options.game);
+    if (path.empty()) {
+      return Failure(std::string("there is no STATIC/PALETTES.FLX in '") + options.game + "'");
+    }
+    std::string error;
+    if (!ReadFlexPaletteFile(path, &palette, &error))
+      return Failure(error);
+    palette_source = "entry 0 of " + path;
+  }
+
+  const std::filesystem::path output(options.output);
+  cleanup.output = options.output;
+  const std::string file_name = output.filename().string();
+  if (file_name.empty() || file_name == "." || file_name == "..")
+    return Failure("'" + cleanup.output + "' is not a file name");
+  std::error_code status;
+  if (std::filesystem::is_directory(output, status))
+    return Failure("'" + cleanup.output + "' is a directory");
+  const std::filesystem::path directory = output.parent_path();
+  if (!directory.empty() && ::chdir(directory.c_str()) != 0)
+    return Failure("cannot enter the directory '" + directory.string() + "'");
+
+  // The table before any file, so that an interrupted run leaves none.
+  std::vector<std::uint8_t> table(kTransTableBytes);
+  if (!options.quiet) {
+    std::printf("Making transparency table...");
+    std::fflush(stdout);
+  }
+  FillTransTable(palette.data(), table.data(), options.quiet ? nullptr : ShowProgress);
+  if (!options.quiet)
+    std::printf("\n");
+
+  cleanup.database_temp = UnusedName("tdb");
+  cleanup.pointer_temp = UnusedName("pcx");
+  int width_px = 0, height_px = 0;
+  if (!WritePointerPcx(cleanup.pointer_temp.c_str(), &width_px, &height_px))
+    return Failure("cannot write the pointer image into '" + directory.string() + "'");
+  std::uint32_t pointer_bytes = 0;
+  DosFileSize(cleanup.pointer_temp.c_str(), &pointer_bytes);
+
+  ResetVLState();
+  VLCreate(cleanup.database_temp.c_str());
+  const bool added = VLAdd(0, kPaletteRecord, "palette", palette.data(), palette.size()) &&
+                     VLAddFile(0, kPointerRecord, "mouse pointer", cleanup.pointer_temp.c_str()) &&
+                     VLAdd(0, kTransTableFileName, "transparency table", table.data(),
+                           static_cast<std::uint32_t>(table.size()));
+  VLClose();
+  if (!added)
+    return Failure("cannot write the database '" + cleanup.output + "'");
+  std::remove(cleanup.pointer_temp.c_str());
+  cleanup.pointer_temp.clear();
+  if (std::rename(cleanup.database_temp.c_str(), file_name.c_str()) != 0) {
+    return Failure("cannot replace '" + cleanup.output + "': " + std::strerror(errno));
+  }
+  cleanup.database_temp.clear();
+
+  std::printf("Wrote %s:\n", cleanup.output.c_str());
+  std::printf("  %-12s %6zu bytes  %s\n", kPaletteRecord, palette.size(), palette_source.c_str());
+  std::printf("  %-12s %6u bytes  the mouse pointer, %d x %d\n", kPointerRecord,
+              static_cast<unsigned>(pointer_bytes), width_px, height_px);
+  std::printf("  %-12s %6zu bytes  the transparency table of that palette\n", kTransTableFileName,
+              table.size());
+  return kDone;
+}
