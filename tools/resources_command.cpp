@@ -236,7 +236,8 @@ int RunResourcesCommand(int argc, char** argv) {
   cleanup.pointer_temp = UnusedName("pcx");
   int width_px = 0, height_px = 0;
   if (!WritePointerPcx(cleanup.pointer_temp.c_str(), &width_px, &height_px))
-    return Failure("cannot write the pointer image into '" + directory.string() + "'");
+    return Failure("cannot write a temporary file into '" +
+                   (directory.empty() ? std::string(".") : directory.string()) + "'");
   std::uint32_t pointer_bytes = 0;
   DosFileSize(cleanup.pointer_temp.c_str(), &pointer_bytes);
 
