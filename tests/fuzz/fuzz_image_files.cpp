@@ -61,8 +61,7 @@ int FuzzImageFiles(const std::uint8_t* data, std::size_t size) {
   status = RunSystem([&] { LoadPalette("fuzz.pal", palette); });
   FUZZ_CHECK(status == kReturned, "loading a palette ended the program");
   for (std::size_t i = 0; i < sizeof palette; ++i) {
-    const std::uint8_t expected =
-        i < size ? (data[i] > 63 ? 63 : data[i]) : 63;
+    const std::uint8_t expected = i < size ? (data[i] > 63 ? 63 : data[i]) : 63;
     FUZZ_CHECK(palette[i] == expected, "a palette component other than the file's");
   }
   ResetSystemState();

@@ -69,8 +69,10 @@ std::vector<std::string> VlReadSeeds() {
   awkward[2].name_field = std::string("UPPER\0\0\0\0\0\0\0\0", 13);
   std::string cut = Database(resources);
   cut.resize(cut.size() - 400);
-  return {Database({}), Database(resources), Database(awkward), cut,
-          Database(resources, 0), std::string("TorvikLib\x01", 10), "not a database at all"};
+  return {Database({}),           Database(resources),
+          Database(awkward),      cut,
+          Database(resources, 0), std::string("TorvikLib\x01", 10),
+          "not a database at all"};
 }
 
 // Operations byte, database length, database, then the operations' bytes.
@@ -86,12 +88,14 @@ std::vector<std::string> VlWriteSeeds() {
   // add: 0, kind, name length + name, note length + note, data length + data
   std::string add = std::string("\x00\x07\x06MP.PCX\x04note\x05\x00hello", 21);
   // add from a file: 1, kind, name length + name, data length + data
-  std::string add_file = std::string("\x01\x03\x05u7pal\x04\x00" "abcd", 14);
+  std::string add_file = std::string(
+      "\x01\x03\x05u7pal\x04\x00"
+      "abcd",
+      14);
   // delete: 2, kind (unused), index
   std::string delete_first = std::string("\x02\x00\x00\x00", 4);
   std::string delete_last = std::string("\x02\x00\x01\x00", 4);
-  return {WriteInput(1, Database({}), add),
-          WriteInput(2, two, add + delete_first),
+  return {WriteInput(1, Database({}), add), WriteInput(2, two, add + delete_first),
           WriteInput(3, two, delete_last + add_file + delete_first),
           WriteInput(4, two, delete_first + delete_first + add + add_file),
           WriteInput(1, two.substr(0, two.size() - 3), add)};
@@ -139,7 +143,8 @@ std::vector<std::string> GameSeeds() {
       Put16(&chunks, static_cast<unsigned>(0x8000 | ((tile % 3) << 10) | shape));
     }
   }
-  const std::vector<std::uint8_t> positions = {0, 0, 0, 0, 0, 0, 3, 4, 0, 0, 15, 15, 11, 11, 16, 20};
+  const std::vector<std::uint8_t> positions = {0, 0, 0,  0,  0,  0,  3,  4,
+                                               0, 0, 15, 15, 11, 11, 16, 20};
   return {GameInput(shapes, map, chunks, positions),
           GameInput(shapes.substr(0, 900), map, chunks, positions),
           GameInput(shapes, map.substr(0, 31), chunks.substr(0, 700), positions)};

@@ -33,8 +33,7 @@ void RemoveWorkDir() {
 
 void EnterFuzzDirectory() {
   if (work_dir.empty()) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "vantrel-fuzz-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-fuzz-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (::mkdtemp(buffer.data()) == nullptr)

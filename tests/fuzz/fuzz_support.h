@@ -34,9 +34,9 @@ std::string ReadFuzzFile(const std::string& name);  // "" when missing
 
 // Ends the process with a message: the target found a fault.
 [[noreturn]] void FuzzFault(const std::string& what);
-#define FUZZ_CHECK(condition, what)                                \
-  do {                                                             \
-    if (!(condition))                                              \
+#define FUZZ_CHECK(condition, what)                                  \
+  do {                                                               \
+    if (!(condition))                                                \
       FuzzFault(std::string(#condition) + ": " + std::string(what)); \
   } while (false)
 

@@ -14,7 +14,8 @@ namespace {
 
 // Entries past the end of the file all read alike; a few of them are enough.
 std::uint32_t RecordsWorthWalking(std::size_t file_size) {
-  const std::uint32_t in_file = file_size > 13 ? static_cast<std::uint32_t>((file_size - 13) / 27) : 0;
+  const std::uint32_t in_file =
+      file_size > 13 ? static_cast<std::uint32_t>((file_size - 13) / 27) : 0;
   const std::uint32_t count = VLRecordCount();
   return count < in_file + 2 ? count : in_file + 2;
 }

@@ -38,7 +38,7 @@ inline std::uint32_t StoredU32(const std::string& bytes, std::size_t at) {
 
 // True when bytes are a database in the layout that readers rely on and
 // writers keep: the magic, a major version above 0, every entry in the file
-// with a terminated name and a note of 1 byte or more, bodies contiguous in
+// with a zero-terminated, zero-padded name and a note of 1 byte or more, bodies contiguous in
 // directory order from the end of the directory, the file ending with the
 // last note. Fills database then.
 inline bool ParseWellFormed(const std::string& bytes, StoredDatabase* database) {
@@ -55,8 +55,11 @@ inline bool ParseWellFormed(const std::string& bytes, StoredDatabase* database) 
     const std::size_t at = 13 + 27 * i;
     StoredRecord record;
     record.name_field = bytes.substr(at, 13);
-    if (record.name_field.find('\0') == std::string::npos)
-      return false;
+    const std::size_t name_end = record.name_field.find('\0');
+    if (name_end == std::string::npos ||
+        record.name_field.find_first_not_of('\0', name_end) != std::string::npos) {
+      return false;  // a name is zero-terminated and zero-padded
+    }
     record.kind = static_cast<std::uint8_t>(bytes[at + 13]);
     const std::uint32_t data_offset = StoredU32(bytes, at + 14);
     const std::uint32_t data_size = StoredU32(bytes, at + 18);
