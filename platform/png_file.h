@@ -8,7 +8,7 @@
 bool WritePalettePng(const char* path, int width_px, int height_px, int pitch_bytes,
                      const std::uint8_t* pixels, const std::uint8_t* dac);
 
-// A 6-bit DAC component as 8 bits: identical to (c * 255 + 31) / 63.
+// A 6-bit DAC component as 8 bits, rounded to the nearest: 0 gives 0, 63 gives 255.
 inline std::uint8_t Expand6To8(std::uint8_t c) {
-  return static_cast<std::uint8_t>((c << 2) | (c >> 4));
+  return static_cast<std::uint8_t>((c * 255 + 31) / 63);
 }

@@ -23,13 +23,15 @@ class StdioHost : public Host {
       return -1;
     }
     for (; c != EOF && c != '\n'; c = std::getchar()) {
-      if (static_cast<std::size_t>(length) + 1 < capacity) buffer[length] = static_cast<char>(c);
+      if (static_cast<std::size_t>(length) + 1 < capacity)
+        buffer[length] = static_cast<char>(c);
       ++length;
     }
     const std::size_t stored = static_cast<std::size_t>(length) + 1 < capacity
                                    ? static_cast<std::size_t>(length)
                                    : capacity - 1;
-    if (stored > 0 && buffer[stored - 1] == '\r') buffer[stored - 1] = '\0';
+    if (stored > 0 && buffer[stored - 1] == '\r')
+      buffer[stored - 1] = '\0';
     buffer[stored] = '\0';
     return length;
   }

@@ -1,8 +1,13 @@
 #include "viewer/viewer_main.h"
 
+#include "gfx/mouse.h"
 #include "platform/adapter.h"
 #include "platform/console.h"
+#include "platform/dosfs.h"
+#include "resdb/vl_database.h"
 #include "video/display_init.h"
+#include "viewer/fatal.h"
+#include "viewer/map_view.h"
 #include "viewer/viewer_state.h"
 
 int ProgramEntry(int argc, char** argv) {
@@ -26,8 +31,21 @@ void ReadGamePath() {
   }
 }
 
+void SetUpMouse() {
+  // Whether a mouse is there does not matter: the view runs without one.
+  MouseService(0, nullptr, nullptr, nullptr);
+  SetMouseRange(0, 0, viewer.max_x, viewer.max_y);
+}
+
 std::int32_t ViewerMain(int /*argc*/, char** /*argv*/) {
   ReadGamePath();
+  VLOpen("vantrel.tdb");
   InitDisplay();
+  SetUpMouse();
+  LoadAndView();
+  CloseDisplay();
+  DosDelete(kTempFileName);
+  DosDelete(kDataTempFileName);
+  // A normal run ends with 0 whether or not the temporary files were there.
   return 0;
 }

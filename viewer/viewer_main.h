@@ -14,3 +14,6 @@ std::int32_t ViewerMain(int argc, char** argv);
 // Prints the prompt and reads the game directory into viewer.game_path. A line
 // too long for the game's file names is refused and asked for again.
 void ReadGamePath();
+
+// Resets the mouse driver and limits the mouse to the screen.
+void SetUpMouse();

@@ -1,11 +1,18 @@
-// The viewer program: a host around the system's entry.
+// The viewer program: the desktop host around the system's entry.
+#include <cstdlib>
+
+#include "platform/desktop/desktop_host.h"
 #include "platform/dosfs_faults.h"
 #include "platform/exit.h"
-#include "platform/terminal_host.h"
 #include "viewer/viewer_main.h"
 
 int main(int argc, char** argv) {
-  InstallHost(&TerminalHost());
+  DesktopHostOptions options;
+  // Where the last picture shown is written when a graphics mode ends.
+  if (const char* path = std::getenv("VANTREL_LAST_PICTURE"))
+    options.last_picture_path = path;
+  static DesktopHost host(options);
+  InstallHost(&host);
   DosTakeFaultFromEnvironment();
   ExitProgram(ProgramEntry(argc, argv));
 }

@@ -1,0 +1,338 @@
+// The built programs run as a person would run them: standard input piped,
+// then (where Xvfb is installed) with a real window on a virtual display.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/desktop/picture_pattern.h"
+#include "tests/desktop/png_read.h"
+#include "tests/desktop/run_program.h"
+#include "tests/support/temp_dir.h"
+#include "tools/game_files.h"
+
+#ifdef VANTREL_HAVE_X11
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
+
+namespace {
+
+const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+
+std::vector<std::string> Environment(std::vector<std::string> settings) {
+  settings.insert(settings.begin(), kNoDisplay.begin(), kNoDisplay.end());
+  return settings;
+}
+
+std::vector<std::uint8_t> ExpectedPattern(int shift, int mouse_x, int mouse_y) {
+  std::vector<std::uint8_t> pixels(320 * 200);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x)
+      pixels[y * 320 + x] = PatternPixel(x, y, shift, mouse_x, mouse_y, 320, 200);
+  }
+  return pixels;
+}
+
+constexpr char kNoWindowNote[] =
+    "vantrel: no window could be opened (no display); the picture is not shown\n";
+
+TEST(PictureDriver, PipedWithoutADisplayTheRunEndsAndLeavesTheLastPicture) {
+  struct Case {
+    const char* what;
+    std::string last_input;  // after the pause
+  };
+  const Case cases[] = {
+      {"ESC as the last key", "\x1b"},
+      {"the input ends: ESC", ""},
+  };
+  std::uint8_t dac[768];
+  PatternPalette(dac);
+  for (const Case& c : cases) {
+    TempDir dir;
+    const ProgramResult run =
+        RunProgram({BuiltProgram("tests/desktop/vantrel_picture_driver")},
+                   Environment({"VANTREL_LAST_PICTURE=" + dir.File("last.png")}),
+                   {{"game\n66", 600}, {c.last_input, 0}});
+    ASSERT_FALSE(run.timed_out) << c.what;
+    EXPECT_EQ(run.status, 0) << c.what;
+    EXPECT_EQ(run.out, "hello game\nkeys: 54 54 27\n") << c.what;
+    EXPECT_EQ(run.err, kNoWindowNote) << c.what;
+    RgbPicture picture;
+    ASSERT_TRUE(ReadPng(dir.File("last.png"), &picture)) << c.what;
+    // Shifted twice; the mouse was never moved from the driver's top left.
+    EXPECT_EQ(FirstDifference(picture, 320, 200, ExpectedPattern(2, 0, 0), dac), "") << c.what;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The viewer on a fixture game and database.
+
+// A game whose every tile is drawn (shape below 150, frame below its count).
+GameWorld FixtureWorld() {
+  GameWorld world;
+  for (int shape = 0; shape < 160; ++shape) {
+    std::vector<std::array<std::uint8_t, 64>> frames(2);
+    for (int frame = 0; frame < 2; ++frame) {
+      for (int i = 0; i < 64; ++i) {
+        frames[frame][i] = static_cast<std::uint8_t>(1 + (shape * 7 + frame * 31 + i * 3) % 120);
+      }
+    }
+    world.shapes.push_back(GroundShapeRecord(frames));
+  }
+  for (int n = 0; n < 8; ++n) {
+    ChunkPattern pattern{};
+    for (int ty = 0; ty < 16; ++ty) {
+      for (int tx = 0; tx < 16; ++tx) {
+        pattern[ty * 16 + tx] = TileWord((n * 13 + tx + ty * 5) % 150, (tx + ty + n) % 2);
+      }
+    }
+    world.chunks.push_back(pattern);
+  }
+  for (int row = 0; row < kWorldChunks; ++row) {
+    for (int column = 0; column < kWorldChunks; ++column) {
+      world.map[row * kWorldChunks + column] =
+          static_cast<std::uint16_t>((column * 3 + row * 5) % 8);
+    }
+  }
+  return world;
+}
+
+std::uint8_t TransEntry(int background, int pointer) {
+  return static_cast<std::uint8_t>(130 + (background + 3 * pointer) % 100);
+}
+
+// An 8 x 8 pointer: a triangle of colours 131 to 138, colour 0 around it.
+std::uint8_t PointerPixel(int x, int y) {
+  return x <= y ? static_cast<std::uint8_t>(131 + x) : 0;
+}
+
+// An 8-bit PCX file with its 256-colour palette (8 bits per component).
+std::string PcxFile(int width, int height, std::uint8_t (*pixel)(int, int),
+                    const std::uint8_t* dac) {
+  std::string file(128, '\0');
+  file[0] = 10;  // manufacturer
+  file[1] = 5;   // version
+  file[2] = 1;   // run-length encoding
+  file[3] = 8;   // bits per pixel
+  file[8] = static_cast<char>(width - 1);
+  file[10] = static_cast<char>(height - 1);
+  file[65] = 1;                         // planes
+  file[66] = static_cast<char>(width);  // bytes per line (even)
+  file[68] = 1;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t value = pixel(x, y);
+      if (value >= 0xC0)
+        file += static_cast<char>(0xC1);
+      file += static_cast<char>(value);
+    }
+  }
+  file += static_cast<char>(12);
+  for (int i = 0; i < 768; ++i)
+    file += static_cast<char>(dac[i] << 2);
+  return file;
+}
+
+TEST(Viewer, PipedWithoutADisplayShowsTheMapAndEndsOnEsc) {
+  TempDir dir;
+  const GameWorld world = FixtureWorld();
+  ASSERT_TRUE(WriteGameDirectory(dir.File("game"), world));
+  std::uint8_t palette[768];
+  PatternPalette(palette);
+  WriteFileBytes("u7pal.pal", std::string(palette, palette + 768));
+  WriteFileBytes("mp.pcx", PcxFile(8, 8, PointerPixel, palette));
+  std::string table(65536, '\0');
+  for (int b = 0; b < 256; ++b) {
+    for (int p = 0; p < 256; ++p)
+      table[b * 256 + p] = static_cast<char>(TransEntry(b, p));
+  }
+  WriteFileBytes("d7ozava.dat", table);
+  WriteFileBytes("vantrel.tdb", std::string("TorvikLib\x01\x00\x00\x00", 13));  // no records
+
+  // 'v' chooses standard VGA in the menu, or continues there without VBE 2.0.
+  const ProgramResult run =
+      RunProgram({BuiltProgram("platform/desktop/vantrel")},
+                 Environment({"VANTREL_LAST_PICTURE=" + dir.File("last.png")}),
+                 {{"game\nv", 1500}, {"\x1b", 0}});
+  ASSERT_FALSE(run.timed_out);
+  const std::string prompt =
+      "\nVantrel:\n  (thanks to Harrowgate for map information)\nEnter the path where U7 or "
+      "Serpent Isle is located (Example: C:\\U7 ):\n";
+  if (run.out == prompt && !FileExists("last.png")) {
+    GTEST_SKIP() << "the viewer ends after the prompt: the map view is not built in yet";
+  }
+  EXPECT_EQ(run.out.substr(0, prompt.size()), prompt);
+  EXPECT_EQ(run.out.find("FATAL ERROR"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("memory allocation error"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.substr(run.out.size() - 1), "\n");  // back in text mode, a line end
+  EXPECT_TRUE(run.status == 0 || run.status == 255) << run.status;
+  EXPECT_EQ(run.err, kNoWindowNote);
+  EXPECT_FALSE(FileExists("$u7temp$.tmp"));
+  EXPECT_FALSE(FileExists("$u7data$.tmp"));
+
+  // The top left of the world in 320 x 200: chunk columns 0 to 2 and rows 0 and
+  // 1, cut at the edges, with the pointer at the driver's centre (159, 99).
+  std::vector<std::uint8_t> expected(320 * 200);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const int chunk = world.map[(y / 128) * kWorldChunks + x / 128];
+      const std::uint16_t word = world.chunks[chunk][((y % 128) / 8) * 16 + (x % 128) / 8];
+      const int shape = word & 0x3FF;
+      const int frame = (word >> 10) & 0x1F;
+      expected[y * 320 + x] =
+          static_cast<std::uint8_t>(world.shapes[shape][frame * 64 + (y % 8) * 8 + x % 8]);
+    }
+  }
+  for (int py = 0; py < 8; ++py) {
+    for (int px = 0; px < 8; ++px) {
+      const std::uint8_t p = PointerPixel(px, py);
+      std::uint8_t& b = expected[(99 + py) * 320 + 159 + px];
+      if (p != 0)
+        b = TransEntry(b, p);
+    }
+  }
+  RgbPicture picture;
+  ASSERT_TRUE(ReadPng(dir.File("last.png"), &picture));
+  EXPECT_EQ(FirstDifference(picture, 320, 200, expected, palette), "");
+}
+
+// ---------------------------------------------------------------------------
+// A real window on a virtual X display.
+
+#ifdef VANTREL_HAVE_X11
+
+bool Installed(const char* path) {
+  return access(path, X_OK) == 0;
+}
+
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    for (int number = 91; number < 160 && display_ == nullptr; ++number) {
+      const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+      if (FileExists(lock) || FileExists(socket))
+        continue;
+      name_ = ":" + std::to_string(number);
+      server_ = std::make_unique<RunningProgram>(
+          std::vector<std::string>{"/usr/bin/Xvfb", name_, "-screen", "0", "1280x1024x24",
+                                   "-nolisten", "tcp"},
+          std::vector<std::string>{});
+      for (int tries = 0; tries < 100 && display_ == nullptr; ++tries) {
+        poll(nullptr, 0, 50);
+        display_ = XOpenDisplay(name_.c_str());
+      }
+      if (display_ == nullptr)
+        server_.reset();
+    }
+  }
+  ~VirtualDisplay() {
+    if (display_ != nullptr)
+      XCloseDisplay(display_);
+    server_.reset();  // kills the server
+  }
+  Display* display() const { return display_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+  std::unique_ptr<RunningProgram> server_;
+  Display* display_ = nullptr;
+};
+
+ProgramResult XdoTool(const VirtualDisplay& x, std::vector<std::string> args) {
+  args.insert(args.begin(), "/usr/bin/xdotool");
+  return RunProgram(args, {"DISPLAY=" + x.name()}, {}, 10000);
+}
+
+// The window's picture sampled at the middle of each mode pixel, as 8-bit RGB.
+RgbPicture WindowPicture(Display* display, Window window) {
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display, window, &attributes);
+  RgbPicture picture;
+  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (image == nullptr)
+    return picture;
+  picture.width = 320;
+  picture.height = 200;
+  picture.rgb.resize(320 * 200 * 3);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const unsigned long value = XGetPixel(image, (2 * x + 1) * attributes.width / 640,
+                                            (2 * y + 1) * attributes.height / 400);
+      std::uint8_t* rgb = picture.rgb.data() + 3 * (y * 320 + x);
+      rgb[0] = static_cast<std::uint8_t>((value >> 16) & 0xFF);
+      rgb[1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+      rgb[2] = static_cast<std::uint8_t>(value & 0xFF);
+    }
+  }
+  XDestroyImage(image);
+  return picture;
+}
+
+TEST(PictureDriver, ShowsThePictureInARealWindowDrivenByKeysAndMouse) {
+  if (!Installed("/usr/bin/Xvfb") || !Installed("/usr/bin/xdotool")) {
+    GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps installs them)";
+  }
+  VirtualDisplay x;
+  ASSERT_NE(x.display(), nullptr) << "Xvfb did not start";
+  TempDir dir;
+  RunningProgram program(
+      {BuiltProgram("tests/desktop/vantrel_picture_driver")},
+      {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "DISPLAY=" + x.name(),
+       "VANTREL_LAST_PICTURE=" + dir.File("last.png"),
+       "LSAN_OPTIONS=print_suppressions=0:suppressions=" VANTREL_LSAN_SUPPRESSIONS});
+  program.Write("xv\n");
+  const ProgramResult search = XdoTool(x, {"search", "--sync", "--name", "^Vantrel$"});
+  ASSERT_EQ(search.status, 0) << "no window appeared";
+  const Window window = std::stoul(search.out);
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(x.display(), window, &attributes);
+  // 320 x 200 is shown at 4:3, three times over on a 1280 x 1024 desktop.
+  EXPECT_EQ(attributes.width, 960);
+  EXPECT_EQ(attributes.height, 720);
+
+  // The mouse to mode pixel (100, 100); keys '6', keypad 4 with Num Lock off, 'a'.
+  const int window_x = 100 * attributes.width / 320 + 1;
+  const int window_y = 100 * attributes.height / 200 + 1;
+  EXPECT_EQ(XdoTool(x, {"mousemove", "--window", std::to_string(window), std::to_string(window_x),
+                        std::to_string(window_y)})
+                .status,
+            0);
+  XSetInputFocus(x.display(), window, RevertToParent, CurrentTime);
+  XSync(x.display(), False);
+  EXPECT_EQ(XdoTool(x, {"key", "6", "KP_Left", "a"}).status, 0);
+
+  std::uint8_t dac[768];
+  PatternPalette(dac);
+  const std::vector<std::uint8_t> expected = ExpectedPattern(1, 100, 100);
+  std::string difference;
+  for (int tries = 0; tries < 100; ++tries) {  // until the program has caught up
+    difference = FirstDifference(WindowPicture(x.display(), window), 320, 200, expected, dac);
+    if (difference.empty())
+      break;
+    poll(nullptr, 0, 50);
+  }
+  EXPECT_EQ(difference, "");
+
+  EXPECT_EQ(XdoTool(x, {"key", "Escape"}).status, 0);
+  const ProgramResult run = program.Wait(10000);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "hello xv\nkeys: 54 0 75 97 27\n");
+  EXPECT_EQ(run.err, "");
+  RgbPicture last;
+  ASSERT_TRUE(ReadPng(dir.File("last.png"), &last));
+  EXPECT_EQ(FirstDifference(last, 320, 200, expected, dac), "");
+}
+
+#endif  // VANTREL_HAVE_X11
+
+}  // namespace

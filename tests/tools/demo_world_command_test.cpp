@@ -1,0 +1,82 @@
+// vantrel-tool demo-world, run as a user runs it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/support/temp_dir.h"
+#include "tests/tools/demo_world_fixture.h"
+#include "tools/game_files.h"
+
+namespace {
+
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+
+ToolRun RunTool(const TempDir& temp, const std::string& args) {
+  const char* build = std::getenv("VANTREL_BUILD_DIR");
+  EXPECT_NE(build, nullptr);
+  const std::string command = std::string(build ? build : ".") + "/tools/vantrel-tool demo-world " +
+                              args + " >" + temp.File("out.txt") + " 2>" + temp.File("err.txt");
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes(temp.File("out.txt")),
+          ReadFileBytes(temp.File("err.txt"))};
+}
+
+TEST(DemoWorldCommand, UsageErrorsExitTwoAndWriteNothing) {
+  const char* const cases[] = {
+      "",              // no directory
+      "w --bogus",     // unknown option
+      "w other",       // two directories
+      "w --at",        // --at without a position
+      "w --at 192,0",  // past the world
+      "w --at 3",      // no row
+      "w --at 3,-1",   // negative row
+      "w --at 3,4x",   // trailing text
+      "w --preview",   // --preview without a file
+  };
+  TempDir temp;
+  for (const char* args : cases) {
+    const ToolRun run = RunTool(temp, args);
+    EXPECT_EQ(run.status, 2) << "'" << args << "'";
+    EXPECT_NE(run.err.find("usage: vantrel-tool demo-world DIR"), std::string::npos) << args;
+    EXPECT_EQ(run.out, "") << args;
+    EXPECT_FALSE(FileExists(temp.File("w"))) << args;
+  }
+}
+
+TEST(DemoWorldCommand, HelpGoesToStandardOutput) {
+  TempDir temp;
+  const ToolRun run = RunTool(temp, "--help");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("usage: vantrel-tool demo-world DIR"), std::string::npos);
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(DemoWorldCommand, UnwritableDirectoryFails) {
+  TempDir temp;
+  WriteFileBytes(temp.File("plain-file"), "x");
+  const ToolRun run = RunTool(temp, "plain-file/game");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("cannot create plain-file/game/STATIC"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+}
+
+TEST(DemoWorldCommand, WritesTheWorldIntoANewDirectoryWithAPreview) {
+  TempDir temp;
+  const ToolRun run = RunTool(temp, "new/game --preview view.png --at 191,190");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Wrote the demo world into new/game/STATIC"), std::string::npos);
+  EXPECT_NE(run.out.find("Drew chunks 191,190 to 6,3 into view.png"), std::string::npos) << run.out;
+  // The same world as made in this process: nothing in it depends on the run.
+  EXPECT_TRUE(ReadFileBytes(temp.File("new/game/STATIC/U7MAP")) == MapFileBytes(DemoWorld()));
+  EXPECT_TRUE(ReadFileBytes(temp.File("new/game/STATIC/U7CHUNKS")) == ChunkFileBytes(DemoWorld()));
+  EXPECT_TRUE(FileExists(temp.File("new/game/STATIC/SHAPES.VGA")));
+  EXPECT_TRUE(FileExists(temp.File("new/game/STATIC/PALETTES.FLX")));
+  EXPECT_EQ(ReadFileBytes(temp.File("view.png")).substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
+}  // namespace

@@ -1,0 +1,9 @@
+// The demo world, made once per test program.
+#pragma once
+
+#include "tools/demo_world.h"
+
+inline const GameWorld& DemoWorld() {
+  static const GameWorld world = BuildDemoWorld();
+  return world;
+}

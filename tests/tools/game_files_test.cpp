@@ -1,0 +1,62 @@
+// The writers of the game's formats that the viewer does not read back.
+#include "tools/game_files.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/tools/object_shape_decoding.h"
+
+namespace {
+
+// An asymmetric frame with gaps, repeats long and short, and a hot spot
+// inside; a second one with a row longer than one run can carry.
+std::vector<ObjectFrame> Fixture() {
+  ObjectFrame small;
+  small.width_px = 7;
+  small.height_px = 5;
+  small.hot_x = 4;
+  small.hot_y = 3;
+  small.pixels = {
+      0, 5, 5, 5, 5, 0, 0,  //
+      9, 8, 7, 0, 3, 3, 3,  //
+      0, 0, 0, 0, 0, 0, 0,  //
+      1, 2, 2, 2, 6, 6, 4,  //
+      0, 0, 0, 0, 0, 0, 200,
+  };
+  ObjectFrame wide;
+  wide.width_px = 300;
+  wide.height_px = 2;
+  wide.pixels.assign(600, 17);
+  for (int x = 0; x < 300; x += 7)
+    wide.pixels[300 + x] = static_cast<std::uint8_t>(x % 250 + 1);
+  return {small, wide};
+}
+
+TEST(ObjectShapeRecord, DecodesToTheFramesWritten) {
+  const std::vector<ObjectFrame> frames = Fixture();
+  std::vector<DecodedFrame> decoded;
+  ASSERT_EQ(DecodeObjectShape(ObjectShapeRecord(frames), &decoded), "");
+  ASSERT_EQ(decoded.size(), frames.size());
+  for (std::size_t f = 0; f < frames.size(); ++f) {
+    EXPECT_EQ(decoded[f].width_px, frames[f].width_px) << "frame " << f;
+    EXPECT_EQ(decoded[f].height_px, frames[f].height_px) << "frame " << f;
+    EXPECT_EQ(decoded[f].hot_x, frames[f].hot_x) << "frame " << f;
+    EXPECT_EQ(decoded[f].hot_y, frames[f].hot_y) << "frame " << f;
+    EXPECT_EQ(decoded[f].pixels, frames[f].pixels) << "frame " << f;
+  }
+}
+
+TEST(ObjectShapeRecord, StartsWithItsLengthAndFrameTable) {
+  const std::string record = ObjectShapeRecord(Fixture());
+  auto u32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(record[at]) |
+                                      static_cast<std::uint8_t>(record[at + 1]) << 8 |
+                                      static_cast<std::uint8_t>(record[at + 2]) << 16 |
+                                      static_cast<std::uint8_t>(record[at + 3]) << 24);
+  };
+  EXPECT_EQ(u32(0), record.size());
+  EXPECT_EQ(u32(4), 12u);  // two frame offsets after the length
+  // The first frame's extents: right 2, left 4, above 3, below 1 of the hot spot.
+  EXPECT_EQ(record.substr(12, 8), std::string("\x02\x00\x04\x00\x03\x00\x01\x00", 8));
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+// The demo world: a synthetic game installation in the game's own formats,
+// made to be scrolled through: seas and coasts, grassland, forest, swamp,
+// hills and mountains, towns' paved squares joined by roads. The same every
+// time: everything comes from a fixed seed through the generator's own hash.
+//
+// Ground tiles (shapes 0 to 149, 64-byte frames):
+//   0 to 10    one kind of ground each (DemoGround), 8 frames of variety;
+//   11 to 65   the transition between two kinds, lower kind first: frame
+//              (corner mask + 16 x variant), the mask's bits 0 to 3 telling
+//              which of the top left, top right, bottom left and bottom right
+//              corners belong to the upper kind;
+//   66 to 149  empty.
+// Shapes 150 to 159 are objects in the game's run-length layout; no chunk
+// uses them. PALETTES.FLX holds the daylight palette (the bundled
+// DemoPalette) and a night one.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tools/game_files.h"
+
+// Kinds of ground, in drawing order: where two meet, the later one is drawn
+// over the earlier one.
+enum DemoGround {
+  GROUND_DEEP,
+  GROUND_SHALLOW,
+  GROUND_BEACH,
+  GROUND_SWAMP,
+  GROUND_GRASS,
+  GROUND_FOREST,
+  GROUND_HILLS,
+  GROUND_MOUNTAIN,
+  GROUND_SNOW,
+  GROUND_ROAD,
+  GROUND_PAVED,
+  GROUND_COUNT
+};
+
+constexpr int kGroundFrames = 8;  // frames of a plain ground shape
+constexpr int kTransitionFirst = GROUND_COUNT;
+constexpr int kGroundShapes = 150;  // shapes 0 to 149 are ground tiles
+constexpr int kDemoShapes = 160;
+
+// The shape of the transition from ground lower to ground upper (lower < upper).
+int TransitionShape(int lower, int upper);
+
+GameWorld BuildDemoWorld();
+
+// The world as the viewer draws it: columns x rows chunks from chunk
+// (first_column, first_row), wrapping at the world's edges; tiles that cannot
+// be drawn are left 0. Rows of columns x 128 pixels.
+std::vector<std::uint8_t> RenderWorldView(const GameWorld& world, int first_column, int first_row,
+                                          int columns, int rows);
