@@ -108,9 +108,10 @@ TEST(KilledDatabaseWrites, LeaveTheOldOrTheNewDatabaseWholeAtEveryStep) {
     const int these = KillAtEveryStep(c, tool);
     EXPECT_GT(these, 50) << c.what << ": a rewrite of 80 records takes a step for each";
     kills += these;
+    std::printf("%s: %d kill points\n", c.what, these);
   }
   EXPECT_GE(kills, 200);
-  std::printf("kill points: %d\n", kills);
+  std::printf("kill points in all: %d\n", kills);
 }
 
 }  // namespace
