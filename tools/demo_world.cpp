@@ -801,6 +801,50 @@ int TransitionShape(int lower, int upper) {
   return shape + (upper - lower - 1);
 }
 
+// Kinds of ground in the 8 x 6 chunks (a 1024 x 768 screen) from chunk
+// (column, row) on, the world wrapping around.
+int KindsInView(const Terrain& terrain, int column, int row) {
+  bool seen[GROUND_COUNT] = {};
+  int kinds = 0;
+  for (int ty = 0; ty < 6 * kChunkTiles; ty += 2) {
+    for (int tx = 0; tx < 8 * kChunkTiles; tx += 2) {
+      const int x = (column * kChunkTiles + tx) % kTiles;
+      const int y = (row * kChunkTiles + ty) % kTiles;
+      const int ground = terrain.ground[static_cast<std::size_t>(y) * kTiles + x];
+      if (!seen[ground]) {
+        seen[ground] = true;
+        ++kinds;
+      }
+    }
+  }
+  return kinds;
+}
+
+void StartNearLivelyTown(GameWorld* world, const Terrain& terrain, const std::vector<Town>& towns) {
+  int best_kinds = -1, shift_column = 0, shift_row = 0;
+  for (const Town& town : towns) {
+    // The town's centre in the second chunk from the left and from the top.
+    const int column = (town.CentreX() / kChunkTiles + kWorldChunks - 1) % kWorldChunks;
+    const int row = (town.CentreY() / kChunkTiles + kWorldChunks - 1) % kWorldChunks;
+    const int kinds = KindsInView(terrain, column, row);
+    if (kinds > best_kinds) {
+      best_kinds = kinds;
+      shift_column = column;
+      shift_row = row;
+    }
+  }
+  std::vector<std::uint16_t> turned(world->map.size());
+  for (int row = 0; row < kWorldChunks; ++row) {
+    for (int column = 0; column < kWorldChunks; ++column) {
+      const int from_row = (row + shift_row) % kWorldChunks;
+      const int from_column = (column + shift_column) % kWorldChunks;
+      turned[static_cast<std::size_t>(row) * kWorldChunks + column] =
+          world->map[static_cast<std::size_t>(from_row) * kWorldChunks + from_column];
+    }
+  }
+  world->map = std::move(turned);
+}
+
 GameWorld BuildDemoWorld() {
   GameWorld world;
 
@@ -823,7 +867,8 @@ GameWorld BuildDemoWorld() {
     world.shapes[shape] = ObjectShape(shape);
 
   Terrain terrain = ClassifyTerrain();
-  BuildRoads(&terrain, PlaceTowns(&terrain));
+  const std::vector<Town> towns = PlaceTowns(&terrain);
+  BuildRoads(&terrain, towns);
   LimitTilesToTwoKinds(kTiles, [&](int x, int y) -> std::uint8_t& { return terrain.At(x, y); });
 
   // A chunk all of one kind of ground takes one of a few shared patterns,
@@ -895,6 +940,12 @@ GameWorld BuildDemoWorld() {
           static_cast<std::uint16_t>(number);
     }
   }
+
+  // The view opens on the world's top left corner. The world wraps around, so
+  // it is turned (by whole chunks, which keeps every join) to put the town
+  // with the most varied surroundings near that corner, where the first
+  // screen shows it even in standard VGA.
+  StartNearLivelyTown(&world, terrain, towns);
 
   const DemoPaletteBytes day = DemoPalette();
   std::string night(day.begin(), day.end());
