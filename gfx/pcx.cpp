@@ -11,6 +11,12 @@ constexpr int kLargestSide = 32767;
 constexpr int kRunFlag = 192;    // a byte of 192 or more is a run
 constexpr int kLongestRun = 63;  // the six low bits of a run byte
 constexpr std::uint8_t kEndOfFileByte = 255;
+// A file's data hold at most 63 pixels in every two bytes. An image larger
+// than this many pixels is taken only when its file could hold most of it, so
+// that a damaged header cannot ask for a gigabyte from a file of a few bytes;
+// a smaller image that ends early is decoded as always.
+constexpr std::int64_t kPixelsTakenAlways = 4 * 1024 * 1024;
+constexpr std::int64_t kMostPixelsPerDataByte = 32;
 
 PcxHeader TemplateHeader() {
   PcxHeader header{};
@@ -90,6 +96,22 @@ int WindowSize(std::uint16_t low, std::uint16_t high) {
   return int{high} - int{low} + 1;
 }
 
+// The bytes after the header, the stream left where it was; 0 when unknown.
+std::int64_t BytesAfterHeader(std::FILE* file) {
+  const long here = std::ftell(file);
+  if (here < 0 || std::fseek(file, 0, SEEK_END) != 0)
+    return 0;
+  const long end = std::ftell(file);
+  if (std::fseek(file, here, SEEK_SET) != 0 || end < here)
+    return 0;
+  return end - here;
+}
+
+bool FileCanHoldImage(std::FILE* file, int width, int height) {
+  const std::int64_t pixels = std::int64_t{width} * height;
+  return pixels <= kPixelsTakenAlways || pixels <= kMostPixelsPerDataByte * BytesAfterHeader(file);
+}
+
 }  // namespace
 
 PcxHeader pcx_header = TemplateHeader();
@@ -116,7 +138,8 @@ Bitmap* LoadPcx(const char* path, Palette palette) {
   const int width = WindowSize(header.xmin, header.xmax);
   const int height = WindowSize(header.ymin, header.ymax);
   if (header.manufacturer != kPcxManufacturer || header.bits_per_pixel != 8 || width < 1 ||
-      width > kLargestSide || height < 1 || height > kLargestSide) {
+      width > kLargestSide || height < 1 || height > kLargestSide ||
+      !FileCanHoldImage(file, width, height)) {
     std::fclose(file);
     return nullptr;
   }

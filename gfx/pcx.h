@@ -42,7 +42,9 @@ void ResetPcxHeader();
 // Answers null, leaving palette untouched, when the file cannot be opened, its
 // header is short, it is not 8-bit PCX, its window is not 1 to 32,767 pixels
 // each way, or memory runs out. A file that ends early is no failure: what is
-// missing reads as 255.
+// missing reads as 255; but an image of more than 4 M pixels whose file is too
+// short to hold it even at the densest encoding (63 pixels in two bytes) is
+// refused, rather than taking memory that its file cannot account for.
 Bitmap* LoadPcx(const char* path, Palette palette);
 
 // Decodes count pixels into row. A run that passes the end of the row is cut

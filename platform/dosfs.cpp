@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -58,6 +59,40 @@ bool FindIgnoringCase(const std::string& directory, const std::string& component
   return true;
 }
 
+std::string Lowered(const std::string& text) {
+  std::string lowered = text;
+  for (char& c : lowered) {
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lowered;
+}
+
+// Names found by directory scans, so that a file opened again and again under
+// a name in another case (the viewer opens the game's map and chunk files for
+// every chunk it draws) costs one look at the file rather than a scan of its
+// directory. An entry is used only while the name it found still exists.
+std::unordered_map<std::string, std::string> scanned_names;
+constexpr std::size_t kMostScannedNames = 1024;
+
+bool ResolveIgnoringCase(const std::string& directory, const std::string& component,
+                         std::string* found) {
+  const std::string key = directory + '\0' + Lowered(component);
+  const std::string prefix =
+      directory.empty() || directory.back() == '/' ? directory : directory + '/';
+  const auto cached = scanned_names.find(key);
+  if (cached != scanned_names.end() && Exists(prefix + cached->second)) {
+    *found = cached->second;
+    return true;
+  }
+  if (!FindIgnoringCase(directory, component, found))
+    return false;
+  if (scanned_names.size() >= kMostScannedNames)
+    scanned_names.clear();
+  scanned_names[key] = *found;
+  return true;
+}
+
 int OpenFlagsForWriting(const char* mode) {
   const bool plus = std::strchr(mode, '+') != nullptr;
   switch (mode[0]) {
@@ -95,7 +130,7 @@ std::string DosHostPath(const char* name) {
       path += '/';
     if (resolving && !Exists(path + component)) {
       std::string found;
-      if (FindIgnoringCase(directory, component, &found)) {
+      if (ResolveIgnoringCase(directory, component, &found)) {
         component = found;
       } else {
         resolving = false;

@@ -1,5 +1,10 @@
 #include "platform/dosfs_faults.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "platform/dosfs_step.h"
 
 namespace {
@@ -11,6 +16,28 @@ long failing_step = 0;
 
 bool FailNumberedStep(DosWriteStep, long number, void*) {
   return number == failing_step;
+}
+
+long killing_step = 0;
+
+bool KillAtNumberedStep(DosWriteStep, long number, void*) {
+  if (number == killing_step) {
+    // As a crash would: no buffer is flushed, no handler runs.
+    ::kill(::getpid(), SIGKILL);
+    for (;;)
+      ::pause();
+  }
+  return false;
+}
+
+// A positive number from the variable, or 0.
+long StepFromEnvironment(const char* variable) {
+  const char* text = std::getenv(variable);
+  if (text == nullptr || *text == '\0')
+    return 0;
+  char* end = nullptr;
+  const long n = std::strtol(text, &end, 10);
+  return *end == '\0' && n > 0 ? n : 0;
 }
 
 }  // namespace
@@ -34,6 +61,15 @@ void DosFailWriteStep(long n) {
 
 long DosWriteStepCount() {
   return step_count;
+}
+
+void DosTakeFaultFromEnvironment() {
+  if (const long n = StepFromEnvironment("VANTREL_FAULT_KILL_AT")) {
+    killing_step = n;
+    DosSetWriteStepHook(KillAtNumberedStep, nullptr);
+  } else if (const long m = StepFromEnvironment("VANTREL_FAULT_FAIL_AT")) {
+    DosFailWriteStep(m);
+  }
 }
 
 bool DosStepMayGoOn(DosWriteStep step) {

@@ -27,3 +27,14 @@ void DosFailWriteStep(long n);
 
 // Steps taken since the last reset, failed ones included.
 long DosWriteStepCount();
+
+// For the built programs, which call it once at their start: takes a fault
+// from the environment, so that a test can stop a child process part-way
+// through a write.
+//   VANTREL_FAULT_KILL_AT=N  the process kills itself with SIGKILL just before
+//                            write step N would be carried out (nothing of step
+//                            N happens; steps 1 to N - 1 have);
+//   VANTREL_FAULT_FAIL_AT=N  step N fails as DosFailWriteStep(N) makes it.
+// N counts from 1 at the program's start. Unset, empty or not a positive
+// number: nothing is installed and the steps run as always.
+void DosTakeFaultFromEnvironment();

@@ -217,7 +217,11 @@ std::uint16_t VLFind(char* name) {
     const std::uint16_t index = static_cast<std::uint16_t>(i);
     VLLoadEntry(index);
     LowerCase(name);
-    if (vl.entry_whole && std::strcmp(name, vl.entry.name) == 0)
+    // Entries lie in order: after one cut off by the end of a damaged file
+    // none can be read, however large the count in its header.
+    if (!vl.entry_whole)
+      break;
+    if (std::strcmp(name, vl.entry.name) == 0)
       return index;
   }
   return VL_NOT_FOUND;

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/dosfs_faults.h"
 #include "platform/exit.h"
 #include "platform/terminal_host.h"
 #include "tools/commands.h"
@@ -20,6 +21,7 @@ void PrintOverview(std::FILE* out) {
 
 int main(int argc, char** argv) {
   InstallHost(&TerminalHost());
+  DosTakeFaultFromEnvironment();
   if (argc < 2) {
     PrintOverview(stderr);
     return 2;

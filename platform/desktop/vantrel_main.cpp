@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "platform/desktop/desktop_host.h"
+#include "platform/dosfs_faults.h"
 #include "platform/exit.h"
 #include "viewer/viewer_main.h"
 
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
     options.last_picture_path = path;
   static DesktopHost host(options);
   InstallHost(&host);
+  DosTakeFaultFromEnvironment();
   ExitProgram(ProgramEntry(argc, argv));
 }

@@ -219,6 +219,51 @@ TEST(PcxRead, WhatTheFileLacksReads255) {
   EXPECT_EQ(palette[3], 255);
 }
 
+// A window of a gigabyte in a file of a few bytes is refused; an image of
+// that order whose file holds it, and a smaller one cut short, are read.
+TEST(PcxRead, AHugeWindowIsTakenOnlyWhenItsFileCanHoldIt) {
+  TempDir dir;
+  // Rows of 2100 pixels as runs of 63 (33 runs and a run of 21): the densest
+  // encoding there is.
+  std::string dense_row;
+  for (int i = 0; i < 33; ++i)
+    dense_row += Bytes({192 + 63, 9});
+  dense_row += Bytes({192 + 21, 9});
+  struct Case {
+    const char* what;
+    int width, height;
+    std::string data;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"32767 x 32767 from 16 bytes", 32767, 32767, std::string(16, '\x05'), false},
+      {"2100 x 2100 cut after one row", 2100, 2100, dense_row, false},
+      {"2100 x 2100 whole", 2100, 2100,
+       [&] {
+         std::string all;
+         for (int y = 0; y < 2100; ++y)
+           all += dense_row;
+         return all + Trailer();
+       }(),
+       true},
+      {"2000 x 2000 cut after one byte", 2000, 2000, Bytes({7}), true},
+  };
+  for (const Case& c : cases) {
+    HeaderFields f;
+    f.xmax = c.width - 1, f.ymax = c.height - 1;
+    Palette palette = {};
+    BitmapPtr bitmap = Load(Header(f) + c.data, palette);
+    EXPECT_EQ(bitmap != nullptr, c.taken) << c.what;
+    if (bitmap != nullptr) {
+      EXPECT_EQ(BitmapWidth(bitmap.get()), c.width) << c.what;
+      const std::uint8_t last = BitmapPixels(bitmap.get())[std::size_t{2000} * 2000 - 1];
+      EXPECT_EQ(last, c.data.size() == 1 ? 255 : 9) << c.what;
+    } else {
+      EXPECT_EQ(palette[0], 0) << c.what;
+    }
+  }
+}
+
 class PcxWrite : public ::testing::Test {
  protected:
   void SetUp() override { ResetPcxHeader(); }

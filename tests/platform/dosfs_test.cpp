@@ -86,3 +86,20 @@ TEST(DosFs, WritingNeverFollowsALinkPlantedUnderTheName) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name found once under another case is found again after the folder or
+// file it found has been renamed to yet another case.
+TEST(DosFs, NamesFoundBeforeFollowRenames) {
+  TempDir dir;
+  WriteFileBytes("game/STATIC/U7MAP", "first");
+  EXPECT_EQ(ReadAll("game\\static\\u7map"), "first");
+  std::filesystem::rename("game/STATIC", "game/Static");
+  std::filesystem::rename("game/Static/U7MAP", "game/Static/u7Map");
+  EXPECT_EQ(ReadAll("game\\static\\u7map"), "first");
+  std::filesystem::remove("game/Static/u7Map");
+  EXPECT_EQ(ReadAll("game\\static\\u7map"), "<none>");
+}
+
+}  // namespace

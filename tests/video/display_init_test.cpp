@@ -17,18 +17,7 @@
 
 namespace {
 
-const std::string kAdvice =
-    std::string(
-        "\nThis program requires a VESA VBE 2.0 or higher compatible SuperVGA \n"
-        "for graphics higher than 320x200x256.\n"
-        "Try installing the Universal VESA VBE for your video card, or contact your\n"
-        "video card vendor and ask for a suitable TSR\n"
-        "You may get the Universal VBE at ") +
-    VANTREL_VBE_DOWNLOAD +
-    " \n"
-    "Even so, you may continue in Standard VGA mode.\n"
-    "Move with arrow keys (num lock must be on) and ESC quits\n"
-    "Press a key to continue with regular VGA mode.\n";
+const std::string kAdvice = AdviceText();
 
 // A frame with no symmetry: every pixel differs from its neighbours and from
 // the same place in other rows.

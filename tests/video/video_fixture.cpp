@@ -67,6 +67,20 @@ std::string Banner() {
          "The latest version is published at " VANTREL_PUBLISHED_AT ".\n\n";
 }
 
+std::string AdviceText() {
+  return std::string(
+             "\nThis program requires a VESA VBE 2.0 or higher compatible SuperVGA \n"
+             "for graphics higher than 320x200x256.\n"
+             "Try installing the Universal VESA VBE for your video card, or contact your\n"
+             "video card vendor and ask for a suitable TSR\n"
+             "You may get the Universal VBE at ") +
+         VANTREL_VBE_DOWNLOAD +
+         " \n"
+         "Even so, you may continue in Standard VGA mode.\n"
+         "Move with arrow keys (num lock must be on) and ESC quits\n"
+         "Press a key to continue with regular VGA mode.\n";
+}
+
 std::string MenuCardInformation(bool extended_crtc) {
   return std::string("VBE OEM string: Test SVGA\n") +
          "VBE Version:    2.0 with 2048 Kb memory\n\n" +

@@ -22,5 +22,8 @@ VbeCard ManyModesCard(int count);
 // The title banner as the build prints it.
 std::string Banner();
 
+// The advice text shown without VBE 2.0, as the build prints it.
+std::string AdviceText();
+
 // Lines of the information block for MenuCard with the given CRTC answer.
 std::string MenuCardInformation(bool extended_crtc);

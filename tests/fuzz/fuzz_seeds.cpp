@@ -1,0 +1,165 @@
+#include "tests/fuzz/fuzz_seeds.h"
+
+#include <cstdint>
+
+#include "tests/fuzz/vl_reference.h"
+#include "tools/game_files.h"
+
+namespace {
+
+void Put16(std::string* out, unsigned value) {
+  out->push_back(static_cast<char>(value & 0xFF));
+  out->push_back(static_cast<char>((value >> 8) & 0xFF));
+}
+
+std::string Database(const std::vector<StoredRecord>& records, std::uint8_t major = 1) {
+  StoredDatabase database;
+  database.versions = std::string("TorvikLib") + static_cast<char>(major) + '\0';
+  database.records = records;
+  return StoredBytes(database);
+}
+
+// A PCX file of width x height whose rows hold runs and literals alike.
+std::string Pcx(int width, int height) {
+  std::string file(128, '\0');
+  file[0] = 10;
+  file[1] = 5;
+  file[2] = 1;
+  file[3] = 8;
+  file[8] = static_cast<char>((width - 1) & 0xFF);
+  file[9] = static_cast<char>((width - 1) >> 8);
+  file[10] = static_cast<char>((height - 1) & 0xFF);
+  file[11] = static_cast<char>((height - 1) >> 8);
+  file[65] = 1;
+  file[66] = static_cast<char>(width & 0xFF);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width;) {
+      const int run = (x + y) % 5 == 0 && width - x >= 3 ? 3 : 1;
+      const int value = (x * 37 + y * 11) % 256;
+      if (run > 1 || value >= 192)
+        file.push_back(static_cast<char>(192 + run));
+      file.push_back(static_cast<char>(value));
+      x += run;
+    }
+  }
+  file.push_back(12);
+  for (int i = 0; i < 768; ++i)
+    file.push_back(static_cast<char>((i * 7) & 0xFF));
+  return file;
+}
+
+std::string Palette(std::size_t bytes) {
+  std::string file;
+  for (std::size_t i = 0; i < bytes; ++i)
+    file.push_back(static_cast<char>((i * 5) % 80));
+  return file;
+}
+
+std::vector<std::string> VlReadSeeds() {
+  const std::vector<StoredRecord> resources = {
+      RecordAsStored("u7pal.pal", 1, Palette(768), "palette"),
+      RecordAsStored("mp.pcx", 2, Pcx(6, 5), "pointer"),
+      RecordAsStored("d7ozava.dat", 3, std::string(300, '\x05'), ""),
+  };
+  std::vector<StoredRecord> awkward = {
+      RecordAsStored("same", 0, "first", ""),
+      RecordAsStored("same", 0, "second", std::string(254, 'n')),
+      RecordAsStored("empty", 9, "", "no data"),
+  };
+  awkward[2].name_field = std::string("UPPER\0\0\0\0\0\0\0\0", 13);
+  std::string cut = Database(resources);
+  cut.resize(cut.size() - 400);
+  return {Database({}),           Database(resources),
+          Database(awkward),      cut,
+          Database(resources, 0), std::string("TorvikLib\x01", 10),
+          "not a database at all"};
+}
+
+// Operations byte, database length, database, then the operations' bytes.
+std::string WriteInput(int writes, const std::string& database, const std::string& operations) {
+  std::string input(1, static_cast<char>(writes - 1));
+  Put16(&input, static_cast<unsigned>(database.size()));
+  return input + database + operations;
+}
+
+std::vector<std::string> VlWriteSeeds() {
+  const std::string two = Database({RecordAsStored("one", 1, "0123456789", "x"),
+                                    RecordAsStored("two", 2, "abc", "second note")});
+  // add: 0, kind, name length + name, note length + note, data length + data
+  std::string add = std::string("\x00\x07\x06MP.PCX\x04note\x05\x00hello", 21);
+  // add from a file: 1, kind, name length + name, data length + data
+  std::string add_file = std::string(
+      "\x01\x03\x05u7pal\x04\x00"
+      "abcd",
+      14);
+  // delete: 2, kind (unused), index
+  std::string delete_first = std::string("\x02\x00\x00\x00", 4);
+  std::string delete_last = std::string("\x02\x00\x01\x00", 4);
+  return {WriteInput(1, Database({}), add), WriteInput(2, two, add + delete_first),
+          WriteInput(3, two, delete_last + add_file + delete_first),
+          WriteInput(4, two, delete_first + delete_first + add + add_file),
+          WriteInput(1, two.substr(0, two.size() - 3), add)};
+}
+
+std::vector<std::string> ImageSeeds() {
+  std::string cut = Pcx(16, 24);
+  cut.resize(300);
+  std::string short_header = Pcx(4, 4).substr(0, 100);
+  return {Pcx(8, 8), Pcx(13, 7), cut, short_header, Pcx(1, 1), Palette(768), Palette(3)};
+}
+
+// The game input: lengths of the shape and map files, chunks to compose,
+// then the shape, map and chunk files.
+std::string GameInput(const std::string& shapes, const std::string& map, const std::string& chunks,
+                      const std::vector<std::uint8_t>& positions) {
+  std::string input;
+  Put16(&input, static_cast<unsigned>(shapes.size()));
+  Put16(&input, static_cast<unsigned>(map.size()));
+  input.push_back(static_cast<char>(positions.size() / 4));
+  for (std::uint8_t p : positions)
+    input.push_back(static_cast<char>(p));
+  return input + shapes + map + chunks;
+}
+
+std::vector<std::string> GameSeeds() {
+  std::vector<std::string> records(160);
+  for (int shape = 0; shape < 160; shape += 7) {
+    std::string frames;
+    for (int f = 0; f < 1 + shape % 3; ++f) {
+      for (int i = 0; i < 64; ++i)
+        frames.push_back(static_cast<char>(shape + f * 64 + i));
+    }
+    records[shape] = frames + (shape % 2 ? "rest" : "");
+  }
+  const std::string shapes = FlexArchive("ground shapes", records);
+  // The first superchunk only: chunk numbers 0 to 2.
+  std::string map;
+  for (int i = 0; i < 256; ++i)
+    Put16(&map, static_cast<unsigned>(i % 3));
+  std::string chunks;
+  for (int pattern = 0; pattern < 3; ++pattern) {
+    for (int tile = 0; tile < 256; ++tile) {
+      const int shape = (tile * 7 + pattern * 14) % 168;
+      Put16(&chunks, static_cast<unsigned>(0x8000 | ((tile % 3) << 10) | shape));
+    }
+  }
+  const std::vector<std::uint8_t> positions = {0, 0, 0,  0,  0,  0,  3,  4,
+                                               0, 0, 15, 15, 11, 11, 16, 20};
+  return {GameInput(shapes, map, chunks, positions),
+          GameInput(shapes.substr(0, 900), map, chunks, positions),
+          GameInput(shapes, map.substr(0, 31), chunks.substr(0, 700), positions)};
+}
+
+}  // namespace
+
+std::vector<std::string> FuzzSeeds(const std::string& name) {
+  if (name == "vl_read")
+    return VlReadSeeds();
+  if (name == "vl_write")
+    return VlWriteSeeds();
+  if (name == "image_files")
+    return ImageSeeds();
+  if (name == "game_files")
+    return GameSeeds();
+  return {};
+}

@@ -1,0 +1,27 @@
+// The bodies of the fuzz targets, one per reader or writer under attack. Each
+// takes one input and answers 0; a fault it finds ends the process.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// A database opened and walked record by record, and the resource lookups.
+int FuzzVlRead(const std::uint8_t* data, std::size_t size);
+// Records added and deleted in a fuzzed database. Input: a byte of operations,
+// the bytes of the database's length (16 bits), the database, then what the
+// operations take.
+int FuzzVlWrite(const std::uint8_t* data, std::size_t size);
+// The input read as a PCX image, written back and read again, and as a
+// palette file.
+int FuzzImageFiles(const std::uint8_t* data, std::size_t size);
+// A game directory from the input: the 160 ground shapes loaded and chunks
+// composed. Input: 16-bit lengths of the shape file and the map file, a byte
+// of chunk count, 4 bytes per chunk to compose, then the three files.
+int FuzzGameFiles(const std::uint8_t* data, std::size_t size);
+
+struct FuzzTarget {
+  const char* name;
+  int (*body)(const std::uint8_t* data, std::size_t size);
+};
+// The targets, ended by an entry whose name is null.
+extern const FuzzTarget kFuzzTargets[];

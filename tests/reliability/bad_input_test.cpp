@@ -1,0 +1,494 @@
+// Bad input to the built programs, and the answer each gives: the fatal error
+// text and status, the refusal, or the run going on without a message. In
+// every case nothing is written where nothing should be: the game directory
+// and the database stay as they were, and no file appears but those named.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/fuzz/vl_reference.h"
+#include "tests/reliability/run_program.h"
+#include "tests/support/game_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+std::string PaletteBytes(std::size_t size) {
+  std::string bytes;
+  for (std::size_t i = 0; i < size; ++i)
+    bytes.push_back(static_cast<char>((i * 7) % 64));
+  return bytes;
+}
+
+// A 4 x 4 PCX image, or a header whose window is width x height with data
+// after it.
+std::string PcxBytes(int width = 4, int height = 4, std::string data = "") {
+  std::string file(128, '\0');
+  file[0] = 10, file[1] = 5, file[2] = 1, file[3] = 8, file[65] = 1;
+  file[8] = static_cast<char>((width - 1) & 0xFF), file[9] = static_cast<char>((width - 1) >> 8);
+  file[10] = static_cast<char>((height - 1) & 0xFF);
+  file[11] = static_cast<char>((height - 1) >> 8);
+  if (data.empty()) {
+    data = std::string("\x01\x02\x03\x04", 4) + std::string(12, '\x05') + '\x0C';
+    for (int i = 0; i < 768; ++i)
+      data.push_back(static_cast<char>(i % 256));
+  }
+  return file + data;
+}
+
+std::string TableBytes() {
+  std::string table(65536, '\0');
+  for (std::size_t i = 0; i < table.size(); ++i)
+    table[i] = static_cast<char>(i >> 8);
+  return table;
+}
+
+// The viewer's database with its three resources, in the order palette,
+// pointer image, transparency table.
+std::string ResourceDatabase() {
+  StoredDatabase database;
+  database.versions = std::string("TorvikLib\x01\x00", 11);
+  database.records = {RecordAsStored("u7pal.pal", 1, PaletteBytes(768), "palette"),
+                      RecordAsStored("mp.pcx", 2, PcxBytes(), "pointer"),
+                      RecordAsStored("d7ozava.dat", 3, TableBytes(), "table")};
+  return StoredBytes(database);
+}
+
+// Where a record's body begins in ResourceDatabase, 0-based.
+std::size_t BodyStart(int record) {
+  const std::string db = ResourceDatabase();
+  return StoredU32(db, 13 + 27 * static_cast<std::size_t>(record) + 14) - 1;
+}
+
+void WriteSmallGame() {
+  GameWorld world;
+  SetShapeFrames(&world, 0, {DistinctFrame(1), DistinctFrame(2)});
+  SetShapeFrames(&world, 3, {PlainFrame(9)});
+  AddChunkPattern(&world, FilledPattern(TileWord(0, 1)));
+  SetMapChunk(&world, 1, 0,
+              static_cast<std::uint16_t>(AddChunkPattern(&world, FilledPattern(TileWord(3, 0)))));
+  ASSERT_TRUE(WriteGame("game", world));
+}
+
+// Every file under the current directory with its bytes.
+std::map<std::string, std::string> Snapshot() {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
+    if (entry.is_regular_file())
+      files[entry.path().lexically_normal().string()] = ReadFileBytes(entry.path().string());
+  }
+  return files;
+}
+
+void Cut(const std::string& path, std::size_t size) {
+  std::filesystem::resize_file(path, size);
+}
+
+enum Program { kViewer, kTool };
+
+struct Case {
+  const char* what;
+  std::function<void()> setup;  // after the database and the game are made
+  Program program;
+  std::vector<std::string> arguments;
+  std::string input;
+  int status;
+  std::string answer;  // found in what the program printed; "" for none expected
+  std::vector<std::string> may_appear = {};  // files the run may leave behind
+  std::vector<std::string> environment = {};
+};
+
+const std::string kFatal = "FATAL ERROR (Corrupted Database)\nFile Error: ";
+const std::string kPlay = "game\n0";  // the game, then the first mode; ESC at the end
+
+const std::vector<std::string> kResourceCopy = {"$u7vdat$.tmp"};
+
+std::vector<Case> Cases() {
+  auto database = [](const std::string& bytes) {
+    return [bytes] { WriteFileBytes("vantrel.tdb", bytes); };
+  };
+  auto remove = [](const std::string& path) { return [path] { std::filesystem::remove(path); }; };
+  return {
+      // The viewer's database.
+      {"no database",
+       remove("vantrel.tdb"),
+       kViewer,
+       {},
+       kPlay,
+       255,
+       kFatal + "1, Database does not exist...\n"},
+      {"an empty file as database",
+       database(""),
+       kViewer,
+       {},
+       kPlay,
+       255,
+       kFatal + "2, Not a Torvik VL Database file\n"},
+      {"a database cut inside its header",
+       database(ResourceDatabase().substr(0, 11)),
+       kViewer,
+       {},
+       kPlay,
+       255,
+       kFatal + "2, Not a Torvik VL Database file\n"},
+      {"a foreign file as database",
+       database("\x89PNG\r\n\x1a\n and more"),
+       kViewer,
+       {},
+       kPlay,
+       255,
+       kFatal + "2, Not a Torvik VL Database file\n"},
+      {"a database of version 0",
+       database(std::string("TorvikLib\0\0\0\0", 13)),
+       kViewer,
+       {},
+       kPlay,
+       255,
+       kFatal + "2, DB Version is too old\n"},
+      {"a database without records",
+       database(std::string("TorvikLib\x01\0\0\0", 13)),
+       kViewer,
+       {},
+       kPlay,
+       1,
+       "\nCould never find color info.\n"},
+      {"a database whose directory names bodies past its end",
+       database(ResourceDatabase().substr(0, 13 + 27 * 3)),
+       kViewer,
+       {},
+       kPlay,
+       1,
+       "\nCould never find color info.\n",
+       kResourceCopy},
+      {"a database cut inside the pointer image",
+       database(ResourceDatabase().substr(0, BodyStart(1) + 100)),
+       kViewer,
+       {},
+       kPlay,
+       1,
+       "memory allocation error\nInvolving: Data\n",
+       kResourceCopy},
+      {"a database cut inside the transparency table",
+       database(ResourceDatabase().substr(0, BodyStart(2) + 1000)),
+       kViewer,
+       {},
+       kPlay,
+       255,
+       kFatal + "124, No palettes\n",
+       kResourceCopy},
+      // The game directory.
+      {"a game directory that does not exist",
+       [] {},
+       kViewer,
+       {},
+       "nowhere\n0",
+       255,
+       kFatal + "142, No shapes.vga file!\n",
+       kResourceCopy},
+      {"an empty game path",
+       [] {},
+       kViewer,
+       {},
+       "\n0",
+       255,
+       kFatal + "142, No shapes.vga file!\n",
+       kResourceCopy},
+      {"no shape file",
+       remove("game/STATIC/SHAPES.VGA"),
+       kViewer,
+       {},
+       kPlay,
+       255,
+       kFatal + "142, No shapes.vga file!\n",
+       kResourceCopy},
+      {"no map file",
+       remove("game/STATIC/U7MAP"),
+       kViewer,
+       {},
+       kPlay,
+       255,
+       kFatal + "111, Map read error\n",
+       kResourceCopy},
+      {"no chunk file",
+       remove("game/STATIC/U7CHUNKS"),
+       kViewer,
+       {},
+       kPlay,
+       255,
+       kFatal + "112, Chunk read error\n",
+       kResourceCopy},
+      {"a shape file cut inside its table",
+       [] { Cut("game/STATIC/SHAPES.VGA", 200); },
+       kViewer,
+       {},
+       kPlay,
+       0,
+       "",
+       kResourceCopy},
+      {"a shape file cut inside a frame",
+       [] { Cut("game/STATIC/SHAPES.VGA", 128 + 8 * 160 + 70); },
+       kViewer,
+       {},
+       kPlay,
+       0,
+       "",
+       kResourceCopy},
+      {"map and chunk files cut short",
+       [] {
+         Cut("game/STATIC/U7MAP", 3);
+         Cut("game/STATIC/U7CHUNKS", 700);
+       },
+       kViewer,
+       {},
+       kPlay,
+       0,
+       "",
+       kResourceCopy},
+      // Loose resource files, which are taken before the database's records.
+      {"a pointer image cut after its header",
+       [] { WriteFileBytes("mp.pcx", PcxBytes().substr(0, 131)); },
+       kViewer,
+       {},
+       kPlay,
+       0,
+       ""},
+      {"a pointer image with a header cut short",
+       [] { WriteFileBytes("mp.pcx", PcxBytes().substr(0, 60)); },
+       kViewer,
+       {},
+       kPlay,
+       1,
+       "memory allocation error\nInvolving: Data\n"},
+      {"a pointer image with a huge window",
+       [] { WriteFileBytes("mp.pcx", PcxBytes(32767, 32767, std::string(16, '\x05'))); },
+       kViewer,
+       {},
+       kPlay,
+       1,
+       "memory allocation error\nInvolving: Data\n"},
+      {"a pointer image that is no PCX",
+       [] { WriteFileBytes("mp.pcx", std::string(300, 'x')); },
+       kViewer,
+       {},
+       kPlay,
+       1,
+       "memory allocation error\nInvolving: Data\n"},
+      {"a palette file of 3 bytes",
+       [] { WriteFileBytes("u7pal.pal", "\x46\x3f\x00"); },
+       kViewer,
+       {},
+       kPlay,
+       0,
+       "",
+       kResourceCopy},
+      {"an empty palette file",
+       [] { WriteFileBytes("u7pal.pal", ""); },
+       kViewer,
+       {},
+       kPlay,
+       0,
+       "",
+       kResourceCopy},
+      {"a transparency table of 1 byte",
+       [] { WriteFileBytes("d7ozava.dat", "\x07"); },
+       kViewer,
+       {},
+       kPlay,
+       0,
+       "",
+       kResourceCopy},
+      // vantrel-tool with wrong arguments or files.
+      {"no command", [] {}, kTool, {}, "", 2, "usage: vantrel-tool <command>"},
+      {"an unknown command",
+       [] {},
+       kTool,
+       {"frobnicate"},
+       "",
+       2,
+       "vantrel-tool: 'frobnicate' is not a command"},
+      {"db without a command", [] {}, kTool, {"db"}, "", 2, "usage: vantrel-tool db <command>"},
+      {"db add without a database", [] {}, kTool, {"db", "add"}, "", 2, "which database?"},
+      {"db add without a file",
+       [] {},
+       kTool,
+       {"db", "add", "vantrel.tdb"},
+       "",
+       2,
+       "expected DATABASE FILE"},
+      {"db add with a kind of 300",
+       [] { WriteFileBytes("x.bin", "x"); },
+       kTool,
+       {"db", "add", "vantrel.tdb", "x.bin", "--kind", "300"},
+       "",
+       2,
+       "KIND must be a number from 0 to 255"},
+      {"db add with an unknown option",
+       [] {},
+       kTool,
+       {"db", "add", "vantrel.tdb", "x", "--frob"},
+       "",
+       2,
+       "unknown option --frob"},
+      {"db list of a missing database",
+       [] {},
+       kTool,
+       {"db", "list", "none.tdb"},
+       "",
+       1,
+       "there is no database 'none.tdb'"},
+      {"db list of a foreign file",
+       database("not a database"),
+       kTool,
+       {"db", "list", "vantrel.tdb"},
+       "",
+       1,
+       kFatal + "2, Not a Torvik VL Database file\n"},
+      {"db list of a cut database",
+       database(ResourceDatabase().substr(0, 13 + 27 * 3)),
+       kTool,
+       {"db", "list", "vantrel.tdb"},
+       "",
+       0,
+       "d7ozava.dat"},
+      {"db add of a missing file",
+       [] {},
+       kTool,
+       {"db", "add", "vantrel.tdb", "missing.bin"},
+       "",
+       1,
+       "cannot read 'missing.bin'"},
+      {"db add with a name of 13 characters",
+       [] { WriteFileBytes("x.bin", "x"); },
+       kTool,
+       {"db", "add", "vantrel.tdb", "x.bin", "--name", "thirteen.char"},
+       "",
+       1,
+       "is longer than 12 characters"},
+      {"db add to a database of a long file name",
+       [] { WriteFileBytes("x.bin", "x"); },
+       kTool,
+       {"db", "add", "a-long-name.tdb", "x.bin"},
+       "",
+       1,
+       "is longer than 12 characters"},
+      {"db add when the temporary file cannot be made",
+       [] { WriteFileBytes("x.bin", "x"); },
+       kTool,
+       {"db", "add", "vantrel.tdb", "x.bin"},
+       "",
+       1,
+       kFatal + "4, Error Updating Database\n",
+       {},
+       {"VANTREL_FAULT_FAIL_AT=1"}},
+      {"db delete of a record that is not there",
+       [] {},
+       kTool,
+       {"db", "delete", "vantrel.tdb", "3"},
+       "",
+       1,
+       "there is no record 3 (the database holds 3)"},
+      {"db delete of a name that is not there",
+       [] {},
+       kTool,
+       {"db", "delete", "vantrel.tdb", "nothing"},
+       "",
+       1,
+       "there is no record called 'nothing'"},
+      {"db extract of a record named as a path",
+       [] {
+         StoredDatabase db;
+         db.versions = std::string("TorvikLib\x01\x00", 11);
+         db.records = {RecordAsStored("../escape", 0, "data", "")};
+         WriteFileBytes("vantrel.tdb", StoredBytes(db));
+       },
+       kTool,
+       {"db", "extract", "vantrel.tdb", "0"},
+       "",
+       1,
+       "the record's name '../escape' is no plain file name here; give the file with -o"},
+      {"db create of a database that exists",
+       [] {},
+       kTool,
+       {"db", "create", "vantrel.tdb"},
+       "",
+       1,
+       "'vantrel.tdb' exists already"},
+      {"transtable of a missing palette",
+       [] {},
+       kTool,
+       {"transtable", "none.pal"},
+       "",
+       1,
+       "cannot read the palette 'none.pal'"},
+      {"transtable without a palette",
+       [] {},
+       kTool,
+       {"transtable"},
+       "",
+       2,
+       "usage: vantrel-tool transtable"},
+      {"transtable of a 3-byte palette",
+       [] { WriteFileBytes("p.pal", "\x01\x02\x03"); },
+       kTool,
+       {"transtable", "p.pal"},
+       "",
+       0,
+       "Making transparency table...",
+       {"d7ozava.dat"}},
+      {"demo-world without a directory",
+       [] {},
+       kTool,
+       {"demo-world"},
+       "",
+       2,
+       "vantrel-tool demo-world: which directory?"},
+  };
+}
+
+TEST(BadInput, EachGetsTheSystemsAnswerAndNothingIsWrittenWhereNothingShouldBe) {
+  const std::string viewer = BuiltProgram("platform/desktop/vantrel");
+  const std::string tool = BuiltProgram("tools/vantrel-tool");
+  ASSERT_FALSE(tool.empty()) << "VANTREL_BUILD_DIR is not set";
+  const bool have_viewer = std::filesystem::exists(viewer);
+  for (const Case& c : Cases()) {
+    if (c.program == kViewer && !have_viewer)
+      continue;  // the desktop program is not built
+    TempDir dir;
+    WriteFileBytes("vantrel.tdb", ResourceDatabase());
+    WriteSmallGame();
+    c.setup();
+    const std::map<std::string, std::string> before = Snapshot();
+
+    const ProgramRun result =
+        RunProgram(c.program == kViewer ? viewer : tool, c.arguments, c.input, c.environment);
+    const std::string printed = result.out + result.err;
+    EXPECT_TRUE(result.exited) << c.what << ": ended by signal " << result.signal_number;
+    EXPECT_EQ(result.status, c.status) << c.what << ":\n" << printed;
+    if (!c.answer.empty()) {
+      EXPECT_NE(printed.find(c.answer), std::string::npos) << c.what << ":\n" << printed;
+    } else {
+      EXPECT_EQ(printed.find("FATAL"), std::string::npos) << c.what << ":\n" << printed;
+      EXPECT_EQ(printed.find("memory allocation error"), std::string::npos) << c.what;
+    }
+
+    std::map<std::string, std::string> after = Snapshot();
+    for (const std::string& name : c.may_appear) {
+      if (before.count(name) == 0)
+        after.erase(name);
+    }
+    for (const auto& [name, bytes] : before) {
+      const auto found = after.find(name);
+      EXPECT_TRUE(found != after.end() && found->second == bytes)
+          << c.what << ": " << name << " was changed or removed";
+    }
+    for (const auto& [name, bytes] : after) {
+      EXPECT_EQ(before.count(name), 1u) << c.what << ": " << name << " was written";
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+#include "tests/support/system_reset.h"
+
+#include "gfx/bitmap.h"
+#include "gfx/pcx.h"
+#include "platform/dosfs_faults.h"
+#include "platform/memory.h"
+#include "platform/mouse_driver.h"
+#include "platform/ports.h"
+#include "resdb/vl_database.h"
+#include "video/display.h"
+#include "viewer/viewer_state.h"
+
+void ResetSystemForTest(const VbeCard& card) {
+  ResetViewerState();
+  ResetVLState();
+  ResetDrawingState();
+  ResetPcxHeader();
+  ResetDisplayState();
+  MemoryReset();
+  DacReset();
+  InstallVbeCard(card);
+  MouseDriverReset();
+  DosResetWriteSteps();
+}
+
+VbeCard NoVbeCard() {
+  VbeCard card;
+  card.version = 0;
+  return card;
+}
