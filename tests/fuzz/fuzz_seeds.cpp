@@ -152,6 +152,19 @@ std::vector<std::string> GameSeeds() {
 
 }  // namespace
 
+std::vector<std::string> PalettesFlxSeeds() {
+  std::string day(768, '\0'), night(768, '\0');
+  for (std::size_t i = 0; i < day.size(); ++i) {
+    day[i] = static_cast<char>(i * 7 % 64);
+    night[i] = static_cast<char>(i % 32);
+  }
+  std::string bright = day;
+  bright[5] = 64;
+  return {FlexArchive("palettes", {day, night}), FlexArchive("palettes", {day}),
+          FlexArchive("palettes", {bright}), FlexArchive("palettes", {day.substr(0, 700)}),
+          FlexArchive("palettes", {})};
+}
+
 std::vector<std::string> FuzzSeeds(const std::string& name) {
   if (name == "vl_read")
     return VlReadSeeds();
@@ -161,5 +174,7 @@ std::vector<std::string> FuzzSeeds(const std::string& name) {
     return ImageSeeds();
   if (name == "game_files")
     return GameSeeds();
+  if (name == "palettes_flx")
+    return PalettesFlxSeeds();
   return {};
 }

@@ -1,6 +1,7 @@
 #include "tests/fuzz/fuzz_targets.h"
 
 const FuzzTarget kFuzzTargets[] = {
-    {"vl_read", FuzzVlRead},       {"vl_write", FuzzVlWrite}, {"image_files", FuzzImageFiles},
-    {"game_files", FuzzGameFiles}, {nullptr, nullptr},
+    {"vl_read", FuzzVlRead},           {"vl_write", FuzzVlWrite},
+    {"image_files", FuzzImageFiles},   {"game_files", FuzzGameFiles},
+    {"palettes_flx", FuzzPalettesFlx}, {nullptr, nullptr},
 };

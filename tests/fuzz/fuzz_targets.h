@@ -18,6 +18,8 @@ int FuzzImageFiles(const std::uint8_t* data, std::size_t size);
 // composed. Input: 16-bit lengths of the shape file and the map file, a byte
 // of chunk count, 4 bytes per chunk to compose, then the three files.
 int FuzzGameFiles(const std::uint8_t* data, std::size_t size);
+// The input as a game's PALETTES.FLX, from memory and from a file.
+int FuzzPalettesFlx(const std::uint8_t* data, std::size_t size);
 
 struct FuzzTarget {
   const char* name;
