@@ -1,6 +1,7 @@
 #include "tools/palettes_flx.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -18,10 +19,12 @@ std::uint32_t Get32(const std::uint8_t* at) {
          static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
 }
 
-template <typename... Args>
-bool Fail(std::string* error, const char* format, Args... args) {
+__attribute__((format(printf, 2, 3))) bool Fail(std::string* error, const char* format, ...) {
   char text[200];
-  std::snprintf(text, sizeof text, format, args...);
+  std::va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
   *error = text;
   return false;
 }
