@@ -20,16 +20,20 @@ constexpr std::uint16_t kDacDataPort = 0x3C9;
 }  // namespace
 
 Bitmap* NewBitmap(std::int16_t width, std::int16_t height) {
-  if (width <= 0 || height <= 0) return nullptr;
+  if (width <= 0 || height <= 0)
+    return nullptr;
   const std::int32_t pixels = static_cast<std::int32_t>(width) * height;
   void* block = std::calloc(static_cast<std::size_t>(kBitmapHeaderBytes + pixels + 1), 1);
-  if (block == nullptr) return nullptr;
+  if (block == nullptr)
+    return nullptr;
   Bitmap* bitmap = static_cast<Bitmap*>(block);
   SetBitmapSize(bitmap, static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height));
   return bitmap;
 }
 
-void FreeBitmap(Bitmap* bitmap) { std::free(bitmap); }
+void FreeBitmap(Bitmap* bitmap) {
+  std::free(bitmap);
+}
 
 std::uint16_t BitmapWidth(const Bitmap* bitmap) {
   return static_cast<std::uint16_t>(bitmap->header[0] | (bitmap->header[1] << 8));
@@ -65,24 +69,28 @@ bool ClipToWindow(std::int16_t x, std::int16_t y, const Bitmap* bitmap, ClippedD
   int skip_rows = 0;
 
   int visible_width = image_width;
-  if (clip_window.right + 1 - left < visible_width) visible_width = clip_window.right + 1 - left;
+  if (clip_window.right + 1 - left < visible_width)
+    visible_width = clip_window.right + 1 - left;
   if (left < clip_window.left) {
     skip_columns = clip_window.left - left;
     visible_width -= skip_columns;
     left = clip_window.left;
   }
-  if (visible_width <= 0) return false;
+  if (visible_width <= 0)
+    return false;
 
   int last_row = top + image_height - 1;
-  if (last_row > clip_window.bottom) last_row = clip_window.bottom;
+  if (last_row > clip_window.bottom)
+    last_row = clip_window.bottom;
   if (top < clip_window.top) {
     skip_rows = clip_window.top - top;
     top = clip_window.top;
   }
-  if (top > last_row) return false;
+  if (top > last_row)
+    return false;
 
-  draw->source = BitmapPixels(bitmap) + static_cast<std::ptrdiff_t>(skip_rows) * image_width +
-                 skip_columns;
+  draw->source =
+      BitmapPixels(bitmap) + static_cast<std::ptrdiff_t>(skip_rows) * image_width + skip_columns;
   draw->target = destination.pixels + static_cast<std::ptrdiff_t>(top) * destination.width + left;
   draw->visible_width = visible_width;
   draw->rows = last_row - top + 1;
@@ -96,8 +104,10 @@ namespace {
 // Four-byte moves, then the 0 to 3 bytes that remain.
 void CopyRow(std::uint8_t* target, const std::uint8_t* source, int count) {
   int i = 0;
-  for (; i + 4 <= count; i += 4) std::memcpy(target + i, source + i, 4);
-  for (; i < count; ++i) target[i] = source[i];
+  for (; i + 4 <= count; i += 4)
+    std::memcpy(target + i, source + i, 4);
+  for (; i < count; ++i)
+    target[i] = source[i];
 }
 
 // Source pixels of colour 0 leave the target as it was; walked four at a time.
@@ -106,22 +116,27 @@ void CopyNonZero(std::uint8_t* target, const std::uint8_t* source, int count) {
   for (; i + 4 <= count; i += 4) {
     std::uint32_t group;
     std::memcpy(&group, source + i, 4);
-    if (group == 0) continue;
+    if (group == 0)
+      continue;
     for (int k = i; k < i + 4; ++k) {
-      if (source[k] != 0) target[k] = source[k];
+      if (source[k] != 0)
+        target[k] = source[k];
     }
   }
   for (; i < count; ++i) {
-    if (source[i] != 0) target[i] = source[i];
+    if (source[i] != 0)
+      target[i] = source[i];
   }
 }
 
 }  // namespace
 
 void BlitBitmap(std::int16_t x, std::int16_t y, const Bitmap* bitmap, std::uint16_t mode) {
-  if (bitmap == nullptr) return;
+  if (bitmap == nullptr)
+    return;
   ClippedDraw draw;
-  if (!ClipToWindow(x, y, bitmap, &draw)) return;
+  if (!ClipToWindow(x, y, bitmap, &draw))
+    return;
   const std::uint8_t* source = draw.source;
   std::uint8_t* target = draw.target;
   for (int row = 0; row < draw.rows; ++row) {

@@ -28,7 +28,9 @@ void FreeBitmap(Bitmap* bitmap);
 
 std::uint16_t BitmapWidth(const Bitmap* bitmap);
 std::uint16_t BitmapHeight(const Bitmap* bitmap);
-inline std::uint8_t* BitmapPixels(Bitmap* bitmap) { return bitmap->header + kBitmapHeaderBytes; }
+inline std::uint8_t* BitmapPixels(Bitmap* bitmap) {
+  return bitmap->header + kBitmapHeaderBytes;
+}
 inline const std::uint8_t* BitmapPixels(const Bitmap* bitmap) {
   return bitmap->header + kBitmapHeaderBytes;
 }

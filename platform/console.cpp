@@ -34,12 +34,18 @@ void ConsolePuts(const char* text) {
   CurrentHost().Write("\n", 1);
 }
 
-void ConsoleFlush() { CurrentHost().Flush(); }
+void ConsoleFlush() {
+  CurrentHost().Flush();
+}
 
 long ConsoleReadLine(char* buffer, std::size_t capacity) {
   return CurrentHost().ReadLine(buffer, capacity);
 }
 
-bool ConsoleKeyWaiting() { return CurrentHost().KeyWaiting(); }
+bool ConsoleKeyWaiting() {
+  return CurrentHost().KeyWaiting();
+}
 
-int ConsoleReadKey() { return CurrentHost().ReadKey(); }
+int ConsoleReadKey() {
+  return CurrentHost().ReadKey();
+}

@@ -7,7 +7,8 @@
 #include "platform/ports.h"
 
 void HeadlessHost::AddKeys(const std::string& keys) {
-  for (unsigned char c : keys) AddKey(c);
+  for (unsigned char c : keys)
+    AddKey(c);
 }
 
 void HeadlessHost::AddExtendedKey(int scan_code) {
@@ -15,7 +16,9 @@ void HeadlessHost::AddExtendedKey(int scan_code) {
   AddKey(scan_code);
 }
 
-void HeadlessHost::AddPause(int polls) { events_.push_back({Event::kPause, polls, 0, 0}); }
+void HeadlessHost::AddPause(int polls) {
+  events_.push_back({Event::kPause, polls, 0, 0});
+}
 
 void HeadlessHost::AddMouseMove(int horizontal, int vertical) {
   events_.push_back({Event::kMouseMove, horizontal, vertical, 0});
@@ -58,7 +61,8 @@ void HeadlessHost::ApplyMouseEvents() {
 bool HeadlessHost::KeyWaiting() {
   ++key_polls_;
   ApplyMouseEvents();
-  if (events_.empty()) return true;  // the end of the script reads as ESC
+  if (events_.empty())
+    return true;  // the end of the script reads as ESC
   Event& next = events_.front();
   if (next.kind == Event::kPause) {
     if (next.a > 0) {
@@ -98,7 +102,8 @@ void HeadlessHost::ModeChanged() {
 void HeadlessHost::Refresh() {
   const AdapterPicture picture = CurrentAdapterPicture();
   ++frame_count_;
-  if (!picture.graphics) return;
+  if (!picture.graphics)
+    return;
   HeadlessFrame& frame = last_frame_;
   frame.width_px = picture.width_px;
   frame.height_px = picture.height_px;
@@ -109,10 +114,13 @@ void HeadlessHost::Refresh() {
                 static_cast<std::size_t>(picture.width_px));
   }
   std::memcpy(frame.dac.data(), DacRegisters(), frame.dac.size());
-  if (keep_all_frames_) frames_.push_back(frame);
+  if (keep_all_frames_)
+    frames_.push_back(frame);
 }
 
-void HeadlessHost::Exit(int status) { throw ProgramExit{status}; }
+void HeadlessHost::Exit(int status) {
+  throw ProgramExit{status};
+}
 
 int RunHeadless(HeadlessHost& host, const std::function<int()>& program) {
   InstallHost(&host);

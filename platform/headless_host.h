@@ -26,7 +26,7 @@ struct ProgramExit {
 struct HeadlessFrame {
   int width_px = 0;
   int height_px = 0;
-  std::vector<std::uint8_t> pixels;  // width x height indices, rows back to back
+  std::vector<std::uint8_t> pixels;     // width x height indices, rows back to back
   std::array<std::uint8_t, 768> dac{};  // 6-bit components in force when shown
 
   std::uint8_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width_px + x]; }
@@ -37,9 +37,9 @@ class HeadlessHost : public Host {
   // Scripts.
   void AddLine(const std::string& line) { lines_.push_back(line); }
   void AddKey(int code) { events_.push_back({Event::kKey, code, 0, 0}); }
-  void AddKeys(const std::string& keys);        // one key per character
-  void AddExtendedKey(int scan_code);           // 0, then the scan code
-  void AddPause(int polls);                     // "no key" answered polls times
+  void AddKeys(const std::string& keys);            // one key per character
+  void AddExtendedKey(int scan_code);               // 0, then the scan code
+  void AddPause(int polls);                         // "no key" answered polls times
   void AddMouseMove(int horizontal, int vertical);  // driver coordinates
   void AddMouseButtons(std::uint16_t buttons);
   bool KeysUsedUp() const { return events_.empty(); }

@@ -6,7 +6,9 @@ namespace {
 Host* installed_host = nullptr;
 }
 
-void InstallHost(Host* host) { installed_host = host; }
+void InstallHost(Host* host) {
+  installed_host = host;
+}
 
 Host& CurrentHost() {
   assert(installed_host != nullptr && "no host installed");

@@ -13,9 +13,13 @@ void KeepWithinRanges() {
 }
 
 // Range limits arrive as 16-bit registers holding signed values.
-int Signed(std::uint16_t value) { return static_cast<std::int16_t>(value); }
+int Signed(std::uint16_t value) {
+  return static_cast<std::int16_t>(value);
+}
 
-std::uint16_t Word(int value) { return static_cast<std::uint16_t>(value); }
+std::uint16_t Word(int value) {
+  return static_cast<std::uint16_t>(value);
+}
 
 }  // namespace
 
@@ -32,7 +36,8 @@ void MouseInterrupt(MouseRegisters* r) {
       break;
     }
     case 0x01:
-      if (mouse.pointer_shown < 0) ++mouse.pointer_shown;
+      if (mouse.pointer_shown < 0)
+        ++mouse.pointer_shown;
       break;
     case 0x02:
       --mouse.pointer_shown;
@@ -46,7 +51,8 @@ void MouseInterrupt(MouseRegisters* r) {
     case 0x08: {
       int low = Signed(r->cx);
       int high = Signed(r->dx);
-      if (low > high) std::swap(low, high);
+      if (low > high)
+        std::swap(low, high);
       if (r->ax == 0x07) {
         mouse.min_horizontal = low;
         mouse.max_horizontal = high;
@@ -89,8 +95,14 @@ void MouseHostMoveBy(int horizontal_mickeys, int vertical_mickeys) {
   KeepWithinRanges();
 }
 
-void MouseHostSetButtons(std::uint16_t buttons) { mouse.buttons = buttons; }
+void MouseHostSetButtons(std::uint16_t buttons) {
+  mouse.buttons = buttons;
+}
 
-const MouseDriverState& MouseDriverStatus() { return mouse; }
+const MouseDriverState& MouseDriverStatus() {
+  return mouse;
+}
 
-void MouseDriverReset() { mouse = MouseDriverState{}; }
+void MouseDriverReset() {
+  mouse = MouseDriverState{};
+}

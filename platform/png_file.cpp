@@ -7,7 +7,8 @@
 bool WritePalettePng(const char* path, int width_px, int height_px, int pitch_bytes,
                      const std::uint8_t* pixels, const std::uint8_t* dac) {
   std::FILE* file = std::fopen(path, "wb");
-  if (file == nullptr) return false;
+  if (file == nullptr)
+    return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (info == nullptr || setjmp(png_jmpbuf(png))) {

@@ -60,7 +60,9 @@ std::uint8_t PortRead(std::uint16_t port) {
   }
 }
 
-const std::uint8_t* DacRegisters() { return dac.registers; }
+const std::uint8_t* DacRegisters() {
+  return dac.registers;
+}
 
 void DacLoad(int first, int count, const std::uint8_t* rgb) {
   for (int i = 0; i < count; ++i) {
@@ -71,4 +73,6 @@ void DacLoad(int first, int count, const std::uint8_t* rgb) {
   }
 }
 
-void DacReset() { dac = Dac{}; }
+void DacReset() {
+  dac = Dac{};
+}

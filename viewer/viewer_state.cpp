@@ -10,6 +10,7 @@ void ResetViewerState() {
   FreeBitmap(viewer.clean_copy);
   FreeBitmap(viewer.chunk_bitmap);
   std::free(viewer.trans_table);
-  for (FrameSet frames : viewer.frame_sets) std::free(frames);
+  for (FrameSet frames : viewer.frame_sets)
+    std::free(frames);
   viewer = ViewerState{};
 }

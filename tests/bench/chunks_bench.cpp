@@ -86,4 +86,3 @@ void BM_LoadGroundShapes(benchmark::State& state) {
 BENCHMARK(BM_LoadGroundShapes);
 
 }  // namespace
-

@@ -10,9 +10,9 @@
 #include "platform/console.h"
 #include "platform/desktop/desktop_host.h"
 #include "platform/exit.h"
+#include "platform/memory.h"
 #include "platform/mouse_driver.h"
 #include "platform/ports.h"
-#include "platform/memory.h"
 #include "tests/desktop/picture_pattern.h"
 
 namespace {

@@ -12,9 +12,11 @@ namespace {
 
 std::string ReadAll(const char* dos_name) {
   std::FILE* file = DosOpen(dos_name, "rb");
-  if (file == nullptr) return "<none>";
+  if (file == nullptr)
+    return "<none>";
   std::string bytes;
-  for (int c; (c = std::fgetc(file)) != EOF;) bytes += static_cast<char>(c);
+  for (int c; (c = std::fgetc(file)) != EOF;)
+    bytes += static_cast<char>(c);
   std::fclose(file);
   return bytes;
 }
@@ -35,7 +37,8 @@ TEST(DosFs, ComponentsMatchWithoutRegardToCaseAndBackslashSeparates) {
       {"game\\static\\u7map", "<none>"},
       {"nothing\\static\\shapes.vga", "<none>"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ReadAll(c.name.c_str()), c.expected) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(ReadAll(c.name.c_str()), c.expected) << c.name;
 }
 
 TEST(DosFs, TheThreeTemporaryNamesAreOneFile) {
