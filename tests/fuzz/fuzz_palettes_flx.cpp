@@ -2,7 +2,6 @@
 // the archive, all of it 6-bit and in the file's bytes; a refused one leaves
 // the caller's palette alone and says why, and reading the same bytes from a
 // file gives the same answer.
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -38,11 +37,8 @@ int FuzzPalettesFlx(const std::uint8_t* data, std::size_t size) {
       FUZZ_CHECK(component <= 63, "a component above 63 taken");
   }
 
-  std::FILE* file = std::fopen("PALETTES.FLX", "wb");
-  FUZZ_CHECK(file != nullptr, "the input could not be written");
-  if (size > 0)
-    std::fwrite(data, 1, size, file);
-  std::fclose(file);
+  EnterFuzzDirectory();
+  WriteFuzzFile("PALETTES.FLX", std::string(reinterpret_cast<const char*>(data), size));
   PaletteBytes from_file;
   std::string file_error;
   FUZZ_CHECK(ReadFlexPaletteFile("PALETTES.FLX", &from_file, &file_error) == taken,
