@@ -77,7 +77,7 @@ bool BuildTransTable(const Palette palette, const char* path) {
   if (viewer.trans_table == nullptr) {
     viewer.trans_table = static_cast<std::uint8_t*>(std::malloc(kTransTableBytes));
     if (viewer.trans_table == nullptr)
-      OutOfMemory("trans table");
+      OutOfMemory("Trans");
   }
   ConsolePrint("Making transparency table...");
   ConsoleFlush();

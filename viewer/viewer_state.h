@@ -7,6 +7,7 @@
 
 // The game directory exactly as typed, zero-terminated.
 constexpr int kGamePathBytes = 500;
+using GamePath = char[kGamePathBytes];
 // A game file's name: the game directory and a fixed suffix.
 constexpr int kGameFileNameBytes = 256;
 // The longest game directory that leaves room for every suffix
@@ -23,10 +24,13 @@ constexpr int kFrameBytes = kBitmapHeaderBytes + 64;
 // f at byte 68 x f.
 using FrameSet = std::uint8_t*;
 
+// A TransTable: 65,536 bytes, entry background x 256 + image pixel being the
+// colour shown where a non-zero image pixel is drawn over the background.
 constexpr int kTransTableBytes = 65536;
+using TransTable = std::uint8_t*;
 
 struct ViewerState {
-  char game_path[kGamePathBytes] = {};
+  GamePath game_path = {};
   std::int32_t max_x = 0;  // screen width - 1
   std::int32_t max_y = 0;  // screen height - 1
   Palette palette = {};
@@ -36,7 +40,7 @@ struct ViewerState {
   Bitmap* clean_copy = nullptr;
   Bitmap* chunk_bitmap = nullptr;
   std::int32_t pixel_count = 0;
-  std::uint8_t* trans_table = nullptr;  // kTransTableBytes
+  TransTable trans_table = nullptr;  // kTransTableBytes
   std::int32_t pointer_x = 0;
   std::int32_t pointer_y = 0;
   std::int32_t button_state = 0;
