@@ -146,8 +146,13 @@ std::FILE* DosOpen(const char* name, const char* mode) {
   if (path.empty())
     return nullptr;
   const bool writes = mode[0] == 'w' || mode[0] == 'a' || std::strchr(mode, '+') != nullptr;
-  if (!writes)
+  if (!writes) {
+    // A folder is no file to read, as on MS-DOS (Linux would open it).
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+      return nullptr;
     return std::fopen(path.c_str(), mode);
+  }
   const int flags = OpenFlagsForWriting(mode);
   if (flags < 0)
     return nullptr;

@@ -16,7 +16,8 @@
 
 // Opens name with a C stdio mode ("rb", "wb", "r+b", "ab" ...). A mode that
 // writes never follows a symbolic link in the last component: a link planted
-// under the name makes the open fail. Answers null when it cannot open.
+// under the name makes the open fail. A folder is never opened. Answers null
+// when it cannot open.
 std::FILE* DosOpen(const char* name, const char* mode);
 
 // Deletes the file; answers false if there was none or it could not be removed.

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -139,11 +142,11 @@ std::string PcxFile(int width, int height, std::uint8_t (*pixel)(int, int),
   return file;
 }
 
-TEST(Viewer, PipedWithoutADisplayShowsTheMapAndEndsOnEsc) {
-  TempDir dir;
+// Writes the fixture game into game/, loose resources and a database without
+// records into the current directory; answers the world.
+GameWorld WriteViewerFixture(const TempDir& dir, std::uint8_t* palette) {
   const GameWorld world = FixtureWorld();
-  ASSERT_TRUE(WriteGameDirectory(dir.File("game"), world));
-  std::uint8_t palette[768];
+  EXPECT_TRUE(WriteGameDirectory(dir.File("game"), world));
   PatternPalette(palette);
   WriteFileBytes("u7pal.pal", std::string(palette, palette + 768));
   WriteFileBytes("mp.pcx", PcxFile(8, 8, PointerPixel, palette));
@@ -154,34 +157,18 @@ TEST(Viewer, PipedWithoutADisplayShowsTheMapAndEndsOnEsc) {
   }
   WriteFileBytes("d7ozava.dat", table);
   WriteFileBytes("vantrel.tdb", std::string("TorvikLib\x01\x00\x00\x00", 13));  // no records
+  return world;
+}
 
-  // 'v' chooses standard VGA in the menu, or continues there without VBE 2.0.
-  const ProgramResult run =
-      RunProgram({BuiltProgram("platform/desktop/vantrel")},
-                 Environment({"VANTREL_LAST_PICTURE=" + dir.File("last.png")}),
-                 {{"game\nv", 1500}, {"\x1b", 0}});
-  ASSERT_FALSE(run.timed_out);
-  const std::string prompt =
-      "\nVantrel:\n  (thanks to Harrowgate for map information)\nEnter the path where U7 or "
-      "Serpent Isle is located (Example: C:\\U7 ):\n";
-  if (run.out == prompt && !FileExists("last.png")) {
-    GTEST_SKIP() << "the viewer ends after the prompt: the map view is not built in yet";
-  }
-  EXPECT_EQ(run.out.substr(0, prompt.size()), prompt);
-  EXPECT_EQ(run.out.find("FATAL ERROR"), std::string::npos) << run.out;
-  EXPECT_EQ(run.out.find("memory allocation error"), std::string::npos) << run.out;
-  EXPECT_EQ(run.out.substr(run.out.size() - 1), "\n");  // back in text mode, a line end
-  EXPECT_TRUE(run.status == 0 || run.status == 255) << run.status;
-  EXPECT_EQ(run.err, kNoWindowNote);
-  EXPECT_FALSE(FileExists("$u7temp$.tmp"));
-  EXPECT_FALSE(FileExists("$u7data$.tmp"));
-
-  // The top left of the world in 320 x 200: chunk columns 0 to 2 and rows 0 and
-  // 1, cut at the edges, with the pointer at the driver's centre (159, 99).
+// The 320 x 200 view with world chunk column first_column at the left and
+// row 0 at the top, cut at the edges, the pointer blended in at (mouse_x, mouse_y).
+std::vector<std::uint8_t> ExpectedView(const GameWorld& world, int first_column, int mouse_x,
+                                       int mouse_y) {
   std::vector<std::uint8_t> expected(320 * 200);
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
-      const int chunk = world.map[(y / 128) * kWorldChunks + x / 128];
+      const int column = (first_column + x / 128) % kWorldChunks;
+      const int chunk = world.map[(y / 128) * kWorldChunks + column];
       const std::uint16_t word = world.chunks[chunk][((y % 128) / 8) * 16 + (x % 128) / 8];
       const int shape = word & 0x3FF;
       const int frame = (word >> 10) & 0x1F;
@@ -189,17 +176,46 @@ TEST(Viewer, PipedWithoutADisplayShowsTheMapAndEndsOnEsc) {
           static_cast<std::uint8_t>(world.shapes[shape][frame * 64 + (y % 8) * 8 + x % 8]);
     }
   }
-  for (int py = 0; py < 8; ++py) {
-    for (int px = 0; px < 8; ++px) {
+  for (int py = 0; py < 8 && mouse_y + py < 200; ++py) {
+    for (int px = 0; px < 8 && mouse_x + px < 320; ++px) {
       const std::uint8_t p = PointerPixel(px, py);
-      std::uint8_t& b = expected[(99 + py) * 320 + 159 + px];
+      std::uint8_t& b = expected[(mouse_y + py) * 320 + mouse_x + px];
       if (p != 0)
         b = TransEntry(b, p);
     }
   }
+  return expected;
+}
+
+const char kViewerPrompt[] =
+    "\nVantrel:\n  (thanks to Harrowgate for map information)\nEnter the path where U7 or "
+    "Serpent Isle is located (Example: C:\\U7 ):\n";
+
+TEST(Viewer, PipedWithoutADisplayShowsTheMapAndEndsOnEsc) {
+  TempDir dir;
+  std::uint8_t palette[768];
+  const GameWorld world = WriteViewerFixture(dir, palette);
+
+  // 'v' chooses standard VGA in the menu, or continues there without VBE 2.0.
+  const ProgramResult run =
+      RunProgram({BuiltProgram("platform/desktop/vantrel")},
+                 Environment({"VANTREL_LAST_PICTURE=" + dir.File("last.png")}),
+                 {{"game\nv", 1500}, {"\x1b", 0}});
+  ASSERT_FALSE(run.timed_out);
+  const std::string prompt = kViewerPrompt;
+  EXPECT_EQ(run.out.substr(0, prompt.size()), prompt);
+  EXPECT_EQ(run.out.find("FATAL ERROR"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("memory allocation error"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.substr(run.out.size() - 1), "\n");  // back in text mode, a line end
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, kNoWindowNote);
+  EXPECT_FALSE(FileExists("$u7temp$.tmp"));
+  EXPECT_FALSE(FileExists("$u7data$.tmp"));
+
+  // The top left of the world, with the pointer at the driver's centre (159, 99).
   RgbPicture picture;
   ASSERT_TRUE(ReadPng(dir.File("last.png"), &picture));
-  EXPECT_EQ(FirstDifference(picture, 320, 200, expected, palette), "");
+  EXPECT_EQ(FirstDifference(picture, 320, 200, ExpectedView(world, 0, 159, 99), palette), "");
 }
 
 // ---------------------------------------------------------------------------
@@ -211,13 +227,22 @@ bool Installed(const char* path) {
   return access(path, X_OK) == 0;
 }
 
+// Whether an X server holds display number: its lock file names a live
+// process. A lock left by a server that was killed is not a use; the next
+// server takes it over.
+bool InUse(int number) {
+  const std::string lock = ReadFileBytes("/tmp/.X" + std::to_string(number) + "-lock");
+  if (lock.empty())
+    return false;
+  const long pid = std::strtol(lock.c_str(), nullptr, 10);
+  return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
 class VirtualDisplay {
  public:
   VirtualDisplay() {
     for (int number = 91; number < 160 && display_ == nullptr; ++number) {
-      const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-      if (FileExists(lock) || FileExists(socket))
+      if (InUse(number))
         continue;
       name_ = ":" + std::to_string(number);
       server_ = std::make_unique<RunningProgram>(
@@ -331,6 +356,58 @@ TEST(PictureDriver, ShowsThePictureInARealWindowDrivenByKeysAndMouse) {
   RgbPicture last;
   ASSERT_TRUE(ReadPng(dir.File("last.png"), &last));
   EXPECT_EQ(FirstDifference(last, 320, 200, expected, dac), "");
+}
+
+TEST(Viewer, ShowsTheMapInARealWindowScrolledByKeysWithThePointerAtTheMouse) {
+  if (!Installed("/usr/bin/Xvfb") || !Installed("/usr/bin/xdotool")) {
+    GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps installs them)";
+  }
+  VirtualDisplay x;
+  ASSERT_NE(x.display(), nullptr) << "Xvfb did not start";
+  TempDir dir;
+  std::uint8_t palette[768];
+  const GameWorld world = WriteViewerFixture(dir, palette);
+  RunningProgram program(
+      {BuiltProgram("platform/desktop/vantrel")},
+      {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "DISPLAY=" + x.name(),
+       "VANTREL_LAST_PICTURE=" + dir.File("last.png"),
+       "LSAN_OPTIONS=print_suppressions=0:suppressions=" VANTREL_LSAN_SUPPRESSIONS});
+  program.Write("game\nv");  // the prompt and the menu read the terminal's input
+  const ProgramResult search = XdoTool(x, {"search", "--sync", "--name", "^Vantrel$"});
+  ASSERT_EQ(search.status, 0) << "no window appeared";
+  const Window window = std::stoul(search.out);
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(x.display(), window, &attributes);
+
+  // The mouse to screen pixel (100, 60); the view one chunk right with '6'.
+  EXPECT_EQ(XdoTool(x, {"mousemove", "--window", std::to_string(window),
+                        std::to_string(100 * attributes.width / 320 + 1),
+                        std::to_string(60 * attributes.height / 200 + 1)})
+                .status,
+            0);
+  XSetInputFocus(x.display(), window, RevertToParent, CurrentTime);
+  XSync(x.display(), False);
+  EXPECT_EQ(XdoTool(x, {"key", "6"}).status, 0);
+
+  const std::vector<std::uint8_t> expected = ExpectedView(world, 1, 100, 60);
+  std::string difference;
+  for (int tries = 0; tries < 100; ++tries) {  // until the program has caught up
+    difference = FirstDifference(WindowPicture(x.display(), window), 320, 200, expected, palette);
+    if (difference.empty())
+      break;
+    poll(nullptr, 0, 50);
+  }
+  EXPECT_EQ(difference, "");
+
+  EXPECT_EQ(XdoTool(x, {"key", "Escape"}).status, 0);
+  const ProgramResult run = program.Wait(10000);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.substr(0, std::strlen(kViewerPrompt)), kViewerPrompt);
+  EXPECT_EQ(run.out.find("FATAL ERROR"), std::string::npos) << run.out;
+  RgbPicture last;
+  ASSERT_TRUE(ReadPng(dir.File("last.png"), &last));
+  EXPECT_EQ(FirstDifference(last, 320, 200, expected, palette), "");
 }
 
 #endif  // VANTREL_HAVE_X11

@@ -72,6 +72,8 @@ TEST(DosFs, SizeRenameAndExistence) {
   EXPECT_EQ(size, 5u);
   EXPECT_FALSE(DosFileSize("missing", &size));
   EXPECT_FALSE(DosFileSize(".", &size)) << "a directory has no file size";
+  std::filesystem::create_directory("VANTREL.TDB");
+  EXPECT_EQ(DosOpen("vantrel.tdb", "rb"), nullptr) << "a folder is no file to read";
   ASSERT_TRUE(DosRename("old.dat", "target.db"));
   EXPECT_FALSE(DosFileExists("OLD.DAT"));
   EXPECT_EQ(ReadFileBytes(dir.File("Target.Db")), "12345");
