@@ -15,7 +15,7 @@
 
 #include "tests/desktop/picture_pattern.h"
 #include "tests/desktop/png_read.h"
-#include "tests/desktop/run_program.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tools/game_files.h"
 
@@ -58,10 +58,10 @@ TEST(PictureDriver, PipedWithoutADisplayTheRunEndsAndLeavesTheLastPicture) {
   PatternPalette(dac);
   for (const Case& c : cases) {
     TempDir dir;
-    const ProgramResult run =
+    const ProgramRun run =
         RunProgram({BuiltProgram("tests/desktop/vantrel_picture_driver")},
-                   Environment({"VANTREL_LAST_PICTURE=" + dir.File("last.png")}),
-                   {{"game\n66", 600}, {c.last_input, 0}});
+                   {{"game\n66", 600}, {c.last_input, 0}},
+                   Environment({"VANTREL_LAST_PICTURE=" + dir.File("last.png")}));
     ASSERT_FALSE(run.timed_out) << c.what;
     EXPECT_EQ(run.status, 0) << c.what;
     EXPECT_EQ(run.out, "hello game\nkeys: 54 54 27\n") << c.what;
@@ -197,10 +197,9 @@ TEST(Viewer, PipedWithoutADisplayShowsTheMapAndEndsOnEsc) {
   const GameWorld world = WriteViewerFixture(dir, palette);
 
   // 'v' chooses standard VGA in the menu, or continues there without VBE 2.0.
-  const ProgramResult run =
-      RunProgram({BuiltProgram("platform/desktop/vantrel")},
-                 Environment({"VANTREL_LAST_PICTURE=" + dir.File("last.png")}),
-                 {{"game\nv", 1500}, {"\x1b", 0}});
+  const ProgramRun run =
+      RunProgram({BuiltProgram("platform/desktop/vantrel")}, {{"game\nv", 1500}, {"\x1b", 0}},
+                 Environment({"VANTREL_LAST_PICTURE=" + dir.File("last.png")}));
   ASSERT_FALSE(run.timed_out);
   const std::string prompt = kViewerPrompt;
   EXPECT_EQ(run.out.substr(0, prompt.size()), prompt);
@@ -271,9 +270,9 @@ class VirtualDisplay {
   Display* display_ = nullptr;
 };
 
-ProgramResult XdoTool(const VirtualDisplay& x, std::vector<std::string> args) {
+ProgramRun XdoTool(const VirtualDisplay& x, std::vector<std::string> args) {
   args.insert(args.begin(), "/usr/bin/xdotool");
-  return RunProgram(args, {"DISPLAY=" + x.name()}, {}, 10000);
+  return RunProgram(args, "", {"DISPLAY=" + x.name()}, 10000);
 }
 
 // The window's picture sampled at the middle of each mode pixel, as 8-bit RGB.
@@ -315,7 +314,7 @@ TEST(PictureDriver, ShowsThePictureInARealWindowDrivenByKeysAndMouse) {
        "VANTREL_LAST_PICTURE=" + dir.File("last.png"),
        "LSAN_OPTIONS=print_suppressions=0:suppressions=" VANTREL_LSAN_SUPPRESSIONS});
   program.Write("xv\n");
-  const ProgramResult search = XdoTool(x, {"search", "--sync", "--name", "^Vantrel$"});
+  const ProgramRun search = XdoTool(x, {"search", "--sync", "--name", "^Vantrel$"});
   ASSERT_EQ(search.status, 0) << "no window appeared";
   const Window window = std::stoul(search.out);
   XWindowAttributes attributes{};
@@ -348,7 +347,7 @@ TEST(PictureDriver, ShowsThePictureInARealWindowDrivenByKeysAndMouse) {
   EXPECT_EQ(difference, "");
 
   EXPECT_EQ(XdoTool(x, {"key", "Escape"}).status, 0);
-  const ProgramResult run = program.Wait(10000);
+  const ProgramRun run = program.Wait(10000);
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "hello xv\nkeys: 54 0 75 97 27\n");
@@ -373,7 +372,7 @@ TEST(Viewer, ShowsTheMapInARealWindowScrolledByKeysWithThePointerAtTheMouse) {
        "VANTREL_LAST_PICTURE=" + dir.File("last.png"),
        "LSAN_OPTIONS=print_suppressions=0:suppressions=" VANTREL_LSAN_SUPPRESSIONS});
   program.Write("game\nv");  // the prompt and the menu read the terminal's input
-  const ProgramResult search = XdoTool(x, {"search", "--sync", "--name", "^Vantrel$"});
+  const ProgramRun search = XdoTool(x, {"search", "--sync", "--name", "^Vantrel$"});
   ASSERT_EQ(search.status, 0) << "no window appeared";
   const Window window = std::stoul(search.out);
   XWindowAttributes attributes{};
@@ -400,7 +399,7 @@ TEST(Viewer, ShowsTheMapInARealWindowScrolledByKeysWithThePointerAtTheMouse) {
   EXPECT_EQ(difference, "");
 
   EXPECT_EQ(XdoTool(x, {"key", "Escape"}).status, 0);
-  const ProgramResult run = program.Wait(10000);
+  const ProgramRun run = program.Wait(10000);
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out.substr(0, std::strlen(kViewerPrompt)), kViewerPrompt);

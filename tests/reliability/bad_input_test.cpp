@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "tests/fuzz/vl_reference.h"
-#include "tests/reliability/run_program.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -453,7 +453,7 @@ TEST(BadInput, EachGetsTheSystemsAnswerAndNothingIsWrittenWhereNothingShouldBe) 
   const std::string viewer = BuiltProgram("platform/desktop/vantrel");
   const std::string tool = BuiltProgram("tools/vantrel-tool");
   ASSERT_FALSE(tool.empty()) << "VANTREL_BUILD_DIR is not set";
-  const bool have_viewer = std::filesystem::exists(viewer);
+  const bool have_viewer = IsBuilt(viewer);
   for (const Case& c : Cases()) {
     if (c.program == kViewer && !have_viewer)
       continue;  // the desktop program is not built
@@ -463,8 +463,9 @@ TEST(BadInput, EachGetsTheSystemsAnswerAndNothingIsWrittenWhereNothingShouldBe) 
     c.setup();
     const std::map<std::string, std::string> before = Snapshot();
 
-    const ProgramRun result =
-        RunProgram(c.program == kViewer ? viewer : tool, c.arguments, c.input, c.environment);
+    std::vector<std::string> argv = {c.program == kViewer ? viewer : tool};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const ProgramRun result = RunProgram(argv, c.input, c.environment);
     const std::string printed = result.out + result.err;
     EXPECT_TRUE(result.exited) << c.what << ": ended by signal " << result.signal_number;
     EXPECT_EQ(result.status, c.status) << c.what << ":\n" << printed;

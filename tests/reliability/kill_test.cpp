@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/fuzz/vl_reference.h"
-#include "tests/reliability/run_program.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -44,13 +44,12 @@ struct KillCase {
 int KillAtEveryStep(const KillCase& c, const std::string& tool) {
   const StoredDatabase old = OldDatabase();
   const std::string old_bytes = StoredBytes(old);
-  std::vector<std::string> arguments = {"db"};
-  arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+  std::vector<std::string> argv = {tool, "db"};
+  argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
   int kills = 0;
   for (int step = 1;; ++step) {
     WriteFileBytes("kill.tdb", old_bytes);
-    const ProgramRun run =
-        RunProgram(tool, arguments, "", {"VANTREL_FAULT_KILL_AT=" + std::to_string(step)});
+    const ProgramRun run = RunProgram(argv, "", {"VANTREL_FAULT_KILL_AT=" + std::to_string(step)});
     StoredDatabase now;
     const bool well_formed = ParseWellFormed(ReadFileBytes("kill.tdb"), &now);
     if (run.exited) {
@@ -59,14 +58,14 @@ int KillAtEveryStep(const KillCase& c, const std::string& tool) {
       return kills;
     }
     ++kills;
-    if (!run.killed || run.signal_number != SIGKILL) {
+    if (run.signal_number != SIGKILL) {
       ADD_FAILURE() << c.what << ": step " << step << " ended otherwise: " << run.err;
       return kills;
     }
     EXPECT_TRUE(well_formed && (now == old || now == c.expected))
         << c.what << ": killed before step " << step;
     if (step % 10 == 0) {
-      const ProgramRun again = RunProgram(tool, arguments);
+      const ProgramRun again = RunProgram(argv);
       StoredDatabase after;
       EXPECT_TRUE(again.exited && again.status == 0) << c.what << ": again " << again.err;
       EXPECT_TRUE(ParseWellFormed(ReadFileBytes("kill.tdb"), &after) && after == c.expected)

@@ -1,6 +1,5 @@
 // vantrel-tool db, run as a user runs it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +7,7 @@
 #include <string>
 
 #include "tests/resdb/vl_bytes.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -18,15 +18,19 @@ struct Result {
   std::string err;
 };
 
-// Runs vantrel-tool with arguments (already quoted for the shell).
-Result Tool(const std::string& arguments) {
-  const char* build = std::getenv("VANTREL_BUILD_DIR");
-  EXPECT_NE(build, nullptr);
-  const std::string command = "'" + std::string(build != nullptr ? build : ".") +
-                              "/tools/vantrel-tool' " + arguments + " >tool.out 2>tool.err";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFileBytes("tool.out"),
-          ReadFileBytes("tool.err")};
+// Runs vantrel-tool with arguments.
+Result ToolWithArguments(const std::vector<std::string>& arguments) {
+  const std::string tool = BuiltProgram("tools/vantrel-tool");
+  EXPECT_FALSE(tool.empty()) << "VANTREL_BUILD_DIR is not set";
+  std::vector<std::string> argv = {tool};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  const ProgramRun run = RunProgram(argv);
+  return {run.exited ? run.status : -1, run.out, run.err};
+}
+
+// Runs vantrel-tool with the words of a command line.
+Result Tool(const std::string& line) {
+  return ToolWithArguments(Words(line));
 }
 
 std::string Patterned(std::size_t size, int seed) {
@@ -48,7 +52,10 @@ TEST(DbTool, BuildsListsExtractsAndDeletesTheViewersDatabase) {
 
   Result r = Tool("db create db/vantrel.tdb");
   ASSERT_EQ(r.status, 0) << r.err;
-  ASSERT_EQ(Tool("db add db/vantrel.tdb loose/u7pal.pal --note 'daylight palette'").status, 0);
+  ASSERT_EQ(ToolWithArguments(
+                {"db", "add", "db/vantrel.tdb", "loose/u7pal.pal", "--note", "daylight palette"})
+                .status,
+            0);
   ASSERT_EQ(Tool("db add db/vantrel.tdb loose/MP.PCX --kind 2").status, 0);
   r = Tool("db add db/vantrel.tdb loose/d7ozava.dat --name D7OZAVA.DAT --kind 255 --note table");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -142,7 +149,8 @@ TEST(DbTool, ARecordsNameNeverChoosesWhereItsFileGoes) {
   WriteFileBytes("file.bin", "data");
   ASSERT_EQ(Tool("db create v.tdb").status, 0);
   for (const char* name : {"../x", "..\\\\x", "a/b", "c:x", "..", "."}) {
-    ASSERT_EQ(Tool("db add v.tdb file.bin --name '" + std::string(name) + "'").status, 0) << name;
+    ASSERT_EQ(ToolWithArguments({"db", "add", "v.tdb", "file.bin", "--name", name}).status, 0)
+        << name;
   }
   std::filesystem::current_path("deep/here");
   for (int index = 0; index < 6; ++index) {
@@ -150,15 +158,14 @@ TEST(DbTool, ARecordsNameNeverChoosesWhereItsFileGoes) {
     EXPECT_EQ(r.status, 1) << index;
     EXPECT_NE(r.err.find("give the file with -o"), std::string::npos) << r.err;
   }
-  // Only the tool's own output files are anywhere.
+  // Nothing but the database and its source is anywhere.
   std::filesystem::current_path(dir.path());
   std::set<std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
     if (!entry.is_directory())
       files.insert(entry.path().string());
   }
-  EXPECT_EQ(files, (std::set<std::string>{"./file.bin", "./v.tdb", "./tool.out", "./tool.err",
-                                          "./deep/here/tool.out", "./deep/here/tool.err"}));
+  EXPECT_EQ(files, (std::set<std::string>{"./file.bin", "./v.tdb"}));
   std::filesystem::current_path("deep/here");
   EXPECT_EQ(Tool("db extract ../../v.tdb 0 -o out.bin").status, 0);
   EXPECT_EQ(ReadFileBytes("out.bin"), "data");

@@ -1,10 +1,10 @@
 // vantrel-tool demo-world, run as a user runs it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/demo_world_fixture.h"
 #include "tools/game_files.h"
@@ -16,14 +16,14 @@ struct ToolRun {
   std::string out, err;
 };
 
-ToolRun RunTool(const TempDir& temp, const std::string& args) {
-  const char* build = std::getenv("VANTREL_BUILD_DIR");
-  EXPECT_NE(build, nullptr);
-  const std::string command = std::string(build ? build : ".") + "/tools/vantrel-tool demo-world " +
-                              args + " >" + temp.File("out.txt") + " 2>" + temp.File("err.txt");
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes(temp.File("out.txt")),
-          ReadFileBytes(temp.File("err.txt"))};
+ToolRun RunTool(const std::string& args) {
+  const std::string tool = BuiltProgram("tools/vantrel-tool");
+  EXPECT_FALSE(tool.empty()) << "VANTREL_BUILD_DIR is not set";
+  std::vector<std::string> argv = {tool, "demo-world"};
+  for (const std::string& word : Words(args))
+    argv.push_back(word);
+  const ProgramRun run = RunProgram(argv);
+  return {run.exited ? run.status : -1, run.out, run.err};
 }
 
 TEST(DemoWorldCommand, UsageErrorsExitTwoAndWriteNothing) {
@@ -40,7 +40,7 @@ TEST(DemoWorldCommand, UsageErrorsExitTwoAndWriteNothing) {
   };
   TempDir temp;
   for (const char* args : cases) {
-    const ToolRun run = RunTool(temp, args);
+    const ToolRun run = RunTool(args);
     EXPECT_EQ(run.status, 2) << "'" << args << "'";
     EXPECT_NE(run.err.find("usage: vantrel-tool demo-world DIR"), std::string::npos) << args;
     EXPECT_EQ(run.out, "") << args;
@@ -50,7 +50,7 @@ TEST(DemoWorldCommand, UsageErrorsExitTwoAndWriteNothing) {
 
 TEST(DemoWorldCommand, HelpGoesToStandardOutput) {
   TempDir temp;
-  const ToolRun run = RunTool(temp, "--help");
+  const ToolRun run = RunTool("--help");
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("usage: vantrel-tool demo-world DIR"), std::string::npos);
   EXPECT_EQ(run.err, "");
@@ -59,7 +59,7 @@ TEST(DemoWorldCommand, HelpGoesToStandardOutput) {
 TEST(DemoWorldCommand, UnwritableDirectoryFails) {
   TempDir temp;
   WriteFileBytes(temp.File("plain-file"), "x");
-  const ToolRun run = RunTool(temp, "plain-file/game");
+  const ToolRun run = RunTool("plain-file/game");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("cannot create plain-file/game/STATIC"), std::string::npos) << run.err;
   EXPECT_EQ(run.out, "");
@@ -67,7 +67,7 @@ TEST(DemoWorldCommand, UnwritableDirectoryFails) {
 
 TEST(DemoWorldCommand, WritesTheWorldIntoANewDirectoryWithAPreview) {
   TempDir temp;
-  const ToolRun run = RunTool(temp, "new/game --preview view.png --at 191,190");
+  const ToolRun run = RunTool("new/game --preview view.png --at 191,190");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("Wrote the demo world into new/game/STATIC"), std::string::npos);
   EXPECT_NE(run.out.find("Drew chunks 191,190 to 6,3 into view.png"), std::string::npos) << run.out;

@@ -1,7 +1,6 @@
 // vantrel-tool resources: the database it builds, the game palettes it
 // refuses, and the run folder that the build makes with it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,16 +15,13 @@
 #include "gfx/pcx.h"
 #include "platform/headless_host.h"
 #include "resdb/vl_database.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo_palette.h"
 #include "tools/game_files.h"
 #include "tools/palettes_flx.h"
 #include "tools/pointer_image.h"
 #include "viewer/trans_table.h"
-
-#ifdef VANTREL_DESKTOP_PROGRAMS
-#include "tests/desktop/run_program.h"
-#endif
 
 namespace {
 
@@ -37,18 +33,13 @@ struct ToolRun {
 // Runs vantrel-tool resources with args in the current directory; its output
 // is captured outside it, so that the directory holds only what the tool made.
 ToolRun RunResources(const std::string& args) {
-  const char* build = std::getenv("VANTREL_BUILD_DIR");
-  EXPECT_NE(build, nullptr);
-  const std::string logs = std::filesystem::temp_directory_path().string() + "/vantrel-res-" +
-                           std::to_string(::getpid());
-  const std::string command = std::string(build ? build : ".") + "/tools/vantrel-tool resources " +
-                              args + " >" + logs + ".out 2>" + logs + ".err";
-  const int status = std::system(command.c_str());
-  ToolRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes(logs + ".out"),
-              ReadFileBytes(logs + ".err")};
-  std::filesystem::remove(logs + ".out");
-  std::filesystem::remove(logs + ".err");
-  return run;
+  const std::string tool = BuiltProgram("tools/vantrel-tool");
+  EXPECT_FALSE(tool.empty()) << "VANTREL_BUILD_DIR is not set";
+  std::vector<std::string> argv = {tool, "resources"};
+  for (const std::string& word : Words(args))
+    argv.push_back(word);
+  const ProgramRun run = RunProgram(argv);
+  return {run.exited ? run.status : -1, run.out, run.err};
 }
 
 std::set<std::string> FilesIn(const std::string& directory) {
@@ -286,11 +277,10 @@ TEST(RunFolder, TheViewerShowsTheDemoWorldAndEndsWithZero) {
   TempDir pictures;
   const std::string here = std::filesystem::current_path().string();
   ASSERT_EQ(::chdir(run_dir.c_str()), 0);
-  const ProgramResult run =
-      RunProgram({"./vantrel"},
-                 {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
-                  "VANTREL_LAST_PICTURE=" + pictures.File("last.png")},
-                 {{"demo\nv", 1500}, {"6", 300}, {"2", 300}, {"x", 300}, {"\x1b", 0}});
+  const ProgramRun run = RunProgram(
+      {"./vantrel"}, {{"demo\nv", 1500}, {"6", 300}, {"2", 300}, {"x", 300}, {"\x1b", 0}},
+      {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+       "VANTREL_LAST_PICTURE=" + pictures.File("last.png")});
   ASSERT_EQ(::chdir(here.c_str()), 0);
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.status, 0) << run.out << run.err;

@@ -2,22 +2,18 @@
 // and ESC piped to its standard input, in a folder holding the fixture.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/viewer/run_fixture.h"
 
 namespace {
 
 TEST(VantrelRun, AWholeRunWithItsInputPipedEndsWithStatus0AndLeavesOnlyTheLookupsCopy) {
-  const char* build = std::getenv("VANTREL_BUILD_DIR");
-  ASSERT_NE(build, nullptr) << "VANTREL_BUILD_DIR is not set";
-  const std::string program = std::string(build) + "/platform/desktop/vantrel";
-  if (!std::filesystem::exists(program))
+  const std::string program = BuiltProgram("platform/desktop/vantrel");
+  ASSERT_FALSE(program.empty()) << "VANTREL_BUILD_DIR is not set";
+  if (!IsBuilt(program))
     GTEST_SKIP() << "the desktop program is not built";
 
   TempDir dir;
@@ -25,14 +21,12 @@ TEST(VantrelRun, AWholeRunWithItsInputPipedEndsWithStatus0AndLeavesOnlyTheLookup
   WriteFileBytes("$u7data$.tmp", "left by an earlier run");
   const auto game_before = FolderContents(kRunGamePath);
   const std::string database_before = ReadFileBytes("vantrel.tdb");
-  WriteFileBytes("input.txt", std::string(kRunGamePath) + "\nv66284x\x1b");
 
-  const std::string command = "'" + program + "' < input.txt > output.txt 2> errors.txt";
-  const int result = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(result));
-  EXPECT_EQ(WEXITSTATUS(result), 0) << ReadFileBytes("output.txt") << ReadFileBytes("errors.txt");
+  const ProgramRun run = RunProgram({program}, std::string(kRunGamePath) + "\nv66284x\x1b");
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
 
-  const std::string output = ReadFileBytes("output.txt");
+  const std::string& output = run.out;
   const std::string prompt =
       "\nVantrel:\n  (thanks to Harrowgate for map information)\nEnter the path where U7 or "
       "Serpent Isle is located (Example: C:\\U7 ):\n";

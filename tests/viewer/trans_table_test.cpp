@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "platform/headless_host.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "viewer/viewer_state.h"
 
@@ -171,15 +171,11 @@ struct ToolRun {
 };
 
 ToolRun RunTool(const std::string& arguments) {
-  const char* build = std::getenv("VANTREL_BUILD_DIR");
-  const std::string tool = std::string(build != nullptr ? build : ".") + "/tools/vantrel-tool";
-  const std::string command = "'" + tool + "' transtable " + arguments + " >out.txt 2>err.txt";
-  const int raw = std::system(command.c_str());
-  ToolRun run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = ReadFileBytes("out.txt");
-  run.err = ReadFileBytes("err.txt");
-  return run;
+  std::vector<std::string> argv = {BuiltProgram("tools/vantrel-tool"), "transtable"};
+  for (const std::string& word : Words(arguments))
+    argv.push_back(word);
+  const ProgramRun run = RunProgram(argv);
+  return {run.exited ? run.status : -1, run.out, run.err};
 }
 
 TEST(TranstableCommand, WritesTheTableOfAPaletteFile) {

@@ -1,29 +1,26 @@
 // The built viewer, run as a user runs it with its input piped.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 TEST(VantrelProgram, PrintsThePromptFirstWhenItsInputIsPiped) {
-  const char* build = std::getenv("VANTREL_BUILD_DIR");
-  ASSERT_NE(build, nullptr) << "VANTREL_BUILD_DIR is not set";
-  const std::string program = std::string(build) + "/platform/desktop/vantrel";
-  if (!std::filesystem::exists(program))
+  const std::string program = BuiltProgram("platform/desktop/vantrel");
+  ASSERT_FALSE(program.empty()) << "VANTREL_BUILD_DIR is not set";
+  if (!IsBuilt(program))
     GTEST_SKIP() << "the desktop program is not built";
 
   TempDir dir;
-  WriteFileBytes("input.txt", "C:\\U7\n");
-  const std::string command = "'" + program + "' < input.txt > output.txt 2> errors.txt";
-  std::system(command.c_str());  // the status belongs to the later stages of the run
+  // The status belongs to the later stages of the run.
+  const ProgramRun run = RunProgram({program}, "C:\\U7\n");
   const std::string prompt =
       "\nVantrel:\n  (thanks to Harrowgate for map information)\nEnter the path where U7 or "
       "Serpent Isle is located (Example: C:\\U7 ):\n";
-  EXPECT_EQ(ReadFileBytes("output.txt").substr(0, prompt.size()), prompt);
+  EXPECT_EQ(run.out.substr(0, prompt.size()), prompt);
 }
 
 }  // namespace
