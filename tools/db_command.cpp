@@ -17,39 +17,15 @@
 #include <vector>
 
 #include "platform/dosfs.h"
-#include "platform/host.h"
-#include "platform/terminal_host.h"
 #include "resdb/vl_database.h"
 #include "resdb/vl_write.h"
+#include "tools/tool_host.h"
 
 namespace {
 
 constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
-
-// The terminal host with the console on standard error and the library's
-// fatal status (-1) reported as a failure of the command.
-class DbToolHost : public Host {
- public:
-  void Write(const char* text, std::size_t size_bytes) override {
-    std::fwrite(text, 1, size_bytes, stderr);
-  }
-  void Flush() override { std::fflush(stderr); }
-  long ReadLine(char* buffer, std::size_t capacity) override {
-    return TerminalHost().ReadLine(buffer, capacity);
-  }
-  bool KeyWaiting() override { return TerminalHost().KeyWaiting(); }
-  int ReadKey() override { return TerminalHost().ReadKey(); }
-  void ModeChanged() override {}
-  void Refresh() override {}
-  void TextScreenCleared() override {}
-  [[noreturn]] void Exit(int status) override {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::exit(status < 0 ? kFailed : status & 0xFF);  // FatalError's -1 is a failure
-  }
-};
 
 struct Subcommand {
   const char* name;
@@ -357,8 +333,7 @@ int Note(const Arguments& arguments) {
 }  // namespace
 
 int RunDbCommand(int argc, char** argv) {
-  static DbToolHost host;
-  InstallHost(&host);
+  InstallToolHost();
   if (argc < 1) {
     PrintOverview(stderr);
     return kUsage;

@@ -22,14 +22,13 @@
 #include "gfx/bitmap.h"
 #include "gfx/pcx.h"
 #include "platform/dosfs.h"
-#include "platform/host.h"
-#include "platform/terminal_host.h"
 #include "resdb/vl_database.h"
 #include "resdb/vl_write.h"
 #include "tools/commands.h"
 #include "tools/demo_palette.h"
 #include "tools/palettes_flx.h"
 #include "tools/pointer_image.h"
+#include "tools/tool_host.h"
 #include "viewer/trans_table.h"
 #include "viewer/viewer_state.h"
 
@@ -60,34 +59,13 @@ void RemoveTemporaryFiles() {
   cleanup.pointer_temp.clear();
 }
 
-// The terminal host with the console on standard error, where the database
-// library's fatal errors then appear; such an end (status -1) removes the
-// half-built database and is reported as a failure naming the output.
-class ResourcesHost : public Host {
- public:
-  void Write(const char* text, std::size_t size_bytes) override {
-    std::fwrite(text, 1, size_bytes, stderr);
-  }
-  void Flush() override { std::fflush(stderr); }
-  long ReadLine(char* buffer, std::size_t capacity) override {
-    return TerminalHost().ReadLine(buffer, capacity);
-  }
-  bool KeyWaiting() override { return TerminalHost().KeyWaiting(); }
-  int ReadKey() override { return TerminalHost().ReadKey(); }
-  void ModeChanged() override {}
-  void Refresh() override {}
-  void TextScreenCleared() override {}
-  [[noreturn]] void Exit(int status) override {
-    if (status < 0) {
-      RemoveTemporaryFiles();
-      std::fprintf(stderr, "vantrel-tool resources: cannot write the database '%s'\n",
-                   cleanup.output.c_str());
-    }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::exit(status < 0 ? kFailed : status & 0xFF);
-  }
-};
+// A fatal end of the database library (status -1) removes the half-built
+// database and says which output could not be written.
+void OnFatalEnd() {
+  RemoveTemporaryFiles();
+  std::fprintf(stderr, "vantrel-tool resources: cannot write the database '%s'\n",
+               cleanup.output.c_str());
+}
 
 void PrintUsage(std::FILE* out) {
   std::fprintf(out,
@@ -182,8 +160,7 @@ bool WritePointerPcx(const char* path, int* width_px, int* height_px) {
 }  // namespace
 
 int RunResourcesCommand(int argc, char** argv) {
-  static ResourcesHost host;
-  InstallHost(&host);
+  InstallToolHost(OnFatalEnd);
   Options options;
   if (const int status = Parse(argc, argv, &options); status != kDone)
     return status;
