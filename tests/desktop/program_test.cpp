@@ -301,6 +301,20 @@ RgbPicture WindowPicture(Display* display, Window window) {
   return picture;
 }
 
+// The first difference between the window's 320 x 200 picture and expected,
+// once the program has caught up (within five seconds); "" when none.
+std::string WindowDifference(Display* display, Window window,
+                             const std::vector<std::uint8_t>& expected, const std::uint8_t* dac) {
+  std::string difference;
+  for (int tries = 0; tries < 100; ++tries) {
+    difference = FirstDifference(WindowPicture(display, window), 320, 200, expected, dac);
+    if (difference.empty())
+      break;
+    poll(nullptr, 0, 50);
+  }
+  return difference;
+}
+
 TEST(PictureDriver, ShowsThePictureInARealWindowDrivenByKeysAndMouse) {
   if (!Installed("/usr/bin/Xvfb") || !Installed("/usr/bin/xdotool")) {
     GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps installs them)";
@@ -337,14 +351,7 @@ TEST(PictureDriver, ShowsThePictureInARealWindowDrivenByKeysAndMouse) {
   std::uint8_t dac[768];
   PatternPalette(dac);
   const std::vector<std::uint8_t> expected = ExpectedPattern(1, 100, 100);
-  std::string difference;
-  for (int tries = 0; tries < 100; ++tries) {  // until the program has caught up
-    difference = FirstDifference(WindowPicture(x.display(), window), 320, 200, expected, dac);
-    if (difference.empty())
-      break;
-    poll(nullptr, 0, 50);
-  }
-  EXPECT_EQ(difference, "");
+  EXPECT_EQ(WindowDifference(x.display(), window, expected, dac), "");
 
   EXPECT_EQ(XdoTool(x, {"key", "Escape"}).status, 0);
   const ProgramRun run = program.Wait(10000);
@@ -389,14 +396,7 @@ TEST(Viewer, ShowsTheMapInARealWindowScrolledByKeysWithThePointerAtTheMouse) {
   EXPECT_EQ(XdoTool(x, {"key", "6"}).status, 0);
 
   const std::vector<std::uint8_t> expected = ExpectedView(world, 1, 100, 60);
-  std::string difference;
-  for (int tries = 0; tries < 100; ++tries) {  // until the program has caught up
-    difference = FirstDifference(WindowPicture(x.display(), window), 320, 200, expected, palette);
-    if (difference.empty())
-      break;
-    poll(nullptr, 0, 50);
-  }
-  EXPECT_EQ(difference, "");
+  EXPECT_EQ(WindowDifference(x.display(), window, expected, palette), "");
 
   EXPECT_EQ(XdoTool(x, {"key", "Escape"}).status, 0);
   const ProgramRun run = program.Wait(10000);
