@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/dosfs.h"
+#include "platform/little_endian.h"
 
 namespace {
 
@@ -37,34 +38,25 @@ std::uint8_t ReadByte(std::FILE* file) {
   return c == EOF ? kEndOfFileByte : static_cast<std::uint8_t>(c);
 }
 
-std::uint16_t Read16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
-void Write16(std::uint8_t* p, std::uint16_t value) {
-  p[0] = static_cast<std::uint8_t>(value);
-  p[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
 PcxHeader ParseHeader(const std::uint8_t* bytes) {
   PcxHeader header{};
   header.manufacturer = bytes[0];
   header.version = bytes[1];
   header.encoding = bytes[2];
   header.bits_per_pixel = bytes[3];
-  header.xmin = Read16(bytes + 4);
-  header.ymin = Read16(bytes + 6);
-  header.xmax = Read16(bytes + 8);
-  header.ymax = Read16(bytes + 10);
-  header.horizontal_resolution = Read16(bytes + 12);
-  header.vertical_resolution = Read16(bytes + 14);
+  header.xmin = LoadLE16(bytes + 4);
+  header.ymin = LoadLE16(bytes + 6);
+  header.xmax = LoadLE16(bytes + 8);
+  header.ymax = LoadLE16(bytes + 10);
+  header.horizontal_resolution = LoadLE16(bytes + 12);
+  header.vertical_resolution = LoadLE16(bytes + 14);
   std::memcpy(header.ega_palette, bytes + 16, sizeof header.ega_palette);
   header.reserved = bytes[64];
   header.planes = bytes[65];
-  header.bytes_per_line = Read16(bytes + 66);
-  header.palette_info = Read16(bytes + 68);
-  header.horizontal_screen_size = Read16(bytes + 70);
-  header.vertical_screen_size = Read16(bytes + 72);
+  header.bytes_per_line = LoadLE16(bytes + 66);
+  header.palette_info = LoadLE16(bytes + 68);
+  header.horizontal_screen_size = LoadLE16(bytes + 70);
+  header.vertical_screen_size = LoadLE16(bytes + 72);
   std::memcpy(header.filler, bytes + 74, sizeof header.filler);
   return header;
 }
@@ -74,19 +66,19 @@ void FormatHeader(const PcxHeader& header, std::uint8_t* bytes) {
   bytes[1] = header.version;
   bytes[2] = header.encoding;
   bytes[3] = header.bits_per_pixel;
-  Write16(bytes + 4, header.xmin);
-  Write16(bytes + 6, header.ymin);
-  Write16(bytes + 8, header.xmax);
-  Write16(bytes + 10, header.ymax);
-  Write16(bytes + 12, header.horizontal_resolution);
-  Write16(bytes + 14, header.vertical_resolution);
+  StoreLE16(bytes + 4, header.xmin);
+  StoreLE16(bytes + 6, header.ymin);
+  StoreLE16(bytes + 8, header.xmax);
+  StoreLE16(bytes + 10, header.ymax);
+  StoreLE16(bytes + 12, header.horizontal_resolution);
+  StoreLE16(bytes + 14, header.vertical_resolution);
   std::memcpy(bytes + 16, header.ega_palette, sizeof header.ega_palette);
   bytes[64] = header.reserved;
   bytes[65] = header.planes;
-  Write16(bytes + 66, header.bytes_per_line);
-  Write16(bytes + 68, header.palette_info);
-  Write16(bytes + 70, header.horizontal_screen_size);
-  Write16(bytes + 72, header.vertical_screen_size);
+  StoreLE16(bytes + 66, header.bytes_per_line);
+  StoreLE16(bytes + 68, header.palette_info);
+  StoreLE16(bytes + 70, header.horizontal_screen_size);
+  StoreLE16(bytes + 72, header.vertical_screen_size);
   std::memcpy(bytes + 74, header.filler, sizeof header.filler);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/adapter.h"
 #include "platform/adapter_internal.h"
 #include "platform/host.h"
+#include "platform/little_endian.h"
 #include "platform/memory.h"
 
 namespace {
@@ -21,14 +22,6 @@ constexpr int kTextColumns = 80;
 constexpr std::size_t kRomStringBytes = 4096;
 constexpr std::size_t kRomModes = 8192;
 
-void Put16(std::uint8_t* at, std::uint32_t value) {
-  at[0] = static_cast<std::uint8_t>(value);
-  at[1] = static_cast<std::uint8_t>(value >> 8);
-}
-void Put32(std::uint8_t* at, std::uint32_t value) {
-  Put16(at, value & 0xFFFF);
-  Put16(at + 2, value >> 16);
-}
 // A real-mode far pointer: offset in the low word, segment in the high one.
 std::uint32_t FarPointer(std::uint32_t address) {
   return ((address >> 4) << 16) | (address & 0xF);
@@ -71,16 +64,16 @@ void ControllerInformation(VideoRegisters* r) {
   const bool extended = std::memcmp(block, "VBE2", 4) == 0 && card.version >= 0x200;
   std::memset(block, 0, extended ? 512 : 256);
   std::memcpy(block, card.vesa_signature ? "VESA" : "VEZA", 4);
-  Put16(block + 4, card.version);
-  Put32(block + 6, FarPointer(adapter.oem_string_address));
-  Put32(block + 10, card.capabilities);
-  Put32(block + 14, FarPointer(adapter.mode_list_address));
-  Put16(block + 18, card.memory_blocks);
+  StoreLE16(block + 4, card.version);
+  StoreLE32(block + 6, FarPointer(adapter.oem_string_address));
+  StoreLE32(block + 10, card.capabilities);
+  StoreLE32(block + 14, FarPointer(adapter.mode_list_address));
+  StoreLE16(block + 18, card.memory_blocks);
   if (extended) {
-    Put16(block + 20, 0x0100);  // OEM software revision 1.0
-    Put32(block + 22, FarPointer(adapter.vendor_address));
-    Put32(block + 26, FarPointer(adapter.product_address));
-    Put32(block + 30, FarPointer(adapter.revision_address));
+    StoreLE16(block + 20, 0x0100);  // OEM software revision 1.0
+    StoreLE32(block + 22, FarPointer(adapter.vendor_address));
+    StoreLE32(block + 26, FarPointer(adapter.product_address));
+    StoreLE32(block + 30, FarPointer(adapter.revision_address));
   }
   r->ax = kVbeSuccess;
 }
@@ -112,14 +105,14 @@ void ModeInformation(VideoRegisters* r) {
     pages = std::clamp(static_cast<int>(VideoMemoryBytes() / screen) - 1, 0, 255);
   }
   std::memset(block, 0, 256);
-  Put16(block + 0, mode.attributes);
-  block[2] = banked ? 0x07 : 0;       // window A: present, readable, writable
-  Put16(block + 4, banked ? 64 : 0);  // granularity, KB
-  Put16(block + 6, banked ? 64 : 0);  // size, KB
-  Put16(block + 8, banked ? 0xA000 : 0);
-  Put16(block + 16, bytes_per_line);
-  Put16(block + 18, mode.width);
-  Put16(block + 20, mode.height);
+  StoreLE16(block + 0, mode.attributes);
+  block[2] = banked ? 0x07 : 0;           // window A: present, readable, writable
+  StoreLE16(block + 4, banked ? 64 : 0);  // granularity, KB
+  StoreLE16(block + 6, banked ? 64 : 0);  // size, KB
+  StoreLE16(block + 8, banked ? 0xA000 : 0);
+  StoreLE16(block + 16, bytes_per_line);
+  StoreLE16(block + 18, mode.width);
+  StoreLE16(block + 20, mode.height);
   block[22] = 8;
   block[23] = 16;
   block[24] = mode.bits_per_pixel < 8 ? 4 : 1;
@@ -137,7 +130,7 @@ void ModeInformation(VideoRegisters* r) {
     std::memcpy(block + 31, fields, sizeof fields);
   }
   if (adapter.card.version >= 0x200 && (mode.attributes & kModeLinear) != 0) {
-    Put32(block + 40, adapter.card.linear_base);
+    StoreLE32(block + 40, adapter.card.linear_base);
   }
   r->ax = kVbeSuccess;
 }
@@ -321,8 +314,8 @@ class RomWriter {
     const std::size_t count = std::min(modes.size(), kRomModes);
     const std::uint32_t start = Reserve(static_cast<std::uint32_t>(2 * (count + 1)));
     for (std::size_t i = 0; i < count; ++i)
-      Put16(LowMemory(start + 2 * i), modes[i].number);
-    Put16(LowMemory(start + 2 * count), 0xFFFF);
+      StoreLE16(LowMemory(start + 2 * i), modes[i].number);
+    StoreLE16(LowMemory(start + 2 * count), 0xFFFF);
     return start;
   }
   std::uint32_t Reserve(std::uint32_t bytes) {
@@ -438,12 +431,12 @@ void InstallVbeCard(const VbeCard& new_card) {
   adapter.pm_table_address = rom.Reserve(adapter.pm_table_bytes);
   adapter.pm_set_window_offset = 12;
   std::uint8_t* table = LowMemory(adapter.pm_table_address);
-  Put16(table + 0, 12);
-  Put16(table + 2, 16);
-  Put16(table + 4, 20);
-  Put16(table + 6, 8);
-  Put16(table + 8, 0xFFFF);
-  Put16(table + 10, 0xFFFF);
+  StoreLE16(table + 0, 12);
+  StoreLE16(table + 2, 16);
+  StoreLE16(table + 4, 20);
+  StoreLE16(table + 6, 8);
+  StoreLE16(table + 8, 0xFFFF);
+  StoreLE16(table + 10, 0xFFFF);
   for (int i = 12; i < 32; ++i)
     table[i] = 0xC3;  // the code's bytes as the ROM holds them
 }

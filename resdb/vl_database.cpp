@@ -59,7 +59,7 @@ void ReadHeader() {
     FailOpening(2, "DB Version is too old");
   vl.major_version = header[9];
   vl.minor_version = header[10];
-  vl.record_count = GetU16(header + 11);
+  vl.record_count = LoadLE16(header + 11);
   vl.is_open = true;
 }
 
@@ -69,18 +69,18 @@ void DecodeEntry(const std::uint8_t* bytes, VLEntry* entry) {
   std::memcpy(entry->name, bytes, VL_NAME_BYTES);
   entry->name[VL_NAME_BYTES - 1] = '\0';
   entry->kind = bytes[13];
-  entry->data_offset = GetU32(bytes + 14);
-  entry->data_size = GetU32(bytes + 18);
-  entry->note_offset = GetU32(bytes + 22);
+  entry->data_offset = LoadLE32(bytes + 14);
+  entry->data_size = LoadLE32(bytes + 18);
+  entry->note_offset = LoadLE32(bytes + 22);
   entry->note_length = bytes[26];
 }
 
 void EncodeEntry(const VLEntry& entry, std::uint8_t* bytes) {
   std::memcpy(bytes, entry.name, VL_NAME_BYTES);
   bytes[13] = entry.kind;
-  PutU32(bytes + 14, entry.data_offset);
-  PutU32(bytes + 18, entry.data_size);
-  PutU32(bytes + 22, entry.note_offset);
+  StoreLE32(bytes + 14, entry.data_offset);
+  StoreLE32(bytes + 18, entry.data_size);
+  StoreLE32(bytes + 22, entry.note_offset);
   bytes[26] = entry.note_length;
 }
 

@@ -59,7 +59,7 @@ void PutHeader(Rewrite* rewrite, std::uint16_t new_count) {
     rewrite->read_short = true;
     return;
   }
-  PutU16(header + 11, new_count);
+  StoreLE16(header + 11, new_count);
   Put(rewrite, header, sizeof header);
 }
 

@@ -7,17 +7,13 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/little_endian.h"
 namespace {
 
 constexpr std::size_t kPaletteBytes = 768;
 constexpr std::uint8_t kMaxComponent = 63;
 // Far more than any palette archive; a bigger file is not read into memory.
 constexpr std::uintmax_t kLargestArchiveBytes = 64u << 20;
-
-std::uint32_t Get32(const std::uint8_t* at) {
-  return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
-         static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
-}
 
 __attribute__((format(printf, 2, 3))) bool Fail(std::string* error, const char* format, ...) {
   char text[200];
@@ -63,12 +59,12 @@ bool ReadFlexPalette(const std::uint8_t* bytes, std::size_t size_bytes, PaletteB
     return Fail(error, "is too short for a Flex archive (%zu bytes; its header alone is %zu)",
                 size_bytes, kFlexTableOffset);
   }
-  const std::uint32_t magic = Get32(bytes + kFlexMagicOffset);
+  const std::uint32_t magic = LoadLE32(bytes + kFlexMagicOffset);
   if (magic != kFlexMagic) {
     return Fail(error, "is not a Flex archive (the magic at 0x50 is 0x%08X, not 0x%08X)",
                 static_cast<unsigned>(magic), static_cast<unsigned>(kFlexMagic));
   }
-  const std::uint32_t count = Get32(bytes + kFlexCountOffset);
+  const std::uint32_t count = LoadLE32(bytes + kFlexCountOffset);
   if (count == 0)
     return Fail(error, "holds no entries, so no palette");
   // In 64 bits: a count near 2^32 must not wrap round to a small table.
@@ -76,8 +72,8 @@ bool ReadFlexPalette(const std::uint8_t* bytes, std::size_t size_bytes, PaletteB
     return Fail(error, "claims %u entries, more than its %zu bytes can list",
                 static_cast<unsigned>(count), size_bytes);
   }
-  const std::uint32_t offset = Get32(bytes + kFlexTableOffset);
-  const std::uint32_t size = Get32(bytes + kFlexTableOffset + 4);
+  const std::uint32_t offset = LoadLE32(bytes + kFlexTableOffset);
+  const std::uint32_t size = LoadLE32(bytes + kFlexTableOffset + 4);
   if (size == 0)
     return Fail(error, "has an empty entry 0 where the daylight palette belongs");
   if (offset >= size_bytes) {

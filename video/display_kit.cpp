@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/exit.h"
+#include "platform/little_endian.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
 #include "platform/vbe_bios.h"
@@ -47,12 +48,6 @@ std::uint8_t Peek8(std::uint32_t address) {
 }
 std::uint16_t Peek16(std::uint32_t address) {
   return static_cast<std::uint16_t>(Peek8(address) | Peek8(address + 1) << 8);
-}
-std::uint16_t Get16(const std::uint8_t* at) {
-  return static_cast<std::uint16_t>(at[0] | at[1] << 8);
-}
-std::uint32_t Get32(const std::uint8_t* at) {
-  return Get16(at) | static_cast<std::uint32_t>(Get16(at + 2)) << 16;
 }
 std::uint32_t FarToLinear(std::uint32_t far_pointer) {
   return (far_pointer >> 16) * 16 + (far_pointer & 0xFFFF);
@@ -119,11 +114,11 @@ std::int32_t DetectVbe(VbeInfo* info) {
   if (r.ax != kVbeSuccess || std::memcmp(block, "VESA", 4) != 0)
     return 0;
 
-  info->version = Get16(block + 4);
-  const std::uint32_t oem = FarToLinear(Get32(block + 6));
-  info->capabilities = Get32(block + 10);
-  const std::uint32_t modes = FarToLinear(Get32(block + 14));
-  info->memory_kb = static_cast<std::int32_t>(Get16(block + 18)) * 64;
+  info->version = LoadLE16(block + 4);
+  const std::uint32_t oem = FarToLinear(LoadLE32(block + 6));
+  info->capabilities = LoadLE32(block + 10);
+  const std::uint32_t modes = FarToLinear(LoadLE32(block + 14));
+  info->memory_kb = static_cast<std::int32_t>(LoadLE16(block + 18)) * 64;
 
   for (int i = 0; i < kOemStringBytes - 1; ++i) {
     const char c = static_cast<char>(Peek8(oem + static_cast<std::uint32_t>(i)));
@@ -179,17 +174,17 @@ bool GetModeInfo(int mode, ModeInfo* info) {
   if (r.ax != kVbeSuccess)
     return false;
   ModeInfo read;
-  read.attributes = Get16(block + 0);
-  read.win_granularity_kb = Get16(block + 4);
-  read.win_size_kb = Get16(block + 6);
-  read.win_a_segment = Get16(block + 8);
-  read.bytes_per_line = Get16(block + 16);
-  read.x_resolution = Get16(block + 18);
-  read.y_resolution = Get16(block + 20);
+  read.attributes = LoadLE16(block + 0);
+  read.win_granularity_kb = LoadLE16(block + 4);
+  read.win_size_kb = LoadLE16(block + 6);
+  read.win_a_segment = LoadLE16(block + 8);
+  read.bytes_per_line = LoadLE16(block + 16);
+  read.x_resolution = LoadLE16(block + 18);
+  read.y_resolution = LoadLE16(block + 20);
   read.bits_per_pixel = block[25];
   read.memory_model = block[27];
   read.image_pages = block[29];
-  read.phys_base = Get32(block + 40);
+  read.phys_base = LoadLE32(block + 40);
   if ((read.attributes & kModeAttributeSupported) == 0)
     return false;
   *info = read;

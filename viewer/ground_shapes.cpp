@@ -6,14 +6,10 @@
 #include <cstring>
 
 #include "platform/dosfs.h"
+#include "platform/little_endian.h"
 #include "viewer/fatal.h"
 
 namespace {
-
-std::uint32_t ReadUnsigned32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 // The size of an open file in bytes, or 0 when it cannot be told.
 std::uint32_t StreamSize(std::FILE* file) {
@@ -37,8 +33,8 @@ std::uint32_t FramesInFile(std::FILE* file, std::int32_t shape) {
     return 0;
   if (std::fread(entry, 1, sizeof entry, file) != sizeof entry)
     return 0;
-  const std::uint32_t record_at = ReadUnsigned32(entry);
-  const std::uint32_t record_bytes = ReadUnsigned32(entry + 4);
+  const std::uint32_t record_at = LoadLE32(entry);
+  const std::uint32_t record_bytes = LoadLE32(entry + 4);
   if (record_at >= file_size)
     return 0;
   const std::uint32_t room_bytes = file_size - record_at;
