@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/game_files.h"
+#include "world/game_files.h"
 
 // Kinds of ground, in drawing order: where two meet, the later one is drawn
 // over the earlier one.

@@ -26,7 +26,7 @@
 #include "resdb/vl_write.h"
 #include "tools/commands.h"
 #include "tools/demo_palette.h"
-#include "tools/palettes_flx.h"
+#include "world/palettes_flx.h"
 #include "tools/pointer_image.h"
 #include "tools/tool_host.h"
 #include "viewer/trans_table.h"

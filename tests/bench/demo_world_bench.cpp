@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "tools/demo_world.h"
-#include "tools/game_files.h"
+#include "world/game_files.h"
 
 static void BM_BuildDemoWorld(benchmark::State& state) {
   std::size_t chunk_bytes = 0, shape_bytes = 0;

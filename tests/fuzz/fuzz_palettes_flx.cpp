@@ -7,7 +7,7 @@
 
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/fuzz_targets.h"
-#include "tools/palettes_flx.h"
+#include "world/palettes_flx.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "tests/fuzz/vl_reference.h"
-#include "tools/game_files.h"
+#include "world/game_files.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "tests/tools/demo_world_fixture.h"
 #include "tests/tools/object_shape_decoding.h"
 #include "tools/demo_palette.h"
-#include "tools/game_files.h"
+#include "world/game_files.h"
 
 namespace {
 

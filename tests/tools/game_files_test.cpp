@@ -1,5 +1,5 @@
 // The writers of the game's formats that the viewer does not read back.
-#include "tools/game_files.h"
+#include "world/game_files.h"
 
 #include <gtest/gtest.h>
 

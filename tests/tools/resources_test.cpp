@@ -18,8 +18,8 @@
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo_palette.h"
-#include "tools/game_files.h"
-#include "tools/palettes_flx.h"
+#include "world/game_files.h"
+#include "world/palettes_flx.h"
 #include "tools/pointer_image.h"
 #include "viewer/trans_table.h"
 

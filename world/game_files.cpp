@@ -1,4 +1,4 @@
-#include "tools/game_files.h"
+#include "world/game_files.h"
 
 #include <filesystem>
 #include <fstream>

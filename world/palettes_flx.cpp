@@ -1,4 +1,4 @@
-#include "tools/palettes_flx.h"
+#include "world/palettes_flx.h"
 
 #include <algorithm>
 #include <cstdarg>

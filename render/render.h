@@ -1,0 +1,52 @@
+// Drawing any rectangle of a loaded world as the game shows it: the ground,
+// then its objects in the game's order, roofs cut off at a lift, at 1:1 in the
+// palette's colours or scaled down in RGB, with an optional grid on top.
+//
+// A rectangle is drawn exactly as the same pixels are in the picture of the
+// whole world, whatever the cut, and RenderRegion may be called from several
+// threads at once on one World.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "world/world.h"
+
+constexpr int kAllRoofs = 16;  // a roof cut-off that leaves every object in
+
+struct RenderOptions {
+  // One output pixel for scale x scale world pixels; a divisor of 24,576
+  // (1, 2, 4, 8, 16, 32, 64, 96, 128 ...). At 1 the output is palette indices,
+  // otherwise RGB, each pixel the rounded mean of the 1:1 pixels it covers.
+  int scale = 1;
+  bool objects = true;        // terrain and fixed objects; false: the ground alone
+  bool game_objects = false;  // also the world's game objects, when it has them
+  int roof_lift = kAllRoofs;  // objects at this lift or above are left out
+  bool grid = false;          // chunk and superchunk lines and labels, on top
+  int palette = 0;            // entry of the world's palettes for the colours
+};
+
+// A rectangle of the output picture, in output pixels: x and y from the
+// world's top-left corner at this scale (the world is 24,576 / scale pixels a
+// side; a rectangle past the edge wraps around, as the world does).
+struct RenderRect {
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// Bytes per output pixel: 1 at scale 1 (palette indices), 3 otherwise (RGB).
+int RenderPixelBytes(const RenderOptions& options);
+
+// Draws rect into out, rows stride_bytes apart. Answers true, or false with a
+// message in error for options it cannot draw (a scale that does not divide
+// the world, a palette the world lacks).
+bool RenderRegion(const World& world, const RenderOptions& options, const RenderRect& rect,
+                  std::uint8_t* out, std::size_t stride_bytes, std::string* error);
+
+// The palette the options draw with, in 8-bit RGB (each 6-bit entry c as
+// (c * 255 + 31) / 63), for writing a paletted image.
+bool RenderPaletteRgb(const World& world, const RenderOptions& options, std::uint8_t rgb[768],
+                      std::string* error);
