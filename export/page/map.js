@@ -38,6 +38,13 @@
     inertia: !calm,
     keyboard: true
   });
+  if (calm) {
+    // The keyboard pans through panBy, which glides unless told not to.
+    var panBy = map.panBy;
+    map.panBy = function (offset, options) {
+      return panBy.call(this, offset, L.extend({}, options, { animate: false }));
+    };
+  }
   document.title = S.title;
   map.getContainer().style.background = S.background;
 

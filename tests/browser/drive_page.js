@@ -9,8 +9,13 @@
 //   { "shot": "file.png" }          screenshot of the map, its controls hidden
 //   { "move": [x, y] }              move the mouse; the result holds the readout
 //   { "click": "label text" }       click the control label holding that text
+//   { "key": "ArrowRight" }         focus the map and press a key
 //   { "reload": true }              reload the page, wait for the tiles
-// Each step's result holds the page's address hash after it.
+// The result is lines of tab-separated words, line breaks in them written \n:
+//   error TEXT            a console error or an uncaught exception
+//   failed URL WHY        a request that failed
+//   step N hash HASH      the address's hash after step N
+//   step N readout TEXT   the readout after a move
 'use strict';
 
 const fs = require('fs');
@@ -91,6 +96,10 @@ async function main() {
         }
         if (!clicked) throw new Error('no control labelled ' + step.click);
         await settle(page);
+      } else if (step.key) {
+        await page.focus('#map');
+        await page.keyboard.press(step.key);
+        await settle(page);
       } else if (step.reload) {
         await page.reload({ waitUntil: 'load' });
         await settle(page);
@@ -102,7 +111,14 @@ async function main() {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
   }
-  fs.writeFileSync(resultFile, JSON.stringify(result, null, 1));
+  const clean = (t) => String(t).replace(/\\/g, '\\\\').replace(/\n/g, '\\n').replace(/\t/g, ' ');
+  const lines = [];
+  result.errors.forEach((e) => lines.push('error\t' + clean(e)));
+  result.failed.forEach((f) => lines.push('failed\t' + clean(f)));
+  result.steps.forEach((seen, i) => {
+    for (const key of Object.keys(seen)) lines.push(['step', i, key, clean(seen[key])].join('\t'));
+  });
+  fs.writeFileSync(resultFile, lines.join('\n') + '\n');
 }
 
 main().catch((e) => {
