@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/dosfs_faults.h"
+#include "hosts/terminal_host.h"
+#include "machine/host.h"
 #include "platform/exit.h"
-#include "platform/terminal_host.h"
 #include "tools/commands.h"
 
 namespace {
@@ -21,7 +21,6 @@ void PrintOverview(std::FILE* out) {
 
 int main(int argc, char** argv) {
   InstallHost(&TerminalHost());
-  DosTakeFaultFromEnvironment();
   if (argc < 2) {
     PrintOverview(stderr);
     return 2;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "machine/dosfs.h"
 #include "resdb/vl_database.h"
 #include "tests/resdb/vl_fixture.h"
 
@@ -134,7 +135,7 @@ TEST_F(VLWrite, CallsAtTheLimitsAnswerFalseAndWriteNothing) {
     WriteFileBytes("db.tdb", before);
     if (c.open)
       Open("db.tdb");
-    DosResetWriteSteps();
+    ResetDosWriteSteps();
     EXPECT_FALSE(c.write());
     EXPECT_EQ(DosWriteStepCount(), 0);
     EXPECT_EQ(ReadFileBytes("db.tdb"), before);
@@ -145,7 +146,7 @@ TEST_F(VLWrite, CallsAtTheLimitsAnswerFalseAndWriteNothing) {
   ResetVLState();
   WriteFileBytes("empty.tdb", HeaderBytes(0));
   Open("empty.tdb");
-  DosResetWriteSteps();
+  ResetDosWriteSteps();
   EXPECT_FALSE(VLDelete(0));
   EXPECT_EQ(DosWriteStepCount(), 0);
 }
@@ -155,7 +156,7 @@ TEST_F(VLWrite, A65535thRecordIsRefused) {
   const std::string full = DatabaseBytes(records);
   WriteFileBytes("full.tdb", full);
   Open("full.tdb");
-  DosResetWriteSteps();
+  ResetDosWriteSteps();
   EXPECT_FALSE(VLAdd(0, "one.more", "", "x", 1));
   EXPECT_EQ(DosWriteStepCount(), 0);
   EXPECT_EQ(VLRecordCount(), VL_MAX_RECORDS);
@@ -248,11 +249,11 @@ TEST_F(VLWrite, AWriteFailingAtAnyStepLeavesAWholeDatabase) {
       WriteFileBytes("db.tdb", c.before);
       Open("db.tdb");
       FailingStep failing{n};
-      DosResetWriteSteps();
+      ResetDosWriteSteps();
       DosSetWriteStepHook(FailTheNumberedStep, &failing);
       bool answer = false;
       const int status = Run([&] { answer = c.write(); });
-      DosResetWriteSteps();
+      ResetDosWriteSteps();
 
       if (!failing.hit) {
         finished = true;
