@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/host.h"
-#include "platform/terminal_host.h"
+#include "hosts/terminal_host.h"
+#include "machine/host.h"
 #include "tools/commands.h"
 
 namespace {

@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/dosfs_faults.h"
+#include "hosts/terminal_host.h"
+#include "machine/host.h"
 #include "platform/exit.h"
-#include "platform/terminal_host.h"
 #include "tools/commands.h"
 
 namespace {
@@ -43,6 +43,5 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   InstallHost(&TerminalHost());
-  DosTakeFaultFromEnvironment();
   ExitProgram(FinishStandardOutput(Run(argc, argv)));
 }

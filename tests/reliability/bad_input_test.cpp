@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <signal.h>
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -498,8 +500,8 @@ std::vector<Case> Cases() {
 }
 
 TEST(BadInput, EachGetsTheSystemsAnswerAndNothingIsWrittenWhereNothingShouldBe) {
-  const std::string viewer = BuiltProgram("platform/desktop/vantrel");
-  const std::string tool = BuiltProgram("tools/vantrel-tool");
+  const std::string viewer = ViewerProgram(Build::kWithFaultSeam);
+  const std::string tool = ToolProgram(Build::kWithFaultSeam);
   ASSERT_FALSE(tool.empty()) << "VANTREL_BUILD_DIR is not set";
   const bool have_viewer = IsBuilt(viewer);
   for (const Case& c : Cases()) {
@@ -537,6 +539,51 @@ TEST(BadInput, EachGetsTheSystemsAnswerAndNothingIsWrittenWhereNothingShouldBe) 
     for (const auto& [name, bytes] : after) {
       EXPECT_EQ(before.count(name), 1u) << c.what << ": " << name << " was written";
     }
+  }
+}
+
+// The fault variables are the test builds' alone: the programs a user runs
+// carry out their writes whatever the variables say. The test builds, run the
+// same way, show that each variable reaches the first write step.
+TEST(FaultVariables, AreActedOnByTheTestBuildsOnlyNeverByTheProgramsAUserRuns) {
+  ASSERT_FALSE(ToolProgram().empty()) << "VANTREL_BUILD_DIR is not set";
+  enum Outcome { kDone, kKilled, kRefused };
+  struct FaultCase {
+    Program program;
+    Build build;
+    const char* variable;
+    Outcome outcome;
+  };
+  const FaultCase cases[] = {
+      {kTool, Build::kShipped, "VANTREL_FAULT_KILL_AT=1", kDone},
+      {kTool, Build::kShipped, "VANTREL_FAULT_FAIL_AT=1", kDone},
+      {kViewer, Build::kShipped, "VANTREL_FAULT_KILL_AT=1", kDone},
+      {kViewer, Build::kShipped, "VANTREL_FAULT_FAIL_AT=1", kDone},
+      {kTool, Build::kWithFaultSeam, "VANTREL_FAULT_KILL_AT=1", kKilled},
+      {kTool, Build::kWithFaultSeam, "VANTREL_FAULT_FAIL_AT=1", kRefused},
+      {kViewer, Build::kWithFaultSeam, "VANTREL_FAULT_KILL_AT=1", kKilled},
+  };
+  for (const FaultCase& c : cases) {
+    const std::string program =
+        c.program == kViewer ? ViewerProgram(c.build) : ToolProgram(c.build);
+    const std::string what = std::string(c.program == kViewer ? "vantrel" : "vantrel-tool") +
+                             (c.build == Build::kShipped ? "" : " (test build)") + " with " +
+                             c.variable;
+    if (!IsBuilt(program))
+      continue;  // a build without the desktop host has no viewer
+    TempDir dir;
+    WriteFileBytes("vantrel.tdb", ResourceDatabase());
+    WriteSmallGame();
+    // The tool makes a database; the viewer copies its resources into a file.
+    const std::string written = c.program == kViewer ? kResourceCopy[0] : "new.tdb";
+    const ProgramRun run = c.program == kViewer
+                               ? RunProgram({program}, kPlay, {c.variable})
+                               : RunProgram({program, "db", "create", "new.tdb"}, "", {c.variable});
+    EXPECT_EQ(run.signal_number, c.outcome == kKilled ? SIGKILL : 0) << what;
+    if (c.outcome != kKilled) {
+      EXPECT_EQ(run.status, c.outcome == kDone ? 0 : 1) << what << ":\n" << run.out << run.err;
+    }
+    EXPECT_EQ(std::filesystem::exists(written), c.outcome == kDone) << what;
   }
 }
 

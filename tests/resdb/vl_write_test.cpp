@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "machine/dosfs.h"
 #include "resdb/vl_database.h"
 #include "tests/resdb/vl_fixture.h"
 
@@ -135,7 +136,7 @@ TEST_F(VLWrite, CallsAtTheLimitsAnswerFalseAndWriteNothing) {
     WriteFileBytes("db.tdb", before);
     if (c.open)
       Open("db.tdb");
-    DosResetWriteSteps();
+    ResetDosWriteSteps();
     EXPECT_FALSE(c.write());
     EXPECT_EQ(DosWriteStepCount(), 0);
     EXPECT_EQ(ReadFileBytes("db.tdb"), before);
@@ -146,7 +147,7 @@ TEST_F(VLWrite, CallsAtTheLimitsAnswerFalseAndWriteNothing) {
   ResetVLState();
   WriteFileBytes("empty.tdb", HeaderBytes(0));
   Open("empty.tdb");
-  DosResetWriteSteps();
+  ResetDosWriteSteps();
   EXPECT_FALSE(VLDelete(0));
   EXPECT_EQ(DosWriteStepCount(), 0);
 }
@@ -156,7 +157,7 @@ TEST_F(VLWrite, A65535thRecordIsRefused) {
   const std::string full = DatabaseBytes(records);
   WriteFileBytes("full.tdb", full);
   Open("full.tdb");
-  DosResetWriteSteps();
+  ResetDosWriteSteps();
   EXPECT_FALSE(VLAdd(0, "one.more", "", "x", 1));
   EXPECT_EQ(DosWriteStepCount(), 0);
   EXPECT_EQ(VLRecordCount(), VL_MAX_RECORDS);
@@ -219,7 +220,7 @@ TEST_F(VLWrite, ADamagedDatabaseIsNotRewritten) {
       ResetVLState();
       WriteFileBytes("db.tdb", c.file);
       Open("db.tdb");
-      DosResetWriteSteps();
+      ResetDosWriteSteps();
       bool answer = true;
       EXPECT_EQ(Run([&] { answer = w.write(); }), 0) << host.output();
       EXPECT_FALSE(answer);
@@ -351,11 +352,11 @@ TEST_F(VLWrite, AWriteFailingAtAnyStepLeavesAWholeDatabase) {
       WriteFileBytes("db.tdb", c.before);
       Open("db.tdb");
       FailingStep failing{n};
-      DosResetWriteSteps();
+      ResetDosWriteSteps();
       DosSetWriteStepHook(FailTheNumberedStep, &failing);
       bool answer = false;
       const int status = Run([&] { answer = c.write(); });
-      DosResetWriteSteps();
+      ResetDosWriteSteps();
 
       if (!failing.hit) {
         finished = true;

@@ -21,7 +21,7 @@ struct Result {
 
 // Runs vantrel-tool with arguments.
 Result ToolWithArguments(const std::vector<std::string>& arguments) {
-  const std::string tool = BuiltProgram("tools/vantrel-tool");
+  const std::string tool = ToolProgram();
   EXPECT_FALSE(tool.empty()) << "VANTREL_BUILD_DIR is not set";
   std::vector<std::string> argv = {tool};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
