@@ -3,6 +3,8 @@
 // every case nothing is written where nothing should be: the game directory
 // and the database stay as they were, and no file appears but those named.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <signal.h>
 
@@ -76,14 +78,32 @@ void WriteSmallGame() {
   ASSERT_TRUE(WriteGame("game", world));
 }
 
-// Every file under the current directory with its bytes.
+// Every file under the current directory with its bytes; a node that is no
+// regular file (a FIFO, a device, a link) by its kind, so that one replaced by
+// a regular file shows.
 std::map<std::string, std::string> Snapshot() {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
-    if (entry.is_regular_file())
-      files[entry.path().lexically_normal().string()] = ReadFileBytes(entry.path().string());
+    const std::string name = entry.path().lexically_normal().string();
+    const std::filesystem::file_type type = entry.symlink_status().type();
+    if (type == std::filesystem::file_type::regular) {
+      files[name] = ReadFileBytes(entry.path().string());
+    } else if (type != std::filesystem::file_type::directory) {
+      files[name] = "<node of type " + std::to_string(static_cast<int>(type)) + ">";
+    }
   }
   return files;
+}
+
+void MakeFifo(const std::string& path) {
+  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << path;
+}
+
+// A private character device node like /dev/null; where nodes cannot be made
+// (no right to), a FIFO stands in, which is no regular file either.
+void MakeDeviceNode(const std::string& path) {
+  if (::mknod(path.c_str(), S_IFCHR | 0644, makedev(1, 3)) != 0)
+    MakeFifo(path);
 }
 
 void Cut(const std::string& path, std::size_t size) {
@@ -441,6 +461,34 @@ std::vector<Case> Cases() {
        0,
        "Making transparency table...",
        {"d7ozava.dat"}},
+      {"resources into a FIFO",
+       [] { MakeFifo("out.tdb"); },
+       kTool,
+       {"resources", "--quiet", "-o", "out.tdb"},
+       "",
+       1,
+       "vantrel-tool resources: 'out.tdb' is not a regular file; it is left as it is"},
+      {"resources into a device node",
+       [] { MakeDeviceNode("null"); },
+       kTool,
+       {"resources", "--quiet", "-o", "null"},
+       "",
+       1,
+       "vantrel-tool resources: 'null' is not a regular file; it is left as it is"},
+      {"resources into a symbolic link",
+       [] { std::filesystem::create_symlink("vantrel.tdb", "link.tdb"); },
+       kTool,
+       {"resources", "--quiet", "-o", "link.tdb"},
+       "",
+       1,
+       "vantrel-tool resources: 'link.tdb' is a symbolic link; it is left as it is"},
+      {"db extract into the database itself",
+       [] {},
+       kTool,
+       {"db", "extract", "vantrel.tdb", "0", "-o", "./vantrel.tdb"},
+       "",
+       1,
+       "'./vantrel.tdb' is the database itself; it is not overwritten"},
       {"demo-world without a directory",
        [] {},
        kTool,
