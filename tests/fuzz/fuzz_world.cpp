@@ -31,8 +31,7 @@ void CheckShapes(const std::vector<Shape>& shapes, std::size_t size) {
       }
     }
   }
-  FUZZ_CHECK(pixels <= 64 * std::uint64_t{size} + (1u << 20),
-             "more pixels than the file justifies");
+  FUZZ_CHECK(pixels <= ShapePixelBudget(size), "more pixels than the file justifies");
 }
 
 void CheckObjects(const std::vector<WorldObject>& objects, int superchunk, ObjectSource source) {
@@ -70,7 +69,7 @@ int FuzzWorldShapes(const std::uint8_t* data, std::size_t size) {
   }
   // The whole input as one entry.
   Shape shape;
-  std::uint64_t budget = 64 * std::uint64_t{size} + (1u << 20);
+  std::uint64_t budget = ShapePixelBudget(size);
   if (DecodeShape(data, size, &budget, &shape, &error))
     CheckShapes({shape}, size);
   else
