@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_host.h"
+#include "hosts/headless_host.h"
+#include "machine/host.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/trans_table_reference.h"
@@ -198,7 +199,7 @@ struct ToolRun {
 };
 
 ToolRun RunTool(const std::string& arguments) {
-  std::vector<std::string> argv = {BuiltProgram("tools/vantrel-tool"), "transtable"};
+  std::vector<std::string> argv = {ToolProgram(), "transtable"};
   for (const std::string& word : Words(arguments))
     argv.push_back(word);
   const ProgramRun run = RunProgram(argv);
