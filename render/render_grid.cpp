@@ -90,24 +90,33 @@ void DrawLines(const Surface& s, int spacing, int scale, bool dashed, const Grid
   auto pick = [&](std::int64_t v) -> const GridColour& {
     return !dashed || (along(v) / kDashPx) % 2 == 0 ? colour : dark;
   };
-  // Columns, and the dark line beside them; lines are found with a margin so
-  // that the dark side of one just left of the surface shows.
-  ForEachLine(s.x0 - dark_side_px, s.width + dark_side_px, spacing, scale,
-              [&](std::int64_t, std::int64_t at) {
-                for (std::int64_t y = s.y0; y < s.y0 + s.height; ++y) {
-                  for (int d = 1; d <= dark_side_px; ++d)
-                    s.Put(at + d, y, dark);
-                  s.Put(at, y, pick(y));
-                }
-              });
-  ForEachLine(s.y0 - dark_side_px, s.height + dark_side_px, spacing, scale,
-              [&](std::int64_t, std::int64_t at) {
-                for (std::int64_t x = s.x0; x < s.x0 + s.width; ++x) {
-                  for (int d = 1; d <= dark_side_px; ++d)
-                    s.Put(x, at + d, dark);
-                  s.Put(x, at, pick(x));
-                }
-              });
+  // The dark lines beside first, then the lines, so that lines cross
+  // unbroken; they are found with a margin so that the dark side of a line
+  // just left of (or above) the surface shows.
+  if (dark_side_px > 0) {
+    ForEachLine(s.x0 - dark_side_px, s.width + dark_side_px, spacing, scale,
+                [&](std::int64_t, std::int64_t at) {
+                  for (std::int64_t y = s.y0; y < s.y0 + s.height; ++y) {
+                    for (int d = 1; d <= dark_side_px; ++d)
+                      s.Put(at + d, y, dark);
+                  }
+                });
+    ForEachLine(s.y0 - dark_side_px, s.height + dark_side_px, spacing, scale,
+                [&](std::int64_t, std::int64_t at) {
+                  for (std::int64_t x = s.x0; x < s.x0 + s.width; ++x) {
+                    for (int d = 1; d <= dark_side_px; ++d)
+                      s.Put(x, at + d, dark);
+                  }
+                });
+  }
+  ForEachLine(s.x0, s.width, spacing, scale, [&](std::int64_t, std::int64_t at) {
+    for (std::int64_t y = s.y0; y < s.y0 + s.height; ++y)
+      s.Put(at, y, pick(y));
+  });
+  ForEachLine(s.y0, s.height, spacing, scale, [&](std::int64_t, std::int64_t at) {
+    for (std::int64_t x = s.x0; x < s.x0 + s.width; ++x)
+      s.Put(x, at, pick(x));
+  });
 }
 
 // Is pixel (x, y) of text drawn at font size k lit?
@@ -153,7 +162,7 @@ void DrawText(const Surface& s, std::int64_t x, std::int64_t y, const char* text
 // Font size of the superchunk labels for superchunks this many pixels wide;
 // 0 where they do not fit.
 int SuperchunkFont(std::int64_t superchunk_px) {
-  return superchunk_px >= 1024 ? 3 : superchunk_px >= 256 ? 2 : superchunk_px >= 16 ? 1 : 0;
+  return superchunk_px >= 1024 ? 3 : superchunk_px >= 512 ? 2 : superchunk_px >= 16 ? 1 : 0;
 }
 
 GridColour Nearest(const std::uint8_t palette_rgb[768], std::uint8_t r, std::uint8_t g,

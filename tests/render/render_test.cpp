@@ -375,3 +375,172 @@ TEST(RenderRegion, ThreadsDrawingAtOnceGetTheSamePictures) {
 }
 
 }  // namespace
+
+namespace {
+
+// The grid's colours on an RGB picture.
+constexpr std::uint8_t kLight[3] = {255, 255, 255}, kDark[3] = {0, 0, 0},
+                       kAccent[3] = {255, 208, 0};
+
+std::int64_t Wrap(std::int64_t v, std::int64_t n) {
+  return ((v % n) + n) % n;
+}
+
+bool Is(const Picture& p, int x, int y, const std::uint8_t rgb[3]) {
+  return std::equal(rgb, rgb + 3,
+                    p.pixels.begin() + (static_cast<std::size_t>(y) * p.width + x) * 3);
+}
+
+// Does output pixel v (at this scale) cover a world pixel that is a multiple of spacing?
+bool OnLine(std::int64_t v, int scale, int spacing) {
+  const std::int64_t next = (v * scale + spacing - 1) / spacing * spacing;
+  return next < (v + 1) * scale;
+}
+
+// The columns of a mask of lit pixels, split where a column is empty: one
+// group of column bits for each glyph of a label.
+std::vector<std::vector<std::uint32_t>> Glyphs(const Picture& p, const RenderRect& box) {
+  std::vector<std::vector<std::uint32_t>> glyphs;
+  bool in_glyph = false;
+  for (int x = box.x; x < box.x + box.width; ++x) {
+    std::uint32_t bits = 0;
+    for (int y = box.y; y < box.y + box.height; ++y) {
+      if (Is(p, x, y, kLight))
+        bits |= 1u << (y - box.y);
+    }
+    if (bits && !in_glyph)
+      glyphs.emplace_back();
+    if (bits)
+      glyphs.back().push_back(bits);
+    in_glyph = bits != 0;
+  }
+  return glyphs;
+}
+
+}  // namespace
+
+TEST(RenderGrid, LinesAtEachScaleAndLabelsBesideThem) {
+  TestWorld t;
+  t.Finish();
+  for (int scale : {2, 3, 4, 8, 16, 32, 96}) {
+    const std::int64_t world_out = kWorldPixels / scale;
+    const std::int64_t corner = 2048 / scale;
+    const int side = std::min(300, 3072 / scale);
+    const RenderRect rect{corner - 10, corner - 10, side, side};
+    RenderOptions options;
+    options.scale = scale;
+    options.objects = false;
+    options.grid = true;
+    const Picture actual = Render(t.world, options, rect);
+    Picture expected = Scaled(t.world, 0, scale, rect, {});
+    const bool chunk_lines = 128 / scale >= 8, super_lines = 2048 / scale >= 4;
+    const bool dark_side = 2048 / scale >= 8;
+    auto set = [&](int x, int y, const std::uint8_t rgb[3]) {
+      std::copy_n(rgb, 3, expected.pixels.begin() + (static_cast<std::size_t>(y) * side + x) * 3);
+    };
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) {
+        const std::int64_t wx = Wrap(rect.x + x, world_out), wy = Wrap(rect.y + y, world_out);
+        if (chunk_lines && (OnLine(wx, scale, 128) || OnLine(wy, scale, 128))) {
+          const std::int64_t along = OnLine(wy, scale, 128) ? wx : wy;
+          set(x, y, (along / 3) % 2 == 0 ? kLight : kDark);
+        }
+        if (super_lines && dark_side &&
+            (OnLine(wx - 1, scale, 2048) || OnLine(wy - 1, scale, 2048)))
+          set(x, y, kDark);
+        if (super_lines && (OnLine(wx, scale, 2048) || OnLine(wy, scale, 2048)))
+          set(x, y, kAccent);
+      }
+    }
+    // Everything but the labels is the ground and its lines; the labels lie
+    // just inside the corners of chunks (and of superchunks) and are light
+    // text outlined in dark.
+    const int label_zone =
+        128 / scale >= 32 ? static_cast<int>(128 / scale) : static_cast<int>(corner);
+    int text_pixels = 0;
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) {
+        if (Is(actual, x, y, expected.pixels.data() + (static_cast<std::size_t>(y) * side + x) * 3))
+          continue;
+        const std::int64_t wx = Wrap(rect.x + x, world_out), wy = Wrap(rect.y + y, world_out);
+        const bool near_corner = (wx % label_zone) < 40 && (wy % label_zone) < 40 &&
+                                 (wx % label_zone) > 0 && (wy % label_zone) > 0;
+        ASSERT_TRUE(near_corner && (Is(actual, x, y, kLight) || Is(actual, x, y, kDark)))
+            << "scale " << scale << ": pixel (" << x << ", " << y
+            << ") is neither ground, line nor label";
+        text_pixels += Is(actual, x, y, kLight);
+      }
+    }
+    EXPECT_EQ(text_pixels > 0, 2048 / scale >= 16) << "scale " << scale;
+    // Whatever the cut.
+    EXPECT_EQ(Difference(RenderInPieces(t.world, options, rect, 37, 23), actual), "")
+        << "scale " << scale;
+  }
+}
+
+TEST(RenderGrid, LabelsNameSuperchunksInHexAndChunksByPosition) {
+  TestWorld t;
+  t.Finish();
+  RenderOptions options;
+  options.objects = false;
+  options.grid = true;
+  options.scale = 8;
+  // The label of superchunk number n, just inside its top-left corner.
+  auto superchunk_label = [&](int n) {
+    const RenderRect rect{(n % 12) * 256, (n / 12) * 256, 16, 16};
+    return Glyphs(Render(t.world, options, rect), {2, 2, 12, 12});
+  };
+  const auto s11 = superchunk_label(0x11), s1a = superchunk_label(0x1a),
+             s1b = superchunk_label(0x1b);
+  ASSERT_EQ(s11.size(), 2u);
+  ASSERT_EQ(s1a.size(), 2u);
+  ASSERT_EQ(s1b.size(), 2u);
+  EXPECT_EQ(s11[0], s11[1]) << "superchunk 17 is 11 in hex";
+  EXPECT_EQ(s1a[0], s11[0]);
+  EXPECT_NE(s1a[1], s11[1]);
+  EXPECT_NE(s1a[1], s1b[1]);
+
+  options.scale = 4;
+  auto chunk_label = [&](int cx, int cy) {
+    const RenderRect rect{cx * 32, cy * 32, 32, 16};
+    return Glyphs(Render(t.world, options, rect), {1, 1, 31, 15});
+  };
+  const auto c17 = chunk_label(17, 17), c18 = chunk_label(18, 17);
+  ASSERT_EQ(c17.size(), 5u) << "17,17";
+  ASSERT_EQ(c18.size(), 5u) << "18,17";
+  EXPECT_EQ(c17[0], c17[3]);
+  EXPECT_EQ(c17[1], c17[4]);
+  EXPECT_NE(c17[2], c17[1]);
+  EXPECT_EQ(c18[2], c17[2]) << "the comma";
+  EXPECT_NE(c18[1], c17[1]);
+  EXPECT_EQ(c18[4], c17[4]);
+}
+
+TEST(RenderGrid, PalettedPicturesUseTheNearestEntries) {
+  TestWorld t;
+  t.Finish();
+  RenderOptions options;
+  options.objects = false;
+  options.grid = true;
+  // Superchunk (1, 1)'s corner: an accent line, a dark one beside it.
+  const Picture p = Render(t.world, options, {2047, 2047, 4, 4});
+  std::uint8_t rgb[768];
+  RenderPaletteRgb(t.world, options, rgb, nullptr);
+  auto nearest = [&](const std::uint8_t target[3]) {
+    int best = 0;
+    long best_d = -1;
+    for (int i = 0; i < 256; ++i) {
+      long d = 0;
+      for (int c = 0; c < 3; ++c)
+        d += long(rgb[3 * i + c] - target[c]) * (rgb[3 * i + c] - target[c]);
+      if (best_d < 0 || d < best_d) {
+        best = i;
+        best_d = d;
+      }
+    }
+    return best;
+  };
+  EXPECT_EQ(p.pixels[1 * 4 + 1], nearest(kAccent));
+  EXPECT_EQ(p.pixels[2 * 4 + 3], nearest(kDark));
+  EXPECT_EQ(p.pixels[3 * 4 + 2], nearest(kDark));
+}
