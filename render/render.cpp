@@ -56,24 +56,25 @@ int FloorDivInt(int a, int b) {
 }
 
 // How far outside a block an object can stand and still reach into it, in
-// whole chunks: a frame drawn reflected reaches as far left as an unreflected
-// one reaches up, and each lift moves a picture further up and left.
+// whole chunks: each lift moves a picture further up and left.
 struct ChunkMargins {
   int left = 0, right = 0, up = 0, down = 0;
 };
 
 ChunkMargins MarginsFor(const World& world) {
-  const int reach_back = std::max(world.max_reach_left_px, world.max_reach_up_px);
-  const int reach_front = std::max(world.max_reach_right_px, world.max_reach_down_px);
   const int lift_px = 15 * kLiftPixels;
+  // An object anchored c chunks to the right (or below) has its hot spot at
+  // least c * 128 + 7 - lift_px from the block's edge; one anchored c chunks
+  // to the left (or above) at most 127 - c * 128.
+  auto behind = [&](int reach_px) {
+    return (reach_px + lift_px - 7 + kChunkPixels - 1) / kChunkPixels;
+  };
+  auto ahead = [&](int reach_px) { return (reach_px + kChunkPixels - 1) / kChunkPixels; };
   ChunkMargins margins;
-  // An object anchored c chunks to the right has its hot spot at least
-  // c * 128 + 7 - lift_px from the block's left edge.
-  margins.right = (reach_back + lift_px - 7 + kChunkPixels - 1) / kChunkPixels;
-  // One anchored c chunks to the left has it at most 127 - c * 128.
-  margins.left = (reach_front + kChunkPixels - 1) / kChunkPixels;
-  margins.down = margins.right;
-  margins.up = margins.left;
+  margins.right = behind(world.max_reach_left_px);
+  margins.down = behind(world.max_reach_up_px);
+  margins.left = ahead(world.max_reach_right_px);
+  margins.up = ahead(world.max_reach_down_px);
   return margins;
 }
 

@@ -86,12 +86,14 @@ void TestWorld::Finish() {
   world.has_game_objects = std::any_of(sorted.begin(), sorted.end(), [](const WorldObject& o) {
     return o.source == ObjectSource::kGame;
   });
+  // Every frame, as it is and reflected.
   for (const Shape& shape : world.shapes) {
     for (const ShapeFrame& f : shape.frames) {
-      world.max_reach_left_px = std::max(world.max_reach_left_px, f.hot_x);
-      world.max_reach_up_px = std::max(world.max_reach_up_px, f.hot_y);
-      world.max_reach_right_px = std::max(world.max_reach_right_px, f.width_px - 1 - f.hot_x);
-      world.max_reach_down_px = std::max(world.max_reach_down_px, f.height_px - 1 - f.hot_y);
+      const int back = std::max(f.hot_x, f.hot_y);
+      const int front = std::max(f.width_px - 1 - f.hot_x, f.height_px - 1 - f.hot_y);
+      world.max_reach_left_px = world.max_reach_up_px = std::max(world.max_reach_left_px, back);
+      world.max_reach_right_px = world.max_reach_down_px =
+          std::max(world.max_reach_right_px, front);
     }
   }
 }

@@ -23,7 +23,7 @@ struct TestWorld {
   // flags come from the shape's info.
   WorldObject Place(int shape, int frame, int tx, int ty, int lift,
                     ObjectSource source = ObjectSource::kFixed);
-  // Files the objects by chunk and sets the world's reach.
+  // Files the objects by chunk and sets the reach of the world's frames.
   void Finish();
 };
 
