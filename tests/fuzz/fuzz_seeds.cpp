@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "tests/fuzz/vl_reference.h"
+#include "tools/demo_palette.h"
 #include "world/game_files.h"
 
 namespace {
@@ -165,6 +166,28 @@ std::vector<std::string> PalettesFlxSeeds() {
           FlexArchive("palettes", {})};
 }
 
+// Palettes for the transparency table: the bundled one, a grey ramp of
+// repeated greys, byte-range colours, a few colours repeated over and over,
+// and one colour; with rows to check after some of them.
+std::vector<std::string> TransTableSeeds() {
+  const DemoPaletteBytes bundled = DemoPalette();
+  std::string greys, bytes;
+  std::uint32_t seed = 7;
+  for (int i = 0; i < 256; ++i) {
+    greys.append(3, static_cast<char>(i / 4));
+    for (int c = 0; c < 3; ++c) {
+      seed = seed * 1103515245u + 12345u;
+      bytes.push_back(static_cast<char>(seed >> 16));
+    }
+  }
+  return {std::string(bundled.begin(), bundled.end()) + "\x01\x80\xfe",
+          greys + "\x10\x11",
+          bytes + "\x03",
+          std::string("\x05\x05\x05\x3f\x00\x20\x05\x05\x06", 9),
+          std::string(3, '\x2a'),
+          ""};
+}
+
 std::vector<std::string> FuzzSeeds(const std::string& name) {
   if (name == "vl_read")
     return VlReadSeeds();
@@ -176,5 +199,7 @@ std::vector<std::string> FuzzSeeds(const std::string& name) {
     return GameSeeds();
   if (name == "palettes_flx")
     return PalettesFlxSeeds();
+  if (name == "trans_table")
+    return TransTableSeeds();
   return {};
 }

@@ -20,6 +20,8 @@ int FuzzImageFiles(const std::uint8_t* data, std::size_t size);
 int FuzzGameFiles(const std::uint8_t* data, std::size_t size);
 // The input as a game's PALETTES.FLX, from memory and from a file.
 int FuzzPalettesFlx(const std::uint8_t* data, std::size_t size);
+// A transparency table built from the input as a palette (see the body).
+int FuzzTransTable(const std::uint8_t* data, std::size_t size);
 
 struct FuzzTarget {
   const char* name;
