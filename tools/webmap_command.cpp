@@ -13,13 +13,11 @@
 #include <string>
 
 #include "export/webmap.h"
+#include "tools/commands.h"
 #include "world/world.h"
 
 namespace {
 
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
 constexpr int kInterrupted = 130;
 
 void PrintUsage(std::FILE* out) {
@@ -46,7 +44,7 @@ void PrintUsage(std::FILE* out) {
 int UsageError(const std::string& problem) {
   std::fprintf(stderr, "vantrel-tool webmap: %s\n\n", problem.c_str());
   PrintUsage(stderr);
-  return kUsage;
+  return kExitUsage;
 }
 
 struct Options {
@@ -76,7 +74,7 @@ int Parse(int argc, char** argv, Options* o) {
     const bool has_value = i + 1 < argc;
     if (arg == "--help" || arg == "-h") {
       o->help = true;
-      return kDone;
+      return kExitDone;
     } else if (arg == "-o") {
       if (!has_value || argv[i + 1][0] == '\0')
         return UsageError("-o needs a folder");
@@ -107,7 +105,7 @@ int Parse(int argc, char** argv, Options* o) {
     return UsageError("which game directory?");
   if (o->out_dir.empty())
     return UsageError("which folder to write? (-o OUT_DIR)");
-  return kDone;
+  return kExitDone;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -156,11 +154,11 @@ extern "C" void OnInterrupt(int) {
 
 int RunWebmapCommand(int argc, char** argv) {
   Options options;
-  if (const int status = Parse(argc, argv, &options); status != kDone)
+  if (const int status = Parse(argc, argv, &options); status != kExitDone)
     return status;
   if (options.help) {
     PrintUsage(stdout);
-    return kDone;
+    return FinishStandardOutput(kExitDone);
   }
 
   const Clock::time_point start = Clock::now();
@@ -171,7 +169,7 @@ int RunWebmapCommand(int argc, char** argv) {
   std::string error;
   if (!LoadWorld(options.game_dir, load, &world, &error)) {
     std::fprintf(stderr, "vantrel-tool webmap: %s\n", error.c_str());
-    return kFailed;
+    return kExitFailed;
   }
 
   WebmapOptions webmap;
@@ -201,7 +199,7 @@ int RunWebmapCommand(int argc, char** argv) {
       return kInterrupted;
     }
     std::fprintf(stderr, "vantrel-tool webmap: %s\n", error.c_str());
-    return kFailed;
+    return kExitFailed;
   }
   if (!options.quiet) {
     const double elapsed_s = std::chrono::duration<double>(Clock::now() - start).count();
@@ -213,5 +211,5 @@ int RunWebmapCommand(int argc, char** argv) {
         static_cast<double>(result.tile_bytes + result.page_bytes) / 1e6, elapsed_s,
         options.out_dir.c_str());
   }
-  return kDone;
+  return FinishStandardOutput(kExitDone);
 }

@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "hosts/desktop/desktop_host.h"
+#include "machine/adapter.h"
+#include "machine/host.h"
+#include "machine/ports.h"
 #include "platform/adapter.h"
 #include "platform/console.h"
-#include "platform/desktop/desktop_host.h"
 #include "platform/exit.h"
 #include "platform/memory.h"
 #include "platform/mouse_driver.h"
@@ -20,9 +23,7 @@ namespace {
 void DrawPicture(int shift) {
   const AdapterPicture picture = CurrentAdapterPicture();
   std::uint8_t* pixels = LowMemory(0xA0000);  // the graphics window of mode 13h
-  MouseRegisters registers;
-  registers.ax = 3;
-  MouseInterrupt(&registers);
+  const MouseRegisters registers = CallMouseDriver(3);
   const int mouse_x = registers.cx / 2;
   const int mouse_y = registers.dx;
   for (int y = 0; y < picture.height_px; ++y) {

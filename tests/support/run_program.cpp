@@ -222,8 +222,33 @@ std::string BuiltProgram(const std::string& relative) {
   return build == nullptr ? "" : std::string(build) + "/" + relative;
 }
 
+std::string ViewerProgram(Build build) {
+  return BuiltProgram(build == Build::kShipped ? "hosts/desktop/vantrel"
+                                               : "tests/programs/vantrel");
+}
+
+std::string ToolProgram(Build build) {
+  return BuiltProgram(build == Build::kShipped ? "tools/vantrel-tool"
+                                               : "tests/programs/vantrel-tool");
+}
+
 bool IsBuilt(const std::string& path) {
   return !path.empty() && access(path.c_str(), X_OK) == 0;
+}
+
+ProgramRun RunVantrelTool(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv = {ToolProgram()};
+  if (argv[0].empty()) {
+    ProgramRun run;
+    run.err = "VANTREL_BUILD_DIR is not set";
+    return run;
+  }
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return RunProgram(argv);
+}
+
+ProgramRun RunVantrelTool(const std::string& command_line) {
+  return RunVantrelTool(Words(command_line));
 }
 
 std::vector<std::string> Words(const std::string& line) {

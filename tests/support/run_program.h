@@ -36,6 +36,7 @@ class RunningProgram {
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
 
+  pid_t pid() const { return pid_; }
   void Write(const std::string& bytes);
   void CloseInput();
   // Waits for the end (closing the input first), killing the program once
@@ -66,9 +67,21 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const std::vector<In
 
 // "$VANTREL_BUILD_DIR/relative", or "" when the variable is not set.
 std::string BuiltProgram(const std::string& relative);
+
+// The two programs as a user runs them, or their test builds, which alone act
+// on the fault variables (tests/programs/fault_seam.cpp).
+enum class Build { kShipped, kWithFaultSeam };
+std::string ViewerProgram(Build build = Build::kShipped);
+std::string ToolProgram(Build build = Build::kShipped);
 // Whether path names a program that can be run: a build without the desktop
 // host has no viewer, and its tests skip.
 bool IsBuilt(const std::string& path);
+
+// Runs vantrel-tool as a user runs it, with the words of a command line or
+// the arguments as given, in the current directory (its output is captured
+// outside it). Without VANTREL_BUILD_DIR the run fails at once, saying so.
+ProgramRun RunVantrelTool(const std::string& command_line);
+ProgramRun RunVantrelTool(const std::vector<std::string>& arguments);
 
 // The words of a command line split at spaces (no quoting): for tables of
 // arguments written as one text.
