@@ -42,8 +42,6 @@ constexpr int kTile = kWebmapTilePx;
 static_assert(kWorldPixels % kBlockPx == 0, "blocks tile the world");
 static_assert(kBlockPx / (1 << (kWebmapMaxLevel - kBlockLevel)) == kTile,
               "a block is one tile of its level");
-// A sum of the 256 pixels under one pixel of level 3 fits 16 bits.
-static_assert(255 * 256 <= 0xFFFF, "level 3 sums in 16 bits");
 
 std::int64_t TilesOfLevel(int level) {
   const std::int64_t n = WebmapTilesAcross(level);
@@ -53,28 +51,43 @@ std::int64_t TilesOfLevel(int level) {
 // One-colour tiles: the first is written, the others are hard links to it.
 class UniformTiles {
  public:
-  // Writes png to path, or links path to the file of an earlier tile with the
-  // same key. Answers false with errno set when neither could be done.
-  bool Place(std::uint32_t key, const fs::path& path, const std::vector<std::uint8_t>& png,
-             bool* linked) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const auto found = first_.find(key);
-    if (found != first_.end()) {
-      std::error_code ec;
-      fs::create_hard_link(found->second, path, ec);
-      if (!ec) {
-        *linked = true;
-        return true;
-      }
-      // A file system without hard links, or a file with all the links it may
-      // have: this tile becomes the one the next tiles link to.
-      first_.erase(found);
+  // Links path to the file of an earlier tile with the same key, or writes
+  // the tile that encode makes there. Answers false with errno set when
+  // neither could be done, or with *error set when encode failed.
+  bool Place(std::uint32_t key, const fs::path& path,
+             const std::function<bool(std::vector<std::uint8_t>*)>& encode, bool* linked,
+             std::size_t* size_bytes) {
+    // Linked outside the lock: it is what almost every one-colour tile does.
+    fs::path first;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const auto found = first_.find(key);
+      if (found != first_.end())
+        first = found->second.path;
     }
+    std::error_code ec;
+    if (!first.empty() && (fs::create_hard_link(first, path, ec), !ec)) {
+      *linked = true;
+      return true;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = first_.find(key);
+    if (found == first_.end()) {
+      std::vector<std::uint8_t> png;
+      if (!encode(&png))
+        return false;
+      found = first_.emplace(key, First{path, std::move(png)}).first;
+    } else if (found->second.path != first &&
+               (fs::create_hard_link(found->second.path, path, ec), !ec)) {
+      *linked = true;  // to the one another thread wrote meanwhile
+      return true;
+    }
+    // A file system without hard links, or a file with all the links it may
+    // have: this tile becomes the one the next tiles link to.
+    found->second.path = path;
     *linked = false;
-    if (!WriteBytes(path, png))
-      return false;
-    first_.emplace(key, path);
-    return true;
+    *size_bytes = found->second.png.size();
+    return WriteBytes(path, found->second.png);
   }
 
   static bool WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
@@ -86,17 +99,35 @@ class UniformTiles {
   }
 
  private:
+  struct First {
+    fs::path path;
+    std::vector<std::uint8_t> png;
+  };
   std::mutex mutex_;
-  std::map<std::uint32_t, fs::path> first_;
+  std::map<std::uint32_t, First> first_;
 };
+
+// Sums of red, green and blue packed in the 16-bit lanes of one word, so that
+// one addition adds all three: down to level 3 every sum (of at most 256
+// pixels of at most 255) fits its lane.
+using Packed = std::uint64_t;
+constexpr Packed kLaneOnes = 0x000000010001'0001ull;
+static_assert(255 * 256 + 128 <= 0xFFFF, "level 3 sums, rounding included, fit a lane");
+
+inline Packed Pack(const std::uint8_t* rgb) {
+  return rgb[0] | (Packed{rgb[1]} << 16) | (Packed{rgb[2]} << 32);
+}
 
 struct Job {
   const World* world = nullptr;
   const WebmapOptions* options = nullptr;
   fs::path root;
   std::uint8_t palette_rgb[768] = {};
-  // Level 3 sums of each layer: kSumsAcross^2 pixels of r, g, b.
-  std::vector<std::uint16_t> sums[kWebmapLayerCount];
+  // The packed colour sums of every pair of palette indices side by side,
+  // by the pair's two bytes read as one little-endian number.
+  std::vector<Packed> pair_sums = std::vector<Packed>(1 << 16);
+  // Level 3 sums of each layer: kSumsAcross^2 pixels.
+  std::vector<Packed> sums[kWebmapLayerCount];
   std::atomic<int> blocks_left[kWebmapLayerCount];
   std::atomic<int> next_block{0};
   std::atomic<bool> failed{false};
@@ -130,30 +161,34 @@ struct Job {
   // background.
   bool WriteTile(int layer, int level, int x, int y, const std::uint8_t* pixels, int channels) {
     const std::size_t bytes = static_cast<std::size_t>(kTile) * kTile * channels;
-    bool one_colour = true;
-    for (std::size_t i = channels; i < bytes && one_colour; i += channels)
-      one_colour = std::memcmp(pixels, pixels + i, channels) == 0;
+    // Each pixel equals the next one: all equal the first.
+    const bool one_colour = std::memcmp(pixels, pixels + channels, bytes - channels) == 0;
 
-    std::vector<std::uint8_t> png;
     std::string message;
-    PngFormat format;
-    format.width_px = format.height_px = kTile;
-    format.colour = channels == 1 ? PngColour::kPalette : PngColour::kRgb;
-    format.palette_rgb = palette_rgb;
-    if (!EncodePng(format, pixels, static_cast<std::size_t>(kTile) * channels, &png, &message)) {
-      Fail("cannot encode a tile: " + message);
-      return false;
-    }
+    const auto encode = [&](std::vector<std::uint8_t>* png) {
+      PngFormat format;
+      format.width_px = format.height_px = kTile;
+      format.colour = channels == 1 ? PngColour::kPalette : PngColour::kRgb;
+      format.palette_rgb = palette_rgb;
+      return EncodePng(format, pixels, static_cast<std::size_t>(kTile) * channels, png, &message);
+    };
     const fs::path path = TilePath(layer, level, x, y);
     bool linked = false;
     bool placed = false;
+    std::size_t size_bytes = 0;
     if (one_colour) {
       std::uint32_t key = channels == 1 ? 0x1000000u | pixels[0]
                                         : (std::uint32_t{pixels[0]} << 16) |
                                               (std::uint32_t{pixels[1]} << 8) | pixels[2];
-      placed = uniform.Place(key, path, png, &linked);
+      placed = uniform.Place(key, path, encode, &linked, &size_bytes);
     } else {
-      placed = UniformTiles::WriteBytes(path, png);
+      std::vector<std::uint8_t> png;
+      placed = encode(&png) && UniformTiles::WriteBytes(path, png);
+      size_bytes = png.size();
+    }
+    if (!message.empty()) {
+      Fail("cannot encode a tile: " + message);
+      return false;
     }
     if (!placed) {
       Fail("cannot write " + path.string() + ": " + std::strerror(errno));
@@ -163,7 +198,7 @@ struct Job {
     ++tiles_done;
     if (!linked) {
       ++tile_files;
-      tile_bytes += static_cast<std::int64_t>(png.size());
+      tile_bytes += static_cast<std::int64_t>(size_bytes);
     }
     if (options->progress)
       options->progress(tiles_done, WebmapTileCount());
@@ -171,10 +206,31 @@ struct Job {
   }
 };
 
-// Rounded means of sums of n pixels (n a power of two), as the renderer
-// rounds its scaled pixels: (sum + n / 2) / n.
-template <typename Sum>
-void MeanTile(const Sum* sums, std::size_t sums_stride, int width, int height, int shift,
+// Rounded means of sums of 2^shift pixels, as the renderer rounds its scaled
+// pixels: (sum + n / 2) / n. A tile of width x height pixels of the world, the
+// rest background.
+void MeanTile(const Packed* sums, std::size_t sums_stride, int width, int height, int shift,
+              std::uint8_t* tile) {
+  const Packed half = ((Packed{1} << shift) >> 1) * kLaneOnes;
+  for (int y = 0; y < kTile; ++y) {
+    std::uint8_t* row = tile + static_cast<std::size_t>(y) * kTile * 3;
+    const Packed* s = sums + static_cast<std::size_t>(y) * sums_stride;
+    for (int x = 0; x < kTile; ++x) {
+      std::uint8_t* px = row + x * 3;
+      if (x >= width || y >= height) {
+        std::memcpy(px, kWebmapBackground, 3);
+        continue;
+      }
+      const Packed v = s[x] + half;
+      px[0] = static_cast<std::uint8_t>(v >> shift);
+      px[1] = static_cast<std::uint8_t>(v >> (16 + shift));
+      px[2] = static_cast<std::uint8_t>(v >> (32 + shift));
+    }
+  }
+}
+
+// The same from sums of three 32-bit channels, for the levels below 3.
+void MeanTile(const std::uint32_t* sums, std::size_t sums_stride, int width, int height, int shift,
               std::uint8_t* tile) {
   const std::uint32_t half = (1u << shift) >> 1;
   for (int y = 0; y < kTile; ++y) {
@@ -185,42 +241,51 @@ void MeanTile(const Sum* sums, std::size_t sums_stride, int width, int height, i
         std::memcpy(px, kWebmapBackground, 3);
         continue;
       }
-      const Sum* s = sums + static_cast<std::size_t>(y) * sums_stride + x * 3;
+      const std::uint32_t* s = sums + static_cast<std::size_t>(y) * sums_stride + x * 3;
       for (int c = 0; c < 3; ++c)
-        px[c] = static_cast<std::uint8_t>((std::uint32_t{s[c]} + half) >> shift);
+        px[c] = static_cast<std::uint8_t>((s[c] + half) >> shift);
     }
   }
 }
 
-// Sums of 2 x 2 pixels of sums: out is width x height pixels, in twice that.
-template <typename In, typename Out>
-void HalveSums(const In* in, std::size_t in_stride, int width, int height, Out* out,
+// Sums of 2 x 2 pixels: out is width x height pixels, in twice that.
+void HalveSums(const Packed* in, std::size_t in_stride, int width, int height, Packed* out,
                std::size_t out_stride) {
   for (int y = 0; y < height; ++y) {
-    const In* a = in + static_cast<std::size_t>(2 * y) * in_stride;
-    const In* b = a + in_stride;
-    Out* o = out + static_cast<std::size_t>(y) * out_stride;
+    const Packed* a = in + static_cast<std::size_t>(2 * y) * in_stride;
+    const Packed* b = a + in_stride;
+    Packed* o = out + static_cast<std::size_t>(y) * out_stride;
+    for (int x = 0; x < width; ++x)
+      o[x] = a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1];
+  }
+}
+
+void HalveSums(const std::uint32_t* in, std::size_t in_stride, int width, int height,
+               std::uint32_t* out, std::size_t out_stride) {
+  for (int y = 0; y < height; ++y) {
+    const std::uint32_t* a = in + static_cast<std::size_t>(2 * y) * in_stride;
+    const std::uint32_t* b = a + in_stride;
+    std::uint32_t* o = out + static_cast<std::size_t>(y) * out_stride;
     for (int x = 0; x < width; ++x)
       for (int c = 0; c < 3; ++c)
-        o[x * 3 + c] = static_cast<Out>(Out{a[6 * x + c]} + a[6 * x + 3 + c] + b[6 * x + c] +
-                                        b[6 * x + 3 + c]);
+        o[x * 3 + c] = a[6 * x + c] + a[6 * x + 3 + c] + b[6 * x + c] + b[6 * x + 3 + c];
   }
 }
 
 // The buffers of one worker.
 struct Scratch {
-  std::vector<std::uint8_t> block;   // kBlockPx^2 indices at 1:1
-  std::vector<std::uint8_t> tile;    // kTile^2 x 3
-  std::vector<std::uint16_t> sums6;  // one level 6 tile's sums, kTile^2 x 3
-  std::vector<std::uint16_t> sums5;  // the block at level 5: (kBlockPx / 4)^2 x 3
-  std::vector<std::uint16_t> sums4;  // the block at level 4: kTile^2 x 3
+  std::vector<std::uint8_t> block;  // kBlockPx^2 indices at 1:1
+  std::vector<std::uint8_t> tile;   // kTile^2 x 3
+  std::vector<Packed> sums6;        // one level 6 tile's sums, kTile^2
+  std::vector<Packed> sums5;        // the block at level 5: (kBlockPx / 4)^2
+  std::vector<Packed> sums4;        // the block at level 4: kTile^2
 
   Scratch()
       : block(static_cast<std::size_t>(kBlockPx) * kBlockPx),
         tile(static_cast<std::size_t>(kTile) * kTile * 3),
-        sums6(static_cast<std::size_t>(kTile) * kTile * 3),
-        sums5(static_cast<std::size_t>(kBlockPx / 4) * (kBlockPx / 4) * 3),
-        sums4(static_cast<std::size_t>(kTile) * kTile * 3) {}
+        sums6(static_cast<std::size_t>(kTile) * kTile),
+        sums5(static_cast<std::size_t>(kBlockPx / 4) * (kBlockPx / 4)),
+        sums4(static_cast<std::size_t>(kTile) * kTile) {}
 };
 
 // Draws one block of a layer and writes its tiles of levels 7 to 4, and its
@@ -258,8 +323,8 @@ bool DoBlock(Job& job, int layer, int bx, int by, Scratch& s) {
 
   // Level 6, a tile (512 x 512 pixels of the block) at a time, and from it
   // the block's level 5 sums.
-  const std::uint8_t* rgb = job.palette_rgb;
-  constexpr std::size_t kSums5Stride = (kBlockPx / 4) * 3;
+  const Packed* pairs = job.pair_sums.data();
+  constexpr std::size_t kSums5Stride = kBlockPx / 4;
   constexpr int kTiles6 = kBlockPx / (2 * kTile);  // 4
   for (int ty = 0; ty < kTiles6; ++ty)
     for (int tx = 0; tx < kTiles6; ++tx) {
@@ -267,49 +332,47 @@ bool DoBlock(Job& job, int layer, int bx, int by, Scratch& s) {
         const std::uint8_t* a =
             &s.block[static_cast<std::size_t>(ty * 2 * kTile + 2 * y) * kBlockPx + tx * 2 * kTile];
         const std::uint8_t* b = a + kBlockPx;
-        std::uint16_t* o = &s.sums6[static_cast<std::size_t>(y) * kTile * 3];
-        for (int x = 0; x < kTile; ++x) {
-          const std::uint8_t* p[4] = {rgb + 3 * a[2 * x], rgb + 3 * a[2 * x + 1],
-                                      rgb + 3 * b[2 * x], rgb + 3 * b[2 * x + 1]};
-          for (int c = 0; c < 3; ++c)
-            o[3 * x + c] = static_cast<std::uint16_t>(p[0][c] + p[1][c] + p[2][c] + p[3][c]);
-        }
+        Packed* o = &s.sums6[static_cast<std::size_t>(y) * kTile];
+        for (int x = 0; x < kTile; ++x)
+          o[x] = pairs[a[2 * x] | (a[2 * x + 1] << 8)] + pairs[b[2 * x] | (b[2 * x + 1] << 8)];
       }
-      MeanTile(s.sums6.data(), kTile * 3, kTile, kTile, 2, s.tile.data());
+      MeanTile(s.sums6.data(), kTile, kTile, kTile, 2, s.tile.data());
       if (job.Stopped() ||
           !job.WriteTile(layer, 6, bx * kTiles6 + tx, by * kTiles6 + ty, s.tile.data(), 3))
         return false;
-      HalveSums(
-          s.sums6.data(), kTile * 3, kTile / 2, kTile / 2,
-          &s.sums5[static_cast<std::size_t>(ty * kTile / 2) * kSums5Stride + tx * kTile / 2 * 3],
-          kSums5Stride);
+      HalveSums(s.sums6.data(), kTile, kTile / 2, kTile / 2,
+                &s.sums5[static_cast<std::size_t>(ty * kTile / 2) * kSums5Stride + tx * kTile / 2],
+                kSums5Stride);
     }
 
   // Level 5: 2 x 2 tiles.
   for (int ty = 0; ty < 2; ++ty)
     for (int tx = 0; tx < 2; ++tx) {
-      MeanTile(&s.sums5[static_cast<std::size_t>(ty * kTile) * kSums5Stride + tx * kTile * 3],
+      MeanTile(&s.sums5[static_cast<std::size_t>(ty * kTile) * kSums5Stride + tx * kTile],
                kSums5Stride, kTile, kTile, 4, s.tile.data());
       if (job.Stopped() || !job.WriteTile(layer, 5, bx * 2 + tx, by * 2 + ty, s.tile.data(), 3))
         return false;
     }
 
   // Level 4: the block's one tile; then its quarter-size part of level 3.
-  HalveSums(s.sums5.data(), kSums5Stride, kTile, kTile, s.sums4.data(), kTile * 3);
-  MeanTile(s.sums4.data(), kTile * 3, kTile, kTile, 6, s.tile.data());
+  HalveSums(s.sums5.data(), kSums5Stride, kTile, kTile, s.sums4.data(), kTile);
+  MeanTile(s.sums4.data(), kTile, kTile, kTile, 6, s.tile.data());
   if (job.Stopped() || !job.WriteTile(layer, 4, bx, by, s.tile.data(), 3))
     return false;
-  constexpr std::size_t kSumsStride = kSumsAcross * 3;
   HalveSums(
-      s.sums4.data(), kTile * 3, kTile / 2, kTile / 2,
-      &job.sums[layer][static_cast<std::size_t>(by * kTile / 2) * kSumsStride + bx * kTile / 2 * 3],
-      kSumsStride);
+      s.sums4.data(), kTile, kTile / 2, kTile / 2,
+      &job.sums[layer][static_cast<std::size_t>(by * kTile / 2) * kSumsAcross + bx * kTile / 2],
+      kSumsAcross);
   return true;
 }
 
 // Levels 3 to 0 of a layer, once all its blocks have filled its sums.
 bool FinishLayer(Job& job, int layer, Scratch& s) {
-  std::vector<std::uint32_t> wide(job.sums[layer].begin(), job.sums[layer].end());
+  // Level 2 sums outgrow a lane: three 32-bit channels from here on.
+  std::vector<std::uint32_t> wide(job.sums[layer].size() * 3);
+  for (std::size_t i = 0; i < job.sums[layer].size(); ++i)
+    for (int c = 0; c < 3; ++c)
+      wide[3 * i + c] = static_cast<std::uint32_t>((job.sums[layer][i] >> (16 * c)) & 0xFFFF);
   int across = kSumsAcross;
   std::vector<std::uint32_t> next;
   for (int level = kSumsLevel; level >= 0; --level) {
@@ -332,7 +395,7 @@ bool FinishLayer(Job& job, int layer, Scratch& s) {
       across /= 2;
     }
   }
-  std::vector<std::uint16_t>().swap(job.sums[layer]);
+  std::vector<Packed>().swap(job.sums[layer]);
   return true;
 }
 
@@ -520,9 +583,15 @@ bool WriteWebmap(const World& world, const WebmapOptions& options, const std::st
   if (!RenderPaletteRgb(world, render, job.palette_rgb, error))
     return false;
 
+  for (int pair = 0; pair < (1 << 16); ++pair)
+    job.pair_sums[pair] =
+        Pack(&job.palette_rgb[3 * (pair & 0xFF)]) + Pack(&job.palette_rgb[3 * (pair >> 8)]);
+
   fs::path parent = out.parent_path();
   if (parent.empty())
     parent = ".";
+  std::error_code made;
+  fs::create_directories(parent, made);  // as the folder itself would be
   std::string pattern = (parent / ("." + out.filename().string() + ".webmap-XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     *error = "cannot create a folder in " + parent.string() + ": " + std::strerror(errno);
@@ -544,7 +613,7 @@ bool WriteWebmap(const World& world, const WebmapOptions& options, const std::st
   if (!MakeTileFolders(job.root, error))
     return give_up(*error);
   for (int layer = 0; layer < kWebmapLayerCount; ++layer) {
-    job.sums[layer].assign(static_cast<std::size_t>(kSumsAcross) * kSumsAcross * 3, 0);
+    job.sums[layer].assign(static_cast<std::size_t>(kSumsAcross) * kSumsAcross, 0);
     job.blocks_left[layer] = kBlocksAcross * kBlocksAcross;
   }
 

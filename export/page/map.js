@@ -128,7 +128,7 @@
     this.lines(g, x0, y0, size, unit, chunkTiles, function (g, x, y, w, h) {
       g.fillStyle = 'rgba(255, 255, 255, 0.45)';
       g.fillRect(x, y, w, h);
-    }, gap >= 64 ? function (g, x, y, i, j) {
+    }, gap >= 128 ? function (g, x, y, i, j) {
       var below = (i % S.superchunkChunks === 0 && j % S.superchunkChunks === 0) ? 16 : 0;
       text(g, i + ',' + j, x + 3, y + 3 + below, '10px sans-serif', '#fff');
     } : null);

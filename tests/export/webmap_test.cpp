@@ -62,7 +62,7 @@ class WebmapTest : public ::testing::Test {
   bool Write(const std::string& out, std::string* error,
              const std::atomic<bool>* cancel = nullptr) {
     WebmapOptions options;
-    options.threads = 4;
+    options.threads = 15;
     options.cancel = cancel;
     return WriteWebmap(world_, options, out, &result_, error);
   }
