@@ -5,6 +5,11 @@
 
 namespace {
 
+// A scaled strip is drawn in pieces of at most this many output columns:
+// the renderer's scratch for a scaled rectangle grows with its width, and
+// narrow pieces keep it small on every thread.
+constexpr int kScaledPieceColumns = 2048;
+
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 }  // namespace
@@ -45,10 +50,20 @@ bool WriteMapPng(const World& world, const MapPicture& picture, const PngSink& s
   const std::int64_t world_px = kWorldPixels / options.scale;
   const PngRowSource source = [&](int first_row, int rows, std::uint8_t* out,
                                   std::size_t stride_bytes, std::string* problem) {
-    RenderRect strip = picture.rect;
-    strip.y = (picture.rect.y + first_row) % world_px;
-    strip.height = rows;
-    return RenderRegion(world, options, strip, out, stride_bytes, problem);
+    RenderRect piece = picture.rect;
+    piece.y = (picture.rect.y + first_row) % world_px;
+    piece.height = rows;
+    const int columns = options.scale == 1 ? picture.rect.width : kScaledPieceColumns;
+    const std::size_t pixel_bytes = static_cast<std::size_t>(RenderPixelBytes(options));
+    for (int column = 0; column < picture.rect.width; column += columns) {
+      piece.x = (picture.rect.x + column) % world_px;
+      piece.width = std::min(columns, picture.rect.width - column);
+      if (!RenderRegion(world, options, piece, out + static_cast<std::size_t>(column) * pixel_bytes,
+                        stride_bytes, problem)) {
+        return false;
+      }
+    }
+    return true;
   };
   PngStripOptions strips;
   strips.threads = picture.threads;
