@@ -289,8 +289,9 @@ TEST(MapCommand, AKilledExportLeavesTheOldPictureWhole) {
     }
     EXPECT_EQ(run.signal_number, c.signal_number) << what;
     EXPECT_EQ(ReadFileBytes("out.png"), old_bytes) << what;
-    if (c.signal_number != SIGKILL)
+    if (c.signal_number != SIGKILL) {
       EXPECT_EQ(FilesHere(), std::set<std::string>{"out.png"}) << what;
+    }
   }
   // And the export, left alone, replaces the old picture.
   const ProgramRun run = RunMap(DemoGameDir() + " -o out.png --quiet --scale 4");
