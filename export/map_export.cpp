@@ -10,7 +10,9 @@ namespace {
 // narrow pieces keep it small on every thread.
 constexpr int kScaledPieceColumns = 2048;
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 
 }  // namespace
 
@@ -18,10 +20,10 @@ RenderRect TileRegionRect(int x_tiles, int y_tiles, int width_tiles, int height_
   const std::int64_t world = kWorldPixels / scale;
   const std::int64_t x0 = FloorDiv(std::int64_t{x_tiles} * kTilePixels, scale);
   const std::int64_t y0 = FloorDiv(std::int64_t{y_tiles} * kTilePixels, scale);
-  const std::int64_t x1 = FloorDiv(std::int64_t{x_tiles + width_tiles} * kTilePixels + scale - 1,
-                                   scale);
-  const std::int64_t y1 = FloorDiv(std::int64_t{y_tiles + height_tiles} * kTilePixels + scale - 1,
-                                   scale);
+  const std::int64_t x1 =
+      FloorDiv(std::int64_t{x_tiles + width_tiles} * kTilePixels + scale - 1, scale);
+  const std::int64_t y1 =
+      FloorDiv(std::int64_t{y_tiles + height_tiles} * kTilePixels + scale - 1, scale);
   RenderRect rect;
   rect.x = x0;
   rect.y = y0;

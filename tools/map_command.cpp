@@ -131,9 +131,7 @@ int Parse(int argc, char** argv, Options* o) {
     const std::string arg = argv[i];
     const bool has_value = i + 1 < argc;
     const std::string value = has_value ? argv[i + 1] : "";
-    auto needs = [&](const char* what) {
-      return UsageError(arg + " needs " + what);
-    };
+    auto needs = [&](const char* what) { return UsageError(arg + " needs " + what); };
     auto set_region = [&](int x, int y, int w, int h) {
       if (!o->region_option.empty())
         return UsageError(o->region_option + " and " + arg + ": name one region");
@@ -280,7 +278,8 @@ std::string Duration(double seconds) {
 }
 
 // The progress bar on standard error, redrawn four times a second from its
-// own thread while the strips are written.
+// own thread while the strips are written (from a quarter of a second on:
+// a quicker export shows none).
 class ProgressBar {
  public:
   ProgressBar() : start_(std::chrono::steady_clock::now()) {}
@@ -289,10 +288,8 @@ class ProgressBar {
   void Start() {
     thread_ = std::thread([this] {
       std::unique_lock<std::mutex> lock(mutex_);
-      while (!done_) {
+      while (!wake_.wait_for(lock, std::chrono::milliseconds(250), [this] { return done_; }))
         Draw();
-        wake_.wait_for(lock, std::chrono::milliseconds(250));
-      }
     });
   }
   void Update(int written, int strips) {
@@ -308,12 +305,15 @@ class ProgressBar {
     }
     wake_.notify_all();
     thread_.join();
-    std::fprintf(stderr, "\r%*s\r", 79, "");
-    std::fflush(stderr);
+    if (drawn_) {
+      std::fprintf(stderr, "\r%*s\r", 79, "");
+      std::fflush(stderr);
+    }
   }
 
  private:
   void Draw() {
+    drawn_ = true;
     const int written = written_, strips = strips_;
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
@@ -336,6 +336,7 @@ class ProgressBar {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool done_ = false;
+  bool drawn_ = false;
   std::thread thread_;
 };
 

@@ -48,21 +48,42 @@ TEST(MapCommand, ExportsAreTheRenderersPictures) {
       {"--region 17,33,100,90 --scale 4", {34, 66, 200, 180}, 4, true, false, kAllRoofs, 0},
       {"--chunk 5,6 --scale 8", {80, 96, 16, 16}, 8, true, false, kAllRoofs, 0},
       {"--superchunk 13 --scale 16", {128, 128, 128, 128}, 16, true, false, kAllRoofs, 0},
-      {"--scale 32", {0, 0, 768, 768}, 32, true, false, kAllRoofs, 0},
+      {"--region 2800,2900,600,500 --scale 32",
+       {700, 725, 150, 125},
+       32,
+       true,
+       false,
+       kAllRoofs,
+       0},
       {"--region 3000,3000,200,200 --scale 64", {375, 375, 25, 25}, 64, true, false, kAllRoofs, 0},
       {"--scale 96", {0, 0, 256, 256}, 96, true, false, kAllRoofs, 0},
       // Tile edges inside an output pixel take the whole pixel.
       {"--region 5,7,100,50 --scale 96", {0, 0, 9, 5}, 96, true, false, kAllRoofs, 0},
       {"--region 250,250,40,30 --grid", {2000, 2000, 320, 240}, 1, true, true, kAllRoofs, 0},
       {"--superchunk 0 --scale 4 --grid", {0, 0, 512, 512}, 4, true, true, kAllRoofs, 0},
-      {"--region 3060,500,50,40 --scale 2 --grid", {12240, 2000, 200, 160}, 2, true, true,
-       kAllRoofs, 0},
-      {"--region 500,500,50,40 --ground-only", {4000, 4000, 400, 320}, 1, false, false, kAllRoofs,
+      {"--region 3060,500,50,40 --scale 2 --grid",
+       {12240, 2000, 200, 160},
+       2,
+       true,
+       true,
+       kAllRoofs,
+       0},
+      {"--region 500,500,50,40 --ground-only",
+       {4000, 4000, 400, 320},
+       1,
+       false,
+       false,
+       kAllRoofs,
        0},
       {"--region 500,500,50,40 --roofs 5", {4000, 4000, 400, 320}, 1, true, false, 5, 0},
       {"--region 500,500,20,20 --palette 1", {4000, 4000, 160, 160}, 1, true, false, kAllRoofs, 1},
-      {"--region 500,500,20,20 --palette 1 --scale 2", {2000, 2000, 80, 80}, 2, true, false,
-       kAllRoofs, 1},
+      {"--region 500,500,20,20 --palette 1 --scale 2",
+       {2000, 2000, 80, 80},
+       2,
+       true,
+       false,
+       kAllRoofs,
+       1},
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -337,16 +358,18 @@ std::string RunOnTerminal(const std::vector<std::string>& argv, int* status) {
 TEST(MapCommand, AProgressBarOnlyOnATerminal) {
   TempDir dir;
   int status = -1;
-  const std::string shown =
-      RunOnTerminal({ToolPath(), "map", DemoGameDir(), "-o", "out.png", "--scale", "2"}, &status);
+  const std::string shown = RunOnTerminal(
+      {ToolPath(), "map", DemoGameDir(), "-o", "out.png", "--scale", "4", "--threads", "3"},
+      &status);
   EXPECT_EQ(status, 0) << shown;
-  EXPECT_TRUE(std::regex_search(shown, std::regex("\\r\\[[#.]{30}\\] +[0-9]+%  strip [0-9]+/[0-9]+"
-                                                  "  elapsed [0-9]+:[0-9]{2}  left ")))
+  EXPECT_TRUE(
+      std::regex_search(shown, std::regex("\\r\\[[#.]{30}\\] +[0-9]+%  strip [0-9]+/[1-9][0-9]*"
+                                          "  elapsed [0-9]+:[0-9]{2}  left ")))
       << shown;
   // The bar is wiped at the end; the summary goes to standard output.
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.back(), '\r') << shown;
-  EXPECT_NE(ReadFileBytes("stdout.txt").find("Wrote out.png: 12288 x 12288 pixels"),
+  EXPECT_NE(ReadFileBytes("stdout.txt").find("Wrote out.png: 6144 x 6144 pixels"),
             std::string::npos);
 
   const std::string quiet = RunOnTerminal(

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 #include "tests/export/png_decode.h"
 
@@ -31,10 +31,16 @@ DemoGame& Game() {
 
 }  // namespace
 
-const std::string& DemoGameDir() { return Game().dir; }
-const World& DemoWorld() { return Game().world; }
+const std::string& DemoGameDir() {
+  return Game().dir;
+}
+const World& DemoWorld() {
+  return Game().world;
+}
 
-std::string ToolPath() { return BuiltProgram("tools/vantrel-tool"); }
+std::string ToolPath() {
+  return BuiltProgram("tools/vantrel-tool");
+}
 
 ProgramRun RunMap(const std::string& arguments, const std::vector<std::string>& environment) {
   std::vector<std::string> argv = {ToolPath(), "map"};
