@@ -358,9 +358,8 @@ std::string RunOnTerminal(const std::vector<std::string>& argv, int* status) {
 TEST(MapCommand, AProgressBarOnlyOnATerminal) {
   TempDir dir;
   int status = -1;
-  const std::string shown = RunOnTerminal(
-      {ToolPath(), "map", DemoGameDir(), "-o", "out.png", "--scale", "4", "--threads", "3"},
-      &status);
+  const std::string shown =
+      RunOnTerminal({ToolPath(), "map", DemoGameDir(), "-o", "out.png", "--scale", "4"}, &status);
   EXPECT_EQ(status, 0) << shown;
   EXPECT_TRUE(
       std::regex_search(shown, std::regex("\\r\\[[#.]{30}\\] +[0-9]+%  strip [0-9]+/[1-9][0-9]*"
