@@ -241,6 +241,21 @@ bool IsBuilt(const std::string& path) {
   return !path.empty() && access(path.c_str(), X_OK) == 0;
 }
 
+ProgramRun RunVantrelTool(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv = {ToolProgram()};
+  if (argv[0].empty()) {
+    ProgramRun run;
+    run.err = "VANTREL_BUILD_DIR is not set";
+    return run;
+  }
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return RunProgram(argv);
+}
+
+ProgramRun RunVantrelTool(const std::string& command_line) {
+  return RunVantrelTool(Words(command_line));
+}
+
 std::vector<std::string> Words(const std::string& line) {
   std::vector<std::string> words;
   std::size_t at = 0;
