@@ -1,11 +1,9 @@
 #include "tests/fuzz/fuzz_targets.h"
 
 const FuzzTarget kFuzzTargets[] = {
-    {"vl_read", FuzzVlRead},
-    {"vl_write", FuzzVlWrite},
-    {"image_files", FuzzImageFiles},
-    {"game_files", FuzzGameFiles},
-    {"palettes_flx", FuzzPalettesFlx},
-    {"trans_table", FuzzTransTable},
-    {nullptr, nullptr},
+    {"vl_read", FuzzVlRead},           {"vl_write", FuzzVlWrite},
+    {"image_files", FuzzImageFiles},   {"game_files", FuzzGameFiles},
+    {"palettes_flx", FuzzPalettesFlx}, {"trans_table", FuzzTransTable},
+    {"world_shapes", FuzzWorldShapes}, {"world_objects", FuzzWorldObjects},
+    {"world_load", FuzzWorldLoad},     {nullptr, nullptr},
 };
