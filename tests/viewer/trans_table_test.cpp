@@ -193,17 +193,10 @@ TEST_F(BuildTransTableTest, AFileThatCannotBeWrittenIsToldAndTheTableStillFilled
 }
 
 // vantrel-tool transtable, run as a user runs it.
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
+using ToolRun = ProgramRun;
 
 ToolRun RunTool(const std::string& arguments) {
-  std::vector<std::string> argv = {ToolProgram(), "transtable"};
-  for (const std::string& word : Words(arguments))
-    argv.push_back(word);
-  const ProgramRun run = RunProgram(argv);
-  return {run.exited ? run.status : -1, run.out, run.err};
+  return RunVantrelTool("transtable " + arguments);
 }
 
 TEST(TranstableCommand, WritesTheTableOfAPaletteFile) {
