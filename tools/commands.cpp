@@ -9,6 +9,7 @@ const ToolCommand kToolCommands[] = {
     {"transtable", "build the transparency table of a palette file", RunTranstableCommand},
     {"resources", "build the viewer's database: palette, pointer, transparency table",
      RunResourcesCommand},
+    {"map", "draw the world or a part of it into one PNG picture", RunMapCommand},
     {"demo-world", "write a synthetic game installation to look at", RunDemoWorld},
     {nullptr, nullptr, nullptr},
 };

@@ -146,6 +146,11 @@ void RunningProgram::Write(const std::string& bytes) {
     WriteAll(input_fd_, bytes);
 }
 
+void RunningProgram::Signal(int signal_number) {
+  if (pid_ > 0)
+    kill(pid_, signal_number);
+}
+
 void RunningProgram::CloseInput() {
   if (input_fd_ >= 0)
     close(input_fd_);

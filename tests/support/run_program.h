@@ -39,6 +39,8 @@ class RunningProgram {
   pid_t pid() const { return pid_; }
   void Write(const std::string& bytes);
   void CloseInput();
+  // Sends the program a signal (while it runs; Wait then tells how it ended).
+  void Signal(int signal_number);
   // Waits for the end (closing the input first), killing the program once
   // timeout_ms have passed.
   ProgramRun Wait(int timeout_ms = kProgramTimeoutMs);
