@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr std::uint16_t kVbeSuccess = 0x004F;
 constexpr int kControllerBlockBytes = 512;
 constexpr int kModeBlockBytes = 256;
 // The raw mode list is read up to this many numbers; a list without its end
@@ -54,10 +53,7 @@ std::uint32_t FarToLinear(std::uint32_t far_pointer) {
 }
 
 void PrepareProtectedModeInterface() {
-  VideoRegisters r;
-  r.ax = 0x4F0A;
-  r.bx = 0;
-  VideoBiosInterrupt(&r);
+  const VideoRegisters r = CallVideoBios(0x4F0A);
   if (r.ax != kVbeSuccess)
     return;
   const std::uint32_t table = static_cast<std::uint32_t>(r.es) * 16 + r.di;
@@ -197,11 +193,7 @@ bool SetVideoMode(std::int32_t request) {
   ModeInfo info;
   if (!GetModeInfo(request & 0x1FF, &info))
     return false;
-  VideoRegisters r;
-  r.ax = 0x4F02;
-  r.bx = static_cast<std::uint16_t>(request);
-  VideoBiosInterrupt(&r);
-  if (r.ax != kVbeSuccess)
+  if (CallVideoBios(0x4F02, static_cast<std::uint16_t>(request)).ax != kVbeSuccess)
     return false;
 
   ReleaseVirtualBuffer();
@@ -236,12 +228,8 @@ bool SetVideoMode(std::int32_t request) {
 }
 
 bool SetDisplayStart(int x, int y, bool wait) {
-  VideoRegisters r;
-  r.ax = 0x4F07;
-  r.bx = wait ? 0x80 : 0x00;
-  r.cx = static_cast<std::uint16_t>(x);
-  r.dx = static_cast<std::uint16_t>(y);
-  VideoBiosInterrupt(&r);
+  const VideoRegisters r = CallVideoBios(0x4F07, wait ? 0x80 : 0x00, static_cast<std::uint16_t>(x),
+                                         static_cast<std::uint16_t>(y));
   return r.ax == kVbeSuccess;
 }
 
@@ -249,14 +237,10 @@ void RestoreTextMode() {
   ReleaseVirtualBuffer();
   display.frame_buffer = nullptr;
   display.frame_buffer_bytes = 0;
-  VideoRegisters r;
-  if (kit.version >= 0x200) {
-    r.ax = 0x4F02;
-    r.bx = 3;
-  } else {
-    r.ax = 0x0003;
-  }
-  VideoBiosInterrupt(&r);
+  if (kit.version >= 0x200)
+    CallVideoBios(0x4F02, 3);
+  else
+    CallVideoBios(0x0003);
 }
 
 void FlushFrameBuffer() {

@@ -275,10 +275,10 @@ std::string InitGameBytes(const std::vector<std::pair<std::string, std::string>>
 }
 
 std::string XformFileBytes(const std::vector<XformTable>& tables) {
-  std::string out;
+  std::vector<std::string> entries;
   for (const XformTable& table : tables)
-    out.append(table.begin(), table.end());
-  return out;
+    entries.emplace_back(table.begin(), table.end());
+  return FlexArchive("Vantrel translucency tables", entries);
 }
 
 bool WriteGameDirectory(const std::string& dir, const GameWorld& world) {

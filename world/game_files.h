@@ -16,7 +16,8 @@
 //     chunk cy * 16 + cx, each its 4-byte fixed-object records.
 //   INITGAME.DAT: a Flex whose entries are files, each a 13-byte name (zero
 //     padded) then the file's bytes; here one U7IREGnn per superchunk.
-//   XFORM.TBL: 17 tables of 256 bytes back to back.
+//   XFORM.TBL: a Flex of 17 translucency tables of 256 bytes; a translucent
+//     shape's pixel p (0xEE to 0xFE) is drawn through entry 254 - p.
 #pragma once
 
 #include <array>

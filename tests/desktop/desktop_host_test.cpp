@@ -187,11 +187,7 @@ TEST_F(DesktopHostTest, MouseInTheWindowMovesTheDriver) {
     EXPECT_EQ(MouseDriverStatus().vertical, c.vertical) << c.x << "," << c.y;
   }
   // The driver's range holds: the viewer limits it to the screen.
-  MouseRegisters range;
-  range.ax = 8;
-  range.cx = 0;
-  range.dx = 50;
-  MouseInterrupt(&range);
+  CallMouseDriver(8, 0, 0, 50);
   PushMotion(width / 2, height - 1);
   host.KeyWaiting();
   EXPECT_EQ(MouseDriverStatus().vertical, 50);

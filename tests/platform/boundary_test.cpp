@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -35,15 +34,30 @@ const std::set<std::string>& StandardHeaders() {
   return headers;
 }
 
+// The header an include line names, with its opening < or ", or "" for a
+// line that includes nothing.
+std::string IncludedName(const std::string& line) {
+  std::size_t at = line.find_first_not_of(" \t");
+  if (at == std::string::npos || line[at] != '#')
+    return "";
+  at = line.find_first_not_of(" \t", at + 1);
+  if (at == std::string::npos || line.compare(at, 7, "include") != 0)
+    return "";
+  at = line.find_first_not_of(" \t", at + 7);
+  if (at == std::string::npos || (line[at] != '<' && line[at] != '"'))
+    return "";
+  const std::size_t end = line.find(line[at] == '<' ? '>' : '"', at + 1);
+  return end == std::string::npos ? "" : line.substr(at, end - at);
+}
+
 // What is wrong with one line of a system file: "" when it includes nothing
 // or what it may.
 std::string IncludeProblem(const std::string& line) {
-  static const std::regex include(R"(^\s*#\s*include\s*([<"])([^>"]*)[>"])");
-  std::smatch match;
-  if (!std::regex_search(line, match, include))
+  const std::string included = IncludedName(line);
+  if (included.empty())
     return "";
-  const std::string name = match[2];
-  if (match[1] == "<")
+  const std::string name = included.substr(1);
+  if (included[0] == '<')
     return StandardHeaders().count(name) != 0 ? "" : "includes <" + name + ">";
   for (const char* folder : kSystemFolders) {
     if (name.rfind(std::string(folder) + "/", 0) == 0)
@@ -64,6 +78,7 @@ TEST(SystemBoundary, AnIncludeIsRefusedUnlessItIsTheStandardLibraryOrTheSystemIt
       {"int x = 1;  // #include <unistd.h> in a comment that starts the line later", false},
       {"#include <unistd.h>", true},
       {"  #  include <termios.h>", true},
+      {"#include\t<sys/mman.h>", true},
       {"#include <sys/stat.h>", true},
       {"#include <SDL.h>", true},
       {"#include <SDL2/SDL.h>", true},

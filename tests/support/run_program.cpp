@@ -172,6 +172,11 @@ void RunningProgram::Write(const std::string& bytes) {
     WriteAll(input_fd_, bytes);
 }
 
+void RunningProgram::Signal(int signal_number) {
+  if (pid_ > 0)
+    kill(pid_, signal_number);
+}
+
 void RunningProgram::CloseInput() {
   if (input_fd_ >= 0)
     close(input_fd_);
@@ -261,6 +266,21 @@ std::string ToolProgram(Build build) {
 
 bool IsBuilt(const std::string& path) {
   return !path.empty() && access(path.c_str(), X_OK) == 0;
+}
+
+ProgramRun RunVantrelTool(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv = {ToolProgram()};
+  if (argv[0].empty()) {
+    ProgramRun run;
+    run.err = "VANTREL_BUILD_DIR is not set";
+    return run;
+  }
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return RunProgram(argv);
+}
+
+ProgramRun RunVantrelTool(const std::string& command_line) {
+  return RunVantrelTool(Words(command_line));
 }
 
 std::vector<std::string> Words(const std::string& line) {

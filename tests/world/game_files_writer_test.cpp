@@ -145,8 +145,11 @@ TEST(WriteGameDirectory, WritesTheObjectLayersWhenTheWorldHasThem) {
   EXPECT_EQ(FlexEntry(initgame, 0x1a),
             std::string("U7IREG1a\0\0\0\0\0", 13) + Bytes({6, 0x12, 0x34, 161, 0, 0, 0}));
   const std::string xform = ReadFileBytes(dir.File("full/STATIC/XFORM.TBL"));
-  ASSERT_EQ(xform.size(), 17u * 256);
-  EXPECT_EQ(xform[16 * 256 + 200], 9);
+  ASSERT_GE(xform.size(), 0x80u);
+  ASSERT_EQ(U32(xform, 0x54), 17u);
+  const std::string last = FlexEntry(xform, 16);
+  ASSERT_EQ(last.size(), 256u);
+  EXPECT_EQ(last[200], 9);
 }
 
 }  // namespace
