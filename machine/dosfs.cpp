@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,7 +111,7 @@ bool ResolveIgnoringCase(const std::string& directory, const std::string& compon
 // path again. A relative name is remembered with the current directory it was
 // resolved in.
 struct ResolvedNames {
-  int watch_fd = -1;  // inotify, non-blocking
+  int watch_fd = -1;                                   // inotify, non-blocking
   std::unordered_map<std::string, std::string> paths;  // current directory '\0' name -> path
   // Per watched folder, its components on remembered paths, lower case.
   std::unordered_map<int, std::unordered_set<std::string>> watched_names;
@@ -191,7 +192,8 @@ bool WatchFoldersOn(const std::string& path) {
       return false;
     const std::string component = path.substr(start, end - start);
     resolved.watched_names[watch].insert(Lowered(component));
-    folder = start == 0 && folder == "." ? component : folder + (folder == "/" ? "" : "/") + component;
+    folder =
+        start == 0 && folder == "." ? component : folder + (folder == "/" ? "" : "/") + component;
     start = end + 1;
   }
   return true;
@@ -211,7 +213,8 @@ int OpenFlagsForWriting(const char* mode) {
   const bool plus = std::strchr(mode, '+') != nullptr;
   switch (mode[0]) {
     case 'w':
-      return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+      return (plus ? O_RDWR : O_WRONLY) | O_CREAT |
+             (std::strchr(mode, 'x') != nullptr ? O_EXCL : O_TRUNC);
     case 'a':
       return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
     case 'r':
@@ -221,9 +224,52 @@ int OpenFlagsForWriting(const char* mode) {
   }
 }
 
+// Opens the host file at path with a C stdio mode; see DosOpen.
+std::FILE* OpenHostFile(const std::string& path, const char* mode, bool writes) {
+  int flags = O_RDONLY;
+  if (writes) {
+    flags = OpenFlagsForWriting(mode);
+    if (flags < 0)
+      return nullptr;
+    // Something there that is no regular file is refused before it is opened
+    // (and so never truncated).
+    struct stat info;
+    if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+      return nullptr;
+    if (!DosStepMayGoOn(DosWriteStep::kOpenForWriting)) {
+      errno = EIO;
+      return nullptr;
+    }
+  }
+  // Without blocking, so that a FIFO (which would wait for its other end)
+  // answers at once; only a regular file is a file here, as on MS-DOS.
+  const int fd =
+      ::open(path.c_str(), flags | O_NONBLOCK | (writes ? O_NOFOLLOW : 0) | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return nullptr;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  std::string stdio_mode;  // fdopen knows no "x"
+  for (const char* c = mode; *c != '\0'; ++c) {
+    if (*c != 'x')
+      stdio_mode += *c;
+  }
+  std::FILE* file = ::fdopen(fd, stdio_mode.c_str());
+  if (file == nullptr)
+    ::close(fd);
+  return file;
+}
+
 // A name remembered is opened at once: nothing on its path has changed since
-// it was resolved, so it still names the same entry, and the open itself tells
+// it was resolved, so it still names the regular file it named then (anything
+// put in its place would have been reported), and the open itself tells
 // whether that can still be read; when it cannot, the name is resolved afresh.
+// The open does not block, in case a FIFO slipped in since the last look; for
+// a regular file that changes nothing, so it is left so.
 std::FILE* OpenForReading(const char* name, const char* mode) {
   std::string key;
   const bool keyed = ResolvedNameKey(name, &key);
@@ -231,22 +277,23 @@ std::FILE* OpenForReading(const char* name, const char* mode) {
     ForgetResolvedNamesOnChange();
     const auto remembered = resolved.paths.find(key);
     if (remembered != resolved.paths.end()) {
-      if (std::FILE* file = std::fopen(remembered->second.c_str(), mode))
-        return file;
+      const int fd = ::open(remembered->second.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) {
+        if (std::FILE* file = ::fdopen(fd, mode))
+          return file;
+        ::close(fd);
+      }
       resolved.paths.erase(remembered);
     }
   }
   const std::string path = DosHostPath(name);
   if (path.empty())
     return nullptr;
-  // A folder is no file to read, as on MS-DOS (Linux would open it).
-  struct stat info;
-  if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-    return nullptr;
-  std::FILE* file = std::fopen(path.c_str(), mode);
+  std::FILE* file = OpenHostFile(path, mode, false);
   // A link's target lies outside the watched folders, so a name that ends in
   // one is resolved every time.
-  if (file != nullptr && keyed && ::lstat(path.c_str(), &info) == 0 && !S_ISLNK(info.st_mode))
+  struct stat info;
+  if (file != nullptr && keyed && ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
     RememberResolvedName(key, name, path);
   return file;
 }
@@ -292,20 +339,61 @@ std::FILE* DosOpen(const char* name, const char* mode) {
   const std::string path = DosHostPath(name);
   if (path.empty())
     return nullptr;
-  const int flags = OpenFlagsForWriting(mode);
-  if (flags < 0)
-    return nullptr;
-  if (!DosStepMayGoOn(DosWriteStep::kOpenForWriting)) {
-    errno = EIO;
-    return nullptr;
+  return OpenHostFile(path, mode, true);
+}
+
+bool DosIsFileOf(std::FILE* file, const char* name) {
+  const std::string path = DosHostPath(name);
+  struct stat open_file, named;
+  return file != nullptr && !path.empty() && ::fstat(::fileno(file), &open_file) == 0 &&
+         ::stat(path.c_str(), &named) == 0 && open_file.st_dev == named.st_dev &&
+         open_file.st_ino == named.st_ino;
+}
+
+namespace {
+
+// The update lock held by this process: the folder it is of, open, and how
+// many takes it has.
+struct UpdateLock {
+  int folder_fd = -1;
+  int takes = 0;
+};
+UpdateLock update_lock;
+
+constexpr int kLockPollMs = 2;
+
+}  // namespace
+
+bool DosLockForUpdate(const char* name, long timeout_ms) {
+  if (update_lock.takes > 0) {
+    ++update_lock.takes;
+    return true;
   }
-  const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const std::string path = DosHostPath(name);
+  const std::size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
-    return nullptr;
-  std::FILE* file = ::fdopen(fd, mode);
-  if (file == nullptr)
-    ::close(fd);
-  return file;
+    return false;
+  for (long waited_ms = 0;; waited_ms += kLockPollMs) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      update_lock = {fd, 1};
+      return true;
+    }
+    if ((errno != EWOULDBLOCK && errno != EINTR) || waited_ms >= timeout_ms)
+      break;
+    ::usleep(kLockPollMs * 1000);
+  }
+  ::close(fd);
+  return false;
+}
+
+void DosUnlockForUpdate() {
+  if (update_lock.takes == 0 || --update_lock.takes > 0)
+    return;
+  ::close(update_lock.folder_fd);  // which releases the lock
+  update_lock.folder_fd = -1;
 }
 
 bool DosDelete(const char* name) {
