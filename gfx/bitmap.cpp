@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/little_endian.h"
 #include "platform/ports.h"
 
 Destination destination;
@@ -10,8 +11,9 @@ ClipWindow clip_window;
 
 namespace {
 
+// The sizes in the header as the blits take them: signed 16-bit numbers.
 std::int16_t ReadSigned16(const std::uint8_t* p) {
-  return static_cast<std::int16_t>(p[0] | (p[1] << 8));
+  return static_cast<std::int16_t>(LoadLE16(p));
 }
 
 constexpr std::uint16_t kDacWriteIndexPort = 0x3C8;
@@ -36,18 +38,16 @@ void FreeBitmap(Bitmap* bitmap) {
 }
 
 std::uint16_t BitmapWidth(const Bitmap* bitmap) {
-  return static_cast<std::uint16_t>(bitmap->header[0] | (bitmap->header[1] << 8));
+  return LoadLE16(bitmap->header);
 }
 
 std::uint16_t BitmapHeight(const Bitmap* bitmap) {
-  return static_cast<std::uint16_t>(bitmap->header[2] | (bitmap->header[3] << 8));
+  return LoadLE16(bitmap->header + 2);
 }
 
 void SetBitmapSize(Bitmap* bitmap, std::uint16_t width, std::uint16_t height) {
-  bitmap->header[0] = static_cast<std::uint8_t>(width);
-  bitmap->header[1] = static_cast<std::uint8_t>(width >> 8);
-  bitmap->header[2] = static_cast<std::uint8_t>(height);
-  bitmap->header[3] = static_cast<std::uint8_t>(height >> 8);
+  StoreLE16(bitmap->header, width);
+  StoreLE16(bitmap->header + 2, height);
 }
 
 void SelectDestination(Bitmap* bitmap) {

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,7 +99,8 @@ int OpenFlagsForWriting(const char* mode) {
   const bool plus = std::strchr(mode, '+') != nullptr;
   switch (mode[0]) {
     case 'w':
-      return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+      return (plus ? O_RDWR : O_WRONLY) | O_CREAT |
+             (std::strchr(mode, 'x') != nullptr ? O_EXCL : O_TRUNC);
     case 'a':
       return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
     case 'r':
@@ -147,27 +149,96 @@ std::FILE* DosOpen(const char* name, const char* mode) {
   if (path.empty())
     return nullptr;
   const bool writes = mode[0] == 'w' || mode[0] == 'a' || std::strchr(mode, '+') != nullptr;
-  if (!writes) {
-    // A folder is no file to read, as on MS-DOS (Linux would open it).
-    struct stat info;
-    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+  int flags = O_RDONLY;
+  if (writes) {
+    flags = OpenFlagsForWriting(mode);
+    if (flags < 0)
       return nullptr;
-    return std::fopen(path.c_str(), mode);
+    // Something there that is no regular file is refused before it is opened
+    // (and so never truncated).
+    struct stat info;
+    if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+      return nullptr;
+    if (!DosStepMayGoOn(DosWriteStep::kOpenForWriting)) {
+      errno = EIO;
+      return nullptr;
+    }
   }
-  const int flags = OpenFlagsForWriting(mode);
-  if (flags < 0)
-    return nullptr;
-  if (!DosStepMayGoOn(DosWriteStep::kOpenForWriting)) {
-    errno = EIO;
-    return nullptr;
-  }
-  const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
+  // Without blocking, so that a FIFO (which would wait for its other end)
+  // answers at once; only a regular file is a file here, as on MS-DOS.
+  const int fd =
+      ::open(path.c_str(), flags | O_NONBLOCK | (writes ? O_NOFOLLOW : 0) | O_CLOEXEC, 0666);
   if (fd < 0)
     return nullptr;
-  std::FILE* file = ::fdopen(fd, mode);
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  std::string stdio_mode;  // fdopen knows no "x"
+  for (const char* c = mode; *c != '\0'; ++c) {
+    if (*c != 'x')
+      stdio_mode += *c;
+  }
+  std::FILE* file = ::fdopen(fd, stdio_mode.c_str());
   if (file == nullptr)
     ::close(fd);
   return file;
+}
+
+bool DosIsFileOf(std::FILE* file, const char* name) {
+  const std::string path = DosHostPath(name);
+  struct stat open_file, named;
+  return file != nullptr && !path.empty() && ::fstat(::fileno(file), &open_file) == 0 &&
+         ::stat(path.c_str(), &named) == 0 && open_file.st_dev == named.st_dev &&
+         open_file.st_ino == named.st_ino;
+}
+
+namespace {
+
+// The update lock held by this process: the folder it is of, open, and how
+// many takes it has.
+struct UpdateLock {
+  int folder_fd = -1;
+  int takes = 0;
+};
+UpdateLock update_lock;
+
+constexpr int kLockPollMs = 2;
+
+}  // namespace
+
+bool DosLockForUpdate(const char* name, long timeout_ms) {
+  if (update_lock.takes > 0) {
+    ++update_lock.takes;
+    return true;
+  }
+  const std::string path = DosHostPath(name);
+  const std::size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  for (long waited_ms = 0;; waited_ms += kLockPollMs) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      update_lock = {fd, 1};
+      return true;
+    }
+    if ((errno != EWOULDBLOCK && errno != EINTR) || waited_ms >= timeout_ms)
+      break;
+    ::usleep(kLockPollMs * 1000);
+  }
+  ::close(fd);
+  return false;
+}
+
+void DosUnlockForUpdate() {
+  if (update_lock.takes == 0 || --update_lock.takes > 0)
+    return;
+  ::close(update_lock.folder_fd);  // which releases the lock
+  update_lock.folder_fd = -1;
 }
 
 bool DosDelete(const char* name) {

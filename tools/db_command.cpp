@@ -391,6 +391,10 @@ int RunDbCommand(int argc, char** argv) {
   if (!DosFileExists(file_name.c_str())) {
     return Failure("there is no database '" + arguments.database + "'");
   }
+  // A record found by name (or index) is the one deleted: no other writer
+  // comes between the lookup and the write. The lock goes when the command ends.
+  if (command == "add" || command == "delete")
+    VLHoldUpdateLock(file_name.c_str());
   VLOpen(file_name.c_str());
   if (command == "list")
     return List();

@@ -22,6 +22,7 @@
 
 #include "export/map_export.h"
 #include "export/output_file.h"
+#include "tools/commands.h"
 
 namespace {
 

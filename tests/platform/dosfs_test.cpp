@@ -1,11 +1,14 @@
 #include "platform/dosfs.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -88,6 +91,83 @@ TEST(DosFs, WritingNeverFollowsALinkPlantedUnderTheName) {
   EXPECT_EQ(ReadFileBytes(dir.File("victim")), "precious");
   // Reading through a link is an ordinary open.
   EXPECT_EQ(ReadAll("QZRXTEMP.$$$"), "precious");
+}
+
+// Nothing but a regular file is opened, in any mode, and a FIFO with no other
+// end answers at once instead of waiting for one; what is there is untouched.
+TEST(DosFs, OnlyARegularFileIsOpenedAndTheAnswerComesAtOnce) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo("FIFO", 0644), 0);
+  std::filesystem::create_directory("FOLDER");
+  ASSERT_EQ(::symlink("FIFO", "TOFIFO"), 0);
+  const bool device = ::mknod("NULL", S_IFCHR | 0644, makedev(1, 3)) == 0;
+  for (const char* name : {"fifo", "folder", "tofifo", "null"}) {
+    if (std::string(name) == "null" && !device)
+      continue;  // no right to make device nodes here
+    for (const char* mode : {"rb", "wb", "ab", "r+b", "wbx"}) {
+      std::FILE* file = DosOpen(name, mode);
+      EXPECT_EQ(file, nullptr) << name << " " << mode;
+      if (file != nullptr)
+        std::fclose(file);
+    }
+  }
+  namespace fs = std::filesystem;
+  EXPECT_EQ(fs::symlink_status("FIFO").type(), fs::file_type::fifo);
+  EXPECT_EQ(fs::symlink_status("TOFIFO").type(), fs::file_type::symlink);
+  if (device) {
+    EXPECT_EQ(fs::symlink_status("NULL").type(), fs::file_type::character);
+  }
+
+  // "x": only where nothing is.
+  WriteFileBytes("THERE", "kept");
+  EXPECT_EQ(DosOpen("there", "wbx"), nullptr);
+  EXPECT_EQ(ReadFileBytes("THERE"), "kept");
+  std::FILE* made = DosOpen("new.bin", "wbx");
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(DosWrite(made, "abc", 3));
+  std::fclose(made);
+  EXPECT_EQ(ReadAll("NEW.BIN"), "abc");
+}
+
+TEST(DosFs, AnOpenFileIsKnownFromTheFileThatReplacedItsName) {
+  TempDir dir;
+  WriteFileBytes("DB.TDB", "old");
+  WriteFileBytes("other", "new");
+  std::FILE* file = DosOpen("db.tdb", "rb");
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(DosIsFileOf(file, "Db.Tdb"));
+  EXPECT_FALSE(DosIsFileOf(file, "other"));
+  ASSERT_TRUE(DosRename("other", "db.tdb"));
+  EXPECT_FALSE(DosIsFileOf(file, "db.tdb"));
+  EXPECT_FALSE(DosIsFileOf(file, "missing"));
+  std::fclose(file);
+}
+
+// Another program (flock(1) here) asks for the folder's lock without waiting.
+bool AnotherProgramCanLock(const std::string& folder) {
+  return RunProgram({"/usr/bin/flock", "-n", "-E", "3", folder, "true"}).status == 0;
+}
+
+TEST(DosFs, TheUpdateLockKeepsOtherProgramsOutUntilItsLastTakeEnds) {
+  TempDir dir;
+  std::filesystem::create_directory("sub");
+  EXPECT_TRUE(AnotherProgramCanLock(dir.path()));
+  ASSERT_TRUE(DosLockForUpdate("db.tdb", 0));
+  EXPECT_FALSE(AnotherProgramCanLock(dir.path()));
+  EXPECT_TRUE(AnotherProgramCanLock(dir.File("sub"))) << "the lock is of one folder";
+  ASSERT_TRUE(DosLockForUpdate("DB.TDB", 0));  // taken again: counted
+  DosUnlockForUpdate();
+  EXPECT_FALSE(AnotherProgramCanLock(dir.path()));
+  DosUnlockForUpdate();
+  EXPECT_TRUE(AnotherProgramCanLock(dir.path()));
+
+  // Held by another program: a take waits as long as it may, and no longer.
+  RunningProgram holder({"/usr/bin/flock", dir.path(), "sleep", "1"});
+  for (int i = 0; i < 200 && AnotherProgramCanLock(dir.path()); ++i)
+    ::usleep(5000);
+  EXPECT_FALSE(DosLockForUpdate("db.tdb", 50));
+  EXPECT_TRUE(DosLockForUpdate("db.tdb", 5000));  // once the holder has ended
+  DosUnlockForUpdate();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "resdb/vl_write.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -299,14 +300,40 @@ TEST_F(VLWrite, ARewriteCopiesEachBodyByItsRecordedSize) {
   }
 }
 
-TEST_F(VLWrite, APlantedLinkUnderTheTemporaryNameIsNotFollowed) {
+// Whatever lies under the temporary name (a file a killed writer left, a link
+// planted to make the next write go through it) is removed, never written.
+TEST_F(VLWrite, WhatLiesUnderTheTemporaryNameIsRemovedNotWrittenThrough) {
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+  };
+  const Case cases[] = {
+      {"a stale temporary file", [] { WriteFileBytes(VL_TEMP_FILE_NAME, "half a database"); }},
+      {"a symbolic link", [] { ASSERT_EQ(::symlink("victim.txt", VL_TEMP_FILE_NAME), 0); }},
+      {"a hard link", [] { ASSERT_EQ(::link("victim.txt", VL_TEMP_FILE_NAME), 0); }},
+      {"a FIFO", [] { ASSERT_EQ(::mkfifo(VL_TEMP_FILE_NAME, 0644), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetVLState();
+    WriteFileBytes("db.tdb", DatabaseBytes({kTen}));
+    WriteFileBytes("victim.txt", "victim");
+    c.plant();
+    Open("db.tdb");
+    bool added = false;
+    EXPECT_EQ(Run([&] { added = VLAdd(3, "b.dat", "", "abcde", 5); }), 0) << host.output();
+    EXPECT_TRUE(added);
+    EXPECT_EQ(ReadFileBytes("victim.txt"), "victim");
+    EXPECT_EQ(ReadFileBytes("db.tdb"), DatabaseBytes({kTen, kFive}));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(VL_TEMP_FILE_NAME)));
+  }
+  // A folder cannot be removed as a file: the write cannot be made.
+  ResetVLState();
   WriteFileBytes("db.tdb", DatabaseBytes({kTen}));
-  WriteFileBytes("victim.txt", "victim");
-  ASSERT_EQ(::symlink("victim.txt", VL_TEMP_FILE_NAME), 0);
+  std::filesystem::create_directory(VL_TEMP_FILE_NAME);
   Open("db.tdb");
   EXPECT_EQ(Run([] { VLAdd(0, "n", "", "x", 1); }), -1);
   EXPECT_EQ(host.output(), FatalText(4, "Error Updating Database"));
-  EXPECT_EQ(ReadFileBytes("victim.txt"), "victim");
   EXPECT_EQ(ReadFileBytes("db.tdb"), DatabaseBytes({kTen}));
 }
 
