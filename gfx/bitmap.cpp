@@ -60,7 +60,10 @@ void SelectDestination(Bitmap* bitmap) {
   clip_window.bottom = static_cast<std::int16_t>(destination.height - 1);
 }
 
-bool ClipToWindow(std::int16_t x, std::int16_t y, const Bitmap* bitmap, ClippedDraw* draw) {
+namespace {
+
+// ClipToWindow, inlined into the blits that draw many small images.
+inline bool Clip(std::int16_t x, std::int16_t y, const Bitmap* bitmap, ClippedDraw* draw) {
   const int image_width = ReadSigned16(bitmap->header);
   const int image_height = ReadSigned16(bitmap->header + 2);
   int left = x;
@@ -99,13 +102,27 @@ bool ClipToWindow(std::int16_t x, std::int16_t y, const Bitmap* bitmap, ClippedD
   return true;
 }
 
+}  // namespace
+
+bool ClipToWindow(std::int16_t x, std::int16_t y, const Bitmap* bitmap, ClippedDraw* draw) {
+  return Clip(x, y, bitmap, draw);
+}
+
 namespace {
 
-// Four-byte moves, then the 0 to 3 bytes that remain.
+// The row of a ground tile, the image drawn most: one eight-byte move.
+constexpr int kTileRowBytes = 8;
+
+// A long row in one block move; a short one (a tile's row is 8 bytes) in
+// eight-byte moves, then the 0 to 7 bytes that remain.
 void CopyRow(std::uint8_t* target, const std::uint8_t* source, int count) {
+  if (count >= 64) {
+    std::memcpy(target, source, static_cast<std::size_t>(count));
+    return;
+  }
   int i = 0;
-  for (; i + 4 <= count; i += 4)
-    std::memcpy(target + i, source + i, 4);
+  for (; i + 8 <= count; i += 8)
+    std::memcpy(target + i, source + i, 8);
   for (; i < count; ++i)
     target[i] = source[i];
 }
@@ -135,16 +152,28 @@ void BlitBitmap(std::int16_t x, std::int16_t y, const Bitmap* bitmap, std::uint1
   if (bitmap == nullptr)
     return;
   ClippedDraw draw;
-  if (!ClipToWindow(x, y, bitmap, &draw))
+  if (!Clip(x, y, bitmap, &draw))
     return;
   const std::uint8_t* source = draw.source;
   std::uint8_t* target = draw.target;
-  for (int row = 0; row < draw.rows; ++row) {
-    if (mode == 0) {
-      CopyRow(target, source, draw.visible_width);
-    } else {
-      CopyNonZero(target, source, draw.visible_width);
+  if (mode == 0 && draw.visible_width == kTileRowBytes) {
+    for (int row = 0; row < draw.rows; ++row) {
+      std::memcpy(target, source, kTileRowBytes);
+      source += draw.source_step;
+      target += draw.target_step;
     }
+    return;
+  }
+  if (mode == 0) {
+    for (int row = 0; row < draw.rows; ++row) {
+      CopyRow(target, source, draw.visible_width);
+      source += draw.source_step;
+      target += draw.target_step;
+    }
+    return;
+  }
+  for (int row = 0; row < draw.rows; ++row) {
+    CopyNonZero(target, source, draw.visible_width);
     source += draw.source_step;
     target += draw.target_step;
   }
