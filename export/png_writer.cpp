@@ -472,6 +472,8 @@ bool WritePngStrips(const PngFormat& format, const PngRowSource& source,
   }
 
   StreamJoin join;
+  if (options.progress)
+    options.progress(0, plan.strips);
   for (int strip = 0; strip < plan.strips; ++strip) {
     const std::size_t slot = static_cast<std::size_t>(strip) % slot_count;
     std::string problem;

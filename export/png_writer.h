@@ -70,7 +70,8 @@ using PngRowSource = std::function<bool(int first_row, int rows, std::uint8_t* o
 struct PngStripOptions {
   int threads = 0;     // threads that draw and compress; 0: one per core (at most 64)
   int strip_rows = 0;  // rows in a strip; 0: chosen from the image and the threads
-  // Called on the calling thread after each strip is written.
+  // Called on the calling thread before the first strip (with 0) and after
+  // each strip is written.
   std::function<void(int strips_written, int strips)> progress;
 };
 

@@ -9,7 +9,9 @@
 namespace {
 
 constexpr int kSuperchunkPx = kSuperchunkChunks * kChunkPixels;  // 2,048
-constexpr int kDashPx = 3;   // chunk lines: light and dark dashes of this length
+// Chunk lines are dotted, a light and a dark pixel then two of the ground,
+// so that they read on any ground without hiding it.
+constexpr int kDotPeriod = 4;
 constexpr int kInsetPx = 3;  // labels stand this far inside their lines
 constexpr int kGlyphWidth = 3, kGlyphHeight = 5, kGlyphAdvance = 4;
 
@@ -82,13 +84,16 @@ void ForEachLine(std::int64_t from, int count, int spacing, int scale, F draw) {
   }
 }
 
-void DrawLines(const Surface& s, int spacing, int scale, bool dashed, const GridColour& colour,
+void DrawLines(const Surface& s, int spacing, int scale, bool dotted, const GridColour& colour,
                int dark_side_px, const GridColour& dark) {
   // Lengthwise positions are taken in the world's own picture, so that the
-  // dashes fall alike whatever the cut.
+  // dots fall alike whatever the cut.
   auto along = [&](std::int64_t v) { return FloorMod(v, s.world_px); };
-  auto pick = [&](std::int64_t v) -> const GridColour& {
-    return !dashed || (along(v) / kDashPx) % 2 == 0 ? colour : dark;
+  auto pick = [&](std::int64_t v) -> const GridColour* {
+    if (!dotted)
+      return &colour;
+    const std::int64_t phase = along(v) % kDotPeriod;
+    return phase == 0 ? &colour : phase == 1 ? &dark : nullptr;
   };
   // The dark lines beside first, then the lines, so that lines cross
   // unbroken; they are found with a margin so that the dark side of a line
@@ -111,11 +116,13 @@ void DrawLines(const Surface& s, int spacing, int scale, bool dashed, const Grid
   }
   ForEachLine(s.x0, s.width, spacing, scale, [&](std::int64_t, std::int64_t at) {
     for (std::int64_t y = s.y0; y < s.y0 + s.height; ++y)
-      s.Put(at, y, pick(y));
+      if (const GridColour* c = pick(y))
+        s.Put(at, y, *c);
   });
   ForEachLine(s.y0, s.height, spacing, scale, [&](std::int64_t, std::int64_t at) {
     for (std::int64_t x = s.x0; x < s.x0 + s.width; ++x)
-      s.Put(x, at, pick(x));
+      if (const GridColour* c = pick(x))
+        s.Put(x, at, *c);
   });
 }
 
@@ -135,7 +142,8 @@ int TextWidth(int length, int k) {
   return (length * kGlyphAdvance - 1) * k;
 }
 
-// Text with its top-left lit pixel at (x, y), in light outlined with dark.
+// Text with its top-left lit pixel at (x, y), in light on a dark tag one
+// pixel larger all round, so that it reads on any ground and over any line.
 void DrawText(const Surface& s, std::int64_t x, std::int64_t y, const char* text, int k,
               const GridColours& colours) {
   const int length = static_cast<int>(std::strlen(text));
@@ -143,26 +151,15 @@ void DrawText(const Surface& s, std::int64_t x, std::int64_t y, const char* text
   if (x + w < s.x0 || x - 1 >= s.x0 + s.width || y + h < s.y0 || y - 1 >= s.y0 + s.height)
     return;
   for (int ty = -1; ty <= h; ++ty) {
-    for (int tx = -1; tx <= w; ++tx) {
-      if (Lit(text, length, k, tx, ty)) {
-        s.Put(x + tx, y + ty, colours.light);
-        continue;
-      }
-      bool edge = false;
-      for (int dy = -1; dy <= 1 && !edge; ++dy) {
-        for (int dx = -1; dx <= 1 && !edge; ++dx)
-          edge = Lit(text, length, k, tx + dx, ty + dy);
-      }
-      if (edge)
-        s.Put(x + tx, y + ty, colours.dark);
-    }
+    for (int tx = -1; tx <= w; ++tx)
+      s.Put(x + tx, y + ty, Lit(text, length, k, tx, ty) ? colours.light : colours.dark);
   }
 }
 
 // Font size of the superchunk labels for superchunks this many pixels wide;
 // 0 where they do not fit.
 int SuperchunkFont(std::int64_t superchunk_px) {
-  return superchunk_px >= 1024 ? 3 : superchunk_px >= 512 ? 2 : superchunk_px >= 16 ? 1 : 0;
+  return superchunk_px >= 1024 ? 3 : superchunk_px >= 256 ? 2 : superchunk_px >= 16 ? 1 : 0;
 }
 
 GridColour Nearest(const std::uint8_t palette_rgb[768], std::uint8_t r, std::uint8_t g,

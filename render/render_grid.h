@@ -1,7 +1,7 @@
 // The grid drawn over a picture of the world: chunk and superchunk lines and
 // their labels, at the output's own resolution, in colours that read on
-// every ground (light lines with dark beside them, light text outlined in
-// dark).
+// every ground (light lines with dark beside them or dotted light and dark,
+// light text on dark tags).
 #pragma once
 
 #include <cstddef>
@@ -13,8 +13,8 @@ struct GridColour {
 };
 
 struct GridColours {
-  GridColour light;   // text and chunk-line dashes
-  GridColour dark;    // outlines, the other dashes, the inner side of superchunk lines
+  GridColour light;   // text and the light dots of chunk lines
+  GridColour dark;    // label tags, the dark dots, the inner side of superchunk lines
   GridColour accent;  // superchunk lines
 };
 

@@ -144,7 +144,7 @@ TEST(PngWriter, StripsOfEveryFilterDecodeToTheirPixels) {
       PngStripOptions options;
       options.strip_rows = c.strip_rows;
       options.threads = c.threads;
-      int last_progress = 0, progress_calls = 0;
+      int last_progress = -1, progress_calls = 0;
       options.progress = [&](int written, int strips) {
         EXPECT_EQ(written, last_progress + 1) << what;
         EXPECT_EQ(strips, PlanPngStrips(format, options).strips) << what;
@@ -156,7 +156,7 @@ TEST(PngWriter, StripsOfEveryFilterDecodeToTheirPixels) {
       ASSERT_TRUE(
           WritePngStrips(format, PatternSource(format), options, IntoVector(&bytes), &error))
           << what << ": " << error;
-      EXPECT_EQ(progress_calls, PlanPngStrips(format, options).strips) << what;
+      EXPECT_EQ(progress_calls, PlanPngStrips(format, options).strips + 1) << what;
       ExpectPattern(bytes, format, what);
 
       const std::vector<std::uint8_t> pixels = PatternImage(format);

@@ -18,30 +18,6 @@ ShapeFrame BoxFrame(int x_tiles, int y_tiles, int height_lifts, std::uint8_t col
   return SolidFrame(w, h, w - 1, h - 1, colour);
 }
 
-// rect at 1:1 drawn in pieces of piece_w x piece_h and put together.
-Picture RenderInPieces(const World& world, const RenderOptions& options, const RenderRect& rect,
-                       int piece_w, int piece_h) {
-  Picture whole;
-  whole.width = rect.width;
-  whole.height = rect.height;
-  whole.bytes = RenderPixelBytes(options);
-  whole.pixels.resize(static_cast<std::size_t>(rect.width) * rect.height * whole.bytes);
-  for (int y = 0; y < rect.height; y += piece_h) {
-    for (int x = 0; x < rect.width; x += piece_w) {
-      const RenderRect piece{rect.x + x, rect.y + y, std::min(piece_w, rect.width - x),
-                             std::min(piece_h, rect.height - y)};
-      const Picture p = Render(world, options, piece);
-      for (int row = 0; row < piece.height; ++row) {
-        std::copy_n(p.pixels.begin() + static_cast<std::size_t>(row) * piece.width * whole.bytes,
-                    piece.width * whole.bytes,
-                    whole.pixels.begin() +
-                        (static_cast<std::size_t>(y + row) * rect.width + x) * whole.bytes);
-      }
-    }
-  }
-  return whole;
-}
-
 // The scaled picture of rect (in output pixels) from the 1:1 pixels of a
 // painted picture: each pixel the rounded mean of the palette's 8-bit colours.
 Picture Scaled(const World& world, int palette, int scale, const RenderRect& rect,
@@ -441,9 +417,14 @@ TEST(RenderGrid, LinesAtEachScaleAndLabelsBesideThem) {
     for (int y = 0; y < side; ++y) {
       for (int x = 0; x < side; ++x) {
         const std::int64_t wx = Wrap(rect.x + x, world_out), wy = Wrap(rect.y + y, world_out);
-        if (chunk_lines && (OnLine(wx, scale, 128) || OnLine(wy, scale, 128))) {
-          const std::int64_t along = OnLine(wy, scale, 128) ? wx : wy;
-          set(x, y, (along / 3) % 2 == 0 ? kLight : kDark);
+        // Dotted: a light pixel, a dark one, two of the ground; across
+        // lines drawn over down lines.
+        if (chunk_lines) {
+          for (const bool across : {false, true}) {
+            const std::int64_t along = (across ? wx : wy) % 4;
+            if (OnLine(across ? wy : wx, scale, 128) && along < 2)
+              set(x, y, along == 0 ? kLight : kDark);
+          }
         }
         if (super_lines && dark_side &&
             (OnLine(wx - 1, scale, 2048) || OnLine(wy - 1, scale, 2048)))
@@ -454,7 +435,7 @@ TEST(RenderGrid, LinesAtEachScaleAndLabelsBesideThem) {
     }
     // Everything but the labels is the ground and its lines; the labels lie
     // just inside the corners of chunks (and of superchunks) and are light
-    // text outlined in dark.
+    // text on dark tags.
     const int label_zone =
         128 / scale >= 32 ? static_cast<int>(128 / scale) : static_cast<int>(corner);
     int text_pixels = 0;
@@ -487,8 +468,8 @@ TEST(RenderGrid, LabelsNameSuperchunksInHexAndChunksByPosition) {
   options.scale = 8;
   // The label of superchunk number n, just inside its top-left corner.
   auto superchunk_label = [&](int n) {
-    const RenderRect rect{(n % 12) * 256, (n / 12) * 256, 16, 16};
-    return Glyphs(Render(t.world, options, rect), {2, 2, 12, 12});
+    const RenderRect rect{(n % 12) * 256, (n / 12) * 256, 20, 16};
+    return Glyphs(Render(t.world, options, rect), {2, 2, 16, 12});
   };
   const auto s11 = superchunk_label(0x11), s1a = superchunk_label(0x1a),
              s1b = superchunk_label(0x1b);

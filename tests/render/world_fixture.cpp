@@ -136,6 +136,29 @@ Picture Render(const World& world, const RenderOptions& options, const RenderRec
   return p;
 }
 
+Picture RenderInPieces(const World& world, const RenderOptions& options, const RenderRect& rect,
+                       int piece_w, int piece_h) {
+  Picture whole;
+  whole.width = rect.width;
+  whole.height = rect.height;
+  whole.bytes = RenderPixelBytes(options);
+  whole.pixels.resize(static_cast<std::size_t>(rect.width) * rect.height * whole.bytes);
+  for (int y = 0; y < rect.height; y += piece_h) {
+    for (int x = 0; x < rect.width; x += piece_w) {
+      const RenderRect piece{rect.x + x, rect.y + y, std::min(piece_w, rect.width - x),
+                             std::min(piece_h, rect.height - y)};
+      const Picture p = Render(world, options, piece);
+      for (int row = 0; row < piece.height; ++row) {
+        std::copy_n(p.pixels.begin() + static_cast<std::size_t>(row) * piece.width * whole.bytes,
+                    piece.width * whole.bytes,
+                    whole.pixels.begin() +
+                        (static_cast<std::size_t>(y + row) * rect.width + x) * whole.bytes);
+      }
+    }
+  }
+  return whole;
+}
+
 Picture Painted(const World& world, const RenderRect& rect,
                 const std::vector<WorldObject>& in_order) {
   Picture p;

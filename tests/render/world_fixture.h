@@ -43,6 +43,10 @@ struct Picture {
 // Renders rect, failing the test on an error.
 Picture Render(const World& world, const RenderOptions& options, const RenderRect& rect);
 
+// rect drawn in pieces of at most piece_w x piece_h output pixels, put together.
+Picture RenderInPieces(const World& world, const RenderOptions& options, const RenderRect& rect,
+                       int piece_w, int piece_h);
+
 // The 1:1 pixels of the world in rect: its ground from the map and the tile
 // frames, then the given objects painted one after another in that order.
 Picture Painted(const World& world, const RenderRect& rect,
