@@ -35,7 +35,7 @@ void PrintUsage(std::FILE* out) {
                "  -o OUT_DIR            the folder to write\n"
                "  --game-objects [DIR]  also draw the game's objects: its start objects, or\n"
                "                        those of the saved game in the GAMEDAT folder DIR\n"
-               "                        (give DIR after GAME_DIR)\n"
+               "                        (named after GAME_DIR, or as --game-objects=DIR)\n"
                "  --palette N           entry N of STATIC/PALETTES.FLX (default 0, daylight)\n"
                "  --threads N           threads to draw and compress with (default: one per core)\n"
                "  --quiet               no progress bar and no summary\n");
@@ -83,6 +83,11 @@ int Parse(int argc, char** argv, Options* o) {
       o->game_objects = true;
       if (has_value && argv[i + 1][0] != '-' && !o->game_dir.empty())
         o->gamedat_dir = argv[++i];
+    } else if (arg.rfind("--game-objects=", 0) == 0) {
+      o->game_objects = true;
+      o->gamedat_dir = arg.substr(std::strlen("--game-objects="));
+      if (o->gamedat_dir.empty())
+        return UsageError("--game-objects= needs a GAMEDAT folder");
     } else if (arg == "--palette") {
       if (!has_value || !ParseCount(argv[i + 1], 0, 255, &o->palette))
         return UsageError("--palette needs a number from 0 to 255");
