@@ -164,8 +164,33 @@ void BM_RenderWholeWorld(benchmark::State& state) {
   state.counters["cores"] = Cores();
 }
 
+// One 256 x 256 tile of a map in one call, as the web map writes thousands:
+// paletted at 1:1 (argument 1) or RGB at 1:4 (argument 4).
+void BM_EncodePngTile(benchmark::State& state) {
+  RenderOptions options;
+  options.scale = static_cast<int>(state.range(0));
+  const int bytes = RenderPixelBytes(options);
+  std::vector<std::uint8_t> pixels(256 * 256 * static_cast<std::size_t>(bytes));
+  std::string error;
+  RenderRegion(Game().world, options, {1000, 1200, 256, 256}, pixels.data(), 256 * bytes, &error);
+  std::uint8_t rgb[768];
+  RenderPaletteRgb(Game().world, options, rgb, &error);
+  PngFormat format;
+  format.width_px = 256;
+  format.height_px = 256;
+  format.colour = bytes == 1 ? PngColour::kPalette : PngColour::kRgb;
+  format.palette_rgb = rgb;
+  std::vector<std::uint8_t> png;
+  for (auto _ : state) {
+    EncodePng(format, pixels.data(), 256 * static_cast<std::size_t>(bytes), &png, &error);
+    benchmark::DoNotOptimize(png.data());
+  }
+  state.counters["png_bytes"] = static_cast<double>(png.size());
+}
+
 }  // namespace
 
+BENCHMARK(BM_EncodePngTile)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MapCommandWholeWorld)
     ->Args({1, 0})
     ->Unit(benchmark::kMillisecond)
