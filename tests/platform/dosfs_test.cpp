@@ -188,3 +188,75 @@ TEST(DosFs, NamesFoundBeforeFollowRenames) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name read again is opened through what it resolved to before; whatever
+// happens to the files meanwhile, it answers as a first resolution would.
+TEST(DosFs, ANameReadAgainAnswersAsAFirstResolutionWould) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    void (*change)();
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"nothing changed", [] {}, "first"},
+      {"rewritten in place", [] { WriteFileBytes("game/STATIC/U7MAP", "second"); }, "second"},
+      {"replaced by a rename",
+       [] {
+         WriteFileBytes("game/STATIC/NEW", "second");
+         fs::rename("game/STATIC/NEW", "game/STATIC/U7MAP");
+       },
+       "second"},
+      {"removed", [] { fs::remove("game/STATIC/U7MAP"); }, "<none>"},
+      {"removed, another case of it left",
+       [] {
+         WriteFileBytes("game/STATIC/U7Map", "other");
+         ReadAll("game\\static\\u7map");
+         fs::remove("game/STATIC/U7MAP");
+       },
+       "other"},
+      {"the name as asked appears", [] { WriteFileBytes("game/STATIC/u7map", "asked"); }, "asked"},
+      {"a folder of the name as asked appears",
+       [] { WriteFileBytes("game/static/u7map", "in static"); }, "in static"},
+      {"replaced by a folder",
+       [] {
+         fs::remove("game/STATIC/U7MAP");
+         fs::create_directory("game/STATIC/U7MAP");
+       },
+       "<none>"},
+      {"the game folder moved away and another put in its place",
+       [] {
+         fs::rename("game", "old");
+         WriteFileBytes("game/static/u7map", "new game");
+         WriteFileBytes("game/STATIC/U7MAP", "new game, other case");
+       },
+       "new game"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFileBytes("game/STATIC/U7MAP", "first");
+    ASSERT_EQ(ReadAll("game\\static\\u7map"), "first") << c.what;
+    ASSERT_EQ(ReadAll("game\\static\\u7map"), "first") << c.what;
+    c.change();
+    EXPECT_EQ(ReadAll("game\\static\\u7map"), c.expected) << c.what;
+    EXPECT_EQ(ReadAll("game\\static\\u7map"), c.expected) << c.what << ", read again";
+  }
+}
+
+TEST(DosFs, ARelativeNameReadAgainFollowsTheCurrentDirectory) {
+  TempDir first;
+  WriteFileBytes("game/STATIC/U7MAP", "first");
+  EXPECT_EQ(ReadAll("game\\static\\u7map"), "first");
+  EXPECT_EQ(ReadAll("game\\static\\u7map"), "first");
+  {
+    TempDir second;
+    WriteFileBytes("game/STATIC/U7MAP", "second, other case");
+    WriteFileBytes("game/static/u7map", "second");
+    EXPECT_EQ(ReadAll("game\\static\\u7map"), "second");
+  }
+  EXPECT_EQ(ReadAll("game\\static\\u7map"), "first");
+}
+
+}  // namespace
