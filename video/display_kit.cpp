@@ -46,7 +46,9 @@ std::uint8_t Peek8(std::uint32_t address) {
   return address < kLowMemoryBytes ? *LowMemory(address) : 0;
 }
 std::uint16_t Peek16(std::uint32_t address) {
-  return static_cast<std::uint16_t>(Peek8(address) | Peek8(address + 1) << 8);
+  if (address + 2 <= kLowMemoryBytes)
+    return LoadLE16(LowMemory(address));
+  return Peek8(address);  // the byte past the first megabyte reads as 0
 }
 std::uint32_t FarToLinear(std::uint32_t far_pointer) {
   return (far_pointer >> 16) * 16 + (far_pointer & 0xFFFF);

@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <thread>
 
@@ -144,10 +144,15 @@ TEST(MapCommand, TheWholeWorldIsOneValidPicture) {
   TempDir dir;
   const ProgramRun run = RunMap(DemoGameDir() + " -o world.png --grid");
   ASSERT_TRUE(run.exited && run.status == 0) << run.err;
-  EXPECT_TRUE(std::regex_match(
-      run.out, std::regex("Wrote world\\.png: 24576 x 24576 pixels, [0-9]+\\.[0-9] MB in "
-                          "[0-9]+\\.[0-9] s\\.\n")))
+  double megabytes = 0, seconds = 0;
+  char end[8] = "";
+  EXPECT_EQ(
+      std::sscanf(run.out.c_str(), "Wrote world.png: 24576 x 24576 pixels, %lf MB in %lf s%7s",
+                  &megabytes, &seconds, end),
+      3)
       << run.out;
+  EXPECT_EQ(std::string(end), ".") << run.out;
+  EXPECT_GT(megabytes, 1.0) << run.out;
   EXPECT_EQ(run.err, "") << "no progress bar without a terminal";
   EXPECT_EQ(PngCheckProblems("world.png"), "");
 
@@ -355,16 +360,30 @@ std::string RunOnTerminal(const std::vector<std::string>& argv, int* status) {
   return shown;
 }
 
+// Whether the terminal showed at least one whole line of the bar, with the
+// number of strips known: "[###...] 42%  strip 81/192  elapsed 0:01  left 0:02".
+bool ShowsABar(const std::string& shown) {
+  for (std::size_t at = shown.find("\r["); at != std::string::npos;
+       at = shown.find("\r[", at + 1)) {
+    char bar[31] = "";
+    int percent = -1, written = -1, strips = -1, minutes = -1, secs = -1, length = 0;
+    if (std::sscanf(shown.c_str() + at, "\r[%30[#.]] %d%%  strip %d/%d  elapsed %d:%d  left %n",
+                    bar, &percent, &written, &strips, &minutes, &secs, &length) == 6 &&
+        length > 0 && std::string(bar).size() == 30 && strips > 0 && written <= strips &&
+        percent == 100 * written / strips) {
+      return true;
+    }
+  }
+  return false;
+}
+
 TEST(MapCommand, AProgressBarOnlyOnATerminal) {
   TempDir dir;
   int status = -1;
   const std::string shown =
       RunOnTerminal({ToolPath(), "map", DemoGameDir(), "-o", "out.png", "--scale", "4"}, &status);
   EXPECT_EQ(status, 0) << shown;
-  EXPECT_TRUE(
-      std::regex_search(shown, std::regex("\\r\\[[#.]{30}\\] +[0-9]+%  strip [0-9]+/[1-9][0-9]*"
-                                          "  elapsed [0-9]+:[0-9]{2}  left ")))
-      << shown;
+  EXPECT_TRUE(ShowsABar(shown)) << shown;
   // The bar is wiped at the end; the summary goes to standard output.
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.back(), '\r') << shown;

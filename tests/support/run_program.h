@@ -16,6 +16,8 @@ struct ProgramRun {
   int status = -1;         // its exit status, or 128 + the signal that ended it
   int signal_number = 0;   // the signal that ended it; 0 when it exited
   bool timed_out = false;  // killed for running past its time
+  long max_memory_kb = 0;  // the most memory it held at once (peak resident size), as
+                           // last seen; looked at every 10 ms while it ran
   std::string out;
   std::string err;
 };
@@ -50,6 +52,7 @@ class RunningProgram {
   int input_fd_ = -1;
   int out_fd_ = -1;
   int err_fd_ = -1;
+  std::string program_name_;
 };
 
 // Runs argv with the whole of input on its standard input.
