@@ -312,8 +312,6 @@ std::vector<std::string> WorldLoadSeeds() {
           WorldLoadInput(cut, 200, 1), WorldLoadInput(DemoWorldFiles(), 128, 5)};
 }
 
-}  // namespace
-
 std::vector<std::string> PalettesFlxSeeds() {
   std::string day(768, '\0'), night(768, '\0');
   for (std::size_t i = 0; i < day.size(); ++i) {
@@ -348,6 +346,8 @@ std::vector<std::string> TransTableSeeds() {
           std::string(3, '\x2a'),
           ""};
 }
+
+}  // namespace
 
 std::vector<std::string> FuzzSeeds(const std::string& name) {
   if (name == "vl_read")
