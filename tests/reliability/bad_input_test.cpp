@@ -131,8 +131,14 @@ const std::string kPlay = "game\n0";  // the game, then the first mode; ESC at t
 const std::vector<std::string> kResourceCopy = {"$u7vdat$.tmp"};
 
 // Input without end makes a run of the viewer hold no more than this above
-// what a run with ordinary input holds.
+// what a run with ordinary input holds. Under AddressSanitizer a run holds
+// what it freed for a while, more the more it draws, so memory is not judged.
 constexpr long kMoreMemoryKb = 4096;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryJudged = false;
+#else
+constexpr bool kMemoryJudged = true;
+#endif
 const std::string kEndlessBytes(16 << 20, 'x');
 
 std::vector<Case> Cases() {
@@ -616,7 +622,7 @@ TEST(BadInput, EachGetsTheSystemsAnswerAndNothingIsWrittenWhereNothingShouldBe) 
     const std::string printed = result.out + result.err;
     EXPECT_TRUE(result.exited) << c.what << ": ended by signal " << result.signal_number;
     EXPECT_EQ(result.status, c.status) << c.what << ":\n" << printed.substr(0, 2000);
-    if (c.memory_as_ordinary) {
+    if (c.memory_as_ordinary && kMemoryJudged) {
       EXPECT_LT(result.max_memory_kb, ordinary_memory_kb + kMoreMemoryKb)
           << c.what << ": an ordinary run holds " << ordinary_memory_kb << " kB";
     }
