@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "world/game_files.h"
+#include "world/world.h"
 
 // Kinds of ground, in drawing order: where two meet, the later one is drawn
 // over the earlier one.
@@ -40,12 +41,28 @@ enum DemoGround {
 constexpr int kGroundFrames = 8;  // frames of a plain ground shape
 constexpr int kTransitionFirst = GROUND_COUNT;
 constexpr int kGroundShapes = 150;  // shapes 0 to 149 are ground tiles
-constexpr int kDemoShapes = 160;
+constexpr int kDemoShapes = 179;  // shape numbers used, ground and objects
+
+// Pixel (x, y) of variant v of a plain ground tile of that kind.
+std::uint8_t DemoGroundTexel(int ground, int v, int x, int y);
 
 // The shape of the transition from ground lower to ground upper (lower < upper).
 int TransitionShape(int lower, int upper);
 
 GameWorld BuildDemoWorld();
+
+// An object as the generator placed it: the world tile of its footprint's
+// south-east corner (in the world as written), lift, shape, frame, and a
+// container's contents.
+struct DemoObject {
+  int tx, ty, lift, shape, frame;
+  std::vector<DemoObject> contents;
+};
+struct DemoObjectLists {
+  std::vector<DemoObject> fixed, game;
+  std::vector<ShapeInfo> shape_info;
+};
+GameWorld BuildDemoWorldWithObjects(DemoObjectLists* objects);
 
 // The world as the viewer draws it: columns x rows chunks from chunk
 // (first_column, first_row), wrapping at the world's edges; tiles that cannot
