@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <string>
 
 // Opens name with a C stdio mode ("rb", "wb", "r+b", "ab" ...). A mode that
 // writes never follows a symbolic link in the last component: a link planted
@@ -40,7 +39,3 @@ bool DosWrite(std::FILE* file, const void* data, std::size_t size_bytes);
 // Flushes the stream and asks the operating system to put its data on disk
 // before answering; false if either fails.
 bool DosFlushToDisk(std::FILE* file);
-
-// The host path that a DOS name stands for: existing components in the case
-// they have on disk, the rest as given. For tests and tools.
-std::string DosHostPath(const char* name);

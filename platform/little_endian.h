@@ -21,3 +21,17 @@ inline void StoreLE32(std::uint8_t* p, std::uint32_t value) {
   for (int i = 0; i < 4; ++i)
     p[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
+
+// Appends value to a byte container (std::string, std::vector<std::uint8_t>).
+template <typename Bytes>
+void AppendLE16(Bytes* out, std::uint16_t value) {
+  using Byte = typename Bytes::value_type;
+  out->push_back(static_cast<Byte>(value & 0xFF));
+  out->push_back(static_cast<Byte>(value >> 8));
+}
+
+template <typename Bytes>
+void AppendLE32(Bytes* out, std::uint32_t value) {
+  AppendLE16(out, static_cast<std::uint16_t>(value & 0xFFFF));
+  AppendLE16(out, static_cast<std::uint16_t>(value >> 16));
+}

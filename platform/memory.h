@@ -28,7 +28,3 @@ void DosFree(std::uint16_t segment);
 // program's address space and answers the address, or null when the range
 // cannot be mapped (below 1 MB, not backed by a device, or refused by it).
 std::uint8_t* MapPhysicalMemory(std::uint32_t physical, std::uint32_t size_bytes);
-
-// Clears conventional memory below the VGA window and frees every DOS block;
-// the window and the BIOS area belong to the adapter (AdapterReset).
-void MemoryReset();

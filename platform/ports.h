@@ -10,12 +10,3 @@
 
 void PortWrite(std::uint16_t port, std::uint8_t value);
 std::uint8_t PortRead(std::uint16_t port);
-
-// The 256 colour registers, red, green and blue of register i at 3 x i,
-// six bits each: what hosts show and tests inspect.
-const std::uint8_t* DacRegisters();
-// Loads registers first..first+count-1 from 6-bit triples (a BIOS or kit
-// loading its default palette) without going through the ports.
-void DacLoad(int first, int count, const std::uint8_t* rgb);
-// Puts the DAC in its power-on state: every register black, indices 0.
-void DacReset();

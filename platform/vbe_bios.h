@@ -1,5 +1,5 @@
 // The video BIOS of the emulated SuperVGA card: interrupt 10h with the VESA
-// BIOS Extension, and the description of the card it serves.
+// BIOS Extension. The card it serves is described in machine/adapter.h.
 //
 // Functions served (registers as the BIOS takes them; buffers are real-mode
 // addresses es:di in the first megabyte, see memory.h):
@@ -26,8 +26,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 struct VideoRegisters {
   std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0, di = 0, es = 0;
@@ -43,60 +41,10 @@ void VideoBiosInterrupt(VideoRegisters* registers);
 // card and answer ax = 014Fh, as does any other address.
 void VbeProtectedModeCall(std::uint32_t address, VideoRegisters* registers);
 
-// Mode attribute bits.
+// Mode attribute bits, as 4F01h reports them.
 constexpr std::uint16_t kModeSupported = 0x01;
 constexpr std::uint16_t kModeColour = 0x08;
 constexpr std::uint16_t kModeGraphics = 0x10;
 constexpr std::uint16_t kModeNotVga = 0x20;
 constexpr std::uint16_t kModeNoBanked = 0x40;
 constexpr std::uint16_t kModeLinear = 0x80;
-
-// One mode of a card.
-struct VbeCardMode {
-  std::uint16_t number = 0;
-  std::uint16_t attributes = 0;
-  std::uint16_t width = 0;   // pixels, or characters in a text mode
-  std::uint16_t height = 0;  // likewise
-  std::uint8_t bits_per_pixel = 8;
-  std::uint16_t bytes_per_line = 0;  // 0: the width's bytes
-  int image_pages = -1;              // -1: as many as the memory holds, less one
-  bool info_fails = false;           // 4F01h answers 014Fh
-  bool refused = false;              // 4F02h answers 014Fh
-};
-
-// A linear 8-bit mode as cards of the period have them (banked and linear).
-VbeCardMode LinearMode(std::uint16_t number, std::uint16_t width, std::uint16_t height,
-                       std::uint8_t bits_per_pixel = 8);
-
-struct VbeCard {
-  std::uint16_t version = 0x200;  // BCD; 0 means no VBE BIOS at all
-  bool vesa_signature = true;     // false: the block comes back without "VESA"
-  std::string oem_string;
-  std::uint32_t capabilities = 0;    // bit 0: the DAC can be switched to 8 bits
-  std::uint16_t memory_blocks = 64;  // 64 KB blocks of video memory
-  // The BIOS's mode list in its order; numbers below 100h may be listed too.
-  std::vector<VbeCardMode> modes;
-  std::uint32_t linear_base = 0xE0000000;  // physical address of the aperture
-  bool linear_mappable = true;             // false: mapping the aperture fails
-  bool protected_mode_interface = true;    // 4F0Ah (VBE 2.0 and later)
-  bool display_start = true;               // 4F07h sets the display start
-};
-
-// A VBE 2.0 card of the mid-nineties with 4 MB: 8-bit modes from 640 x 400 to
-// 2048 x 1536 (one of them banked only), 15-, 16- and 24-bit modes and an
-// 80 x 60 text mode.
-VbeCard DefaultVbeCard();
-
-// Puts this card in the machine (its BIOS in the ROM at 0xC0000, its memory
-// cleared) and powers the adapter on in text mode 3.
-void InstallVbeCard(const VbeCard& card);
-
-// The adapter's mode, for tests and hosts.
-struct AdapterStatus {
-  int mode = 3;         // 3, 0x13 or the VBE mode number
-  bool linear = false;  // the linear frame buffer is switched on
-  int display_start_x = 0;
-  int display_start_y = 0;
-  std::uint32_t window_granule = 0;  // position of the banked window
-};
-AdapterStatus CurrentAdapterStatus();

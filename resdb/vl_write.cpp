@@ -1,7 +1,9 @@
 #include "resdb/vl_write.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/dosfs.h"
 #include "resdb/vl_database.h"
@@ -11,6 +13,7 @@
 namespace {
 
 constexpr std::uint32_t kCopyBlockBytes = 65536;
+constexpr std::uint32_t kDeleteNone = 0x10000;  // above every index: no record is left out
 
 // The new database being written under the temporary name. A write failure
 // is kept and acted on at the end, so that each step stays simple.
@@ -18,6 +21,13 @@ struct Rewrite {
   std::FILE* out = nullptr;
   bool write_failed = false;  // the temporary file did not take what was written
   bool read_short = false;    // the old database or the source ended early
+};
+
+// The old database as a writer found it: the header and the whole directory,
+// checked against the file.
+struct OldDatabase {
+  std::uint8_t header[VL_HEADER_BYTES];
+  std::vector<VLEntry> entries;
 };
 
 bool IsRecordLimit(const char* name, const char* note) {
@@ -29,6 +39,79 @@ void CloseDatabaseStream() {
     std::fclose(vl.file);
   vl.file = nullptr;
   vl.is_open = false;
+}
+
+// Reads the header and the directory of the open database and checks every
+// record against the size of the file, in 64 bits. False for a damaged file:
+// a directory longer than the file, a body (data and note) that starts inside
+// the header or the directory or ends past the file, a note that does not
+// follow its data, or two bodies that share a byte. Bytes that belong to no
+// body are allowed; a rewrite leaves them out.
+bool ReadOldDatabase(OldDatabase* old) {
+  if (std::fseek(vl.file, 0, SEEK_END) != 0)
+    return false;
+  const long end = std::ftell(vl.file);
+  if (end < 0 || std::fseek(vl.file, 0, SEEK_SET) != 0 ||
+      std::fread(old->header, 1, VL_HEADER_BYTES, vl.file) != VL_HEADER_BYTES) {
+    return false;
+  }
+  const std::uint64_t file_bytes = static_cast<std::uint64_t>(end);
+  const std::uint16_t count = LoadLE16(old->header + 11);
+  const std::uint64_t directory_end = VL_HEADER_BYTES + std::uint64_t{VL_ENTRY_BYTES} * count;
+  if (count != vl.record_count || count > VL_MAX_RECORDS || directory_end > file_bytes)
+    return false;
+  std::vector<std::uint8_t> directory(std::size_t{VL_ENTRY_BYTES} * count);
+  if (std::fread(directory.data(), 1, directory.size(), vl.file) != directory.size())
+    return false;
+
+  struct Span {
+    std::uint64_t start, end;  // 0-based, end excluded
+  };
+  std::vector<Span> bodies;
+  old->entries.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    VLEntry& entry = old->entries[i];
+    DecodeEntry(&directory[VL_ENTRY_BYTES * i], &entry);
+    const std::uint64_t start = std::uint64_t{entry.data_offset} - 1;
+    const std::uint64_t end_bytes = start + entry.data_size + entry.note_length;
+    if (entry.data_offset == 0 || start < directory_end || end_bytes > file_bytes ||
+        entry.note_offset != std::uint64_t{entry.data_offset} + entry.data_size) {
+      return false;
+    }
+    if (end_bytes > start)
+      bodies.push_back({start, end_bytes});
+  }
+  std::sort(bodies.begin(), bodies.end(),
+            [](const Span& a, const Span& b) { return a.start < b.start; });
+  for (std::size_t i = 1; i < bodies.size(); ++i) {
+    if (bodies[i].start < bodies[i - 1].end)
+      return false;
+  }
+  return true;
+}
+
+// The directory of the new file: the old entries but the deleted one, then the
+// added one if any, with their bodies laid end to end after the directory in
+// that order. False when a position would not fit the 32-bit offsets.
+bool PlanDirectory(const OldDatabase& old, std::uint32_t deleted, const VLEntry* added,
+                   std::vector<VLEntry>* planned) {
+  planned->clear();
+  for (std::size_t i = 0; i < old.entries.size(); ++i) {
+    if (i != deleted)
+      planned->push_back(old.entries[i]);
+  }
+  if (added != nullptr)
+    planned->push_back(*added);
+  std::uint64_t position = VL_HEADER_BYTES + std::uint64_t{VL_ENTRY_BYTES} * planned->size() + 1;
+  for (VLEntry& entry : *planned) {
+    const std::uint64_t note_offset = position + entry.data_size;
+    if (note_offset > 0xFFFFFFFFull)
+      return false;
+    entry.data_offset = static_cast<std::uint32_t>(position);
+    entry.note_offset = static_cast<std::uint32_t>(note_offset);
+    position = note_offset + entry.note_length;
+  }
+  return position - 1 <= 0xFFFFFFFFull;  // the file's size
 }
 
 void StartRewrite(Rewrite* rewrite) {
@@ -46,21 +129,18 @@ void Put(Rewrite* rewrite, const void* bytes, std::size_t size_bytes) {
     rewrite->write_failed = true;
 }
 
-void PutEntry(Rewrite* rewrite, const VLEntry& entry) {
-  std::uint8_t bytes[VL_ENTRY_BYTES];
-  EncodeEntry(entry, bytes);
-  Put(rewrite, bytes, sizeof bytes);
-}
-
-// The 11 bytes of magic and versions, carried over, then the new count.
-void PutHeader(Rewrite* rewrite, std::uint16_t new_count) {
+// The 11 bytes of magic and versions, carried over, the new count, and the
+// planned directory.
+void PutHeaderAndDirectory(Rewrite* rewrite, const OldDatabase& old,
+                           const std::vector<VLEntry>& planned) {
   std::uint8_t header[VL_HEADER_BYTES];
-  if (std::fseek(vl.file, 0, SEEK_SET) != 0 || std::fread(header, 1, 11, vl.file) != 11) {
-    rewrite->read_short = true;
-    return;
-  }
-  StoreLE16(header + 11, new_count);
+  std::memcpy(header, old.header, sizeof header);
+  StoreLE16(header + 11, static_cast<std::uint16_t>(planned.size()));
   Put(rewrite, header, sizeof header);
+  std::vector<std::uint8_t> directory(std::size_t{VL_ENTRY_BYTES} * planned.size());
+  for (std::size_t i = 0; i < planned.size(); ++i)
+    EncodeEntry(planned[i], &directory[VL_ENTRY_BYTES * i]);
+  Put(rewrite, directory.data(), directory.size());
 }
 
 // Copies size_bytes from the stream's position; fewer marks the rewrite short.
@@ -79,26 +159,21 @@ void CopyExactly(Rewrite* rewrite, std::FILE* from, std::uint64_t size_bytes) {
   }
 }
 
-// Copies the rest of the stream.
-void CopyToEnd(Rewrite* rewrite, std::FILE* from) {
-  static char block[kCopyBlockBytes];
-  while (!rewrite->write_failed) {
-    const std::size_t got = std::fread(block, 1, sizeof block, from);
-    Put(rewrite, block, got);
-    if (got < sizeof block) {
-      if (std::ferror(from))
-        rewrite->read_short = true;
+// Each old body but the deleted one, data and note, by its recorded size and
+// in directory order.
+void PutOldBodies(Rewrite* rewrite, const OldDatabase& old, std::uint32_t deleted) {
+  for (std::size_t i = 0; i < old.entries.size(); ++i) {
+    if (i == deleted)
+      continue;
+    if (rewrite->read_short || rewrite->write_failed)
+      return;
+    const VLEntry& entry = old.entries[i];
+    if (std::fseek(vl.file, static_cast<long>(entry.data_offset - 1), SEEK_SET) != 0) {
+      rewrite->read_short = true;
       return;
     }
+    CopyExactly(rewrite, vl.file, std::uint64_t{entry.data_size} + entry.note_length);
   }
-}
-
-// The entry index of the old file; a missing one marks the rewrite short.
-VLEntry OldEntry(Rewrite* rewrite, std::uint16_t index) {
-  VLLoadEntry(index);
-  if (!vl.entry_whole)
-    rewrite->read_short = true;
-  return vl.entry;
 }
 
 void DeleteTemporary(std::FILE* out) {
@@ -142,129 +217,83 @@ bool FinishRewrite(Rewrite* rewrite, std::uint16_t new_count) {
   return true;
 }
 
-VLEntry NewEntry(std::uint8_t kind, const char* name, const char* note) {
+VLEntry NewEntry(std::uint8_t kind, const char* name, const char* note, std::uint32_t size) {
   VLEntry entry = {};
   for (std::size_t i = 0; name[i] != '\0'; ++i) {
     const char c = name[i];
     entry.name[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   }
   entry.kind = kind;
+  entry.data_size = size;
   entry.note_length = static_cast<std::uint8_t>(std::strlen(note) + 1);
   return entry;
 }
 
-// The old end of the file, 1-based past the last byte: where a new body goes
-// before the directory grows. Reads the last entry; 14 for an empty database.
-std::uint64_t OldEnd(Rewrite* rewrite) {
-  if (vl.record_count == 0)
-    return VL_HEADER_BYTES + 1;
-  const VLEntry last = OldEntry(rewrite, static_cast<std::uint16_t>(vl.record_count - 1));
-  return static_cast<std::uint64_t>(last.note_offset) + last.note_length;
+bool MayAdd(const char* name, const char* note) {
+  return vl.is_open && IsRecordLimit(name, note) && vl.record_count < VL_MAX_RECORDS;
 }
 
-bool CanAdd(const char* name, const char* note, std::uint32_t size) {
-  if (!vl.is_open || !IsRecordLimit(name, note) || vl.record_count >= VL_MAX_RECORDS)
-    return false;
-  // Positions in the new file must fit the 32-bit offsets; the last entry
-  // tells where the old file ends.
-  Rewrite probe;
-  const std::uint64_t old_size_bytes = OldEnd(&probe) - 1;
-  const std::uint64_t new_size_bytes =
-      old_size_bytes + VL_ENTRY_BYTES + size + std::strlen(note) + 1;
-  return !probe.read_short && new_size_bytes <= 0xFFFFFFFFull;
-}
-
-// Everything of an add up to the new record's body: header, directory with the
-// new entry last, the old bodies.
-void PutAddedDirectoryAndBodies(Rewrite* rewrite, const VLEntry& added_fields, std::uint32_t size) {
-  const std::uint16_t old_count = vl.record_count;
-  PutHeader(rewrite, static_cast<std::uint16_t>(old_count + 1));
-  for (std::uint16_t i = 0; i < old_count && !rewrite->read_short; ++i) {
-    VLEntry moved = OldEntry(rewrite, i);
-    moved.data_offset += VL_ENTRY_BYTES;
-    moved.note_offset += VL_ENTRY_BYTES;
-    PutEntry(rewrite, moved);
-  }
-  VLEntry added = added_fields;
-  added.data_offset = static_cast<std::uint32_t>(OldEnd(rewrite) + VL_ENTRY_BYTES);
-  added.data_size = size;
-  added.note_offset = added.data_offset + size;
-  PutEntry(rewrite, added);
-  if (old_count > 0 && !rewrite->read_short) {
-    const VLEntry first = OldEntry(rewrite, 0);
-    if (first.data_offset == 0 ||
-        std::fseek(vl.file, static_cast<long>(first.data_offset - 1), SEEK_SET) != 0) {
-      rewrite->read_short = true;
-    } else {
-      CopyToEnd(rewrite, vl.file);
-    }
-  }
+// What an add writes before the new record's body: the header, the directory
+// with the new entry last, the old bodies. False, with nothing written, when
+// the database is damaged or would grow past 4 GB.
+bool PlanAdd(const VLEntry& added, OldDatabase* old, std::vector<VLEntry>* planned) {
+  vl.entry_index = VL_NO_ENTRY;  // the cache is not trusted across a rewrite
+  return ReadOldDatabase(old) && PlanDirectory(*old, kDeleteNone, &added, planned);
 }
 
 }  // namespace
 
 bool VLAdd(std::uint8_t kind, const char* name, const char* note, const void* data,
            std::uint32_t size) {
-  if (!CanAdd(name, note, size))
+  if (!MayAdd(name, note))
+    return false;
+  OldDatabase old;
+  std::vector<VLEntry> planned;
+  if (!PlanAdd(NewEntry(kind, name, note, size), &old, &planned))
     return false;
   Rewrite rewrite;
   StartRewrite(&rewrite);
-  PutAddedDirectoryAndBodies(&rewrite, NewEntry(kind, name, note), size);
+  PutHeaderAndDirectory(&rewrite, old, planned);
+  PutOldBodies(&rewrite, old, kDeleteNone);
   Put(&rewrite, data, size);
   Put(&rewrite, note, std::strlen(note) + 1);
-  return FinishRewrite(&rewrite, static_cast<std::uint16_t>(vl.record_count + 1));
+  return FinishRewrite(&rewrite, static_cast<std::uint16_t>(planned.size()));
 }
 
 bool VLAddFile(std::uint8_t kind, const char* name, const char* note, const char* path) {
-  if (!vl.is_open)
-    return false;
   std::uint32_t size = 0;
-  if (!DosFileSize(path, &size) || !CanAdd(name, note, size))
+  if (!MayAdd(name, note) || !DosFileSize(path, &size))
+    return false;
+  OldDatabase old;
+  std::vector<VLEntry> planned;
+  if (!PlanAdd(NewEntry(kind, name, note, size), &old, &planned))
     return false;
   std::FILE* source = DosOpen(path, "rb");
   if (source == nullptr)
     return false;
   Rewrite rewrite;
   StartRewrite(&rewrite);
-  PutAddedDirectoryAndBodies(&rewrite, NewEntry(kind, name, note), size);
+  PutHeaderAndDirectory(&rewrite, old, planned);
+  PutOldBodies(&rewrite, old, kDeleteNone);
   // Exactly the size recorded: a file that shrank since it was examined would
   // leave the body shorter than its entry says, and the write is given up.
   CopyExactly(&rewrite, source, size);
   std::fclose(source);
   Put(&rewrite, note, std::strlen(note) + 1);
-  return FinishRewrite(&rewrite, static_cast<std::uint16_t>(vl.record_count + 1));
+  return FinishRewrite(&rewrite, static_cast<std::uint16_t>(planned.size()));
 }
 
 bool VLDelete(std::uint16_t index) {
   if (!VLIsRecordIndex(index))
     return false;  // also: closed, or no records
-  Rewrite rewrite;
-  const VLEntry deleted = OldEntry(&rewrite, index);
-  if (rewrite.read_short)
+  vl.entry_index = VL_NO_ENTRY;
+  OldDatabase old;
+  std::vector<VLEntry> planned;
+  if (!ReadOldDatabase(&old) || !PlanDirectory(old, index, nullptr, &planned))
     return false;
-  const std::uint32_t removed = VL_ENTRY_BYTES + deleted.data_size + deleted.note_length;
+  Rewrite rewrite;
   StartRewrite(&rewrite);
-  const std::uint16_t old_count = vl.record_count;
-  PutHeader(&rewrite, static_cast<std::uint16_t>(old_count - 1));
-  for (std::uint16_t i = 0; i < old_count && !rewrite.read_short; ++i) {
-    if (i == index)
-      continue;
-    VLEntry moved = OldEntry(&rewrite, i);
-    const std::uint32_t shift = i < index ? VL_ENTRY_BYTES : removed;
-    moved.data_offset -= shift;
-    moved.note_offset -= shift;
-    PutEntry(&rewrite, moved);
-  }
-  for (std::uint16_t i = 0; i < old_count && !rewrite.read_short && !rewrite.write_failed; ++i) {
-    if (i == index)
-      continue;
-    const VLEntry body = OldEntry(&rewrite, i);
-    if (body.data_offset == 0 ||
-        std::fseek(vl.file, static_cast<long>(body.data_offset - 1), SEEK_SET) != 0) {
-      rewrite.read_short = true;
-    } else {
-      CopyExactly(&rewrite, vl.file, static_cast<std::uint64_t>(body.data_size) + body.note_length);
-    }
-  }
-  return FinishRewrite(&rewrite, static_cast<std::uint16_t>(old_count - 1));
+  PutHeaderAndDirectory(&rewrite, old, planned);
+  PutOldBodies(&rewrite, old, index);
+  return FinishRewrite(&rewrite, static_cast<std::uint16_t>(planned.size()));
 }

@@ -15,10 +15,17 @@
 
 constexpr const char* VL_TEMP_FILE_NAME = "QZRXTEMP.$$$";
 
+// A write first reads the whole directory and checks every record, data and
+// note, against the size of the file: a database with a directory or a body
+// past its end, a body inside the header or the directory, a note that does not
+// follow its data, or two bodies sharing bytes, is damaged and not rewritten.
+// The new file holds each kept body copied by its recorded size, end to end in
+// directory order; bytes of the old file that belong to no record are dropped.
+
 // Adds a record whose data are size bytes at data; it goes last. False, with
 // nothing written, when no database is open, name has more than 12 characters,
 // note more than 254, the database holds 65,534 records already, it would grow
-// past 4 GB, or it turns out to be damaged (an entry or body past its end).
+// past 4 GB, or it is damaged.
 bool VLAdd(std::uint8_t kind, const char* name, const char* note, const void* data,
            std::uint32_t size);
 

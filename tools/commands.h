@@ -2,6 +2,12 @@
 // and answers the exit status: 0 done, 1 failed, 2 a usage error.
 #pragma once
 
+#include <string>
+
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
 struct ToolCommand {
   const char* name;
   const char* summary;  // one line for the overview
@@ -10,3 +16,13 @@ struct ToolCommand {
 
 // The table of subcommands, ended by an entry whose name is null.
 extern const ToolCommand kToolCommands[];
+
+// Bytes from a file (a record's name or note) as they may be shown on a
+// terminal: control bytes, bytes above 126 and the backslash are written as
+// \xHH and \\, so that nothing of them acts on the terminal and one line
+// stays one line.
+std::string Printable(const std::string& bytes);
+
+// Ends what a command printed: the status, or 1 when standard output could not
+// take all of it (a full disk, a closed pipe), which is then reported.
+int FinishStandardOutput(int status);

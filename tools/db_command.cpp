@@ -7,6 +7,7 @@
 // status 1, their text on standard error.
 #include "tools/db_command.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,13 +20,10 @@
 #include "platform/dosfs.h"
 #include "resdb/vl_database.h"
 #include "resdb/vl_write.h"
+#include "tools/commands.h"
 #include "tools/tool_host.h"
 
 namespace {
-
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
 
 struct Subcommand {
   const char* name;
@@ -98,12 +96,12 @@ void PrintUsage(const Subcommand& s, std::FILE* out) {
 int UsageError(const Subcommand& s, const std::string& problem) {
   std::fprintf(stderr, "vantrel-tool db %s: %s\n", s.name, problem.c_str());
   PrintUsage(s, stderr);
-  return kUsage;
+  return kExitUsage;
 }
 
 int Failure(const std::string& problem) {
   std::fprintf(stderr, "vantrel-tool db: %s\n", problem.c_str());
-  return kFailed;
+  return kExitFailed;
 }
 
 bool Contains(const std::vector<const char*>& names, const std::string& name) {
@@ -136,7 +134,7 @@ struct Arguments {
   }
 };
 
-// Parses argv into arguments; answers kDone, or the status to end with (help
+// Parses argv into arguments; answers kExitDone, or the status to end with (help
 // shown, or a usage error reported).
 int Parse(const Subcommand& s, int argc, char** argv, Arguments* arguments, bool* help) {
   std::vector<std::string> plain;
@@ -145,7 +143,7 @@ int Parse(const Subcommand& s, int argc, char** argv, Arguments* arguments, bool
     const std::string arg = argv[i];
     if (!options_ended && (arg == "--help" || arg == "-h")) {
       *help = true;
-      return kDone;
+      return kExitDone;
     }
     if (!options_ended && arg == "--") {
       options_ended = true;
@@ -168,7 +166,7 @@ int Parse(const Subcommand& s, int argc, char** argv, Arguments* arguments, bool
   }
   arguments->database = plain[0];
   arguments->positionals.assign(plain.begin() + 1, plain.end());
-  return kDone;
+  return kExitDone;
 }
 
 std::string Absolute(const std::string& path) {
@@ -224,7 +222,7 @@ std::uint16_t FindRecord(const Arguments& arguments) {
   name.push_back('\0');
   const std::uint16_t index = VLFind(name.data());
   if (index == VL_NOT_FOUND)
-    Failure("there is no record called '" + record + "'");
+    Failure("there is no record called '" + Printable(record) + "'");
   return index;
 }
 
@@ -239,7 +237,7 @@ int Create(const std::string& database, const std::string& file_name) {
     return Failure("'" + database + "' exists already");
   VLCreate(file_name.c_str());
   std::fprintf(stderr, "vantrel-tool db: created '%s'\n", database.c_str());
-  return kDone;
+  return kExitDone;
 }
 
 int List() {
@@ -249,10 +247,10 @@ int List() {
     const std::uint16_t index = static_cast<std::uint16_t>(i);
     const std::string name = VLRecordName(index);
     VLReadNote(index, note);
-    std::printf("%5u  %-12s  %4u  %10lu  %s\n", index, name.c_str(), VLRecordKind(index),
-                static_cast<unsigned long>(VLDataSize(index)), note);
+    std::printf("%5u  %-12s  %4u  %10lu  %s\n", index, Printable(name).c_str(), VLRecordKind(index),
+                static_cast<unsigned long>(VLDataSize(index)), Printable(note).c_str());
   }
-  return kDone;
+  return kExitDone;
 }
 
 int Add(const Subcommand& s, const Arguments& arguments, const std::string& source) {
@@ -272,7 +270,8 @@ int Add(const Subcommand& s, const Arguments& arguments, const std::string& sour
   if (name.empty())
     return Failure("a record needs a name");
   if (name.size() > VL_MAX_NAME_LENGTH) {
-    return Failure("the name '" + name + "' is longer than 12 characters; give one with --name");
+    return Failure("the name '" + Printable(name) +
+                   "' is longer than 12 characters; give one with --name");
   }
   if (note.size() > VL_MAX_NOTE_LENGTH)
     return Failure("the note is longer than 254 characters");
@@ -284,50 +283,64 @@ int Add(const Subcommand& s, const Arguments& arguments, const std::string& sour
   if (!VLAddFile(static_cast<std::uint8_t>(kind), name.c_str(), note.c_str(), source.c_str())) {
     return Failure("cannot add '" + arguments.positionals[0] + "'");
   }
+  const std::uint16_t added = static_cast<std::uint16_t>(VLRecordCount() - 1);
   std::fprintf(stderr, "vantrel-tool db: added '%s' as record %u\n",
-               VLRecordName(static_cast<std::uint16_t>(VLRecordCount() - 1)), VLRecordCount() - 1u);
-  return kDone;
+               Printable(VLRecordName(added)).c_str(), added);
+  return kExitDone;
 }
 
 int Delete(const Arguments& arguments) {
   const std::uint16_t index = FindRecord(arguments);
   if (index == VL_NOT_FOUND)
-    return kFailed;
+    return kExitFailed;
   const std::string name = VLRecordName(index);
   if (!VLDelete(index))
     return Failure("cannot delete record " + std::to_string(index));
-  std::fprintf(stderr, "vantrel-tool db: deleted record %u ('%s')\n", index, name.c_str());
-  return kDone;
+  std::fprintf(stderr, "vantrel-tool db: deleted record %u ('%s')\n", index,
+               Printable(name).c_str());
+  return kExitDone;
+}
+
+// Whether path names the file the database was opened from.
+bool IsOpenDatabase(const std::string& path) {
+  struct stat database, other;
+  return vl.file != nullptr && ::fstat(::fileno(vl.file), &database) == 0 &&
+         ::stat(path.c_str(), &other) == 0 && database.st_dev == other.st_dev &&
+         database.st_ino == other.st_ino;
 }
 
 // Into output, or else into the file of the record's own name in here.
 int Extract(const Arguments& arguments, const std::string& output, const std::string& here) {
   const std::uint16_t index = FindRecord(arguments);
   if (index == VL_NOT_FOUND)
-    return kFailed;
+    return kExitFailed;
   std::string target = output;
   if (target.empty()) {
     const std::string name = VLRecordName(index);
     if (!IsPlainFileName(name)) {
-      return Failure("the record's name '" + name +
+      return Failure("the record's name '" + Printable(name) +
                      "' is no plain file name here; give the file with -o");
     }
     target = here + "/" + name;
   }
-  if (VLExtract(index, target.c_str()) != 2) {
-    const std::string* given = arguments.Option("-o");
-    return Failure("cannot write '" + (given != nullptr ? *given : target) + "'");
-  }
-  return kDone;
+  const std::string* given = arguments.Option("-o");
+  const std::string shown = given != nullptr ? *given : Printable(target);
+  // Whatever name it goes by (a link, another spelling of the path), the
+  // database itself is never the output: truncating it would lose it.
+  if (IsOpenDatabase(target))
+    return Failure("'" + shown + "' is the database itself; it is not overwritten");
+  if (VLExtract(index, target.c_str()) != 2)
+    return Failure("cannot write '" + shown + "'");
+  return kExitDone;
 }
 
 int Note(const Arguments& arguments) {
   const std::uint16_t index = FindRecord(arguments);
   if (index == VL_NOT_FOUND)
-    return kFailed;
+    return kExitFailed;
   char note[256];
-  std::printf("%s\n", VLReadNote(index, note));
-  return kDone;
+  std::printf("%s\n", Printable(VLReadNote(index, note)).c_str());
+  return kExitDone;
 }
 
 }  // namespace
@@ -336,12 +349,12 @@ int RunDbCommand(int argc, char** argv) {
   InstallToolHost();
   if (argc < 1) {
     PrintOverview(stderr);
-    return kUsage;
+    return kExitUsage;
   }
   const std::string command = argv[0];
   if (command == "--help" || command == "-h") {
     PrintOverview(stdout);
-    return kDone;
+    return kExitDone;
   }
   const Subcommand* s = nullptr;
   for (const Subcommand& candidate : kSubcommands) {
@@ -351,16 +364,16 @@ int RunDbCommand(int argc, char** argv) {
   if (s == nullptr) {
     std::fprintf(stderr, "vantrel-tool db: '%s' is not a command\n\n", command.c_str());
     PrintOverview(stderr);
-    return kUsage;
+    return kExitUsage;
   }
   Arguments arguments;
   bool help = false;
-  if (const int status = Parse(*s, argc - 1, argv + 1, &arguments, &help); status != kDone) {
+  if (const int status = Parse(*s, argc - 1, argv + 1, &arguments, &help); status != kExitDone) {
     return status;
   }
   if (help) {
     PrintUsage(*s, stdout);
-    return kDone;
+    return kExitDone;
   }
 
   // Paths the user gave, as they are from here, before the directory changes.
@@ -372,7 +385,7 @@ int RunDbCommand(int argc, char** argv) {
 
   const std::string file_name = EnterDatabaseDirectory(arguments.database);
   if (file_name.empty())
-    return kFailed;
+    return kExitFailed;
   if (command == "create")
     return Create(arguments.database, file_name);
   if (!DosFileExists(file_name.c_str())) {

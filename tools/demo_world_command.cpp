@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_file.h"
+#include "hosts/png_file.h"
 #include "tools/demo_palette.h"
 #include "tools/demo_world.h"
 

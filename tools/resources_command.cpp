@@ -8,6 +8,7 @@
 // the command enters the output's directory and builds the database there
 // under a temporary name, then renames it over the output: a run that fails
 // leaves whatever the output was before, never half a database.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,17 +27,13 @@
 #include "resdb/vl_write.h"
 #include "tools/commands.h"
 #include "tools/demo_palette.h"
-#include "world/palettes_flx.h"
 #include "tools/pointer_image.h"
 #include "tools/tool_host.h"
 #include "viewer/trans_table.h"
 #include "viewer/viewer_state.h"
+#include "world/palettes_flx.h"
 
 namespace {
-
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
 
 constexpr const char* kDefaultOutput = "vantrel.tdb";
 constexpr const char* kPaletteRecord = "u7pal.pal";
@@ -86,13 +83,13 @@ void PrintUsage(std::FILE* out) {
 int UsageError(const std::string& problem) {
   std::fprintf(stderr, "vantrel-tool resources: %s\n", problem.c_str());
   PrintUsage(stderr);
-  return kUsage;
+  return kExitUsage;
 }
 
 int Failure(const std::string& problem) {
   RemoveTemporaryFiles();
   std::fprintf(stderr, "vantrel-tool resources: %s\n", problem.c_str());
-  return kFailed;
+  return kExitFailed;
 }
 
 struct Options {
@@ -102,13 +99,13 @@ struct Options {
   bool help = false;
 };
 
-// Answers kDone, or the status of a usage error already reported.
+// Answers kExitDone, or the status of a usage error already reported.
 int Parse(int argc, char** argv, Options* options) {
   for (int i = 0; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       options->help = true;
-      return kDone;
+      return kExitDone;
     }
     if (arg == "--game" || arg == "-o") {
       if (i + 1 >= argc || argv[i + 1][0] == '\0')
@@ -122,7 +119,7 @@ int Parse(int argc, char** argv, Options* options) {
       return UsageError("unexpected argument '" + arg + "'");
     }
   }
-  return kDone;
+  return kExitDone;
 }
 
 void ShowProgress(int colour) {
@@ -157,16 +154,32 @@ bool WritePointerPcx(const char* path, int* width_px, int* height_px) {
   return written;
 }
 
+// Why the file name cannot be replaced by the new database, or null when it
+// can: the rename puts a regular file in the place of whatever holds the name,
+// so only a regular file or no file at all is taken.
+const char* NotReplaceable(const std::string& name) {
+  struct stat info;
+  if (::lstat(name.c_str(), &info) != 0)
+    return errno == ENOENT ? nullptr : "cannot be examined";
+  if (S_ISREG(info.st_mode))
+    return nullptr;
+  if (S_ISDIR(info.st_mode))
+    return "is a directory";
+  if (S_ISLNK(info.st_mode))
+    return "is a symbolic link; it is left as it is";
+  return "is not a regular file; it is left as it is";
+}
+
 }  // namespace
 
 int RunResourcesCommand(int argc, char** argv) {
   InstallToolHost(OnFatalEnd);
   Options options;
-  if (const int status = Parse(argc, argv, &options); status != kDone)
+  if (const int status = Parse(argc, argv, &options); status != kExitDone)
     return status;
   if (options.help) {
     PrintUsage(stdout);
-    return kDone;
+    return kExitDone;
   }
 
   // The palette first: a game's that cannot be used stops the command before
@@ -192,12 +205,11 @@ int RunResourcesCommand(int argc, char** argv) {
   const std::string file_name = output.filename().string();
   if (file_name.empty() || file_name == "." || file_name == "..")
     return Failure("'" + cleanup.output + "' is not a file name");
-  std::error_code status;
-  if (std::filesystem::is_directory(output, status))
-    return Failure("'" + cleanup.output + "' is a directory");
   const std::filesystem::path directory = output.parent_path();
   if (!directory.empty() && ::chdir(directory.c_str()) != 0)
     return Failure("cannot enter the directory '" + directory.string() + "'");
+  if (const char* why = NotReplaceable(file_name))
+    return Failure("'" + cleanup.output + "' " + why);
 
   // The table before any file, so that an interrupted run leaves none.
   std::vector<std::uint8_t> table(kTransTableBytes);
@@ -229,6 +241,8 @@ int RunResourcesCommand(int argc, char** argv) {
     return Failure("cannot write the database '" + cleanup.output + "'");
   std::remove(cleanup.pointer_temp.c_str());
   cleanup.pointer_temp.clear();
+  if (const char* why = NotReplaceable(file_name))
+    return Failure("'" + cleanup.output + "' " + why);
   if (std::rename(cleanup.database_temp.c_str(), file_name.c_str()) != 0) {
     return Failure("cannot replace '" + cleanup.output + "': " + std::strerror(errno));
   }
@@ -240,5 +254,5 @@ int RunResourcesCommand(int argc, char** argv) {
               static_cast<unsigned>(pointer_bytes), width_px, height_px);
   std::printf("  %-12s %6zu bytes  the transparency table of that palette\n", kTransTableFileName,
               table.size());
-  return kDone;
+  return kExitDone;
 }

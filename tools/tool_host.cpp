@@ -3,12 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/host.h"
-#include "platform/terminal_host.h"
+#include "hosts/terminal_host.h"
+#include "machine/host.h"
+#include "tools/commands.h"
 
 namespace {
-
-constexpr int kFailed = 1;
 
 class ToolHost : public Host {
  public:
@@ -31,7 +30,7 @@ class ToolHost : public Host {
       on_fatal();
     std::fflush(stdout);
     std::fflush(stderr);
-    std::exit(status < 0 ? kFailed : status & 0xFF);
+    std::exit(status < 0 ? kExitFailed : status & 0xFF);
   }
 };
 

@@ -26,11 +26,11 @@ void PrintUsage(std::FILE* out) {
 int RunTranstableCommand(int argc, char** argv) {
   if (argc >= 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0)) {
     PrintUsage(stdout);
-    return 0;
+    return kExitDone;
   }
   if (argc < 1 || argc > 2 || argv[0][0] == '-' || (argc == 2 && argv[1][0] == '-')) {
     PrintUsage(stderr);
-    return 2;
+    return kExitUsage;
   }
   const char* palette_path = argv[0];
   const char* out_path = argc == 2 ? argv[1] : kTransTableFileName;
@@ -40,7 +40,7 @@ int RunTranstableCommand(int argc, char** argv) {
   std::FILE* probe = DosOpen(palette_path, "rb");
   if (probe == nullptr) {
     std::fprintf(stderr, "vantrel-tool transtable: cannot read the palette '%s'\n", palette_path);
-    return 1;
+    return kExitFailed;
   }
   std::fclose(probe);
   Palette palette;
@@ -51,7 +51,7 @@ int RunTranstableCommand(int argc, char** argv) {
   ConsoleFlush();
   if (!written) {
     std::fprintf(stderr, "vantrel-tool transtable: cannot write '%s'\n", out_path);
-    return 1;
+    return kExitFailed;
   }
-  return 0;
+  return kExitDone;
 }

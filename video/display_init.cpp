@@ -5,7 +5,6 @@
 
 #include "platform/adapter.h"
 #include "platform/console.h"
-#include "platform/host.h"
 #include "platform/memory.h"
 #include "video/display_kit.h"
 #include "video/mode_menu.h"
@@ -95,7 +94,7 @@ void PresentFrame(const std::uint8_t* pixels, std::int32_t count) {
   }
   if (display.use_frame_buffer != 0)
     FlushFrameBuffer();
-  CurrentHost().Refresh();
+  AdapterPresent();
 }
 
 void CloseDisplay() {

@@ -1,24 +1,37 @@
 #include "world/game_files.h"
 
+#include <cassert>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
+
+#include "platform/little_endian.h"
 
 namespace {
 
-void Put16(std::string* out, std::uint32_t value) {
-  out->push_back(static_cast<char>(value & 0xFF));
-  out->push_back(static_cast<char>((value >> 8) & 0xFF));
-}
-
-void Put32(std::string* out, std::uint32_t value) {
-  Put16(out, value & 0xFFFF);
-  Put16(out, value >> 16);
-}
-
+// Writes bytes to a temporary file beside path and renames it into place, so
+// that path holds either its old bytes or all the new ones.
 bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out.flush());
+  std::filesystem::path temporary = path;
+  temporary += ".writing";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) {
+      out.close();
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+      return false;
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, path, error);
+  if (error) {
+    std::filesystem::remove(temporary, error);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -32,14 +45,14 @@ int MapOffset(int world_column, int world_row) {
 std::string FlexArchive(const std::string& title, const std::vector<std::string>& entries) {
   std::string out = title.substr(0, 79);
   out.resize(0x50, '\0');
-  Put32(&out, 0xFFFF1A00u);
-  Put32(&out, static_cast<std::uint32_t>(entries.size()));
-  Put32(&out, 0xCCu);
+  AppendLE32(&out, 0xFFFF1A00u);
+  AppendLE32(&out, static_cast<std::uint32_t>(entries.size()));
+  AppendLE32(&out, 0xCCu);
   out.resize(0x80, '\0');
   std::uint32_t offset = static_cast<std::uint32_t>(0x80 + 8 * entries.size());
   for (const std::string& entry : entries) {
-    Put32(&out, entry.empty() ? 0 : offset);
-    Put32(&out, static_cast<std::uint32_t>(entry.size()));
+    AppendLE32(&out, entry.empty() ? 0 : offset);
+    AppendLE32(&out, static_cast<std::uint32_t>(entry.size()));
     offset += static_cast<std::uint32_t>(entry.size());
   }
   for (const std::string& entry : entries)
@@ -52,9 +65,7 @@ std::string MapFileBytes(const GameWorld& world) {
   for (int row = 0; row < kWorldChunks; ++row) {
     for (int column = 0; column < kWorldChunks; ++column) {
       const std::uint16_t chunk = world.map[static_cast<std::size_t>(row) * kWorldChunks + column];
-      const int at = MapOffset(column, row);
-      out[at] = static_cast<char>(chunk & 0xFF);
-      out[at + 1] = static_cast<char>(chunk >> 8);
+      StoreLE16(reinterpret_cast<std::uint8_t*>(&out[MapOffset(column, row)]), chunk);
     }
   }
   return out;
@@ -65,7 +76,7 @@ std::string ChunkFileBytes(const GameWorld& world) {
   out.reserve(world.chunks.size() * 512);
   for (const ChunkPattern& pattern : world.chunks) {
     for (std::uint16_t tile : pattern)
-      Put16(&out, tile);
+      AppendLE16(&out, tile);
   }
   return out;
 }
@@ -109,10 +120,10 @@ void PutEncodedSpan(std::string* out, const std::uint8_t* pixels, int length) {
 
 std::string ObjectFrameBytes(const ObjectFrame& frame) {
   std::string out;
-  Put16(&out, static_cast<std::uint32_t>(frame.width_px - 1 - frame.hot_x));
-  Put16(&out, static_cast<std::uint32_t>(frame.hot_x));
-  Put16(&out, static_cast<std::uint32_t>(frame.hot_y));
-  Put16(&out, static_cast<std::uint32_t>(frame.height_px - 1 - frame.hot_y));
+  AppendLE16(&out, static_cast<std::uint16_t>(frame.width_px - 1 - frame.hot_x));
+  AppendLE16(&out, static_cast<std::uint16_t>(frame.hot_x));
+  AppendLE16(&out, static_cast<std::uint16_t>(frame.hot_y));
+  AppendLE16(&out, static_cast<std::uint16_t>(frame.height_px - 1 - frame.hot_y));
   for (int y = 0; y < frame.height_px; ++y) {
     const std::uint8_t* row = frame.pixels.data() + static_cast<std::size_t>(y) * frame.width_px;
     int x = 0;
@@ -128,9 +139,9 @@ std::string ObjectFrameBytes(const ObjectFrame& frame) {
       std::string runs;
       PutEncodedSpan(&runs, row + x, length);
       const bool encoded = runs.size() < static_cast<std::size_t>(length);
-      Put16(&out, static_cast<std::uint32_t>((length << 1) | (encoded ? 1 : 0)));
-      Put16(&out, static_cast<std::uint16_t>(x - frame.hot_x));
-      Put16(&out, static_cast<std::uint16_t>(y - frame.hot_y));
+      AppendLE16(&out, static_cast<std::uint16_t>((length << 1) | (encoded ? 1 : 0)));
+      AppendLE16(&out, static_cast<std::uint16_t>(x - frame.hot_x));
+      AppendLE16(&out, static_cast<std::uint16_t>(y - frame.hot_y));
       if (encoded) {
         out += runs;
       } else {
@@ -139,7 +150,7 @@ std::string ObjectFrameBytes(const ObjectFrame& frame) {
       x = end;
     }
   }
-  Put16(&out, 0);
+  AppendLE16(&out, 0);
   return out;
 }
 
@@ -152,15 +163,122 @@ std::string ObjectShapeRecord(const std::vector<ObjectFrame>& frames) {
   std::string table;
   std::uint32_t offset = static_cast<std::uint32_t>(4 + 4 * frames.size());
   for (const std::string& body : bodies) {
-    Put32(&table, offset);
+    AppendLE32(&table, offset);
     offset += static_cast<std::uint32_t>(body.size());
   }
   std::string out;
-  Put32(&out, offset);
+  AppendLE32(&out, offset);
   out += table;
   for (const std::string& body : bodies)
     out += body;
   return out;
+}
+
+std::array<std::uint8_t, kShapeInfoBytes> ShapeInfoBytes(const ShapeInfo& info) {
+  const auto bit = [](bool set, int at) { return set ? 1 << at : 0; };
+  return {
+      static_cast<std::uint8_t>(bit(info.animated, 2) | bit(info.solid, 3) | bit(info.water, 4) |
+                                (info.height_lifts & 7) << 5),
+      static_cast<std::uint8_t>((info.shape_class & 15) | bit(info.door, 5) |
+                                bit(info.transparent, 7)),
+      static_cast<std::uint8_t>(((info.x_tiles - 1) & 7) | ((info.y_tiles - 1) & 7) << 3 |
+                                bit(info.translucent, 7)),
+  };
+}
+
+std::string ShapeInfoFileBytes(const std::vector<ShapeInfo>& infos) {
+  std::string out;
+  out.reserve(kShapeCount * kShapeInfoBytes);
+  for (int shape = 0; shape < kShapeCount; ++shape) {
+    const std::size_t at = static_cast<std::size_t>(shape);
+    const auto bytes = ShapeInfoBytes(at < infos.size() ? infos[at] : ShapeInfo{});
+    out.append(bytes.begin(), bytes.end());
+  }
+  return out;
+}
+
+std::string SuperchunkFileName(const char* prefix, int superchunk) {
+  char digits[3];
+  std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned>(superchunk & 0xFF));
+  return std::string(prefix) + digits;
+}
+
+std::string FixedObjectFileBytes(const std::vector<FixedObjectRecord>& records) {
+  constexpr int kChunks = kSuperchunkChunks * kSuperchunkChunks;
+  std::vector<std::string> entries(kChunks);
+  for (const FixedObjectRecord& record : records) {
+    assert(record.chunk >= 0 && record.chunk < kChunks);
+    std::string& entry = entries[static_cast<std::size_t>(record.chunk)];
+    entry.push_back(static_cast<char>((record.tx & 15) << 4 | (record.ty & 15)));
+    entry.push_back(static_cast<char>(record.lift & 15));
+    entry.push_back(static_cast<char>(record.shape & 0xFF));
+    entry.push_back(static_cast<char>((record.shape >> 8 & 3) | (record.frame & 63) << 2));
+  }
+  return FlexArchive("Vantrel fixed objects", entries);
+}
+
+namespace {
+
+void PutGameObject(std::string* out, const GameObjectRecord& record) {
+  if (!record.raw.empty()) {
+    *out += record.raw;
+    return;
+  }
+  const int length = record.body_bytes;
+  assert(length == 6 || length == 10 || length == 12 || length == 13 || length == 14 ||
+         length == 18);
+  const bool container = length == 12 || length == 13;
+  assert(container || record.contents.empty());
+  std::string body(static_cast<std::size_t>(length), '\0');
+  body[0] = static_cast<char>(record.x);
+  body[1] = static_cast<char>(record.y);
+  body[2] = static_cast<char>(record.shape & 0xFF);
+  body[3] = static_cast<char>((record.shape >> 8 & 3) | (record.frame & 63) << 2);
+  const char lift = static_cast<char>((record.lift & 15) << 4);
+  if (length <= 10) {
+    body[4] = lift;
+    body[5] = static_cast<char>(record.quality);
+  } else {
+    body[length == 13 ? 10 : 9] = lift;
+    body[7] = static_cast<char>(record.quality);
+    if (container && !record.contents.empty())
+      body[4] = 1;  // non-zero: contents follow
+  }
+  out->push_back(static_cast<char>(length));
+  *out += body;
+  if (container && !record.contents.empty()) {
+    for (const GameObjectRecord& inside : record.contents)
+      PutGameObject(out, inside);
+    out->push_back(1);
+  }
+}
+
+}  // namespace
+
+std::string GameObjectFileBytes(const std::vector<GameObjectRecord>& records) {
+  std::string out;
+  for (const GameObjectRecord& record : records)
+    PutGameObject(&out, record);
+  return out;
+}
+
+std::string InitGameBytes(const std::vector<std::pair<std::string, std::string>>& files) {
+  constexpr std::size_t kNameBytes = 13;
+  std::vector<std::string> entries;
+  entries.reserve(files.size());
+  for (const auto& file : files) {
+    std::string entry = file.first.substr(0, kNameBytes - 1);
+    entry.resize(kNameBytes, '\0');
+    entries.push_back(entry + file.second);
+  }
+  return FlexArchive("Vantrel initial game", entries);
+}
+
+std::string XformFileBytes(const std::vector<XformTable>& tables) {
+  std::vector<std::string> entries;
+  for (const XformTable& table : tables)
+    entries.emplace_back(table.begin(), table.end());
+  return FlexArchive("Vantrel translucency tables", entries);
 }
 
 bool WriteGameDirectory(const std::string& dir, const GameWorld& world) {
@@ -175,5 +293,21 @@ bool WriteGameDirectory(const std::string& dir, const GameWorld& world) {
   if (ok && !world.palettes.empty()) {
     ok = WriteFile(statics / "PALETTES.FLX", FlexArchive("Vantrel palettes", world.palettes));
   }
+  if (ok && !world.shape_info.empty())
+    ok = WriteFile(statics / "TFA.DAT", ShapeInfoFileBytes(world.shape_info));
+  for (std::size_t s = 0; ok && s < world.fixed_objects.size(); ++s) {
+    ok = WriteFile(statics / SuperchunkFileName("U7IFIX", static_cast<int>(s)),
+                   FixedObjectFileBytes(world.fixed_objects[s]));
+  }
+  if (ok && !world.game_objects.empty()) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (std::size_t s = 0; s < world.game_objects.size(); ++s) {
+      files.emplace_back(SuperchunkFileName("U7IREG", static_cast<int>(s)),
+                         GameObjectFileBytes(world.game_objects[s]));
+    }
+    ok = WriteFile(statics / "INITGAME.DAT", InitGameBytes(files));
+  }
+  if (ok && !world.xform.empty())
+    ok = WriteFile(statics / "XFORM.TBL", XformFileBytes(world.xform));
   return ok;
 }

@@ -11,19 +11,22 @@
 //   U7CHUNKS: 512-byte patterns of 16 x 16 16-bit tile words row by row; a
 //     tile word holds the shape in bits 0 to 9, the frame in bits 10 to 14,
 //     and bit 15 set as in the game's files.
+//   TFA.DAT: 3 bytes per shape (world/formats.h), 1,024 shapes.
+//   U7IFIXnn (nn the superchunk in lower-case hex): a Flex of 256 entries,
+//     chunk cy * 16 + cx, each its 4-byte fixed-object records.
+//   INITGAME.DAT: a Flex whose entries are files, each a 13-byte name (zero
+//     padded) then the file's bytes; here one U7IREGnn per superchunk.
+//   XFORM.TBL: a Flex of 17 translucency tables of 256 bytes; a translucent
+//     shape's pixel p (0xEE to 0xFE) is drawn through entry 254 - p.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
-constexpr int kWorldChunks = 192;      // chunks along each side of the world
-constexpr int kSuperchunkChunks = 16;  // chunks along each side of a superchunk
-constexpr int kChunkTiles = 16;        // tiles along each side of a chunk
-constexpr int kMapBytes = 73728;
-
-using ChunkPattern = std::array<std::uint16_t, kChunkTiles * kChunkTiles>;  // [ty * 16 + tx]
+#include "world/formats.h"
 
 struct GameWorld {
   std::vector<std::string> shapes;  // SHAPES.VGA records by shape number ("" = empty entry)
@@ -31,6 +34,13 @@ struct GameWorld {
   std::vector<std::uint16_t> map = std::vector<std::uint16_t>(kWorldChunks * kWorldChunks, 0);
   std::vector<ChunkPattern> chunks;   // U7CHUNKS patterns by number
   std::vector<std::string> palettes;  // PALETTES.FLX entries (entry 0: daylight)
+  // The files below are written only when these are filled.
+  std::vector<ShapeInfo> shape_info;  // TFA.DAT by shape number (up to 1,024; the rest default)
+  // U7IFIXnn by superchunk (144 lists, each in file order within its chunk).
+  std::vector<std::vector<FixedObjectRecord>> fixed_objects;
+  // U7IREGnn by superchunk (144 lists in file order), written into INITGAME.DAT.
+  std::vector<std::vector<GameObjectRecord>> game_objects;
+  std::vector<XformTable> xform;  // XFORM.TBL (17 tables)
 };
 
 // A tile word: shape in bits 0 to 9, frame in bits 10 to 14, bit 15 set.
@@ -67,6 +77,27 @@ struct ObjectFrame {
 // header ends the frame.
 std::string ObjectShapeRecord(const std::vector<ObjectFrame>& frames);
 
-// Writes DIR/STATIC/SHAPES.VGA, U7MAP, U7CHUNKS and, when the world has
-// palettes, PALETTES.FLX, creating the folders. False if a file can't be written.
+// The 3 bytes of TFA.DAT for one shape.
+std::array<std::uint8_t, kShapeInfoBytes> ShapeInfoBytes(const ShapeInfo& info);
+// TFA.DAT: 1,024 shapes, those past the end of infos with default attributes.
+std::string ShapeInfoFileBytes(const std::vector<ShapeInfo>& infos);
+
+// The name of superchunk s's file: prefix and s in two lower-case hex digits.
+std::string SuperchunkFileName(const char* prefix, int superchunk);
+
+// A U7IFIXnn file from one superchunk's records.
+std::string FixedObjectFileBytes(const std::vector<FixedObjectRecord>& records);
+
+// A U7IREGnn file: each record (and a container's contents after it) in order.
+std::string GameObjectFileBytes(const std::vector<GameObjectRecord>& records);
+
+// INITGAME.DAT from (name, bytes) files; names longer than 12 characters are cut.
+std::string InitGameBytes(const std::vector<std::pair<std::string, std::string>>& files);
+
+std::string XformFileBytes(const std::vector<XformTable>& tables);
+
+// Writes DIR/STATIC/SHAPES.VGA, U7MAP, U7CHUNKS and, when the world has them,
+// PALETTES.FLX, TFA.DAT, the 144 U7IFIXnn, INITGAME.DAT (with the 144
+// U7IREGnn) and XFORM.TBL, creating the folders. Each file is written beside
+// its place and renamed into it. False if a file can't be written.
 bool WriteGameDirectory(const std::string& dir, const GameWorld& world);

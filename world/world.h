@@ -15,31 +15,14 @@
 
 #include "world/game_files.h"
 
-constexpr int kWorldSuperchunks = 12;                             // superchunks along each side
-constexpr int kWorldTiles = kWorldChunks * kChunkTiles;           // 3,072
-constexpr int kTilePixels = 8;                                    // pixels along each side of a tile
-constexpr int kChunkPixels = kChunkTiles * kTilePixels;           // 128
-constexpr int kWorldPixels = kWorldTiles * kTilePixels;           // 24,576
-constexpr int kShapeCount = 1024;                                 // shape numbers are 10 bits
-constexpr int kLiftPixels = 4;                                    // each lift: 4 pixels up and left
-constexpr int kReflectedFrame = 32;                               // frame n + 32 is n reflected
-constexpr std::uint8_t kTransparentPixel = 255;                   // in decoded object frames
-
-// Attributes of one shape, from TFA.DAT (all zero for a shape it does not list).
-struct ShapeInfo {
-  bool animated = false;
-  bool solid = false;
-  bool water = false;
-  bool door = false;
-  bool transparent = false;
-  bool translucent = false;  // pixels 0xEE to 0xFE drawn through XFORM.TBL
-  int height_lifts = 0;      // 0: flat
-  int shape_class = 0;       // 7: eggs and other hidden things; 14: building parts
-  int x_tiles = 1;           // footprint of an unreflected frame
-  int y_tiles = 1;
-};
-
-constexpr int kHiddenShapeClass = 7;
+constexpr int kWorldSuperchunks = 12;                    // superchunks along each side
+constexpr int kWorldTiles = kWorldChunks * kChunkTiles;  // 3,072
+constexpr int kTilePixels = 8;                           // pixels along each side of a tile
+constexpr int kChunkPixels = kChunkTiles * kTilePixels;  // 128
+constexpr int kWorldPixels = kWorldTiles * kTilePixels;  // 24,576
+constexpr int kLiftPixels = 4;                           // each lift: 4 pixels up and left
+constexpr int kReflectedFrame = 32;                      // frame n + 32 is n reflected
+constexpr std::uint8_t kTransparentPixel = 255;          // in decoded object frames
 
 // One decoded frame. A flat (raw) frame is 8 x 8 with its hot spot at (7, 7)
 // and no transparent pixel; an encoded frame is its bounding box around the
@@ -53,8 +36,8 @@ struct ShapeFrame {
 };
 
 struct Shape {
-  bool encoded = false;             // run-length layout (an object), else raw 8 x 8 ground frames
-  std::vector<ShapeFrame> frames;   // unreflected frames
+  bool encoded = false;            // run-length layout (an object), else raw 8 x 8 ground frames
+  std::vector<ShapeFrame> frames;  // unreflected frames
 };
 
 // An object standing in the world. Its tile is the south-east corner of its
@@ -64,9 +47,9 @@ enum class ObjectSource : std::uint8_t { kTerrain, kFixed, kGame };
 
 struct WorldObject {
   std::uint16_t shape = 0;
-  std::uint8_t frame = 0;     // 0 to 63; 32 and up is frame - 32 reflected
-  std::uint8_t lift = 0;      // 0 to 15
-  std::uint16_t tx = 0;       // world tile, 0 to 3,071
+  std::uint8_t frame = 0;  // 0 to 63; 32 and up is frame - 32 reflected
+  std::uint8_t lift = 0;   // 0 to 15
+  std::uint16_t tx = 0;    // world tile, 0 to 3,071
   std::uint16_t ty = 0;
   ObjectSource source = ObjectSource::kFixed;
   // From TFA.DAT, the footprint already swapped for a reflected frame.
@@ -77,25 +60,23 @@ struct WorldObject {
   bool translucent = false;
 };
 
-using Palette = std::array<std::uint8_t, 768>;                  // 256 x (r, g, b), each 0 to 63
-using XformTable = std::array<std::uint8_t, 256>;               // over-colour to drawn colour
-constexpr int kXformTables = 17;
+using Palette = std::array<std::uint8_t, 768>;  // 256 x (r, g, b), each 0 to 63
 
 struct World {
   // Chunk numbers by world chunk position [cy * 192 + cx], and the patterns.
   std::vector<std::uint16_t> map;
   std::vector<ChunkPattern> chunks;
-  std::vector<Shape> shapes;                    // by shape number, kShapeCount of them
-  std::vector<ShapeInfo> shape_info;            // by shape number, kShapeCount of them
-  std::vector<Palette> palettes;                // PALETTES.FLX entries that are palettes
-  std::vector<XformTable> xform;                // XFORM.TBL, empty when the game has none
+  std::vector<Shape> shapes;          // by shape number, kShapeCount of them
+  std::vector<ShapeInfo> shape_info;  // by shape number, kShapeCount of them
+  std::vector<Palette> palettes;      // PALETTES.FLX entries that are palettes
+  std::vector<XformTable> xform;      // XFORM.TBL, empty when the game has none
   // Terrain objects of each chunk pattern (cells whose shape is encoded), at lift 0,
   // with tiles relative to the chunk (0 to 15); by pattern number.
   std::vector<std::vector<WorldObject>> pattern_objects;
   // Fixed and (when loaded) game objects by world chunk: the objects of chunk
   // c are placed[placed_first[c]] up to placed[placed_first[c + 1]].
   std::vector<WorldObject> placed;
-  std::vector<std::uint32_t> placed_first;      // 192 * 192 + 1 entries
+  std::vector<std::uint32_t> placed_first;  // 192 * 192 + 1 entries
   bool has_game_objects = false;
   // The farthest any frame reaches from its hot spot, for the margin a
   // region must read around itself (in pixels, lift shift not included).

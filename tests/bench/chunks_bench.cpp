@@ -5,7 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/headless_host.h"
+#include "hosts/headless_host.h"
+#include "machine/host.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "viewer/chunks.h"

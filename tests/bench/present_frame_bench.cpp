@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "machine/adapter.h"
+#include "machine/host.h"
 #include "platform/adapter.h"
-#include "platform/host.h"
 #include "platform/vbe_bios.h"
 #include "tests/video/video_fixture.h"
 #include "video/display_init.h"

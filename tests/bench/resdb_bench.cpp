@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_host.h"
+#include "hosts/headless_host.h"
+#include "machine/host.h"
 #include "resdb/vl_database.h"
 #include "resdb/vl_write.h"
 #include "tests/resdb/vl_bytes.h"

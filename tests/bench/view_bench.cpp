@@ -16,7 +16,8 @@
 #include <deque>
 #include <vector>
 
-#include "platform/host.h"
+#include "machine/adapter.h"
+#include "machine/host.h"
 #include "tests/support/system_reset.h"
 #include "tests/support/temp_dir.h"
 #include "tests/viewer/run_fixture.h"

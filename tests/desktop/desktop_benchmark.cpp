@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "hosts/desktop/desktop_host.h"
+#include "hosts/desktop/terminal_picture.h"
+#include "machine/adapter.h"
+#include "machine/host.h"
 #include "platform/adapter.h"
-#include "platform/desktop/desktop_host.h"
-#include "platform/desktop/terminal_picture.h"
 #include "platform/ports.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/desktop/desktop_host.h"
+#include "hosts/desktop/desktop_host.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -18,6 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include "machine/adapter.h"
+#include "machine/host.h"
+#include "machine/mouse_driver.h"
+#include "machine/ports.h"
 #include "platform/adapter.h"
 #include "platform/memory.h"
 #include "platform/mouse_driver.h"
@@ -37,9 +41,9 @@ class HostFixture : public ::testing::Test {
     ASSERT_EQ(pipe(input_), 0);
     output_ = std::tmpfile();
     notes_ = std::tmpfile();
-    AdapterReset();
-    DacReset();
-    MouseDriverReset();
+    ResetAdapter();
+    ResetPorts();
+    ResetMouseDriver();
   }
   void TearDown() override {
     host_.reset();

@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "hosts/desktop/desktop_host.h"
+#include "machine/adapter.h"
+#include "machine/host.h"
+#include "machine/ports.h"
 #include "platform/adapter.h"
 #include "platform/console.h"
-#include "platform/desktop/desktop_host.h"
 #include "platform/exit.h"
 #include "platform/memory.h"
 #include "platform/mouse_driver.h"

@@ -197,9 +197,8 @@ TEST(Viewer, PipedWithoutADisplayShowsTheMapAndEndsOnEsc) {
   const GameWorld world = WriteViewerFixture(dir, palette);
 
   // 'v' chooses standard VGA in the menu, or continues there without VBE 2.0.
-  const ProgramRun run =
-      RunProgram({BuiltProgram("platform/desktop/vantrel")}, {{"game\nv", 1500}, {"\x1b", 0}},
-                 Environment({"VANTREL_LAST_PICTURE=" + dir.File("last.png")}));
+  const ProgramRun run = RunProgram({ViewerProgram()}, {{"game\nv", 1500}, {"\x1b", 0}},
+                                    Environment({"VANTREL_LAST_PICTURE=" + dir.File("last.png")}));
   ASSERT_FALSE(run.timed_out);
   const std::string prompt = kViewerPrompt;
   EXPECT_EQ(run.out.substr(0, prompt.size()), prompt);
@@ -374,7 +373,7 @@ TEST(Viewer, ShowsTheMapInARealWindowScrolledByKeysWithThePointerAtTheMouse) {
   std::uint8_t palette[768];
   const GameWorld world = WriteViewerFixture(dir, palette);
   RunningProgram program(
-      {BuiltProgram("platform/desktop/vantrel")},
+      {ViewerProgram()},
       {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "DISPLAY=" + x.name(),
        "VANTREL_LAST_PICTURE=" + dir.File("last.png"),
        "LSAN_OPTIONS=print_suppressions=0:suppressions=" VANTREL_LSAN_SUPPRESSIONS});

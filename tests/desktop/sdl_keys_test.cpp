@@ -1,4 +1,4 @@
-#include "platform/desktop/sdl_keys.h"
+#include "hosts/desktop/sdl_keys.h"
 
 #include <gtest/gtest.h>
 

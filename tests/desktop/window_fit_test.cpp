@@ -1,4 +1,4 @@
-#include "platform/desktop/window_fit.h"
+#include "hosts/desktop/window_fit.h"
 
 #include <gtest/gtest.h>
 

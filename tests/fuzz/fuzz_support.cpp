@@ -12,7 +12,7 @@
 
 #include "gfx/bitmap.h"
 #include "gfx/pcx.h"
-#include "platform/dosfs_faults.h"
+#include "machine/dosfs.h"
 #include "resdb/vl_database.h"
 #include "viewer/viewer_state.h"
 
@@ -66,7 +66,7 @@ void ResetSystemState() {
   ResetVLState();
   ResetDrawingState();
   ResetPcxHeader();
-  DosResetWriteSteps();
+  ResetDosWriteSteps();
 }
 
 void WriteFuzzFile(const std::string& name, const std::string& bytes) {

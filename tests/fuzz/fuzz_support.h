@@ -14,7 +14,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/headless_host.h"
+#include "hosts/headless_host.h"
 
 // Makes a private directory the current one (once per process) and empties it.
 void EnterFuzzDirectory();

@@ -6,18 +6,16 @@
 #include <utility>
 #include <vector>
 
+#include "machine/ports.h"
 #include "platform/ports.h"
 
-// Every port write of this program passes through here on its way to the
-// emulated ports (linked with --wrap), so that a test sees the bus traffic.
-std::vector<std::pair<std::uint16_t, std::uint8_t>> port_writes;
-extern "C" void __real__Z9PortWriteth(std::uint16_t port, std::uint8_t value);
-extern "C" void __wrap__Z9PortWriteth(std::uint16_t port, std::uint8_t value) {
-  port_writes.emplace_back(port, value);
-  __real__Z9PortWriteth(port, value);
-}
-
 namespace {
+
+using PortWrites = std::vector<std::pair<std::uint16_t, std::uint8_t>>;
+
+void RecordPortWrite(std::uint16_t port, std::uint8_t value, void* context) {
+  static_cast<PortWrites*>(context)->emplace_back(port, value);
+}
 
 // An image without symmetry, no pixel 0: pixel (x, y) is 1 + y x width + x
 // (mod 255).
@@ -189,17 +187,18 @@ TEST(SetPaletteRegisters, WritesTheIndexOnceThenTheEntriesInOrder) {
   };
   const Case cases[] = {{0, 254}, {10, 9}, {255, 255}, {7, 9}};
   for (const Case& c : cases) {
-    DacReset();
+    ResetPorts();
     DacLoad(0, 256, before);
-    port_writes.clear();
+    PortWrites port_writes;
+    SetPortWriteHook(RecordPortWrite, &port_writes);
     SetPaletteRegisters(static_cast<std::uint8_t>(c.first), static_cast<std::uint8_t>(c.last),
                         palette);
-    std::vector<std::pair<std::uint16_t, std::uint8_t>> expected = {
-        {0x3C8, static_cast<std::uint8_t>(c.first)}};
+    PortWrites expected = {{0x3C8, static_cast<std::uint8_t>(c.first)}};
     for (int i = c.first; i <= c.last; ++i) {
       for (int k = 0; k < 3; ++k)
         expected.emplace_back(0x3C9, palette[3 * i + k]);
     }
+    SetPortWriteHook(nullptr, nullptr);
     EXPECT_EQ(port_writes, expected) << c.first << " to " << c.last;
     for (int i = 0; i < 256; ++i) {
       const bool uploaded = i >= c.first && i <= c.last;
@@ -209,7 +208,7 @@ TEST(SetPaletteRegisters, WritesTheIndexOnceThenTheEntriesInOrder) {
       }
     }
   }
-  DacReset();
+  ResetPorts();
 }
 
 }  // namespace

@@ -2,14 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "machine/mouse_driver.h"
 #include "platform/mouse_driver.h"
 
 namespace {
 
 class MouseTest : public ::testing::Test {
  protected:
-  void SetUp() override { MouseDriverReset(); }
-  void TearDown() override { MouseDriverReset(); }
+  void SetUp() override { ResetMouseDriver(); }
+  void TearDown() override { ResetMouseDriver(); }
 };
 
 TEST_F(MouseTest, RangesAreDoubledAcrossAndPositionsHalved) {

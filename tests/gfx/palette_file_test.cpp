@@ -4,8 +4,9 @@
 
 #include <string>
 
+#include "hosts/headless_host.h"
+#include "machine/host.h"
 #include "platform/adapter.h"
-#include "platform/headless_host.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_host.h"
+#include "hosts/headless_host.h"
+#include "machine/adapter.h"
+#include "machine/host.h"
+#include "machine/memory.h"
+#include "machine/ports.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
 #include "platform/vbe_bios.h"
@@ -53,8 +57,8 @@ class Adapter : public ::testing::Test {
  protected:
   void SetUp() override {
     InstallHost(&host);
-    MemoryReset();
-    DacReset();
+    ResetMemory();
+    ResetPorts();
     InstallVbeCard(DefaultVbeCard());
   }
   static VideoRegisters Call(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0,
@@ -206,7 +210,7 @@ TEST_F(Adapter, AWholeScreenScrollAndTheCursorHomeClearTheTextScreen) {
 }
 
 TEST(DosMemory, BlocksDoNotOverlapAndFreedRoomIsUsedAgain) {
-  MemoryReset();
+  ResetMemory();
   const std::uint16_t a = DosAllocate(32);
   const std::uint16_t b = DosAllocate(32);
   ASSERT_NE(a, 0);
@@ -215,7 +219,7 @@ TEST(DosMemory, BlocksDoNotOverlapAndFreedRoomIsUsedAgain) {
   DosFree(a);
   EXPECT_EQ(DosAllocate(16), a);
   EXPECT_EQ(DosAllocate(0xF000), 0) << "more than conventional memory holds";
-  MemoryReset();
+  ResetMemory();
 }
 
 }  // namespace

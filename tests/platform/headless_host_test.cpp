@@ -1,7 +1,8 @@
-#include "platform/headless_host.h"
+#include "hosts/headless_host.h"
 
 #include <gtest/gtest.h>
 
+#include "machine/host.h"
 #include "platform/console.h"
 #include "platform/exit.h"
 

@@ -1,3 +1,4 @@
+#include "machine/mouse_driver.h"
 #include "platform/mouse_driver.h"
 
 #include <gtest/gtest.h>
@@ -16,14 +17,14 @@ MouseRegisters Call(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0
 }
 
 TEST(MouseDriver, ResetAnswersPresentWithTwoButtons) {
-  MouseDriverReset();
+  ResetMouseDriver();
   const MouseRegisters r = Call(0);
   EXPECT_EQ(r.ax, 0xFFFF);
   EXPECT_EQ(r.bx, 2);
 }
 
 TEST(MouseDriver, PositionStaysWithinTheRangesLastSet) {
-  MouseDriverReset();
+  ResetMouseDriver();
   Call(0);
   Call(7, 0, 0, 638);
   Call(8, 0, 0, 199);
@@ -39,7 +40,7 @@ TEST(MouseDriver, PositionStaysWithinTheRangesLastSet) {
 }
 
 TEST(MouseDriver, MotionCountersAreReadOnce) {
-  MouseDriverReset();
+  ResetMouseDriver();
   Call(0);
   MouseHostMoveBy(10, -4);
   MouseRegisters r = Call(0x0B);
@@ -51,7 +52,7 @@ TEST(MouseDriver, MotionCountersAreReadOnce) {
 }
 
 TEST(MouseDriver, UnknownFunctionsChangeNothing) {
-  MouseDriverReset();
+  ResetMouseDriver();
   const MouseRegisters r = Call(4, 11, 22, 33);
   EXPECT_EQ(r.ax, 4);
   EXPECT_EQ(r.bx, 11);

@@ -1,3 +1,4 @@
+#include "machine/ports.h"
 #include "platform/ports.h"
 
 #include <gtest/gtest.h>
@@ -5,7 +6,7 @@
 namespace {
 
 TEST(Dac, WriteIndexAdvancesAfterEveryThirdDataByteAndKeepsSixBits) {
-  DacReset();
+  ResetPorts();
   PortWrite(0x3C8, 254);
   const std::uint8_t bytes[] = {1, 2, 3, 4, 5, 0xFF, 7, 8, 9};
   for (std::uint8_t b : bytes)
@@ -21,7 +22,7 @@ TEST(Dac, WriteIndexAdvancesAfterEveryThirdDataByteAndKeepsSixBits) {
 }
 
 TEST(Dac, ReadIndexReadsBackTriples) {
-  DacReset();
+  ResetPorts();
   const std::uint8_t rgb[] = {10, 20, 30, 40, 50, 60};
   DacLoad(7, 2, rgb);
   PortWrite(0x3C7, 7);

@@ -3,6 +3,10 @@
 // every case nothing is written where nothing should be: the game directory
 // and the database stay as they were, and no file appears but those named.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <signal.h>
 
 #include <filesystem>
 #include <functional>
@@ -74,14 +78,32 @@ void WriteSmallGame() {
   ASSERT_TRUE(WriteGame("game", world));
 }
 
-// Every file under the current directory with its bytes.
+// Every file under the current directory with its bytes; a node that is no
+// regular file (a FIFO, a device, a link) by its kind, so that one replaced by
+// a regular file shows.
 std::map<std::string, std::string> Snapshot() {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
-    if (entry.is_regular_file())
-      files[entry.path().lexically_normal().string()] = ReadFileBytes(entry.path().string());
+    const std::string name = entry.path().lexically_normal().string();
+    const std::filesystem::file_type type = entry.symlink_status().type();
+    if (type == std::filesystem::file_type::regular) {
+      files[name] = ReadFileBytes(entry.path().string());
+    } else if (type != std::filesystem::file_type::directory) {
+      files[name] = "<node of type " + std::to_string(static_cast<int>(type)) + ">";
+    }
   }
   return files;
+}
+
+void MakeFifo(const std::string& path) {
+  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0) << path;
+}
+
+// A private character device node like /dev/null; where nodes cannot be made
+// (no right to), a FIFO stands in, which is no regular file either.
+void MakeDeviceNode(const std::string& path) {
+  if (::mknod(path.c_str(), S_IFCHR | 0644, makedev(1, 3)) != 0)
+    MakeFifo(path);
 }
 
 void Cut(const std::string& path, std::size_t size) {
@@ -439,6 +461,34 @@ std::vector<Case> Cases() {
        0,
        "Making transparency table...",
        {"d7ozava.dat"}},
+      {"resources into a FIFO",
+       [] { MakeFifo("out.tdb"); },
+       kTool,
+       {"resources", "--quiet", "-o", "out.tdb"},
+       "",
+       1,
+       "vantrel-tool resources: 'out.tdb' is not a regular file; it is left as it is"},
+      {"resources into a device node",
+       [] { MakeDeviceNode("null"); },
+       kTool,
+       {"resources", "--quiet", "-o", "null"},
+       "",
+       1,
+       "vantrel-tool resources: 'null' is not a regular file; it is left as it is"},
+      {"resources into a symbolic link",
+       [] { std::filesystem::create_symlink("vantrel.tdb", "link.tdb"); },
+       kTool,
+       {"resources", "--quiet", "-o", "link.tdb"},
+       "",
+       1,
+       "vantrel-tool resources: 'link.tdb' is a symbolic link; it is left as it is"},
+      {"db extract into the database itself",
+       [] {},
+       kTool,
+       {"db", "extract", "vantrel.tdb", "0", "-o", "./vantrel.tdb"},
+       "",
+       1,
+       "'./vantrel.tdb' is the database itself; it is not overwritten"},
       {"demo-world without a directory",
        [] {},
        kTool,
@@ -450,8 +500,8 @@ std::vector<Case> Cases() {
 }
 
 TEST(BadInput, EachGetsTheSystemsAnswerAndNothingIsWrittenWhereNothingShouldBe) {
-  const std::string viewer = BuiltProgram("platform/desktop/vantrel");
-  const std::string tool = BuiltProgram("tools/vantrel-tool");
+  const std::string viewer = ViewerProgram(Build::kWithFaultSeam);
+  const std::string tool = ToolProgram(Build::kWithFaultSeam);
   ASSERT_FALSE(tool.empty()) << "VANTREL_BUILD_DIR is not set";
   const bool have_viewer = IsBuilt(viewer);
   for (const Case& c : Cases()) {
@@ -489,6 +539,51 @@ TEST(BadInput, EachGetsTheSystemsAnswerAndNothingIsWrittenWhereNothingShouldBe) 
     for (const auto& [name, bytes] : after) {
       EXPECT_EQ(before.count(name), 1u) << c.what << ": " << name << " was written";
     }
+  }
+}
+
+// The fault variables are the test builds' alone: the programs a user runs
+// carry out their writes whatever the variables say. The test builds, run the
+// same way, show that each variable reaches the first write step.
+TEST(FaultVariables, AreActedOnByTheTestBuildsOnlyNeverByTheProgramsAUserRuns) {
+  ASSERT_FALSE(ToolProgram().empty()) << "VANTREL_BUILD_DIR is not set";
+  enum Outcome { kDone, kKilled, kRefused };
+  struct FaultCase {
+    Program program;
+    Build build;
+    const char* variable;
+    Outcome outcome;
+  };
+  const FaultCase cases[] = {
+      {kTool, Build::kShipped, "VANTREL_FAULT_KILL_AT=1", kDone},
+      {kTool, Build::kShipped, "VANTREL_FAULT_FAIL_AT=1", kDone},
+      {kViewer, Build::kShipped, "VANTREL_FAULT_KILL_AT=1", kDone},
+      {kViewer, Build::kShipped, "VANTREL_FAULT_FAIL_AT=1", kDone},
+      {kTool, Build::kWithFaultSeam, "VANTREL_FAULT_KILL_AT=1", kKilled},
+      {kTool, Build::kWithFaultSeam, "VANTREL_FAULT_FAIL_AT=1", kRefused},
+      {kViewer, Build::kWithFaultSeam, "VANTREL_FAULT_KILL_AT=1", kKilled},
+  };
+  for (const FaultCase& c : cases) {
+    const std::string program =
+        c.program == kViewer ? ViewerProgram(c.build) : ToolProgram(c.build);
+    const std::string what = std::string(c.program == kViewer ? "vantrel" : "vantrel-tool") +
+                             (c.build == Build::kShipped ? "" : " (test build)") + " with " +
+                             c.variable;
+    if (!IsBuilt(program))
+      continue;  // a build without the desktop host has no viewer
+    TempDir dir;
+    WriteFileBytes("vantrel.tdb", ResourceDatabase());
+    WriteSmallGame();
+    // The tool makes a database; the viewer copies its resources into a file.
+    const std::string written = c.program == kViewer ? kResourceCopy[0] : "new.tdb";
+    const ProgramRun run = c.program == kViewer
+                               ? RunProgram({program}, kPlay, {c.variable})
+                               : RunProgram({program, "db", "create", "new.tdb"}, "", {c.variable});
+    EXPECT_EQ(run.signal_number, c.outcome == kKilled ? SIGKILL : 0) << what;
+    if (c.outcome != kKilled) {
+      EXPECT_EQ(run.status, c.outcome == kDone ? 0 : 1) << what << ":\n" << run.out << run.err;
+    }
+    EXPECT_EQ(std::filesystem::exists(written), c.outcome == kDone) << what;
   }
 }
 

@@ -79,7 +79,7 @@ int KillAtEveryStep(const KillCase& c, const std::string& tool) {
 }
 
 TEST(KilledDatabaseWrites, LeaveTheOldOrTheNewDatabaseWholeAtEveryStep) {
-  const std::string tool = BuiltProgram("tools/vantrel-tool");
+  const std::string tool = ToolProgram(Build::kWithFaultSeam);
   ASSERT_FALSE(tool.empty()) << "VANTREL_BUILD_DIR is not set";
   TempDir dir;
   std::string added_data;

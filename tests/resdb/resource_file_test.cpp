@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 
+#include "machine/dosfs.h"
 #include "resdb/vl_database.h"
 #include "tests/resdb/vl_fixture.h"
 

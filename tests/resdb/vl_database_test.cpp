@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "machine/dosfs.h"
 #include "tests/resdb/vl_fixture.h"
 
 namespace {

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dosfs_faults.h"
-#include "platform/headless_host.h"
+#include "hosts/headless_host.h"
+#include "machine/dosfs.h"
+#include "machine/host.h"
 #include "resdb/vl_database.h"
 #include "tests/resdb/vl_bytes.h"
 #include "tests/support/temp_dir.h"
@@ -18,12 +19,12 @@ class ResdbTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetVLState();
-    DosResetWriteSteps();
+    ResetDosWriteSteps();
     InstallHost(&host);
   }
   void TearDown() override {
     ResetVLState();
-    DosResetWriteSteps();
+    ResetDosWriteSteps();
   }
 
   // Runs step as the program would, answering its exit status (0 when it

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 
+#include "machine/dosfs.h"
 #include "resdb/vl_database.h"
 #include "tests/resdb/vl_fixture.h"
 
@@ -134,7 +136,7 @@ TEST_F(VLWrite, CallsAtTheLimitsAnswerFalseAndWriteNothing) {
     WriteFileBytes("db.tdb", before);
     if (c.open)
       Open("db.tdb");
-    DosResetWriteSteps();
+    ResetDosWriteSteps();
     EXPECT_FALSE(c.write());
     EXPECT_EQ(DosWriteStepCount(), 0);
     EXPECT_EQ(ReadFileBytes("db.tdb"), before);
@@ -145,7 +147,7 @@ TEST_F(VLWrite, CallsAtTheLimitsAnswerFalseAndWriteNothing) {
   ResetVLState();
   WriteFileBytes("empty.tdb", HeaderBytes(0));
   Open("empty.tdb");
-  DosResetWriteSteps();
+  ResetDosWriteSteps();
   EXPECT_FALSE(VLDelete(0));
   EXPECT_EQ(DosWriteStepCount(), 0);
 }
@@ -155,7 +157,7 @@ TEST_F(VLWrite, A65535thRecordIsRefused) {
   const std::string full = DatabaseBytes(records);
   WriteFileBytes("full.tdb", full);
   Open("full.tdb");
-  DosResetWriteSteps();
+  ResetDosWriteSteps();
   EXPECT_FALSE(VLAdd(0, "one.more", "", "x", 1));
   EXPECT_EQ(DosWriteStepCount(), 0);
   EXPECT_EQ(VLRecordCount(), VL_MAX_RECORDS);
@@ -167,31 +169,133 @@ TEST_F(VLWrite, A65535thRecordIsRefused) {
   EXPECT_EQ(ReadFileBytes("full.tdb"), DatabaseBytes(records));
 }
 
+// The two-record database of the worked examples (85 bytes: record 0 at 68
+// with 10 data bytes and a note of 2, record 1 at 80 with 5 and 1), with the
+// 32-bit field at field_offset of entry changed to value.
+std::string TwoRecordsWith(std::initializer_list<std::array<std::uint32_t, 3>> changes) {
+  std::string db = DatabaseBytes({kTen, kFive});
+  for (const auto& [entry, field_offset, value] : changes) {
+    for (std::uint32_t i = 0; i < 4; ++i)
+      db[13 + 27 * entry + field_offset + i] = static_cast<char>(value >> (8 * i));
+  }
+  return db;
+}
+
+constexpr std::uint32_t kDataOffset = 14, kDataSize = 18, kNoteOffset = 22;
+
 TEST_F(VLWrite, ADamagedDatabaseIsNotRewritten) {
   struct Case {
     const char* what;
     std::string file;
+  };
+  const Case cases[] = {
+      // A count of 2 over one entry; a second body that ends early.
+      {"a cut directory", HeaderBytes(2) + EntryBytes("a", 0, 68, 1, 69, 1) + "x"},
+      {"a cut body", HeaderBytes(2) + EntryBytes("a", 0, 68, 1, 69, 1) +
+                         EntryBytes("b", 0, 70, 9, 79, 1) + std::string("a\0bbb", 5)},
+      {"a data size past the end", TwoRecordsWith({{1, kDataSize, 100}, {1, kNoteOffset, 180}})},
+      {"a data size that wraps 32 bits",
+       TwoRecordsWith({{1, kDataSize, 0xFFFFFFF0u}, {1, kNoteOffset, 80 + 0xFFFFFFF0u}})},
+      {"a body inside the directory", TwoRecordsWith({{0, kDataOffset, 30}, {0, kNoteOffset, 40}})},
+      {"a body inside the header", TwoRecordsWith({{0, kDataOffset, 1}, {0, kNoteOffset, 11}})},
+      {"an offset of 0", TwoRecordsWith({{1, kDataOffset, 0}, {1, kNoteOffset, 5}})},
+      {"two bodies sharing bytes", TwoRecordsWith({{1, kDataOffset, 75}, {1, kNoteOffset, 80}})},
+      {"a note away from its data", TwoRecordsWith({{0, kNoteOffset, 85}})},
+  };
+  struct Write {
+    const char* what;
     std::function<bool()> write;
   };
-  // A count of 2 over one entry; a second body that ends early.
-  const std::string cut_directory = HeaderBytes(2) + EntryBytes("a", 0, 68, 1, 69, 1) + "x";
-  const std::string cut_body = HeaderBytes(2) + EntryBytes("a", 0, 68, 1, 69, 1) +
-                               EntryBytes("b", 0, 70, 9, 79, 1) + std::string("a\0bbb", 5);
-  const Case cases[] = {
-      {"add over a cut directory", cut_directory, [] { return VLAdd(0, "n", "", "x", 1); }},
-      {"delete over a cut directory", cut_directory, [] { return VLDelete(0); }},
-      {"delete before a cut body", cut_body, [] { return VLDelete(0); }},
+  // The damaged record is the deleted one, or another one.
+  const Write writes[] = {
+      {"add", [] { return VLAdd(0, "n", "", "x", 1); }},
+      {"add a file", [] { return VLAddFile(0, "n", "", "src.bin"); }},
+      {"delete 0", [] { return VLDelete(0); }},
+      {"delete 1", [] { return VLDelete(1); }},
   };
+  WriteFileBytes("src.bin", "source");
+  for (const Case& c : cases) {
+    for (const Write& w : writes) {
+      SCOPED_TRACE(std::string(c.what) + ", " + w.what);
+      ResetVLState();
+      WriteFileBytes("db.tdb", c.file);
+      Open("db.tdb");
+      ResetDosWriteSteps();
+      bool answer = true;
+      EXPECT_EQ(Run([&] { answer = w.write(); }), 0) << host.output();
+      EXPECT_FALSE(answer);
+      EXPECT_EQ(DosWriteStepCount(), 0);
+      EXPECT_EQ(ReadFileBytes("db.tdb"), c.file);
+      EXPECT_FALSE(FileExists(VL_TEMP_FILE_NAME));
+      EXPECT_TRUE(vl.is_open);
+      EXPECT_EQ(VLRecordCount(), 2);
+    }
+  }
+}
+
+// Bytes that belong to no record (after the last note, between bodies) are
+// dropped by a rewrite; every record keeps exactly its own bytes.
+TEST_F(VLWrite, ARewriteCopiesEachBodyByItsRecordedSize) {
+  // The two bodies in the other order, with bytes before, between and after.
+  std::string swapped =
+      HeaderBytes(2) + EntryBytes("a.dat", 7, 77, 10, 87, 2) + EntryBytes("b.dat", 3, 70, 5, 75, 1);
+  swapped += std::string(
+      "gg"
+      "abcde\0"
+      "h"
+      "0123456789"
+      "n\0"
+      "tail",
+      25);
+  ASSERT_EQ(swapped.size(), 92u);
+  struct Case {
+    const char* what;
+    std::string before;
+    std::function<bool()> write;
+    std::string after;
+    std::vector<std::string> data;  // of each record, read back
+  };
+  const Case cases[] = {
+      {"add after stray bytes",
+       DatabaseBytes({kTen}) + "STRAY",
+       [] { return VLAdd(3, "b.dat", "", "abcde", 5); },
+       DatabaseBytes({kTen, kFive}),
+       {"0123456789", "abcde"}},
+      {"add a file after stray bytes",
+       DatabaseBytes({kTen}) + "STRAY",
+       [] { return VLAddFile(3, "b.dat", "", "five.bin"); },
+       DatabaseBytes({kTen, kFive}),
+       {"0123456789", "abcde"}},
+      {"delete before stray bytes",
+       DatabaseBytes({kTen, kFive}) + "junk",
+       [] { return VLDelete(0); },
+       DatabaseBytes({kFive}),
+       {"abcde"}},
+      {"add to bodies out of order",
+       swapped,
+       [] { return VLAdd(0, "c", "", "", 0); },
+       DatabaseBytes({kTen, kFive, {"c", 0, "", ""}}),
+       {"0123456789", "abcde", ""}},
+      {"delete from bodies out of order",
+       swapped,
+       [] { return VLDelete(1); },
+       DatabaseBytes({kTen}),
+       {"0123456789"}},
+  };
+  WriteFileBytes("five.bin", "abcde");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ResetVLState();
-    WriteFileBytes("db.tdb", c.file);
+    WriteFileBytes("db.tdb", c.before);
     Open("db.tdb");
-    EXPECT_FALSE(c.write());
-    EXPECT_EQ(ReadFileBytes("db.tdb"), c.file);
-    EXPECT_FALSE(FileExists(VL_TEMP_FILE_NAME));
-    EXPECT_TRUE(vl.is_open);
-    EXPECT_STREQ(VLRecordName(0), "a");
+    ASSERT_TRUE(c.write());
+    EXPECT_EQ(ReadFileBytes("db.tdb"), c.after);
+    ASSERT_EQ(VLRecordCount(), c.data.size());
+    for (std::uint16_t i = 0; i < VLRecordCount(); ++i) {
+      std::string data(VLDataSize(i), '\0');
+      VLReadData(i, data.data());
+      EXPECT_EQ(data, c.data[i]) << "record " << i;
+    }
   }
 }
 
@@ -248,11 +352,11 @@ TEST_F(VLWrite, AWriteFailingAtAnyStepLeavesAWholeDatabase) {
       WriteFileBytes("db.tdb", c.before);
       Open("db.tdb");
       FailingStep failing{n};
-      DosResetWriteSteps();
+      ResetDosWriteSteps();
       DosSetWriteStepHook(FailTheNumberedStep, &failing);
       bool answer = false;
       const int status = Run([&] { answer = c.write(); });
-      DosResetWriteSteps();
+      ResetDosWriteSteps();
 
       if (!failing.hit) {
         finished = true;

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/png_file.h"
+#include "hosts/png_file.h"
 
 TileFrame DistinctFrame(int seed) {
   TileFrame frame;

@@ -222,6 +222,16 @@ std::string BuiltProgram(const std::string& relative) {
   return build == nullptr ? "" : std::string(build) + "/" + relative;
 }
 
+std::string ViewerProgram(Build build) {
+  return BuiltProgram(build == Build::kShipped ? "hosts/desktop/vantrel"
+                                               : "tests/programs/vantrel");
+}
+
+std::string ToolProgram(Build build) {
+  return BuiltProgram(build == Build::kShipped ? "tools/vantrel-tool"
+                                               : "tests/programs/vantrel-tool");
+}
+
 bool IsBuilt(const std::string& path) {
   return !path.empty() && access(path.c_str(), X_OK) == 0;
 }

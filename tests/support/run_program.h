@@ -66,6 +66,12 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const std::vector<In
 
 // "$VANTREL_BUILD_DIR/relative", or "" when the variable is not set.
 std::string BuiltProgram(const std::string& relative);
+
+// The two programs as a user runs them, or their test builds, which alone act
+// on the fault variables (tests/programs/fault_seam.cpp).
+enum class Build { kShipped, kWithFaultSeam };
+std::string ViewerProgram(Build build = Build::kShipped);
+std::string ToolProgram(Build build = Build::kShipped);
 // Whether path names a program that can be run: a build without the desktop
 // host has no viewer, and its tests skip.
 bool IsBuilt(const std::string& path);

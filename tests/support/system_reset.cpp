@@ -2,7 +2,11 @@
 
 #include "gfx/bitmap.h"
 #include "gfx/pcx.h"
-#include "platform/dosfs_faults.h"
+#include "machine/adapter.h"
+#include "machine/dosfs.h"
+#include "machine/memory.h"
+#include "machine/mouse_driver.h"
+#include "machine/ports.h"
 #include "platform/memory.h"
 #include "platform/mouse_driver.h"
 #include "platform/ports.h"
@@ -16,11 +20,11 @@ void ResetSystemForTest(const VbeCard& card) {
   ResetDrawingState();
   ResetPcxHeader();
   ResetDisplayState();
-  MemoryReset();
-  DacReset();
+  ResetMemory();
+  ResetPorts();
   InstallVbeCard(card);
-  MouseDriverReset();
-  DosResetWriteSteps();
+  ResetMouseDriver();
+  ResetDosWriteSteps();
 }
 
 VbeCard NoVbeCard() {

@@ -2,6 +2,7 @@
 // run the viewer more than once in one process.
 #pragma once
 
+#include "machine/adapter.h"
 #include "platform/vbe_bios.h"
 
 // The viewer's state (its memory released), the database library (its file

@@ -1,5 +1,6 @@
 // vantrel-tool db, run as a user runs it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,7 +21,7 @@ struct Result {
 
 // Runs vantrel-tool with arguments.
 Result ToolWithArguments(const std::vector<std::string>& arguments) {
-  const std::string tool = BuiltProgram("tools/vantrel-tool");
+  const std::string tool = ToolProgram();
   EXPECT_FALSE(tool.empty()) << "VANTREL_BUILD_DIR is not set";
   std::vector<std::string> argv = {tool};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -169,6 +170,95 @@ TEST(DbTool, ARecordsNameNeverChoosesWhereItsFileGoes) {
   std::filesystem::current_path("deep/here");
   EXPECT_EQ(Tool("db extract ../../v.tdb 0 -o out.bin").status, 0);
   EXPECT_EQ(ReadFileBytes("out.bin"), "data");
+}
+
+// Names and notes are bytes from a file: shown on a terminal, none of them may
+// act on it (retitle it, clear it) or split a row.
+TEST(DbTool, NamesAndNotesAreShownWithTheirControlBytesEscaped) {
+  TempDir dir;
+  const std::string retitle = "\x1b]0;owned\x07";
+  WriteFileBytes("v.tdb", DatabaseBytes({{retitle, 0, "data", "\x1b[2J"},
+                                         {"two\n../rows", 1, "", "caf\xc3\xa9 \\ \x7f"},
+                                         {"plain.dat", 2, "xyz", "plain note"}}));
+  Result r = Tool("db list v.tdb");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "index  name          kind        size  note\n"
+            "    0  \\x1b]0;owned\\x07     0           4  \\x1b[2J\n"
+            "    1  two\\x0a../rows     1           0  caf\\xc3\\xa9 \\\\ \\x7f\n"
+            "    2  plain.dat        2           3  plain note\n");
+  r = Tool("db note v.tdb 1");
+  EXPECT_EQ(r.out, "caf\\xc3\\xa9 \\\\ \\x7f\n");
+  r = ToolWithArguments({"db", "note", "v.tdb", "no\x1b[2Jsuch"});
+  EXPECT_NE(r.err.find("there is no record called 'no\\x1b[2Jsuch'"), std::string::npos) << r.err;
+  r = Tool("db extract v.tdb 1");
+  EXPECT_NE(r.err.find("the record's name 'two\\x0a../rows' is no plain file name"),
+            std::string::npos)
+      << r.err;
+  // The data themselves are written as they are.
+  ASSERT_EQ(Tool("db extract v.tdb 0 -o out.bin").status, 0);
+  EXPECT_EQ(ReadFileBytes("out.bin"), "data");
+  r = Tool("db delete v.tdb 0");
+  EXPECT_NE(r.err.find("deleted record 0 ('\\x1b]0;owned\\x07')"), std::string::npos) << r.err;
+  WriteFileBytes("f.bin", "f");
+  r = ToolWithArguments({"db", "add", "v.tdb", "f.bin", "--name", "\x1b[H\x1b[2J"});
+  EXPECT_NE(r.err.find("added '\\x1b[h\\x1b[2j' as record 2"), std::string::npos) << r.err;
+  for (const Result& any : {Tool("db list v.tdb"), Tool("db note v.tdb 0")}) {
+    EXPECT_EQ((any.out + any.err).find('\x1b'), std::string::npos) << any.out << any.err;
+  }
+}
+
+// Standard output that cannot take what a command prints (a full disk) is a
+// failure with a message, whichever command it is.
+TEST(DbTool, OutputThatCannotBeWrittenIsAFailure) {
+  TempDir dir;
+  WriteFileBytes("v.tdb", DatabaseBytes({{"a.dat", 0, "data", "a note"}}));
+  WriteFileBytes("p.pal", std::string(768, '\x01'));
+  const std::string tool = BuiltProgram("tools/vantrel-tool");
+  for (const char* arguments :
+       {"db list v.tdb", "db note v.tdb 0", "--help", "--version", "db --help", "db add --help",
+        "resources --help", "transtable --help", "transtable p.pal t.dat", "demo-world --help"}) {
+    std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$@\" >/dev/full", "sh", tool};
+    for (const std::string& word : Words(arguments))
+      argv.push_back(word);
+    const ProgramRun run = RunProgram(argv);
+    EXPECT_EQ(run.status, 1) << arguments << ": " << run.err;
+    EXPECT_NE(run.err.find("vantrel-tool: cannot write the standard output"), std::string::npos)
+        << arguments << ": " << run.err;
+  }
+  EXPECT_EQ(ReadFileBytes("v.tdb"), DatabaseBytes({{"a.dat", 0, "data", "a note"}}));
+}
+
+// Whatever name it is reached by, the database is never the file a record is
+// extracted into.
+TEST(DbTool, ExtractingIntoTheDatabaseItselfIsRefused) {
+  TempDir dir;
+  std::filesystem::create_directory("sub");
+  const std::string db = DatabaseBytes({{"v.tdb", 0, "record data", ""}});
+  WriteFileBytes("v.tdb", db);
+  ASSERT_EQ(::link("v.tdb", "sub/hard"), 0);
+  ASSERT_EQ(::symlink("../v.tdb", "sub/soft"), 0);
+  struct Case {
+    const char* arguments;
+    const char* refused;  // the name in the message
+  };
+  const Case cases[] = {
+      {"db extract v.tdb 0 -o v.tdb", "'v.tdb'"},
+      {"db extract v.tdb 0 -o sub/../v.tdb", "'sub/../v.tdb'"},
+      {"db extract v.tdb 0 -o sub/hard", "'sub/hard'"},
+      {"db extract v.tdb 0 -o sub/soft", "'sub/soft'"},
+      {"db extract sub/hard 0 -o v.tdb", "'v.tdb'"},
+      {"db extract v.tdb 0", "/v.tdb'"},  // the record's own name, in here
+  };
+  for (const Case& c : cases) {
+    const Result r = Tool(c.arguments);
+    EXPECT_EQ(r.status, 1) << c.arguments;
+    EXPECT_NE(r.err.find(std::string(c.refused) + " is the database itself"), std::string::npos)
+        << c.arguments << ": " << r.err;
+    EXPECT_EQ(ReadFileBytes("v.tdb"), db) << c.arguments;
+  }
+  ASSERT_EQ(Tool("db extract v.tdb 0 -o sub/out").status, 0);
+  EXPECT_EQ(ReadFileBytes("sub/out"), "record data");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ struct ToolRun {
 };
 
 ToolRun RunTool(const std::string& args) {
-  const std::string tool = BuiltProgram("tools/vantrel-tool");
+  const std::string tool = ToolProgram();
   EXPECT_FALSE(tool.empty()) << "VANTREL_BUILD_DIR is not set";
   std::vector<std::string> argv = {tool, "demo-world"};
   for (const std::string& word : Words(args))

@@ -13,15 +13,16 @@
 
 #include "gfx/bitmap.h"
 #include "gfx/pcx.h"
-#include "platform/headless_host.h"
+#include "hosts/headless_host.h"
+#include "machine/host.h"
 #include "resdb/vl_database.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tools/demo_palette.h"
-#include "world/game_files.h"
-#include "world/palettes_flx.h"
 #include "tools/pointer_image.h"
 #include "viewer/trans_table.h"
+#include "world/game_files.h"
+#include "world/palettes_flx.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ struct ToolRun {
 // Runs vantrel-tool resources with args in the current directory; its output
 // is captured outside it, so that the directory holds only what the tool made.
 ToolRun RunResources(const std::string& args) {
-  const std::string tool = BuiltProgram("tools/vantrel-tool");
+  const std::string tool = ToolProgram();
   EXPECT_FALSE(tool.empty()) << "VANTREL_BUILD_DIR is not set";
   std::vector<std::string> argv = {tool, "resources"};
   for (const std::string& word : Words(args))

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "hosts/headless_host.h"
+#include "machine/adapter.h"
+#include "machine/ports.h"
 #include "platform/adapter.h"
-#include "platform/headless_host.h"
 #include "platform/ports.h"
 #include "platform/vbe_bios.h"
 #include "platform/vga_palette.h"

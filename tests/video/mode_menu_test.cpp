@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "hosts/headless_host.h"
+#include "machine/adapter.h"
 #include "platform/adapter.h"
-#include "platform/headless_host.h"
 #include "platform/vbe_bios.h"
 #include "tests/video/video_fixture.h"
 #include "video/display_init.h"

@@ -9,7 +9,7 @@
 namespace {
 
 TEST(VantrelProgram, ShowsTheMenuAndQuitsWithStatus255OnQ) {
-  const std::string program = BuiltProgram("platform/desktop/vantrel");
+  const std::string program = ViewerProgram();
   ASSERT_FALSE(program.empty()) << "VANTREL_BUILD_DIR is not set";
   if (!IsBuilt(program))
     GTEST_SKIP() << "the desktop program is not built";

@@ -1,5 +1,8 @@
 #include "tests/video/video_fixture.h"
 
+#include "machine/adapter.h"
+#include "machine/memory.h"
+#include "machine/ports.h"
 #include "platform/adapter.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
@@ -9,8 +12,8 @@
 void PowerOn(const VbeCard& card) {
   ResetViewerState();
   ResetDisplayState();
-  MemoryReset();
-  DacReset();
+  ResetMemory();
+  ResetPorts();
   InstallVbeCard(card);
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "machine/adapter.h"
 #include "platform/vbe_bios.h"
 
 // Every program-wide record of the viewer, the display layer, memory, the DAC

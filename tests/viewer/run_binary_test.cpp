@@ -11,7 +11,7 @@
 namespace {
 
 TEST(VantrelRun, AWholeRunWithItsInputPipedEndsWithStatus0AndLeavesOnlyTheLookupsCopy) {
-  const std::string program = BuiltProgram("platform/desktop/vantrel");
+  const std::string program = ViewerProgram();
   ASSERT_FALSE(program.empty()) << "VANTREL_BUILD_DIR is not set";
   if (!IsBuilt(program))
     GTEST_SKIP() << "the desktop program is not built";

@@ -5,8 +5,8 @@
 
 #include "gfx/bitmap.h"
 #include "gfx/pcx.h"
+#include "hosts/headless_host.h"
 #include "platform/dosfs.h"
-#include "platform/headless_host.h"
 #include "resdb/vl_database.h"
 #include "resdb/vl_write.h"
 #include "tests/support/temp_dir.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/adapter.h"
 #include "platform/vga_palette.h"
 #include "tests/video/video_fixture.h"
 #include "tests/viewer/run_fixture_base.h"

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_host.h"
+#include "hosts/headless_host.h"
+#include "machine/host.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "viewer/viewer_state.h"
@@ -171,7 +172,7 @@ struct ToolRun {
 };
 
 ToolRun RunTool(const std::string& arguments) {
-  std::vector<std::string> argv = {BuiltProgram("tools/vantrel-tool"), "transtable"};
+  std::vector<std::string> argv = {ToolProgram(), "transtable"};
   for (const std::string& word : Words(arguments))
     argv.push_back(word);
   const ProgramRun run = RunProgram(argv);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "machine/host.h"
 #include "tests/viewer/viewer_test.h"
 
 namespace {

@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "gfx/bitmap.h"
+#include "hosts/headless_host.h"
+#include "machine/adapter.h"
+#include "machine/host.h"
+#include "machine/ports.h"
 #include "platform/adapter.h"
-#include "platform/headless_host.h"
 #include "platform/ports.h"
 #include "tests/support/temp_dir.h"
 #include "viewer/viewer_state.h"
@@ -30,8 +33,8 @@ class ViewerTest : public ::testing::Test {
   void SetUp() override {
     ResetViewerState();
     ResetDrawingState();
-    AdapterReset();
-    DacReset();
+    ResetAdapter();
+    ResetPorts();
     InstallHost(&host);
   }
   void TearDown() override {

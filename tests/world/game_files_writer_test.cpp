@@ -1,0 +1,155 @@
+// The writers of the object layers: the bytes of each record as the game's
+// files hold them, and the files a game directory gets.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/little_endian.h"
+#include "tests/support/temp_dir.h"
+#include "world/game_files.h"
+
+namespace {
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string out;
+  for (int v : values)
+    out.push_back(static_cast<char>(v));
+  return out;
+}
+
+std::uint32_t U32(const std::string& bytes, std::size_t at) {
+  return LoadLE32(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at);
+}
+
+// The bytes of a Flex archive's entry.
+std::string FlexEntry(const std::string& flex, std::size_t entry) {
+  return flex.substr(U32(flex, 0x80 + 8 * entry), U32(flex, 0x84 + 8 * entry));
+}
+
+TEST(ShapeInfoBytes, PutsEachAttributeInItsBits) {
+  struct Case {
+    const char* name;
+    ShapeInfo info;
+    std::array<std::uint8_t, 3> bytes;
+  };
+  ShapeInfo all;
+  all.animated = all.solid = all.water = all.door = all.transparent = all.translucent = true;
+  all.height_lifts = 7;
+  all.shape_class = 15;
+  all.x_tiles = 8;
+  all.y_tiles = 8;
+  ShapeInfo footprint;
+  footprint.x_tiles = 3;
+  footprint.y_tiles = 6;
+  ShapeInfo roof;
+  roof.shape_class = 14;
+  roof.height_lifts = 1;
+  roof.solid = true;
+  const Case cases[] = {
+      {"defaults", ShapeInfo{}, {0x00, 0x00, 0x00}},
+      {"every bit", all, {0xFC, 0xAF, 0xBF}},
+      {"footprint 3 x 6", footprint, {0x00, 0x00, 0x2A}},
+      {"solid roof of one lift", roof, {0x28, 0x0E, 0x00}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ShapeInfoBytes(c.info), c.bytes) << c.name;
+  const std::string file = ShapeInfoFileBytes({ShapeInfo{}, all});
+  ASSERT_EQ(file.size(), 3u * 1024);
+  EXPECT_EQ(file.substr(3, 3), Bytes({0xFC, 0xAF, 0xBF}));
+  EXPECT_EQ(file.substr(6), std::string(3 * 1022, '\0'));
+}
+
+TEST(FixedObjectFileBytes, OneEntryPerChunkOfFourByteRecords) {
+  const std::vector<FixedObjectRecord> records = {
+      {255, 15, 0, 15, 1023, 63},  // last chunk, tile (15, 0), every high bit
+      {0, 0, 15, 0, 0x155, 0x2A},
+      {255, 1, 2, 3, 4, 5},
+  };
+  const std::string flex = FixedObjectFileBytes(records);
+  EXPECT_EQ(U32(flex, 0x54), 256u);
+  EXPECT_EQ(FlexEntry(flex, 0), Bytes({0x0F, 0x00, 0x55, 0xA9}));
+  EXPECT_EQ(FlexEntry(flex, 255), Bytes({0xF0, 0x0F, 0xFF, 0xFF, 0x12, 0x03, 0x04, 0x14}));
+  for (int chunk = 1; chunk < 255; ++chunk)
+    EXPECT_EQ(U32(flex, 0x84 + 8 * chunk), 0u) << "chunk " << chunk;
+}
+
+TEST(GameObjectFileBytes, EachBodyLengthWithItsLiftAndContents) {
+  GameObjectRecord plain{0x3A, 0xC5, 0x2FF, 17, 9, 4, 6, {}, {}};
+  GameObjectRecord ireg{1, 2, 150, 0, 15, 0x80, 10, {}, {}};
+  GameObjectRecord chest{0xFF, 0x00, 800, 3, 2, 7, 12, {}, {}};
+  chest.contents = {GameObjectRecord{40, 50, 641, 1, 0, 0, 6, {}, {}}};
+  GameObjectRecord empty_chest{5, 6, 800, 0, 1, 0, 12, {}, {}};
+  GameObjectRecord body{0, 0, 400, 0, 3, 0, 13, {}, {}};
+  GameObjectRecord book{0, 0, 761, 0, 4, 0, 18, {}, {}};
+  GameObjectRecord index;
+  index.raw = Bytes({2, 0x34, 0x12});
+  struct Case {
+    const char* name;
+    GameObjectRecord record;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"6 bytes", plain, Bytes({6, 0x3A, 0xC5, 0xFF, 0x46, 0x90, 4})},
+      {"10 bytes", ireg, Bytes({10, 1, 2, 150, 0, 0xF0, 0x80, 0, 0, 0, 0})},
+      {"container with contents", chest,
+       Bytes({12, 0xFF, 0,  0x20, 0x0F, 1, 0, 0, 7, 0, 0x20, 0, 0,  //
+              6,  40,   50, 0x81, 0x06, 0, 0, 1})},
+      {"empty container", empty_chest, Bytes({12, 5, 6, 0x20, 0x03, 0, 0, 0, 0, 0, 0x10, 0, 0})},
+      {"13 bytes", body, Bytes({13, 0, 0, 0x90, 0x01, 0, 0, 0, 0, 0, 0, 0x30, 0, 0})},
+      {"18 bytes", book,
+       Bytes({18, 0, 0, 0xF9, 0x02, 0, 0, 0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0, 0})},
+      {"raw", index, Bytes({2, 0x34, 0x12})},
+  };
+  std::vector<GameObjectRecord> all;
+  std::string expected;
+  for (const Case& c : cases) {
+    EXPECT_EQ(GameObjectFileBytes({c.record}), c.bytes) << c.name;
+    all.push_back(c.record);
+    expected += c.bytes;
+  }
+  EXPECT_EQ(GameObjectFileBytes(all), expected);
+}
+
+TEST(InitGameBytes, NamesPaddedToThirteenBytesThenTheFile) {
+  const std::string flex = InitGameBytes({{"U7IREG00", "abc"}, {"ALONGERNAME.DAT", ""}});
+  EXPECT_EQ(FlexEntry(flex, 0), std::string("U7IREG00\0\0\0\0\0abc", 16));
+  EXPECT_EQ(FlexEntry(flex, 1), std::string("ALONGERNAME.\0", 13));
+}
+
+TEST(WriteGameDirectory, WritesTheObjectLayersWhenTheWorldHasThem) {
+  TempDir dir;
+  GameWorld world;
+  world.shapes.assign(160, "");
+  world.chunks.resize(1);
+  ASSERT_TRUE(WriteGameDirectory(dir.File("bare"), world));
+  EXPECT_FALSE(FileExists(dir.File("bare/STATIC/TFA.DAT")));
+  EXPECT_FALSE(FileExists(dir.File("bare/STATIC/U7IFIX00")));
+  EXPECT_FALSE(FileExists(dir.File("bare/STATIC/INITGAME.DAT")));
+  EXPECT_FALSE(FileExists(dir.File("bare/STATIC/XFORM.TBL")));
+
+  world.shape_info.resize(200);
+  world.fixed_objects.resize(kSuperchunkCount);
+  world.fixed_objects[0x8f].push_back({3, 1, 2, 0, 160, 0});
+  world.game_objects.resize(kSuperchunkCount);
+  world.game_objects[0x1a].push_back({0x12, 0x34, 161, 0, 0, 0, 6, {}, {}});
+  world.xform.resize(kXformTables);
+  world.xform[16][200] = 9;
+  ASSERT_TRUE(WriteGameDirectory(dir.File("full"), world));
+  EXPECT_EQ(ReadFileBytes(dir.File("full/STATIC/TFA.DAT")), ShapeInfoFileBytes(world.shape_info));
+  EXPECT_EQ(ReadFileBytes(dir.File("full/STATIC/U7IFIX8f")),
+            FixedObjectFileBytes(world.fixed_objects[0x8f]));
+  EXPECT_EQ(ReadFileBytes(dir.File("full/STATIC/U7IFIX00")), FixedObjectFileBytes({}));
+  const std::string initgame = ReadFileBytes(dir.File("full/STATIC/INITGAME.DAT"));
+  ASSERT_GE(initgame.size(), 0x80u);
+  EXPECT_EQ(U32(initgame, 0x54), 144u);
+  EXPECT_EQ(FlexEntry(initgame, 0x1a),
+            std::string("U7IREG1a\0\0\0\0\0", 13) + Bytes({6, 0x12, 0x34, 161, 0, 0, 0}));
+  const std::string xform = ReadFileBytes(dir.File("full/STATIC/XFORM.TBL"));
+  ASSERT_GE(xform.size(), 0x80u);
+  ASSERT_EQ(U32(xform, 0x54), 17u);
+  const std::string last = FlexEntry(xform, 16);
+  ASSERT_EQ(last.size(), 256u);
+  EXPECT_EQ(last[200], 9);
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// Records of the game's static files as the readers and writers share them:
+// the sizes of the world, a shape's attributes (TFA.DAT), the fixed objects of
+// U7IFIXnn and the game's objects of U7IREGnn, the translucency tables.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int kWorldChunks = 192;      // chunks along each side of the world
+constexpr int kSuperchunkChunks = 16;  // chunks along each side of a superchunk
+constexpr int kChunkTiles = 16;        // tiles along each side of a chunk
+constexpr int kSuperchunkCount = 144;  // 12 x 12, numbered row by row
+constexpr int kMapBytes = 73728;
+constexpr int kShapeCount = 1024;   // shape numbers are 10 bits
+constexpr int kShapeInfoBytes = 3;  // TFA.DAT bytes per shape
+constexpr int kXformTables = 17;
+
+using ChunkPattern = std::array<std::uint16_t, kChunkTiles * kChunkTiles>;  // [ty * 16 + tx]
+using XformTable = std::array<std::uint8_t, 256>;  // over-colour to drawn colour
+
+// Attributes of one shape, from TFA.DAT (the defaults for a shape it does not list).
+//   byte 0: bit 2 animated, bit 3 solid, bit 4 water, bits 5-7 height in lifts;
+//   byte 1: bits 0-3 shape class, bit 5 door, bit 7 transparent;
+//   byte 2: bits 0-2 x tiles - 1, bits 3-5 y tiles - 1, bit 7 translucent.
+struct ShapeInfo {
+  bool animated = false;
+  bool solid = false;
+  bool water = false;
+  bool door = false;
+  bool transparent = false;
+  bool translucent = false;  // pixels 0xEE to 0xFE drawn through XFORM.TBL
+  int height_lifts = 0;      // 0: flat; at most 7
+  int shape_class = 0;       // 7: eggs and other hidden things; 14: building parts
+  int x_tiles = 1;           // footprint of an unreflected frame, 1 to 8
+  int y_tiles = 1;
+};
+
+constexpr int kHiddenShapeClass = 7;
+
+// One record of a U7IFIXnn file: 4 bytes, tile x (high nibble) and y (low
+// nibble) in the chunk, the lift in the low nibble of byte 1, the shape in
+// byte 2 and the low 2 bits of byte 3, the frame in its high 6 bits.
+struct FixedObjectRecord {
+  int chunk = 0;  // the chunk within the superchunk: cy * 16 + cx
+  int tx = 0;     // tile within the chunk, 0 to 15
+  int ty = 0;
+  int lift = 0;   // 0 to 15
+  int shape = 0;  // 0 to 1,023
+  int frame = 0;  // 0 to 63
+};
+
+// One record of a U7IREGnn file: a length byte, then that many bytes of body.
+// Bytes 0 and 1 of a body hold x and y within the superchunk (chunk in the
+// high nibble, tile in the low one), bytes 2 and 3 the shape and frame as in
+// U7IFIXnn. The lift is the high nibble of byte 4 in 6- and 10-byte bodies, of
+// byte 9 in 12-, 14- and 18-byte ones, of byte 10 in 13-byte ones. In 12- and
+// 13-byte bodies bytes 4 and 5 are non-zero for a container whose contents
+// follow it, ended by a length byte of 0 or 1.
+struct GameObjectRecord {
+  int x = 0;  // tile within the superchunk, 0 to 255: chunk x 16 + tile
+  int y = 0;
+  int shape = 0;
+  int frame = 0;
+  int lift = 0;
+  int quality = 0;     // byte 5 of 6- and 10-byte bodies, byte 7 of the longer ones
+  int body_bytes = 6;  // 6, 10, 12, 13, 14 or 18
+  // A container's contents (12- or 13-byte bodies only), written after it and
+  // ended by a 1. Their x and y are positions inside the container.
+  std::vector<GameObjectRecord> contents;
+  // When not empty, these bytes are written instead of the record: the
+  // special entries (2 and an index, 255 and a type, a length and its bytes),
+  // stray end marks, records the writer does not otherwise make.
+  std::string raw;
+};

@@ -1,0 +1,34 @@
+// Finding and reading the game's files: names matched without regard to
+// case, each file read whole once it is known to be a regular file no larger
+// than its reader allows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// The names in one folder, by their lower-case form.
+struct FolderNames {
+  std::string path;
+  std::unordered_map<std::string, std::vector<std::string>> by_lower;
+};
+
+// Lists the folder at path. False when it is not a folder that can be listed.
+bool ListFolder(const std::string& path, FolderNames* names);
+
+// The path of the entry of folder called name whatever its case: the exact
+// name when it is there, else the first such name in byte order; "" if none.
+std::string FindInFolder(const FolderNames& folder, const std::string& name);
+
+// Reads the file at path into bytes. The file is opened without blocking and
+// refused unless it is a regular file of at most largest_bytes. False with a
+// message in error that begins with the path in quotes.
+bool ReadWholeFile(const std::string& path, std::uint64_t largest_bytes,
+                   std::vector<std::uint8_t>* bytes, std::string* error);
+
+// Sets *error from a printf format and answers false.
+__attribute__((format(printf, 2, 3))) bool Fail(std::string* error, const char* format, ...);
+
+// "'path' " followed by what, for a message about a file.
+std::string AboutFile(const std::string& path, const std::string& what);

@@ -1,0 +1,274 @@
+#include "world/world.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "world/game_folder.h"
+#include "world/readers.h"
+
+namespace {
+
+// Far more than any game's file of each kind; a bigger one is refused unread.
+constexpr std::uint64_t kLargestShapesBytes = 256u << 20;
+constexpr std::uint64_t kLargestChunksBytes = 65536u * 512u;
+constexpr std::uint64_t kLargestSmallFileBytes = 1u << 20;  // U7MAP, TFA.DAT, XFORM.TBL
+constexpr std::uint64_t kLargestPalettesBytes = 64u << 20;
+constexpr std::uint64_t kLargestObjectsBytes = 64u << 20;  // one U7IFIXnn or U7IREGnn
+constexpr std::uint64_t kLargestInitGameBytes = 512u << 20;
+constexpr int kWorldChunkCount = kWorldChunks * kWorldChunks;
+
+// Reads a file of folder by name and hands its bytes to read; a message
+// names the file. A missing file is an error unless optional, when *found
+// is set false instead.
+template <typename Reader>
+bool ReadGameFile(const FolderNames& folder, const std::string& name, std::uint64_t largest,
+                  bool* found, std::string* error, Reader read) {
+  const std::string path = FindInFolder(folder, name);
+  if (path.empty()) {
+    if (found != nullptr) {
+      *found = false;
+      return true;
+    }
+    *error = AboutFile(folder.path, "has no " + name);
+    return false;
+  }
+  if (found != nullptr)
+    *found = true;
+  std::vector<std::uint8_t> bytes;
+  if (!ReadWholeFile(path, largest, &bytes, error))
+    return false;
+  std::string why;
+  if (!read(bytes.data(), bytes.size(), &why)) {
+    *error = AboutFile(path, why);
+    return false;
+  }
+  return true;
+}
+
+// Whether anything of the world but its ground needs TFA.DAT: terrain
+// objects in the patterns the map uses, or any U7IFIXnn.
+bool HasObjects(const World& world, const FolderNames& statics) {
+  for (int s = 0; s < kSuperchunkCount; ++s) {
+    if (!FindInFolder(statics, SuperchunkFileName("U7IFIX", s)).empty())
+      return true;
+  }
+  std::vector<bool> used(world.chunks.size(), false);
+  for (std::uint16_t chunk : world.map)
+    used[chunk] = true;
+  for (std::size_t n = 0; n < world.chunks.size(); ++n) {
+    if (!used[n])
+      continue;
+    for (std::uint16_t word : world.chunks[n]) {
+      if (world.shapes[word & 0x3FF].encoded)
+        return true;
+    }
+  }
+  return false;
+}
+
+int ChunkOf(const WorldObject& object) {
+  return object.ty / kChunkTiles * kWorldChunks + object.tx / kChunkTiles;
+}
+
+// Sorts staged objects into world.placed by chunk, keeping their order
+// within each chunk (a counting sort: linear in the objects).
+void PlaceObjects(const std::vector<WorldObject>& staged, World* world) {
+  world->placed_first.assign(kWorldChunkCount + 1, 0);
+  for (const WorldObject& object : staged)
+    ++world->placed_first[static_cast<std::size_t>(ChunkOf(object)) + 1];
+  for (int c = 0; c < kWorldChunkCount; ++c)
+    world->placed_first[c + 1] += world->placed_first[c];
+  std::vector<std::uint32_t> next(world->placed_first.begin(), world->placed_first.end() - 1);
+  world->placed.resize(staged.size());
+  for (const WorldObject& object : staged)
+    world->placed[next[static_cast<std::size_t>(ChunkOf(object))]++] = object;
+}
+
+// The farthest the frames of the world's objects reach from their hot spots.
+void MeasureReach(World* world) {
+  int left = 0, right = 0, up = 0, down = 0;
+  const auto measure = [&](const WorldObject& object) {
+    bool reflected = false;
+    const ShapeFrame* frame = FrameToDraw(*world, object.shape, object.frame, &reflected);
+    if (frame == nullptr)
+      return;
+    int l = frame->hot_x, r = frame->width_px - 1 - frame->hot_x;
+    int u = frame->hot_y, d = frame->height_px - 1 - frame->hot_y;
+    if (reflected) {
+      std::swap(l, u);
+      std::swap(r, d);
+    }
+    left = std::max(left, l);
+    right = std::max(right, r);
+    up = std::max(up, u);
+    down = std::max(down, d);
+  };
+  for (const std::vector<WorldObject>& objects : world->pattern_objects)
+    std::for_each(objects.begin(), objects.end(), measure);
+  std::for_each(world->placed.begin(), world->placed.end(), measure);
+  world->max_reach_left_px = left;
+  world->max_reach_right_px = right;
+  world->max_reach_up_px = up;
+  world->max_reach_down_px = down;
+}
+
+bool ReadGameObjectsOf(const FolderNames& statics, const WorldLoadOptions& options,
+                       const std::vector<ShapeInfo>& infos, std::vector<WorldObject>* staged,
+                       std::string* error) {
+  if (!options.gamedat_dir.empty()) {
+    FolderNames gamedat;
+    if (!ListFolder(options.gamedat_dir, &gamedat)) {
+      *error = AboutFile(options.gamedat_dir, "is not a folder that can be read");
+      return false;
+    }
+    for (int s = 0; s < kSuperchunkCount; ++s) {
+      bool found = false;
+      if (!ReadGameFile(gamedat, SuperchunkFileName("U7IREG", s), kLargestObjectsBytes, &found,
+                        error, [&](const std::uint8_t* bytes, std::size_t size, std::string* why) {
+                          return ReadGameObjects(bytes, size, s, infos, staged, why);
+                        }))
+        return false;
+    }
+    return true;
+  }
+  return ReadGameFile(
+      statics, "INITGAME.DAT", kLargestInitGameBytes, nullptr, error,
+      [&](const std::uint8_t* bytes, std::size_t size, std::string* why) {
+        std::vector<FlexEntry> files;
+        if (!FindInitGameObjects(bytes, size, &files, why))
+          return false;
+        for (int s = 0; s < kSuperchunkCount; ++s) {
+          const FlexEntry& file = files[static_cast<std::size_t>(s)];
+          std::string inner;
+          if (!ReadGameObjects(bytes + file.offset, file.size, s, infos, staged, &inner)) {
+            *why = "holds a " + SuperchunkFileName("U7IREG", s) + " that " + inner;
+            return false;
+          }
+        }
+        return true;
+      });
+}
+
+}  // namespace
+
+bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, World* world,
+               std::string* error) {
+  FolderNames top, statics;
+  if (!ListFolder(game_dir, &top)) {
+    *error = AboutFile(game_dir, "is not a folder that can be read");
+    return false;
+  }
+  const std::string statics_path = FindInFolder(top, "STATIC");
+  if (statics_path.empty()) {
+    *error = AboutFile(game_dir, "has no STATIC folder");
+    return false;
+  }
+  if (!ListFolder(statics_path, &statics)) {
+    *error = AboutFile(statics_path, "is not a folder that can be read");
+    return false;
+  }
+  World loaded;
+  if (!ReadGameFile(statics, "U7MAP", kLargestSmallFileBytes, nullptr, error,
+                    [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+                      return ReadMapFile(b, n, &loaded.map, why);
+                    }) ||
+      !ReadGameFile(statics, "U7CHUNKS", kLargestChunksBytes, nullptr, error,
+                    [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+                      return ReadChunksFile(b, n, &loaded.chunks, why);
+                    }) ||
+      !ReadGameFile(statics, "SHAPES.VGA", kLargestShapesBytes, nullptr, error,
+                    [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+                      return ReadShapesFile(b, n, &loaded.shapes, why);
+                    }))
+    return false;
+  for (int c = 0; c < kWorldChunkCount; ++c) {
+    if (loaded.map[static_cast<std::size_t>(c)] >= loaded.chunks.size()) {
+      const std::string path = FindInFolder(statics, "U7MAP");
+      *error = AboutFile(path, "names chunk pattern " +
+                                   std::to_string(loaded.map[static_cast<std::size_t>(c)]) +
+                                   " at chunk (" + std::to_string(c % kWorldChunks) + ", " +
+                                   std::to_string(c / kWorldChunks) + "), but U7CHUNKS holds " +
+                                   std::to_string(loaded.chunks.size()));
+      return false;
+    }
+  }
+
+  // Without TFA.DAT objects could be neither ordered nor hidden; a world of
+  // ground alone does without it.
+  bool found = false;
+  if (!ReadGameFile(statics, "TFA.DAT", kLargestSmallFileBytes, &found, error,
+                    [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+                      return ReadShapeInfoFile(b, n, &loaded.shape_info, why);
+                    }))
+    return false;
+  const bool wants_objects = options.game_objects || !options.gamedat_dir.empty();
+  if (!found) {
+    if (wants_objects || HasObjects(loaded, statics)) {
+      *error = AboutFile(statics_path,
+                         "has no TFA.DAT, without which its objects cannot be drawn in order");
+      return false;
+    }
+    loaded.shape_info.assign(kShapeCount, ShapeInfo{});
+  }
+  if (!ReadGameFile(statics, "PALETTES.FLX", kLargestPalettesBytes, &found, error,
+                    [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+                      return ReadPalettesFile(b, n, &loaded.palettes, why);
+                    }) ||
+      !ReadGameFile(statics, "XFORM.TBL", kLargestSmallFileBytes, &found, error,
+                    [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+                      return ReadXformFile(b, n, &loaded.xform, why);
+                    }))
+    return false;
+
+  loaded.pattern_objects.resize(loaded.chunks.size());
+  for (std::size_t n = 0; n < loaded.chunks.size(); ++n)
+    PatternObjects(loaded.chunks[n], loaded.shapes, loaded.shape_info, &loaded.pattern_objects[n]);
+
+  std::vector<WorldObject> staged;
+  for (int s = 0; s < kSuperchunkCount; ++s) {
+    if (!ReadGameFile(statics, SuperchunkFileName("U7IFIX", s), kLargestObjectsBytes, &found, error,
+                      [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+                        return ReadFixedObjects(b, n, s, loaded.shape_info, &staged, why);
+                      }))
+      return false;
+  }
+  if (wants_objects) {
+    if (!ReadGameObjectsOf(statics, options, loaded.shape_info, &staged, error))
+      return false;
+    loaded.has_game_objects = true;
+  }
+  PlaceObjects(staged, &loaded);
+  MeasureReach(&loaded);
+  *world = std::move(loaded);
+  return true;
+}
+
+const ShapeFrame* FrameToDraw(const World& world, int shape, int frame, bool* reflected) {
+  *reflected = false;
+  if (shape < 0 || static_cast<std::size_t>(shape) >= world.shapes.size() || frame < 0)
+    return nullptr;
+  const std::vector<ShapeFrame>& frames = world.shapes[static_cast<std::size_t>(shape)].frames;
+  // A shape with more than 32 frames has its own frames from 32 on; for the
+  // others a frame number of 32 and up is frame - 32 reflected.
+  if (static_cast<std::size_t>(frame) < frames.size())
+    return &frames[static_cast<std::size_t>(frame)];
+  if (frame < kReflectedFrame || static_cast<std::size_t>(frame - kReflectedFrame) >= frames.size())
+    return nullptr;
+  *reflected = true;
+  return &frames[static_cast<std::size_t>(frame - kReflectedFrame)];
+}
+
+void ChunkObjects(const World& world, int cx, int cy, std::vector<WorldObject>* out) {
+  const std::size_t chunk = static_cast<std::size_t>(cy) * kWorldChunks + cx;
+  if (chunk < world.map.size() && world.map[chunk] < world.pattern_objects.size()) {
+    for (WorldObject object : world.pattern_objects[world.map[chunk]]) {
+      object.tx = static_cast<std::uint16_t>(object.tx + cx * kChunkTiles);
+      object.ty = static_cast<std::uint16_t>(object.ty + cy * kChunkTiles);
+      out->push_back(object);
+    }
+  }
+  if (chunk + 1 < world.placed_first.size()) {
+    out->insert(out->end(), world.placed.begin() + world.placed_first[chunk],
+                world.placed.begin() + world.placed_first[chunk + 1]);
+  }
+}
