@@ -24,7 +24,9 @@ struct Terrain {
   std::uint8_t& At(int x, int y) {
     return ground[static_cast<std::size_t>(Wrap(y)) * kTiles + Wrap(x)];
   }
-  int At(int x, int y) const { return ground[static_cast<std::size_t>(Wrap(y)) * kTiles + Wrap(x)]; }
+  int At(int x, int y) const {
+    return ground[static_cast<std::size_t>(Wrap(y)) * kTiles + Wrap(x)];
+  }
 };
 
 struct Town {
@@ -38,11 +40,11 @@ struct Town {
 // its south wall; a turned house is that house reflected across its
 // diagonal (door in the east wall).
 struct House {
-  int x, y;          // top left tile
-  int long_tiles;    // along the ridge
+  int x, y;        // top left tile
+  int long_tiles;  // along the ridge
   int short_tiles;
   bool turned;
-  int style;         // 0 plaster and tiles, 1 stone and slate, 2 plaster and thatch
+  int style;  // 0 plaster and tiles, 1 stone and slate, 2 plaster and thatch
   int Width() const { return turned ? short_tiles : long_tiles; }
   int Depth() const { return turned ? long_tiles : short_tiles; }
 };
@@ -60,20 +62,19 @@ struct Objects {
   std::vector<Placed> game;   // U7IREG
 };
 
-// Mountain pieces on a grid of kMountainTiles: the frame of piece (i, j) by
-// [j * pieces + i], -1 where none stands; and whether it is snowy.
+// Mountain pieces on a grid of kMountainTiles: the tile word of piece (i, j)
+// by [j * pieces + i], 0 where none stands.
 struct Mountains {
   int pieces = 0;  // along each side
-  std::vector<int> frame;
-  std::vector<bool> snowy;
+  std::vector<std::uint16_t> piece;
   bool Covers(int tx, int ty) const;  // a piece stands over this tile
 };
 
 bool IsWater(int ground);
 
 std::vector<House> PlanHouses(Terrain* terrain, const std::vector<Town>& towns);
-// Also makes the ground at a piece's south-east tile hills where the piece
-// is low there, as the piece draws that tile.
+// Also makes the ground at a piece's south-east tile mountain ground where
+// the piece is low there, as the piece draws that tile.
 Mountains PlanMountains(Terrain* terrain);
 Objects PlaceObjects(const Terrain& terrain, const std::vector<Town>& towns,
                      const std::vector<House>& houses, const Mountains& mountains);

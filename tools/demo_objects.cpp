@@ -1,9 +1,11 @@
 #include "tools/demo_objects.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <thread>
 
 #include "tools/demo_palette.h"
 #include "tools/demo_random.h"
@@ -21,11 +23,11 @@ using demo::Unit;
 // How a paint turns light into a colour: brightness from 0 to 1 across a
 // ramp, raised and lowered by the light on the surface and a speckle.
 struct Paint {
-  int first = 0;       // palette index of the ramp's darkest shade
-  int levels = 1;      // shades in the ramp; 1 for a colour used as it is
-  float base = 0.5f;   // brightness where the light falls sideways
-  float light = 0.6f;  // how much the light changes it
-  float grain = 0.0f;  // speckle
+  int first = 0;        // palette index of the ramp's darkest shade
+  int levels = 1;       // shades in the ramp; 1 for a colour used as it is
+  float base = 0.5f;    // brightness where the light falls sideways
+  float light = 0.6f;   // how much the light changes it
+  float grain = 0.0f;   // speckle
   bool smooth = false;  // shaded by the form around it (leaves, rock), not by its face
 };
 
@@ -43,9 +45,21 @@ struct Model {
   int w, d, h;  // x east, y south, z up, in pixels
   std::vector<std::uint8_t> voxel;
   std::vector<Paint> paints = {Paint{}};  // paint 0: empty
+  // For a model that is a height field: its height at each (x, y), which
+  // lights its smooth paints, continued past the box's edges as it is at
+  // them, so that pieces laid side by side show no seam.
+  std::vector<float> surface;
+
+  float Surface(int x, int y) const {
+    x = std::clamp(x, 0, w - 1);
+    y = std::clamp(y, 0, d - 1);
+    return surface[static_cast<std::size_t>(y) * w + x];
+  }
 
   Model(int x_tiles, int y_tiles, int lifts)
-      : w(8 * x_tiles), d(8 * y_tiles), h(4 * lifts),
+      : w(8 * x_tiles),
+        d(8 * y_tiles),
+        h(4 * lifts),
         voxel(static_cast<std::size_t>(w) * d * h, 0) {}
 
   int AddPaint(const Paint& paint) {
@@ -87,14 +101,16 @@ struct Model {
     for (int z = std::max(z0, 0); z <= std::min(z1, h - 1); ++z)
       for (int y = 0; y < d; ++y)
         for (int x = 0; x < w; ++x) {
-          const float dx = static_cast<float>(x) + 0.5f - cx, dy = static_cast<float>(y) + 0.5f - cy;
+          const float dx = static_cast<float>(x) + 0.5f - cx,
+                      dy = static_cast<float>(y) + 0.5f - cy;
           if (dx * dx + dy * dy <= r * r)
             Set(x, y, z, paint);
         }
   }
   // A line of voxels of the given radius from a to b.
   void Rod(float ax, float ay, float az, float bx, float by, float bz, float r, int paint) {
-    const float length = std::sqrt((bx - ax) * (bx - ax) + (by - ay) * (by - ay) + (bz - az) * (bz - az));
+    const float length =
+        std::sqrt((bx - ax) * (bx - ax) + (by - ay) * (by - ay) + (bz - az) * (bz - az));
     const int steps = static_cast<int>(length * 2.0f) + 1;
     for (int i = 0; i <= steps; ++i) {
       const float t = static_cast<float>(i) / static_cast<float>(steps);
@@ -102,7 +118,8 @@ struct Model {
       for (int z = static_cast<int>(pz - r); z <= static_cast<int>(pz + r); ++z)
         for (int y = static_cast<int>(py - r); y <= static_cast<int>(py + r); ++y)
           for (int x = static_cast<int>(px - r); x <= static_cast<int>(px + r); ++x) {
-            const float dx = static_cast<float>(x) + 0.5f - px, dy = static_cast<float>(y) + 0.5f - py,
+            const float dx = static_cast<float>(x) + 0.5f - px,
+                        dy = static_cast<float>(y) + 0.5f - py,
                         dz = static_cast<float>(z) + 0.5f - pz;
             if (dx * dx + dy * dy + dz * dz <= r * r + 0.25f)
               Set(x, y, z, paint);
@@ -118,7 +135,11 @@ constexpr float kLightX = -0.52f, kLightY = -0.44f, kLightZ = 0.73f;
 // How a visible voxel is lit, from 0 (facing away) to 1 (facing the light).
 float Lighting(const Model& model, int x, int y, int z, bool smooth) {
   float nx = 0, ny = 0, nz = 0;
-  if (smooth) {
+  if (smooth && !model.surface.empty()) {
+    nx = (model.Surface(x - 1, y) - model.Surface(x + 1, y)) * 0.5f;
+    ny = (model.Surface(x, y - 1) - model.Surface(x, y + 1)) * 0.5f;
+    nz = 1.0f;
+  } else if (smooth) {
     // The surface's normal points to where the neighbourhood is empty.
     for (int dz = -2; dz <= 2; ++dz)
       for (int dy = -2; dy <= 2; ++dy)
@@ -151,6 +172,15 @@ float Lighting(const Model& model, int x, int y, int z, bool smooth) {
 // How much of the space just above and around a voxel is open to the sky,
 // from 0 (a cleft) to 1.
 float Openness(const Model& model, int x, int y, int z) {
+  if (!model.surface.empty()) {
+    // How far the ground around rises above this point.
+    float rise = 0;
+    for (int k = 0; k < 8; ++k) {
+      const int dx = (k % 3) - 1 + (k == 4 ? 1 : 0), dy = (k / 3) - 1;
+      rise += std::max(0.0f, model.Surface(x + 3 * dx, y + 3 * dy) - static_cast<float>(z));
+    }
+    return 1.0f - std::min(1.0f, rise / 40.0f);
+  }
   int open = 0, all = 0;
   for (int dz = 1; dz <= 3; ++dz)
     for (int dy = -2; dy <= 2; ++dy)
@@ -231,7 +261,8 @@ void Crown(Model* m, float cx, float cy, float cz, float r, int lumps, std::uint
     for (int z = 0; z < m->h; ++z)
       for (int y = 0; y < m->d; ++y)
         for (int x = 0; x < m->w; ++x) {
-          const float dx = static_cast<float>(x) + 0.5f - lx, dy = static_cast<float>(y) + 0.5f - ly,
+          const float dx = static_cast<float>(x) + 0.5f - lx,
+                      dy = static_cast<float>(y) + 0.5f - ly,
                       dz = (static_cast<float>(z) + 0.5f - lz) * 1.15f;
           const float dist = std::sqrt(dx * dx + dy * dy + dz * dz);
           const float ragged = 1.6f * Noise01(salt + 7, x * 64 + y, z);
@@ -244,17 +275,34 @@ void Crown(Model* m, float cx, float cy, float cz, float r, int lumps, std::uint
   }
 }
 
+// A soft shadow on the ground around the foot of a tree or rock, where
+// nothing of it stands: translucent shade, deeper towards the middle.
+void GroundShadow(Model* m, float cx, float cy, float rx, float ry) {
+  int shade[kShadeLevels];
+  for (int level = 0; level < kShadeLevels; ++level)
+    shade[level] = m->AddPaint(Fixed(ShadeColour(level)));
+  for (int y = 0; y < m->d; ++y)
+    for (int x = 0; x < m->w; ++x) {
+      const float dx = (static_cast<float>(x) + 0.5f - cx) / rx,
+                  dy = (static_cast<float>(y) + 0.5f - cy) / ry;
+      const float dist = dx * dx + dy * dy;
+      if (dist < 1.0f && m->At(x, y, 0) == 0)
+        m->Set(x, y, 0, shade[dist < 0.3f ? 2 : dist < 0.65f ? 1 : 0]);
+    }
+}
+
 ObjectFrame Oak(int frame) {
   Model m(3, 3, 7);
   const std::uint32_t salt = 10 + static_cast<std::uint32_t>(frame);
   const int bark = m.AddPaint(Ramp16(RAMP_DIRT, 0.25f, 0.5f, 0.15f));
   const int leaves = m.AddPaint(Ramp16(RAMP_GRASS, 0.42f, 0.75f, 0.18f, true));
   const int lit = m.AddPaint(Ramp16(RAMP_GRASS, 0.55f, 0.75f, 0.18f, true));
-  m.Cylinder(12.0f, 12.0f, 1.8f, 0, 13, bark);
-  m.Rod(12, 12, 9, 7, 9, 15, 1.0f, bark);
-  m.Rod(12, 12, 10, 16, 10, 16, 1.0f, bark);
-  const float r = 8.6f + 0.8f * static_cast<float>(frame % 2);
-  Crown(&m, 12.0f - 0.5f * static_cast<float>(frame), 12.0f, 18.5f, r, 6, salt, leaves, lit);
+  m.Cylinder(12.0f, 12.0f, 2.0f, 0, 11, bark);
+  m.Rod(12, 12, 8, 8, 9, 13, 1.0f, bark);
+  m.Rod(12, 12, 9, 16, 11, 14, 1.0f, bark);
+  const float r = 9.2f + 0.6f * static_cast<float>(frame % 2);
+  Crown(&m, 12.0f - 0.5f * static_cast<float>(frame), 12.0f, 17.5f, r, 6, salt, leaves, lit);
+  GroundShadow(&m, 15.0f, 15.0f, 9.0f, 9.0f);
   return Draw(m, salt);
 }
 
@@ -264,7 +312,8 @@ ObjectFrame Fir(int frame) {
   const int bark = m.AddPaint(Ramp16(RAMP_DIRT, 0.2f, 0.4f, 0.1f));
   const int needles = m.AddPaint(Ramp16(RAMP_FOREST, 0.45f, 0.8f, 0.2f, true));
   const int tips = m.AddPaint(Ramp16(RAMP_FOREST, 0.62f, 0.8f, 0.2f, true));
-  m.Cylinder(8.0f, 8.0f, 1.2f, 0, 6, bark);
+  m.Cylinder(8.0f, 8.0f, 1.2f, 0, 5, bark);
+  GroundShadow(&m, 10.0f, 10.0f, 6.5f, 6.5f);
   const int top = 27 - 2 * frame;
   const int tiers = 4;
   for (int t = 0; t < tiers; ++t) {
@@ -275,7 +324,8 @@ ObjectFrame Fir(int frame) {
     for (int z = static_cast<int>(z0); z <= static_cast<int>(z1); ++z)
       for (int y = 0; y < m.d; ++y)
         for (int x = 0; x < m.w; ++x) {
-          const float dx = static_cast<float>(x) + 0.5f - 8.0f, dy = static_cast<float>(y) + 0.5f - 8.0f;
+          const float dx = static_cast<float>(x) + 0.5f - 8.0f,
+                      dy = static_cast<float>(y) + 0.5f - 8.0f;
           const float radius = r0 * (1.0f - (static_cast<float>(z) - z0) / (z1 - z0 + 0.5f));
           const float ragged = 1.2f * Noise01(salt, x * 64 + y, z);
           if (dx * dx + dy * dy <= (radius - ragged + 0.6f) * (radius - ragged + 0.6f)) {
@@ -298,10 +348,11 @@ ObjectFrame Birch(int frame) {
   const int leaves = m.AddPaint(leaf);
   leaf.base += 0.14f;
   const int lit = m.AddPaint(leaf);
-  m.Cylinder(8.0f, 8.0f, 1.0f, 0, 14, bark);
-  for (int z = 2; z < 14; z += 3)
+  m.Cylinder(8.0f, 8.0f, 1.0f, 0, 12, bark);
+  for (int z = 2; z < 12; z += 3)
     m.Set(8, 8 + (z % 2), z, mark);
-  Crown(&m, 7.5f, 7.5f, 16.0f, 6.4f, 4, salt, leaves, lit);
+  Crown(&m, 7.5f, 7.5f, 15.5f, 6.6f, 4, salt, leaves, lit);
+  GroundShadow(&m, 10.0f, 10.0f, 6.0f, 6.0f);
   return Draw(m, salt);
 }
 
@@ -313,6 +364,7 @@ ObjectFrame Bush(int frame) {
   const int lit = m.AddPaint(frame == 1 ? Ramp16(RAMP_FOREST, 0.65f, 0.7f, 0.2f, true)
                                         : Ramp16(RAMP_GRASS, 0.58f, 0.7f, 0.2f, true));
   Crown(&m, 8.0f, 8.0f, 2.5f, 6.5f, 4, salt, leaves, lit);
+  GroundShadow(&m, 10.0f, 10.0f, 6.0f, 6.0f);
   if (frame == 2) {
     // Flowers on the outside of the bush.
     const int colours[3] = {m.AddPaint(Fixed(AccentColour(ACCENT_RED))),
@@ -328,7 +380,8 @@ ObjectFrame Bush(int frame) {
 }
 
 // A lump of rock: an ellipsoid roughened and cut by a few flat faces.
-void Rock(Model* m, float cx, float cy, float rx, float ry, float rz, std::uint32_t salt, int paint) {
+void Rock(Model* m, float cx, float cy, float rx, float ry, float rz, std::uint32_t salt,
+          int paint) {
   for (int z = 0; z < m->h; ++z)
     for (int y = 0; y < m->d; ++y)
       for (int x = 0; x < m->w; ++x) {
@@ -339,7 +392,8 @@ void Rock(Model* m, float cx, float cy, float rx, float ry, float rz, std::uint3
         // Facets: planes through the lump at a few angles.
         for (int k = 0; k < 4; ++k) {
           const float a = 6.283f * Noise01(salt, k, 5), tilt = 0.4f + 0.5f * Noise01(salt, k, 6);
-          const float plane = dx * std::cos(a) * tilt + dy * std::sin(a) * tilt + dz * (1.0f - tilt);
+          const float plane =
+              dx * std::cos(a) * tilt + dy * std::sin(a) * tilt + dz * (1.0f - tilt);
           dist = std::max(dist, plane * plane * 1.5f);
         }
         if (dist <= 1.0f - 0.12f * Noise01(salt + 1, x * 64 + y, z))
@@ -351,8 +405,8 @@ ObjectFrame Stones(int frame) {
   Model m(1, 1, 1);
   const std::uint32_t salt = 50 + static_cast<std::uint32_t>(frame);
   const int rock = m.AddPaint(Ramp16(RAMP_ROCK, 0.52f, 0.8f, 0.12f, true));
-  Rock(&m, 4.0f + static_cast<float>(frame % 2), 4.5f, 3.2f, 2.6f, 3.0f + static_cast<float>(frame % 3) * 0.4f,
-       salt, rock);
+  Rock(&m, 4.0f + static_cast<float>(frame % 2), 4.5f, 3.2f, 2.6f,
+       3.0f + static_cast<float>(frame % 3) * 0.4f, salt, rock);
   if (frame >= 2)
     Rock(&m, 1.8f, 2.0f, 1.6f, 1.5f, 1.8f, salt + 5, rock);
   return Draw(m, salt);
@@ -366,6 +420,7 @@ ObjectFrame Boulder(int frame) {
   Rock(&m, 8.0f, 8.5f, 7.2f, 6.0f, 9.0f + static_cast<float>(frame), salt, rock);
   if (frame != 1)
     Rock(&m, 3.5f, 11.5f, 3.2f, 3.0f, 4.5f, salt + 11, rock);
+  GroundShadow(&m, 10.0f, 10.0f, 6.5f, 6.5f);
   for (int z = 0; z < m.h; ++z)
     for (int y = 0; y < m.d; ++y)
       for (int x = 0; x < m.w; ++x)
@@ -381,7 +436,8 @@ ObjectFrame Reeds(int frame) {
   const int stalk = m.AddPaint(Ramp16(RAMP_SWAMP, 0.6f, 0.5f, 0.3f));
   const int head = m.AddPaint(Fixed(AccentColour(ACCENT_DARK_BARK)));
   for (int k = 0; k < 9; ++k) {
-    const int x = static_cast<int>(8.0f * Noise01(salt, k, 1)), y = static_cast<int>(8.0f * Noise01(salt, k, 2));
+    const int x = static_cast<int>(8.0f * Noise01(salt, k, 1)),
+              y = static_cast<int>(8.0f * Noise01(salt, k, 2));
     const int top = 3 + static_cast<int>(5.0f * Noise01(salt, k, 3));
     m.Box(x, x, y, y, 0, top, stalk);
     if (k % 3 == 0)
@@ -397,24 +453,26 @@ ObjectFrame DeadTree(int frame) {
   m.Rod(8, 8, 0, 8, 8, 15, 1.3f, wood);
   for (int k = 0; k < 5; ++k) {
     const float a = 6.283f * Noise01(salt, k, 1);
-    const float z0 = 7.0f + 2.0f * static_cast<float>(k), reach = 5.0f - 0.5f * static_cast<float>(k);
+    const float z0 = 7.0f + 2.0f * static_cast<float>(k),
+                reach = 5.0f - 0.5f * static_cast<float>(k);
     m.Rod(8, 8, z0, 8 + reach * std::cos(a), 8 + reach * std::sin(a), z0 + 4, 0.6f, wood);
   }
   return Draw(m, salt);
 }
 
 // ---------------------------------------------------------------------------
-// The mountains: pieces of one height field, kMountainTiles square, whose
-// corners are high or low as the frame's mask says (bit 0 north-west, 1
-// north-east, 2 south-west, 3 south-east). Along an edge a piece's height
-// depends only on the two corners there and on noise repeating with the
-// piece's size, so neighbouring pieces meet without a seam.
+// The mountains. Along an edge a piece's height depends only on the two
+// corners there and on noise repeating with the piece's size, so that
+// neighbouring pieces meet without a seam; a variant's own crags vanish at
+// the edges.
 
 constexpr int kMountainPx = kMountainTiles * 8;
+constexpr int kPiecesPerShape = 32;  // frames of a mountain shape
 
 // Smooth value noise repeating every kMountainPx pixels.
 float PeriodicNoise(float x, float y, int cells, std::uint32_t salt) {
-  const float fx = x * static_cast<float>(cells) / kMountainPx, fy = y * static_cast<float>(cells) / kMountainPx;
+  const float fx = x * static_cast<float>(cells) / kMountainPx,
+              fy = y * static_cast<float>(cells) / kMountainPx;
   const int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
   auto at = [&](int i, int j) {
     return Noise01(salt, ((i % cells) + cells) % cells, ((j % cells) + cells) % cells);
@@ -426,59 +484,79 @@ float PeriodicNoise(float x, float y, int cells, std::uint32_t salt) {
   return top + (bottom - top) * sv;
 }
 
-ObjectFrame Mountain(int frame, bool snowy) {
+// Corner levels and variant of piece number k (k = combination * variants + variant).
+void PieceOf(int k, int levels[4], int* variant) {
+  *variant = k % kMountainVariants;
+  int combination = k / kMountainVariants;
+  for (int c = 0; c < 4; ++c) {
+    levels[c] = combination % kMountainLevels;
+    combination /= kMountainLevels;
+  }
+}
+
+ObjectFrame Mountain(int k) {
   Model m(kMountainTiles, kMountainTiles, 7);
-  const int mask = frame % 16, variant = frame / 16;
-  const std::uint32_t salt = 200 + static_cast<std::uint32_t>(variant);
-  const int rock = m.AddPaint(Ramp16(RAMP_ROCK, 0.5f, 0.95f, 0.12f, true));
-  const int dark_rock = m.AddPaint(Ramp16(RAMP_ROCK, 0.36f, 0.9f, 0.12f, true));
-  const int scree = m.AddPaint(Ramp16(RAMP_HILLS, 0.5f, 0.8f, 0.2f, true));
-  const int snow = m.AddPaint(Ramp16(RAMP_SNOW, 0.62f, 0.7f, 0.08f, true));
-  const float high[4] = {static_cast<float>(mask & 1), static_cast<float>((mask >> 1) & 1),
-                         static_cast<float>((mask >> 2) & 1), static_cast<float>((mask >> 3) & 1)};
+  int level[4], variant;
+  PieceOf(k, level, &variant);
+  const std::uint32_t salt =
+      200 + static_cast<std::uint32_t>(k) * 4 + static_cast<std::uint32_t>(variant);
+  const int rock = m.AddPaint(Ramp16(RAMP_ROCK, 0.4f, 1.3f, 0.1f, true));
+  const int dark_rock = m.AddPaint(Ramp16(RAMP_ROCK, 0.3f, 1.3f, 0.1f, true));
+  const int scree = m.AddPaint(Ramp16(RAMP_ROCK, 0.45f, 0.8f, 0.3f, true));
+  const int snow = m.AddPaint(Ramp16(RAMP_SNOW, 0.6f, 0.8f, 0.06f, true));
+  constexpr float kLevelPx[kMountainLevels] = {0.0f, 12.0f, 20.0f, 28.0f};
   const float peak = static_cast<float>(m.h) - 1.0f;
+  m.surface.assign(static_cast<std::size_t>(m.w) * m.d, 0.0f);
   for (int y = 0; y < m.d; ++y)
     for (int x = 0; x < m.w; ++x) {
-      const float u = (static_cast<float>(x) + 0.5f) / kMountainPx, v = (static_cast<float>(y) + 0.5f) / kMountainPx;
-      const float su = u * u * (3 - 2 * u), sv = v * v * (3 - 2 * v);
-      const float base = (high[0] * (1 - su) + high[1] * su) * (1 - sv) + (high[2] * (1 - su) + high[3] * su) * sv;
-      // Shared relief (meets the neighbours), and the variant's own crags
-      // (vanishing at the edges).
-      const float shared = PeriodicNoise(static_cast<float>(x), static_cast<float>(y), 3, 300) * 0.65f +
-                           PeriodicNoise(static_cast<float>(x), static_cast<float>(y), 8, 301) * 0.35f;
+      const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+      const float u = fx / kMountainPx, v = fy / kMountainPx;
+      // Straight between the corners, so that no piece shows its corners as
+      // flats; the piece's own crags on top, vanishing at its edges.
+      const float base = (kLevelPx[level[0]] * (1 - u) + kLevelPx[level[1]] * u) * (1 - v) +
+                         (kLevelPx[level[2]] * (1 - u) + kLevelPx[level[3]] * u) * v;
+      // Crags: a folded noise, sharp along its ridges; near the edges the one
+      // every piece shares, inside the piece's own.
       const float window = std::sin(3.1416f * u) * std::sin(3.1416f * v);
-      const float own = PeriodicNoise(static_cast<float>(x) * 1.5f, static_cast<float>(y) * 1.5f, 6, salt) - 0.5f;
-      float height = peak * base * (0.45f + 0.55f * shared) + 9.0f * window * own * base;
-      // Ridges: a fold of the relief, sharp at the top.
-      height += 4.0f * base * (1.0f - std::fabs(2.0f * shared - 1.0f)) - 2.0f * base;
+      auto crags = [&](std::uint32_t from) {
+        const float fold = 1.0f - 2.0f * std::fabs(PeriodicNoise(fx, fy, 3, from) - 0.5f);
+        return 8.0f * (fold - 0.5f) + 4.0f * (PeriodicNoise(fx, fy, 8, from + 1) - 0.5f);
+      };
+      const float rise = std::min(1.0f, base / 4.0f);
+      float height = base + rise * (crags(300) * (1.0f - window) + crags(salt) * window);
+      // Steeper towards the peaks.
+      height = height > 0.0f ? peak * std::pow(height / peak, 1.3f) : 0.0f;
       height = std::min(height, peak);
-      if (height < 0.6f)
+      m.surface[static_cast<std::size_t>(y) * m.w + x] = std::max(height, 0.0f);
+      if (height < 0.8f)
         continue;
       const int top = static_cast<int>(height);
       for (int z = 0; z <= top; ++z) {
-        int paint = (Noise01(salt + 5, x / 3 * 64 + y / 3, z / 3) > 0.7f) ? dark_rock : rock;
-        if (height < 5.0f && z > top - 2)
+        int paint = Noise01(salt + 5, x / 3 * 64 + y / 3, z / 3) > 0.72f ? dark_rock : rock;
+        if (height < 3.5f)
           paint = scree;
-        if (snowy && static_cast<float>(z) > peak * 0.62f + 3.0f * Noise01(salt + 6, x / 2 * 64 + y / 2, 0))
+        if (static_cast<float>(z) > 22.5f + 3.0f * Noise01(salt + 6, x / 2 * 64 + y / 2, 0))
           paint = snow;
         m.Set(x, y, z, paint);
       }
     }
   // Where the piece is low at its south-east tile, it draws that tile as the
-  // hills that lie there, since the ground under a piece is not drawn.
-  if ((mask & 8) == 0) {
+  // mountain ground that lies there, since the ground under a piece is not
+  // drawn.
+  if (level[3] == 0) {
     std::vector<int> paint_of(256, 0);
     for (int y = m.d - 8; y < m.d; ++y)
       for (int x = m.w - 8; x < m.w; ++x) {
         if (m.At(x, y, 0) != 0)
           continue;
-        const std::uint8_t colour = DemoGroundTexel(GROUND_HILLS, frame % kGroundFrames, x % 8, y % 8);
+        const std::uint8_t colour =
+            DemoGroundTexel(GROUND_MOUNTAIN, k % kGroundFrames, x % 8, y % 8);
         if (paint_of[colour] == 0)
           paint_of[colour] = m.AddPaint(Fixed(colour));
         m.Set(x, y, 0, paint_of[colour]);
       }
   }
-  return Draw(m, static_cast<std::uint32_t>(frame + (snowy ? 64 : 0)));
+  return Draw(m, static_cast<std::uint32_t>(k));
 }
 
 // ---------------------------------------------------------------------------
@@ -567,7 +645,7 @@ ObjectFrame Window(int frame) {
       // Clear glass with a glint towards the top left.
       m.Set(x, 5, z, glass[std::clamp((z - 8) / 2 + (5 - x) / 2 - 1, 0, kGlassLevels - 1)]);
     }
-  m.Box(1, 6, 5, 7, 6, 6, frame_paint);  // sill
+  m.Box(1, 6, 5, 7, 6, 6, frame_paint);   // sill
   m.Box(3, 4, 5, 5, 8, 14, frame_paint);  // the bar down the middle
   m.Box(2, 5, 5, 5, 11, 11, frame_paint);
   return Draw(m, 320 + static_cast<std::uint32_t>(frame));
@@ -774,8 +852,8 @@ ObjectFrame Tableware(int frame) {
       const int apple = m.AddPaint(Fixed(AccentColour(ACCENT_RED)));
       m.Cylinder(4.0f, 4.0f, 3.0f, 0, 1, bowl);
       for (int k = 0; k < 4; ++k)
-        m.Ellipsoid(3.0f + static_cast<float>(k % 2) * 2.2f, 3.0f + static_cast<float>(k / 2) * 2.2f, 2.2f,
-                    1.2f, 1.2f, 1.2f, apple);
+        m.Ellipsoid(3.0f + static_cast<float>(k % 2) * 2.2f,
+                    3.0f + static_cast<float>(k / 2) * 2.2f, 2.2f, 1.2f, 1.2f, 1.2f, apple);
       break;
     }
   }
@@ -809,18 +887,17 @@ ObjectFrame Well() {
 }
 
 ObjectFrame LampPost() {
-  Model m(1, 1, 6);
+  Model m(1, 1, 4);
   const int iron = m.AddPaint(Fixed(AccentColour(ACCENT_IRON)));
   const int flame = m.AddPaint(Fixed(AccentColour(ACCENT_FLAME)));
-  m.Cylinder(4.0f, 4.0f, 1.0f, 0, 17, iron);
+  m.Cylinder(4.0f, 4.0f, 1.0f, 0, 10, iron);
   m.Cylinder(4.0f, 4.0f, 2.0f, 0, 1, iron);
-  m.Box(2, 5, 2, 5, 18, 18, iron);
-  m.Box(2, 5, 2, 5, 19, 21, flame);
+  m.Box(2, 5, 2, 5, 11, 11, iron);
+  m.Box(2, 5, 2, 5, 12, 14, flame);
   for (int x : {2, 5})
     for (int y : {2, 5})
-      m.Box(x, x, y, y, 19, 21, iron);
-  m.Box(2, 5, 2, 5, 22, 22, iron);
-  m.Box(3, 4, 3, 4, 23, 23, iron);
+      m.Box(x, x, y, y, 12, 14, iron);
+  m.Box(2, 5, 2, 5, 15, 15, iron);
   return Draw(m, 590);
 }
 
@@ -832,11 +909,13 @@ ObjectFrame LightPool() {
     light[level] = m.AddPaint(Fixed(LightColour(level)));
   for (int y = 0; y < m.d; ++y)
     for (int x = 0; x < m.w; ++x) {
-      const float dx = static_cast<float>(x) + 0.5f - 12.0f, dy = static_cast<float>(y) + 0.5f - 12.0f;
+      const float dx = static_cast<float>(x) + 0.5f - 12.0f,
+                  dy = static_cast<float>(y) + 0.5f - 12.0f;
       const float dist = std::sqrt(dx * dx + dy * dy) / 11.5f;
       if (dist >= 1.0f)
         continue;
-      const int level = std::clamp(static_cast<int>((1.0f - dist) * kLightLevels), 0, kLightLevels - 1);
+      const int level =
+          std::clamp(static_cast<int>((1.0f - dist) * kLightLevels), 0, kLightLevels - 1);
       m.Set(x, y, 0, light[level]);
     }
   return Draw(m, 600);
@@ -865,6 +944,12 @@ ShapeInfo Info(int x_tiles, int y_tiles, int lifts, int shape_class, bool solid 
   return info;
 }
 
+// Trees and rocks cast translucent shadows.
+ShapeInfo Shadowed(ShapeInfo info) {
+  info.translucent = true;
+  return info;
+}
+
 // Shape classes as the game numbers them.
 constexpr int kClassPlain = 0, kClassQuantity = 3, kClassBreakable = 4, kClassContainer = 6,
               kClassBuilding = 14;
@@ -877,26 +962,23 @@ std::vector<ShapeDesign> Designs() {
   ShapeInfo pool = Info(3, 3, 0, kClassPlain, false);
   pool.translucent = true;
   return {
-      {SHAPE_OAK, 3, Info(3, 3, 7, kClassPlain)},
-      {SHAPE_FIR, 3, Info(2, 2, 7, kClassPlain)},
-      {SHAPE_BIRCH, 3, Info(2, 2, 6, kClassPlain)},
-      {SHAPE_BUSH, 3, Info(2, 2, 2, kClassPlain)},
+      {SHAPE_OAK, 3, Shadowed(Info(3, 3, 7, kClassPlain))},
+      {SHAPE_FIR, 3, Shadowed(Info(2, 2, 7, kClassPlain))},
+      {SHAPE_BIRCH, 3, Shadowed(Info(2, 2, 6, kClassPlain))},
+      {SHAPE_BUSH, 3, Shadowed(Info(2, 2, 2, kClassPlain))},
       {SHAPE_STONES, 4, Info(1, 1, 1, kClassPlain)},
-      {SHAPE_BOULDER, 3, Info(2, 2, 3, kClassPlain)},
+      {SHAPE_BOULDER, 3, Shadowed(Info(2, 2, 3, kClassPlain))},
       {SHAPE_REEDS, 2, Info(1, 1, 2, kClassPlain, false)},
       {SHAPE_DEAD_TREE, 2, Info(2, 2, 6, kClassPlain)},
       {SHAPE_WELL, 1, Info(2, 2, 4, kClassPlain)},
-      {SHAPE_LAMP_POST, 1, Info(1, 1, 6, kClassPlain)},
-      {SHAPE_MOUNTAIN, 16 * kMountainVariants, Info(kMountainTiles, kMountainTiles, 7, kClassBuilding)},
-      {SHAPE_SNOWY_MOUNTAIN, 16 * kMountainVariants,
-       Info(kMountainTiles, kMountainTiles, 7, kClassBuilding)},
+      {SHAPE_LAMP_POST, 1, Info(1, 1, 4, kClassPlain)},
       {SHAPE_WALL, 5, Info(1, 1, kWallLifts, kClassPlain)},
       {SHAPE_WINDOW, 2, window},
       {SHAPE_DOOR, 2, door},
       {SHAPE_ROOF_6X5, 3, Info(6, 5, 4, kClassBuilding)},
-      {SHAPE_ROOF_7X5, 3, Info(7, 5, 4, kClassBuilding)},
       {SHAPE_ROOF_7X6, 3, Info(7, 6, 4, kClassBuilding)},
       {SHAPE_ROOF_8X6, 3, Info(8, 6, 4, kClassBuilding)},
+      {SHAPE_ROOF_8X7, 3, Info(8, 7, 4, kClassBuilding)},
       {SHAPE_TABLE, 1, Info(2, 1, kTableLifts, kClassBreakable)},
       {SHAPE_CHAIR, 2, Info(1, 1, 3, kClassBreakable)},
       {SHAPE_BED, 2, Info(1, 2, 2, kClassBreakable)},
@@ -912,50 +994,116 @@ std::vector<ShapeDesign> Designs() {
 
 }  // namespace
 
+MountainFrame MountainPiece(const int levels[4], int variant) {
+  const int combination =
+      levels[0] +
+      kMountainLevels * (levels[1] + kMountainLevels * (levels[2] + kMountainLevels * levels[3]));
+  const int k = combination * kMountainVariants + variant;
+  return {SHAPE_MOUNTAIN + k / kPiecesPerShape, k % kPiecesPerShape};
+}
+
 ObjectFrame DemoObjectFrame(int shape, int frame) {
+  if (shape >= SHAPE_MOUNTAIN && shape < SHAPE_MOUNTAIN_END)
+    return Mountain((shape - SHAPE_MOUNTAIN) * kPiecesPerShape + frame);
   switch (shape) {
-    case SHAPE_OAK: return Oak(frame);
-    case SHAPE_FIR: return Fir(frame);
-    case SHAPE_BIRCH: return Birch(frame);
-    case SHAPE_BUSH: return Bush(frame);
-    case SHAPE_STONES: return Stones(frame);
-    case SHAPE_BOULDER: return Boulder(frame);
-    case SHAPE_REEDS: return Reeds(frame);
-    case SHAPE_DEAD_TREE: return DeadTree(frame);
-    case SHAPE_WELL: return Well();
-    case SHAPE_LAMP_POST: return LampPost();
-    case SHAPE_MOUNTAIN: return Mountain(frame, false);
-    case SHAPE_SNOWY_MOUNTAIN: return Mountain(frame, true);
-    case SHAPE_WALL: return Wall(frame);
-    case SHAPE_WINDOW: return Window(frame);
-    case SHAPE_DOOR: return Door(frame);
-    case SHAPE_ROOF_6X5: return Roof(6, 5, frame);
-    case SHAPE_ROOF_7X5: return Roof(7, 5, frame);
-    case SHAPE_ROOF_7X6: return Roof(7, 6, frame);
-    case SHAPE_ROOF_8X6: return Roof(8, 6, frame);
-    case SHAPE_TABLE: return Table();
-    case SHAPE_CHAIR: return Chair(frame);
-    case SHAPE_BED: return Bed(frame);
-    case SHAPE_CHEST: return Chest();
-    case SHAPE_BARREL: return Barrel();
-    case SHAPE_CUPBOARD: return Cupboard();
-    case SHAPE_TABLEWARE: return Tableware(frame);
-    case SHAPE_COINS: return Coins();
-    case SHAPE_LIGHT_POOL: return LightPool();
-    default: return Egg();
+    case SHAPE_OAK:
+      return Oak(frame);
+    case SHAPE_FIR:
+      return Fir(frame);
+    case SHAPE_BIRCH:
+      return Birch(frame);
+    case SHAPE_BUSH:
+      return Bush(frame);
+    case SHAPE_STONES:
+      return Stones(frame);
+    case SHAPE_BOULDER:
+      return Boulder(frame);
+    case SHAPE_REEDS:
+      return Reeds(frame);
+    case SHAPE_DEAD_TREE:
+      return DeadTree(frame);
+    case SHAPE_WELL:
+      return Well();
+    case SHAPE_LAMP_POST:
+      return LampPost();
+    case SHAPE_WALL:
+      return Wall(frame);
+    case SHAPE_WINDOW:
+      return Window(frame);
+    case SHAPE_DOOR:
+      return Door(frame);
+    case SHAPE_ROOF_6X5:
+      return Roof(6, 5, frame);
+    case SHAPE_ROOF_7X6:
+      return Roof(7, 6, frame);
+    case SHAPE_ROOF_8X6:
+      return Roof(8, 6, frame);
+    case SHAPE_ROOF_8X7:
+      return Roof(8, 7, frame);
+    case SHAPE_TABLE:
+      return Table();
+    case SHAPE_CHAIR:
+      return Chair(frame);
+    case SHAPE_BED:
+      return Bed(frame);
+    case SHAPE_CHEST:
+      return Chest();
+    case SHAPE_BARREL:
+      return Barrel();
+    case SHAPE_CUPBOARD:
+      return Cupboard();
+    case SHAPE_TABLEWARE:
+      return Tableware(frame);
+    case SHAPE_COINS:
+      return Coins();
+    case SHAPE_LIGHT_POOL:
+      return LightPool();
+    default:
+      return Egg();
   }
 }
 
-void AddDemoObjectShapes(GameWorld* world, std::vector<ShapeInfo>* shape_info) {
+void AddDemoObjectShapes(GameWorld* world) {
   if (world->shapes.size() < kDemoShapeEnd)
     world->shapes.resize(kDemoShapeEnd);
-  if (shape_info->size() < kDemoShapeEnd)
-    shape_info->resize(kDemoShapeEnd);
-  for (const ShapeDesign& design : Designs()) {
-    std::vector<ObjectFrame> frames;
+  if (world->shape_info.size() < kDemoShapeEnd)
+    world->shape_info.resize(kDemoShapeEnd);
+  static_assert(kMountainCombinations * kMountainVariants ==
+                    (SHAPE_MOUNTAIN_END - SHAPE_MOUNTAIN) * kPiecesPerShape,
+                "the mountain shapes hold every piece");
+  std::vector<ShapeDesign> designs = Designs();
+  for (int shape = SHAPE_MOUNTAIN; shape < SHAPE_MOUNTAIN_END; ++shape)
+    designs.push_back(
+        {shape, kPiecesPerShape, Info(kMountainTiles, kMountainTiles, 7, kClassBuilding)});
+  // Every frame is drawn on its own, so the frames are shared out among a
+  // few threads; the pictures do not depend on how.
+  struct Job {
+    int shape, frame;
+  };
+  std::vector<Job> jobs;
+  for (const ShapeDesign& design : designs)
     for (int f = 0; f < design.frames; ++f)
-      frames.push_back(DemoObjectFrame(design.shape, f));
+      jobs.push_back({design.shape, f});
+  std::vector<ObjectFrame> drawn(jobs.size());
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i = next++; i < jobs.size(); i = next++)
+      drawn[i] = DemoObjectFrame(jobs[i].shape, jobs[i].frame);
+  };
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < threads; ++t)
+    pool.emplace_back(work);
+  work();
+  for (std::thread& thread : pool)
+    thread.join();
+  std::size_t at = 0;
+  for (const ShapeDesign& design : designs) {
+    const std::vector<ObjectFrame> frames(
+        drawn.begin() + static_cast<std::ptrdiff_t>(at),
+        drawn.begin() + static_cast<std::ptrdiff_t>(at + design.frames));
+    at += static_cast<std::size_t>(design.frames);
     world->shapes[static_cast<std::size_t>(design.shape)] = ObjectShapeRecord(frames);
-    (*shape_info)[static_cast<std::size_t>(design.shape)] = design.info;
+    world->shape_info[static_cast<std::size_t>(design.shape)] = design.info;
   }
 }

@@ -26,17 +26,16 @@ const Rgb kRampAnchors[RAMP_COUNT][3] = {
 
 // Dark and light ends of the objects' short ramps.
 const Rgb kObjectRampEnds[OBJECT_RAMP_COUNT][2] = {
-    {{22, 6, 4}, {58, 30, 20}},   // roof tiles
-    {{34, 31, 26}, {63, 61, 55}}, // whitewash
-    {{12, 6, 3}, {40, 26, 14}},   // timber
-    {{9, 11, 15}, {34, 38, 44}},  // slate
-    {{28, 10, 2}, {62, 46, 10}},  // autumn leaves
+    {{22, 6, 4}, {58, 30, 20}},    // roof tiles
+    {{34, 31, 26}, {63, 61, 55}},  // whitewash
+    {{12, 6, 3}, {40, 26, 14}},    // timber
+    {{9, 11, 15}, {34, 38, 44}},   // slate
+    {{28, 10, 2}, {62, 46, 10}},   // autumn leaves
 };
 
 const Rgb kAccents[ACCENT_COUNT] = {
-    {52, 9, 9},   {61, 55, 12}, {41, 20, 51}, {61, 61, 58}, {23, 14, 6},
-    {14, 8, 4},   {59, 33, 8},  {12, 22, 48}, {58, 46, 12}, {16, 17, 19},
-    {56, 53, 44}, {10, 32, 18}, {63, 52, 22},
+    {52, 9, 9},   {61, 55, 12}, {41, 20, 51}, {61, 61, 58}, {23, 14, 6},  {14, 8, 4},   {59, 33, 8},
+    {12, 22, 48}, {58, 46, 12}, {16, 17, 19}, {56, 53, 44}, {10, 32, 18}, {63, 52, 22},
 };
 
 // The colour each translucent entry blends in, and how much of it (in 64ths).

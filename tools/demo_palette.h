@@ -32,8 +32,14 @@ constexpr int kFoamFirst = 1 + RAMP_COUNT * kRampLevels;  // 8 foam shades, pale
 constexpr int kFoamLevels = 8;
 
 // Short ramps for objects: roof tiles, whitewash, timber, slate, autumn leaves.
-enum DemoObjectRamp { OBJECT_ROOF, OBJECT_PLASTER, OBJECT_TIMBER, OBJECT_SLATE, OBJECT_AUTUMN,
-                      OBJECT_RAMP_COUNT };
+enum DemoObjectRamp {
+  OBJECT_ROOF,
+  OBJECT_PLASTER,
+  OBJECT_TIMBER,
+  OBJECT_SLATE,
+  OBJECT_AUTUMN,
+  OBJECT_RAMP_COUNT
+};
 constexpr int kObjectRampFirst = kFoamFirst + kFoamLevels;
 constexpr int kObjectRampLevels = 8;
 constexpr int kAccentFirst = kObjectRampFirst + OBJECT_RAMP_COUNT * kObjectRampLevels;

@@ -3,11 +3,13 @@
 // high ground, trees, bushes, reeds and rocks over the rest.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 
 #include "tools/demo_land.h"
 #include "tools/demo_objects.h"
 #include "tools/demo_random.h"
+#include "world/world.h"
 
 namespace demo {
 
@@ -37,7 +39,7 @@ struct HouseSize {
   int long_tiles, short_tiles, roof;
 };
 constexpr HouseSize kHouseSizes[] = {
-    {6, 5, SHAPE_ROOF_6X5}, {7, 5, SHAPE_ROOF_7X5}, {7, 6, SHAPE_ROOF_7X6}, {8, 6, SHAPE_ROOF_8X6}};
+    {6, 5, SHAPE_ROOF_6X5}, {7, 6, SHAPE_ROOF_7X6}, {8, 6, SHAPE_ROOF_8X6}, {8, 7, SHAPE_ROOF_8X7}};
 
 constexpr int kHousesPerTown = 7;
 
@@ -76,7 +78,9 @@ void BuildHouse(const House& house, int number, Objects* out) {
   auto segment = [&](int lx, int ly) {
     if (stone)
       return static_cast<int>(WALL_STONE);
-    return (Hash(SALT_HOUSES, static_cast<std::uint32_t>(number), static_cast<std::uint32_t>(lx * 16 + ly)) % 3 ==
+    return (Hash(SALT_HOUSES, static_cast<std::uint32_t>(number),
+                 static_cast<std::uint32_t>(lx * 16 + ly)) %
+                3 ==
             0)
                ? static_cast<int>(WALL_BRACED)
                : static_cast<int>(WALL_PLASTER);
@@ -151,7 +155,9 @@ std::vector<House> PlanHouses(Terrain* terrain, const std::vector<Town>& towns) 
     const int s = t.size_tiles;
     std::vector<House> candidates;
     auto size_of = [&](int n) {
-      return kHouseSizes[Hash(SALT_HOUSES + 2, static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(n)) % 4];
+      return kHouseSizes[Hash(SALT_HOUSES + 2, static_cast<std::uint32_t>(k),
+                              static_cast<std::uint32_t>(n)) %
+                         4];
     };
     int n = 0;
     // Along the north and south sides of the square, then the west and east.
@@ -178,9 +184,9 @@ std::vector<House> PlanHouses(Terrain* terrain, const std::vector<Town>& towns) 
             house.x = t.x + s + 3, house.y = along;
             break;
         }
-        house.style = static_cast<int>(Hash(SALT_HOUSES + 3, static_cast<std::uint32_t>(k),
-                                            static_cast<std::uint32_t>(n)) %
-                                       3);
+        house.style = static_cast<int>(
+            Hash(SALT_HOUSES + 3, static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(n)) %
+            3);
         candidates.push_back(house);
         along += size.long_tiles + 2;
       }
@@ -221,42 +227,79 @@ std::vector<House> PlanHouses(Terrain* terrain, const std::vector<Town>& towns) 
 
 bool Mountains::Covers(int tx, int ty) const {
   const int i = Wrap(tx) / kMountainTiles, j = Wrap(ty) / kMountainTiles;
-  return frame[static_cast<std::size_t>(j) * pieces + i] >= 0;
+  return piece[static_cast<std::size_t>(j) * pieces + i] != 0;
 }
 
 Mountains PlanMountains(Terrain* land) {
   const Terrain& terrain = *land;
   Mountains m;
   m.pieces = kTiles / kMountainTiles;
-  m.frame.assign(static_cast<std::size_t>(m.pieces) * m.pieces, -1);
-  m.snowy.assign(m.frame.size(), false);
-  auto high = [&](int i, int j) {
-    const int g = terrain.At(i * kMountainTiles, j * kMountainTiles);
-    return g == GROUND_MOUNTAIN || g == GROUND_SNOW;
+  m.piece.assign(static_cast<std::size_t>(m.pieces) * m.pieces, 0);
+  // A corner on mountain ground stands at level 1 to 3 by the height there.
+  std::vector<float> sample;
+  for (std::size_t i = 0; i < terrain.height.size(); i += 97)
+    sample.push_back(terrain.height[i]);
+  std::sort(sample.begin(), sample.end());
+  const float foot = sample[sample.size() * 93 / 100], top = sample.back();
+  // On the mountain ground a corner stands at level 0 to 3, by its height,
+  // a ridge noise and a little chance: ranges of peaks over rocky ground.
+  // Ridges: a folded value noise over cells of a few pieces.
+  constexpr int kRidgeCell = 3;
+  auto lattice = [&](int i, int j) {
+    const int cells = m.pieces / kRidgeCell;
+    return Unit(Hash(SALT_OBJECT_FORM + 1,
+                     static_cast<std::uint32_t>(((i % cells) + cells) % cells),
+                     static_cast<std::uint32_t>(((j % cells) + cells) % cells)));
   };
-  auto snow = [&](int i, int j) { return terrain.At(i * kMountainTiles, j * kMountainTiles) == GROUND_SNOW; };
+  auto ridge = [&](int i, int j) {
+    const int ci = i / kRidgeCell, cj = j / kRidgeCell;
+    const float u = static_cast<float>(i % kRidgeCell) / kRidgeCell,
+                v = static_cast<float>(j % kRidgeCell) / kRidgeCell;
+    const float a = lattice(ci, cj) + (lattice(ci + 1, cj) - lattice(ci, cj)) * u;
+    const float b = lattice(ci, cj + 1) + (lattice(ci + 1, cj + 1) - lattice(ci, cj + 1)) * u;
+    return 1.0f - 2.0f * std::fabs(a + (b - a) * v - 0.5f);
+  };
+  auto level = [&](int i, int j) {
+    const int x = i * kMountainTiles, y = j * kMountainTiles;
+    const int g = terrain.At(x, y);
+    if (g != GROUND_MOUNTAIN && g != GROUND_SNOW)
+      return 0;
+    const float h = terrain.height[static_cast<std::size_t>(Wrap(y)) * kTiles + Wrap(x)];
+    const float t = std::clamp((h - foot) / (top - foot), 0.0f, 1.0f);
+    const float jitter = Unit(
+        Hash(SALT_OBJECT_FORM + 2, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j)));
+    const float rank = 0.5f * std::sqrt(t) + 0.6f * ridge(i, j) + 0.3f * (jitter - 0.5f);
+    return rank < 0.55f ? 0 : rank < 0.72f ? 1 : rank < 0.86f ? 2 : 3;
+  };
+  // Every corner's level first: the ground is changed only after.
+  std::vector<std::uint8_t> levels_at(m.piece.size());
+  for (int j = 0; j < m.pieces; ++j)
+    for (int i = 0; i < m.pieces; ++i)
+      levels_at[static_cast<std::size_t>(j) * m.pieces + i] =
+          static_cast<std::uint8_t>(level(i, j));
+  auto level_at = [&](int i, int j) {
+    return static_cast<int>(
+        levels_at[static_cast<std::size_t>(j % m.pieces) * m.pieces + i % m.pieces]);
+  };
   for (int j = 0; j < m.pieces; ++j)
     for (int i = 0; i < m.pieces; ++i) {
-      const int mask = (high(i, j) ? 1 : 0) | (high(i + 1, j) ? 2 : 0) | (high(i, j + 1) ? 4 : 0) |
-                       (high(i + 1, j + 1) ? 8 : 0);
-      if (mask == 0)
+      const int levels[4] = {level_at(i, j), level_at(i + 1, j), level_at(i, j + 1),
+                             level_at(i + 1, j + 1)};
+      if (levels[0] + levels[1] + levels[2] + levels[3] == 0)
         continue;
-      const std::size_t at = static_cast<std::size_t>(j) * m.pieces + i;
-      const int variant = static_cast<int>(Hash(SALT_OBJECT_FORM, static_cast<std::uint32_t>(i),
-                                                static_cast<std::uint32_t>(j)) %
-                                           kMountainVariants);
-      m.frame[at] = mask + 16 * variant;
-      m.snowy[at] = snow(i, j) || snow(i + 1, j) || snow(i, j + 1) || snow(i + 1, j + 1);
-    }
-  // Ground changed only after every mask is known.
-  for (int j = 0; j < m.pieces; ++j)
-    for (int i = 0; i < m.pieces; ++i) {
-      const int frame = m.frame[static_cast<std::size_t>(j) * m.pieces + i];
-      if (frame < 0 || (frame & 8) != 0)
-        continue;
-      const int x = i * kMountainTiles + kMountainTiles - 1, y = j * kMountainTiles + kMountainTiles - 1;
-      for (int k = 0; k < 4; ++k)
-        land->At(x + k % 2, y + k / 2) = GROUND_HILLS;
+      const int variant = static_cast<int>(
+          Hash(SALT_OBJECT_FORM, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j)) %
+          kMountainVariants);
+      const MountainFrame piece = MountainPiece(levels, variant);
+      m.piece[static_cast<std::size_t>(j) * m.pieces + i] = TileWord(piece.shape, piece.frame);
+      // Where the piece is low at its south-east tile it draws that tile as
+      // mountain ground: the ground there is made so.
+      if (levels[3] == 0) {
+        const int x = i * kMountainTiles + kMountainTiles - 1,
+                  y = j * kMountainTiles + kMountainTiles - 1;
+        for (int k = 0; k < 4; ++k)
+          land->At(x + k % 2, y + k / 2) = GROUND_MOUNTAIN;
+      }
     }
   return m;
 }
@@ -269,8 +312,10 @@ void FurnishSquares(const std::vector<Town>& towns, Objects* out) {
   for (const Town& t : towns) {
     const int s = t.size_tiles;
     out->fixed.push_back({t.CentreX(), t.CentreY(), 0, SHAPE_WELL, 0, {}});
-    for (const auto& [x, y] : std::array<std::pair<int, int>, 4>{
-             {{t.x + 1, t.y + 1}, {t.x + s - 2, t.y + 1}, {t.x + 1, t.y + s - 2}, {t.x + s - 2, t.y + s - 2}}}) {
+    for (const auto& [x, y] : std::array<std::pair<int, int>, 4>{{{t.x + 1, t.y + 1},
+                                                                  {t.x + s - 2, t.y + 1},
+                                                                  {t.x + 1, t.y + s - 2},
+                                                                  {t.x + s - 2, t.y + s - 2}}}) {
       out->fixed.push_back({x + 1, y + 1, 0, SHAPE_LIGHT_POOL, 0, {}});
       out->fixed.push_back({x, y, 0, SHAPE_LAMP_POST, 0, {}});
     }
@@ -297,23 +342,27 @@ void GrowPlants(const Terrain& terrain, const std::vector<std::uint8_t>& blocked
   std::vector<float> sample;
   for (std::size_t i = 0; i < terrain.height.size(); i += 101)
     sample.push_back(terrain.height[i]);
-  std::nth_element(sample.begin(), sample.begin() + static_cast<std::ptrdiff_t>(sample.size() * 3 / 4),
+  std::nth_element(sample.begin(),
+                   sample.begin() + static_cast<std::ptrdiff_t>(sample.size() * 3 / 4),
                    sample.end());
   const float upland = sample[sample.size() * 3 / 4];
-  const Plant oak{SHAPE_OAK, 3, 3, true}, fir{SHAPE_FIR, 2, 3, true}, birch{SHAPE_BIRCH, 2, 3, true},
-      bush{SHAPE_BUSH, 2, 3, true}, stones{SHAPE_STONES, 1, 4, true}, boulder{SHAPE_BOULDER, 2, 3, true},
+  const Plant oak{SHAPE_OAK, 3, 3, true}, fir{SHAPE_FIR, 2, 3, true},
+      birch{SHAPE_BIRCH, 2, 3, true}, bush{SHAPE_BUSH, 2, 3, true},
+      stones{SHAPE_STONES, 1, 4, true}, boulder{SHAPE_BOULDER, 2, 3, true},
       reeds{SHAPE_REEDS, 1, 2, true}, dead{SHAPE_DEAD_TREE, 2, 2, true};
   const int cells = kTiles / kPlantCell;
   for (int cj = 0; cj < cells; ++cj) {
     for (int ci = 0; ci < cells; ++ci) {
-      const std::uint32_t h = Hash(SALT_PLANTS, static_cast<std::uint32_t>(ci), static_cast<std::uint32_t>(cj));
+      const std::uint32_t h =
+          Hash(SALT_PLANTS, static_cast<std::uint32_t>(ci), static_cast<std::uint32_t>(cj));
       const int x0 = ci * kPlantCell, y0 = cj * kPlantCell;
       const int ground = terrain.At(x0 + 2, y0 + 2);
       const int roll = static_cast<int>(h % 1000);
       const Plant* plant = nullptr;
       switch (ground) {
         case GROUND_FOREST: {
-          const bool high = terrain.height[static_cast<std::size_t>(y0 + 2) * kTiles + x0 + 2] > upland;
+          const bool high =
+              terrain.height[static_cast<std::size_t>(y0 + 2) * kTiles + x0 + 2] > upland;
           if (roll < 100)
             plant = &birch;
           else if (roll < 880)
@@ -323,10 +372,18 @@ void GrowPlants(const Terrain& terrain, const std::vector<std::uint8_t>& blocked
           break;
         }
         case GROUND_GRASS:
-          plant = roll < 50 ? &oak : roll < 75 ? &birch : roll < 130 ? &bush : roll < 140 ? &boulder : nullptr;
+          plant = roll < 50    ? &oak
+                  : roll < 75  ? &birch
+                  : roll < 130 ? &bush
+                  : roll < 140 ? &boulder
+                               : nullptr;
           break;
         case GROUND_HILLS:
-          plant = roll < 90 ? &stones : roll < 150 ? &boulder : roll < 200 ? &fir : roll < 240 ? &bush : nullptr;
+          plant = roll < 90    ? &stones
+                  : roll < 150 ? &boulder
+                  : roll < 200 ? &fir
+                  : roll < 240 ? &bush
+                               : nullptr;
           break;
         case GROUND_SWAMP:
           plant = roll < 380 ? &reeds : roll < 420 ? &dead : roll < 450 ? &bush : nullptr;
@@ -344,15 +401,19 @@ void GrowPlants(const Terrain& terrain, const std::vector<std::uint8_t>& blocked
         continue;
       // The south-east tile, far enough into the cell for the footprint.
       const int room = kPlantCell - plant->size + 1;
-      const int tx = x0 + plant->size - 1 + static_cast<int>((h >> 10) % static_cast<unsigned>(room));
-      const int ty = y0 + plant->size - 1 + static_cast<int>((h >> 14) % static_cast<unsigned>(room));
+      const int tx =
+          x0 + plant->size - 1 + static_cast<int>((h >> 10) % static_cast<unsigned>(room));
+      const int ty =
+          y0 + plant->size - 1 + static_cast<int>((h >> 14) % static_cast<unsigned>(room));
       const int first_x = tx - plant->size + 1, first_y = ty - plant->size + 1;
-      if (!AllGround(terrain, first_x, first_y, tx, ty, Bit(ground) | (ground == GROUND_FOREST ? Bit(GROUND_GRASS) : 0)))
+      if (!AllGround(terrain, first_x, first_y, tx, ty,
+                     Bit(ground) | (ground == GROUND_FOREST ? Bit(GROUND_GRASS) : 0)))
         continue;
       bool clear = true;
       for (int y = first_y; y <= ty && clear; ++y)
         for (int x = first_x; x <= tx && clear; ++x)
-          clear = blocked[static_cast<std::size_t>(Wrap(y)) * kTiles + Wrap(x)] == 0 && !mountains.Covers(x, y);
+          clear = blocked[static_cast<std::size_t>(Wrap(y)) * kTiles + Wrap(x)] == 0 &&
+                  !mountains.Covers(x, y);
       if (!clear)
         continue;
       int frame = static_cast<int>((h >> 18) % static_cast<unsigned>(plant->frames));
@@ -364,11 +425,18 @@ void GrowPlants(const Terrain& terrain, const std::vector<std::uint8_t>& blocked
       out->fixed.push_back({tx, ty, 0, plant->shape, frame, {}});
       // Reeds grow in clumps.
       if (plant->shape == SHAPE_REEDS) {
+        int taken = (tx - x0) + 4 * (ty - y0);
+        unsigned used = 1u << taken;
         for (int k = 0; k < 3; ++k) {
-          const int rx = x0 + static_cast<int>((h >> (3 * k)) % 4), ry = y0 + static_cast<int>((h >> (3 * k + 12)) % 4);
-          if ((rx != tx || ry != ty) && AllGround(terrain, rx, ry, rx, ry, Bit(GROUND_SWAMP)) &&
-              blocked[static_cast<std::size_t>(Wrap(ry)) * kTiles + Wrap(rx)] == 0)
-            out->fixed.push_back({rx, ry, 0, SHAPE_REEDS, static_cast<int>(k % 2), {}});
+          const int rx = x0 + static_cast<int>((h >> (3 * k)) % 4),
+                    ry = y0 + static_cast<int>((h >> (3 * k + 12)) % 4);
+          taken = (rx - x0) + 4 * (ry - y0);
+          if ((used & (1u << taken)) == 0 &&
+              AllGround(terrain, rx, ry, rx, ry, Bit(GROUND_SWAMP)) &&
+              blocked[static_cast<std::size_t>(Wrap(ry)) * kTiles + Wrap(rx)] == 0) {
+            used |= 1u << taken;
+            out->fixed.push_back({rx, ry, 0, SHAPE_REEDS, k % 2, {}});
+          }
         }
       }
     }

@@ -12,7 +12,9 @@
 #include "tools/demo_land.h"
 #include "tools/demo_objects.h"
 #include "tools/demo_palette.h"
+#include "tools/demo_parallel.h"
 #include "tools/demo_random.h"
+#include "world/world.h"
 
 namespace {
 
@@ -46,7 +48,7 @@ void AddNoiseOctave(std::vector<float>* field, int cell_tiles, float amplitude,
   std::vector<float> weight(cell_tiles);
   for (int i = 0; i < cell_tiles; ++i)
     weight[i] = Smooth(static_cast<float>(i) / cell_tiles);
-  for (int y = 0; y < kTiles; ++y) {
+  demo::ParallelFor(kTiles, [&](int y) {
     const int cy0 = y / cell_tiles, cy1 = (cy0 + 1) % cells;
     const float wy = weight[y % cell_tiles];
     const float* row0 = &lattice[static_cast<std::size_t>(cy0) * cells];
@@ -59,7 +61,7 @@ void AddNoiseOctave(std::vector<float>* field, int cell_tiles, float amplitude,
       const float bottom = row1[cx0] + (row1[cx1] - row1[cx0]) * wx;
       out[x] += amplitude * (top + (bottom - top) * wy);
     }
-  }
+  });
 }
 
 std::vector<float> NoiseField(const std::vector<int>& cell_sizes, std::uint32_t salt) {
@@ -145,7 +147,8 @@ std::vector<Town> PlaceTowns(Terrain* terrain) {
     if (!fits)
       continue;
     // The square, on a green that reaches a few tiles around it.
-    const float phase = 6.28f * Unit(Hash(demo::SALT_TOWN_GREEN, static_cast<std::uint32_t>(towns.size())));
+    const float phase =
+        6.28f * Unit(Hash(demo::SALT_TOWN_GREEN, static_cast<std::uint32_t>(towns.size())));
     for (int y = town.y - kMargin; y <= town.y + town.size_tiles + kMargin; ++y) {
       for (int x = town.x - kMargin; x <= town.x + town.size_tiles + kMargin; ++x) {
         const int dx = std::max({town.x - x, 0, x - town.x - town.size_tiles});
@@ -321,9 +324,14 @@ void BuildRoads(Terrain* terrain, const std::vector<Town>& towns) {
   auto cell_of = [](const Town& town) {
     return (town.CentreY() / kCell) * kCells + town.CentreX() / kCell;
   };
-  for (const auto& [a, b] : links) {
-    LayRoad(terrain, FindRoad(cost, cell_of(towns[a]), cell_of(towns[b])));
-  }
+  // The roads are found on the land as it was before any of them, so each
+  // can be found on its own.
+  std::vector<std::vector<int>> paths(links.size());
+  demo::ParallelFor(static_cast<int>(links.size()), [&](int i) {
+    paths[i] = FindRoad(cost, cell_of(towns[links[i].first]), cell_of(towns[links[i].second]));
+  });
+  for (const std::vector<int>& path : paths)
+    LayRoad(terrain, path);
 }
 
 // Where three or more kinds of ground meet at one tile, no transition tile
@@ -332,11 +340,27 @@ void BuildRoads(Terrain* terrain, const std::vector<Town>& towns) {
 // tiles agree with the change. A lowered corner can make another such tile
 // next to it, so this goes over the grid a few times; corners only ever go
 // down. corner(x, y) answers a reference to the kind at that corner.
+//
+// A row of tiles is looked at again only when a corner of it changed since it
+// was last looked at: a tile just looked at shows at most two kinds, and one
+// whose corners have not changed since still does. corner_rows is the number
+// of distinct rows of corners: tiles where the grid wraps around, tiles + 1
+// where it does not.
 template <typename CornerAt>
-void LimitTilesToTwoKinds(int tiles, CornerAt corner_at) {
+void LimitTilesToTwoKinds(int tiles, int corner_rows, CornerAt corner_at) {
+  // When each row of corners was last changed, and each row of tiles last
+  // looked at, counted in rows looked at.
+  std::vector<long> changed_at(static_cast<std::size_t>(corner_rows), 0);
+  std::vector<long> looked_at(static_cast<std::size_t>(tiles), -1);
+  long now = 0;
   for (int pass = 0; pass < 8; ++pass) {
     bool changed = false;
-    for (int y = 0; y < tiles; ++y) {
+    for (int y = 0; y < tiles; ++y, ++now) {
+      const std::size_t top = static_cast<std::size_t>(y % corner_rows),
+                        bottom = static_cast<std::size_t>((y + 1) % corner_rows);
+      if (looked_at[y] >= 0 && changed_at[top] < looked_at[y] && changed_at[bottom] < looked_at[y])
+        continue;
+      looked_at[y] = now;
       for (int x = 0; x < tiles; ++x) {
         std::uint8_t* corner[4] = {&corner_at(x, y), &corner_at(x + 1, y), &corner_at(x, y + 1),
                                    &corner_at(x + 1, y + 1)};
@@ -351,6 +375,7 @@ void LimitTilesToTwoKinds(int tiles, CornerAt corner_at) {
           if (*c != upper)
             *c = static_cast<std::uint8_t>(lower);
         }
+        changed_at[top] = changed_at[bottom] = now;
         changed = true;
       }
     }
@@ -537,8 +562,8 @@ TileFrame PlainFrame(int ground, int v) {
 // a darker rim on roads, paving and forest.
 TileFrame TransitionFrame(int lower, int upper, int mask, int variant) {
   const std::uint32_t h =
-      Hash(demo::SALT_TRANSITION, static_cast<std::uint32_t>(lower * 16 + upper), static_cast<std::uint32_t>(mask),
-           static_cast<std::uint32_t>(variant));
+      Hash(demo::SALT_TRANSITION, static_cast<std::uint32_t>(lower * 16 + upper),
+           static_cast<std::uint32_t>(mask), static_cast<std::uint32_t>(variant));
   const float fa = 1.0f + 2.0f * Unit(h), fb = 1.0f + 2.0f * Unit(h >> 3),
               phase = 6.28f * Unit(h >> 7);
   TileFrame frame;
@@ -617,11 +642,13 @@ std::uint16_t TileFromCorners(const std::uint8_t corner[4], std::uint32_t h) {
   return TileWord(TransitionShape(lower, upper), mask + 16 * static_cast<int>(h % 2));
 }
 
-std::uint16_t WorldTile(Terrain* terrain, int tx, int ty) {
-  const std::uint8_t corner[4] = {terrain->At(tx, ty), terrain->At(tx + 1, ty),
-                                  terrain->At(tx, ty + 1), terrain->At(tx + 1, ty + 1)};
-  return TileFromCorners(corner,
-                         Hash(demo::SALT_TILE_VARIANT, static_cast<std::uint32_t>(tx), static_cast<std::uint32_t>(ty)));
+std::uint16_t WorldTile(const Terrain& terrain, int tx, int ty) {
+  const std::uint8_t corner[4] = {static_cast<std::uint8_t>(terrain.At(tx, ty)),
+                                  static_cast<std::uint8_t>(terrain.At(tx + 1, ty)),
+                                  static_cast<std::uint8_t>(terrain.At(tx, ty + 1)),
+                                  static_cast<std::uint8_t>(terrain.At(tx + 1, ty + 1))};
+  return TileFromCorners(corner, Hash(demo::SALT_TILE_VARIANT, static_cast<std::uint32_t>(tx),
+                                      static_cast<std::uint32_t>(ty)));
 }
 
 // Small features that fit inside one chunk of a single kind of ground: an
@@ -699,14 +726,16 @@ ChunkPattern FeaturePattern(const Feature& feature, std::uint32_t salt) {
       corner[y][x] = static_cast<std::uint8_t>(g);
     }
   }
-  LimitTilesToTwoKinds(kChunkTiles, [&](int x, int y) -> std::uint8_t& { return corner[y][x]; });
+  LimitTilesToTwoKinds(kChunkTiles, kChunkTiles + 1,
+                       [&](int x, int y) -> std::uint8_t& { return corner[y][x]; });
   ChunkPattern pattern;
   for (int ty = 0; ty < kChunkTiles; ++ty) {
     for (int tx = 0; tx < kChunkTiles; ++tx) {
       const std::uint8_t c[4] = {corner[ty][tx], corner[ty][tx + 1], corner[ty + 1][tx],
                                  corner[ty + 1][tx + 1]};
-      pattern[ty * kChunkTiles + tx] =
-          TileFromCorners(c, Hash(demo::SALT_FEATURE_TILE, salt, static_cast<std::uint32_t>(ty * kChunkTiles + tx)));
+      pattern[ty * kChunkTiles + tx] = TileFromCorners(
+          c,
+          Hash(demo::SALT_FEATURE_TILE, salt, static_cast<std::uint32_t>(ty * kChunkTiles + tx)));
     }
   }
   return pattern;
@@ -787,12 +816,13 @@ TileFrame FloorBoards(int v) {
     const int row = y / 2, joint = (v * 3 + row * 5) % 8;
     for (int x = 0; x < 8; ++x) {
       const int board = x < joint ? 0 : 1;
-      const std::uint32_t h = Hash(demo::SALT_TEXEL + 64, static_cast<std::uint32_t>(v),
-                                   static_cast<std::uint32_t>(row * 2 + board),
-                                   static_cast<std::uint32_t>(x));
-      int level = 8 + static_cast<int>(Hash(demo::SALT_TEXEL + 65, static_cast<std::uint32_t>(v),
-                                            static_cast<std::uint32_t>(row * 2 + board)) %
-                                       3) -
+      const std::uint32_t h =
+          Hash(demo::SALT_TEXEL + 64, static_cast<std::uint32_t>(v),
+               static_cast<std::uint32_t>(row * 2 + board), static_cast<std::uint32_t>(x));
+      int level = 8 +
+                  static_cast<int>(Hash(demo::SALT_TEXEL + 65, static_cast<std::uint32_t>(v),
+                                        static_cast<std::uint32_t>(row * 2 + board)) %
+                                   3) -
                   1;
       if (h % 7 == 0)
         level -= 1;
@@ -867,12 +897,13 @@ std::vector<std::uint16_t> BuiltCells(const std::vector<House>& houses,
   }
   for (int j = 0; j < mountains.pieces; ++j)
     for (int i = 0; i < mountains.pieces; ++i) {
-      const std::size_t at = static_cast<std::size_t>(j) * mountains.pieces + i;
-      if (mountains.frame[at] < 0)
+      const std::uint16_t piece =
+          mountains.piece[static_cast<std::size_t>(j) * mountains.pieces + i];
+      if (piece == 0)
         continue;
-      const int x = i * kMountainTiles + kMountainTiles - 1, y = j * kMountainTiles + kMountainTiles - 1;
-      cells[static_cast<std::size_t>(y) * kTiles + x] =
-          TileWord(mountains.snowy[at] ? SHAPE_SNOWY_MOUNTAIN : SHAPE_MOUNTAIN, mountains.frame[at]);
+      const int x = i * kMountainTiles + kMountainTiles - 1,
+                y = j * kMountainTiles + kMountainTiles - 1;
+      cells[static_cast<std::size_t>(y) * kTiles + x] = piece;
     }
   return cells;
 }
@@ -880,11 +911,20 @@ std::vector<std::uint16_t> BuiltCells(const std::vector<House>& houses,
 // Every chunk's pattern and the map. A chunk all of one kind of ground
 // takes one of the shared patterns; any other chunk is its own pattern
 // unless an identical one exists already.
-void BuildChunkPatterns(GameWorld* world, Terrain* terrain, const std::vector<std::uint16_t>& built) {
+void BuildChunkPatterns(GameWorld* world, Terrain* terrain,
+                        const std::vector<std::uint16_t>& built) {
   const std::vector<std::vector<ChunkPattern>> shared = SharedPatterns();
   std::vector<std::vector<int>> shared_numbers(GROUND_COUNT);
   for (int g = 0; g < GROUND_COUNT; ++g)
     shared_numbers[g].assign(shared[g].size(), -1);
+  std::vector<std::uint16_t> tiles(built);
+  demo::ParallelFor(kTiles, [&](int y) {
+    for (int x = 0; x < kTiles; ++x) {
+      std::uint16_t& tile = tiles[static_cast<std::size_t>(y) * kTiles + x];
+      if (tile == 0)
+        tile = WorldTile(*terrain, x, y);
+    }
+  });
   std::unordered_map<std::string, int> known;
   for (int row = 0; row < kWorldChunks; ++row) {
     for (int column = 0; column < kWorldChunks; ++column) {
@@ -894,9 +934,7 @@ void BuildChunkPatterns(GameWorld* world, Terrain* terrain, const std::vector<st
       for (int ty = 0; ty < kChunkTiles; ++ty) {
         for (int tx = 0; tx < kChunkTiles; ++tx) {
           const int x = column * kChunkTiles + tx, y = row * kChunkTiles + ty;
-          std::uint16_t tile = built[static_cast<std::size_t>(y) * kTiles + x];
-          if (tile == 0)
-            tile = WorldTile(terrain, x, y);
+          const std::uint16_t tile = tiles[static_cast<std::size_t>(y) * kTiles + x];
           pattern[ty * kChunkTiles + tx] = tile;
           const int shape = tile & 0x3FF;
           if (shape >= GROUND_COUNT || (plain_ground >= 0 && shape != plain_ground))
@@ -940,22 +978,66 @@ void AddPalettes(GameWorld* world) {
 
 }  // namespace
 
-GameWorld BuildDemoWorld() {
-  return BuildDemoWorldWithObjects(nullptr);
+namespace {
+
+// The objects into the files' records, each in the superchunk and chunk of
+// its south-east tile, the world turned by whole chunks first.
+void StoreObjects(GameWorld* world, const demo::Objects& placed, int shift_column, int shift_row) {
+  constexpr int kSuperchunkTiles = kSuperchunkChunks * kChunkTiles;
+  world->fixed_objects.assign(kSuperchunkCount, {});
+  world->game_objects.assign(kSuperchunkCount, {});
+  auto where = [&](const demo::Placed& p, int* superchunk, int* x, int* y) {
+    const int tx = demo::Wrap(p.tx - shift_column * kChunkTiles);
+    const int ty = demo::Wrap(p.ty - shift_row * kChunkTiles);
+    *superchunk = (ty / kSuperchunkTiles) * kWorldSuperchunks + tx / kSuperchunkTiles;
+    *x = tx % kSuperchunkTiles;
+    *y = ty % kSuperchunkTiles;
+  };
+  for (const demo::Placed& p : placed.fixed) {
+    int superchunk, x, y;
+    where(p, &superchunk, &x, &y);
+    world->fixed_objects[static_cast<std::size_t>(superchunk)].push_back(
+        {(y / kChunkTiles) * kSuperchunkChunks + x / kChunkTiles, x % kChunkTiles, y % kChunkTiles,
+         p.lift, p.shape, p.frame});
+  }
+  for (const demo::Placed& p : placed.game) {
+    int superchunk, x, y;
+    where(p, &superchunk, &x, &y);
+    GameObjectRecord record;
+    record.x = x;
+    record.y = y;
+    record.shape = p.shape;
+    record.frame = p.frame;
+    record.lift = p.lift;
+    if (!p.contents.empty()) {
+      record.body_bytes = 12;
+      for (const demo::Placed& inside : p.contents) {
+        GameObjectRecord thing;
+        thing.x = inside.tx;
+        thing.y = inside.ty;
+        thing.shape = inside.shape;
+        thing.frame = inside.frame;
+        record.contents.push_back(thing);
+      }
+    }
+    world->game_objects[static_cast<std::size_t>(superchunk)].push_back(record);
+  }
 }
 
-GameWorld BuildDemoWorldWithObjects(DemoObjectLists* objects) {
+}  // namespace
+
+GameWorld BuildDemoWorld() {
   GameWorld world;
   world.shapes.assign(kDemoShapes, std::string());
   AddGroundShapes(&world);
-  std::vector<ShapeInfo> shape_info;
-  AddDemoObjectShapes(&world, &shape_info);
+  AddDemoObjectShapes(&world);
 
   Terrain terrain = ClassifyTerrain();
   const std::vector<Town> towns = PlaceTowns(&terrain);
   BuildRoads(&terrain, towns);
   const std::vector<House> houses = demo::PlanHouses(&terrain, towns);
-  LimitTilesToTwoKinds(kTiles, [&](int x, int y) -> std::uint8_t& { return terrain.At(x, y); });
+  LimitTilesToTwoKinds(kTiles, kTiles,
+                       [&](int x, int y) -> std::uint8_t& { return terrain.At(x, y); });
   const demo::Mountains mountains = demo::PlanMountains(&terrain);
   BuildChunkPatterns(&world, &terrain, BuiltCells(houses, mountains));
   const demo::Objects placed = demo::PlaceObjects(terrain, towns, houses, mountains);
@@ -966,21 +1048,11 @@ GameWorld BuildDemoWorldWithObjects(DemoObjectLists* objects) {
   // screen shows it even in standard VGA.
   const auto [shift_column, shift_row] = LivelyTownStart(terrain, towns);
   TurnMap(&world, shift_column, shift_row);
-  if (objects != nullptr) {
-    auto turn = [&](const std::vector<demo::Placed>& from, std::vector<DemoObject>* to) {
-      for (const demo::Placed& p : from) {
-        DemoObject o{demo::Wrap(p.tx - shift_column * kChunkTiles),
-                     demo::Wrap(p.ty - shift_row * kChunkTiles), p.lift, p.shape, p.frame, {}};
-        for (const demo::Placed& inside : p.contents)
-          o.contents.push_back({inside.tx, inside.ty, inside.lift, inside.shape, inside.frame, {}});
-        to->push_back(o);
-      }
-    };
-    turn(placed.fixed, &objects->fixed);
-    turn(placed.game, &objects->game);
-    objects->shape_info = shape_info;
-  }
+  StoreObjects(&world, placed, shift_column, shift_row);
   AddPalettes(&world);
+  DemoPaletteBytes day = DemoPalette();
+  for (const auto& table : DemoXformTables(day))
+    world.xform.push_back(table);
   return world;
 }
 
@@ -999,8 +1071,8 @@ std::vector<std::uint8_t> RenderWorldView(const GameWorld& world, int first_colu
       const ChunkPattern& pattern = world.chunks[number];
       for (int t = 0; t < kChunkTiles * kChunkTiles; ++t) {
         const int shape = pattern[t] & 0x3FF, frame = (pattern[t] >> 10) & 0x1F;
-        if (shape >= static_cast<int>(world.shapes.size()))
-          continue;
+        if (shape >= kGroundShapes || shape >= static_cast<int>(world.shapes.size()))
+          continue;  // an object in the cell, which the ground view does not draw
         const std::string& record = world.shapes[shape];
         if (static_cast<std::size_t>(frame + 1) * 64 > record.size())
           continue;
