@@ -27,8 +27,8 @@ enum class PngColour {
 
 // The filter put before each row. kAuto: none for a paletted image (its
 // indices are not magnitudes: filtering them only made the demo world's
-// pictures larger), and for RGB the one of none, Sub, Up and Paeth that
-// leaves a strip with the smallest sum of absolute differences.
+// pictures larger), and for RGB, strip by strip, the one of none, Sub, Up and
+// Paeth under which a sample of the strip's rows compresses best.
 enum class PngFilter { kAuto = -1, kNone = 0, kSub = 1, kUp = 2, kPaeth = 4 };
 
 struct PngFormat {
@@ -70,7 +70,8 @@ using PngRowSource = std::function<bool(int first_row, int rows, std::uint8_t* o
 struct PngStripOptions {
   int threads = 0;     // threads that draw and compress; 0: one per core (at most 64)
   int strip_rows = 0;  // rows in a strip; 0: chosen from the image and the threads
-  // Called on the calling thread after each strip is written.
+  // Called on the calling thread before the first strip (with 0) and after
+  // each strip is written.
   std::function<void(int strips_written, int strips)> progress;
 };
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/little_endian.h"
 #include "platform/ports.h"
 
 Destination destination;
@@ -10,8 +11,9 @@ ClipWindow clip_window;
 
 namespace {
 
+// The sizes in the header as the blits take them: signed 16-bit numbers.
 std::int16_t ReadSigned16(const std::uint8_t* p) {
-  return static_cast<std::int16_t>(p[0] | (p[1] << 8));
+  return static_cast<std::int16_t>(LoadLE16(p));
 }
 
 constexpr std::uint16_t kDacWriteIndexPort = 0x3C8;
@@ -36,18 +38,16 @@ void FreeBitmap(Bitmap* bitmap) {
 }
 
 std::uint16_t BitmapWidth(const Bitmap* bitmap) {
-  return static_cast<std::uint16_t>(bitmap->header[0] | (bitmap->header[1] << 8));
+  return LoadLE16(bitmap->header);
 }
 
 std::uint16_t BitmapHeight(const Bitmap* bitmap) {
-  return static_cast<std::uint16_t>(bitmap->header[2] | (bitmap->header[3] << 8));
+  return LoadLE16(bitmap->header + 2);
 }
 
 void SetBitmapSize(Bitmap* bitmap, std::uint16_t width, std::uint16_t height) {
-  bitmap->header[0] = static_cast<std::uint8_t>(width);
-  bitmap->header[1] = static_cast<std::uint8_t>(width >> 8);
-  bitmap->header[2] = static_cast<std::uint8_t>(height);
-  bitmap->header[3] = static_cast<std::uint8_t>(height >> 8);
+  StoreLE16(bitmap->header, width);
+  StoreLE16(bitmap->header + 2, height);
 }
 
 void SelectDestination(Bitmap* bitmap) {
@@ -60,7 +60,10 @@ void SelectDestination(Bitmap* bitmap) {
   clip_window.bottom = static_cast<std::int16_t>(destination.height - 1);
 }
 
-bool ClipToWindow(std::int16_t x, std::int16_t y, const Bitmap* bitmap, ClippedDraw* draw) {
+namespace {
+
+// ClipToWindow, inlined into the blits that draw many small images.
+inline bool Clip(std::int16_t x, std::int16_t y, const Bitmap* bitmap, ClippedDraw* draw) {
   const int image_width = ReadSigned16(bitmap->header);
   const int image_height = ReadSigned16(bitmap->header + 2);
   int left = x;
@@ -99,13 +102,27 @@ bool ClipToWindow(std::int16_t x, std::int16_t y, const Bitmap* bitmap, ClippedD
   return true;
 }
 
+}  // namespace
+
+bool ClipToWindow(std::int16_t x, std::int16_t y, const Bitmap* bitmap, ClippedDraw* draw) {
+  return Clip(x, y, bitmap, draw);
+}
+
 namespace {
 
-// Four-byte moves, then the 0 to 3 bytes that remain.
+// The row of a ground tile, the image drawn most: one eight-byte move.
+constexpr int kTileRowBytes = 8;
+
+// A long row in one block move; a short one (a tile's row is 8 bytes) in
+// eight-byte moves, then the 0 to 7 bytes that remain.
 void CopyRow(std::uint8_t* target, const std::uint8_t* source, int count) {
+  if (count >= 64) {
+    std::memcpy(target, source, static_cast<std::size_t>(count));
+    return;
+  }
   int i = 0;
-  for (; i + 4 <= count; i += 4)
-    std::memcpy(target + i, source + i, 4);
+  for (; i + 8 <= count; i += 8)
+    std::memcpy(target + i, source + i, 8);
   for (; i < count; ++i)
     target[i] = source[i];
 }
@@ -135,16 +152,28 @@ void BlitBitmap(std::int16_t x, std::int16_t y, const Bitmap* bitmap, std::uint1
   if (bitmap == nullptr)
     return;
   ClippedDraw draw;
-  if (!ClipToWindow(x, y, bitmap, &draw))
+  if (!Clip(x, y, bitmap, &draw))
     return;
   const std::uint8_t* source = draw.source;
   std::uint8_t* target = draw.target;
-  for (int row = 0; row < draw.rows; ++row) {
-    if (mode == 0) {
-      CopyRow(target, source, draw.visible_width);
-    } else {
-      CopyNonZero(target, source, draw.visible_width);
+  if (mode == 0 && draw.visible_width == kTileRowBytes) {
+    for (int row = 0; row < draw.rows; ++row) {
+      std::memcpy(target, source, kTileRowBytes);
+      source += draw.source_step;
+      target += draw.target_step;
     }
+    return;
+  }
+  if (mode == 0) {
+    for (int row = 0; row < draw.rows; ++row) {
+      CopyRow(target, source, draw.visible_width);
+      source += draw.source_step;
+      target += draw.target_step;
+    }
+    return;
+  }
+  for (int row = 0; row < draw.rows; ++row) {
+    CopyNonZero(target, source, draw.visible_width);
     source += draw.source_step;
     target += draw.target_step;
   }

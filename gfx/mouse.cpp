@@ -6,17 +6,6 @@
 
 namespace {
 
-MouseRegisters CallDriver(std::uint16_t function, std::uint16_t bx = 0, std::uint16_t cx = 0,
-                          std::uint16_t dx = 0) {
-  MouseRegisters registers;
-  registers.ax = function;
-  registers.bx = bx;
-  registers.cx = cx;
-  registers.dx = dx;
-  MouseInterrupt(&registers);
-  return registers;
-}
-
 void Store(std::int32_t* place, std::int32_t value) {
   if (place != nullptr)
     *place = value;
@@ -37,18 +26,18 @@ std::int32_t MouseService(std::uint32_t service, std::int32_t* a, std::int32_t* 
                           std::int32_t* c) {
   switch (service) {
     case 0: {
-      const MouseRegisters r = CallDriver(0x00);
+      const MouseRegisters r = CallMouseDriver(0x00);
       Store(c, r.bx);
       return r.ax;
     }
     case 1:
-      CallDriver(0x01);
+      CallMouseDriver(0x01);
       return 1;
     case 2:
-      CallDriver(0x02);
+      CallMouseDriver(0x02);
       return 1;
     case 3: {
-      const MouseRegisters r = CallDriver(0x03);
+      const MouseRegisters r = CallMouseDriver(0x03);
       Store(a, r.cx / 2);
       Store(b, r.dx);
       Store(c, r.bx);
@@ -56,14 +45,14 @@ std::int32_t MouseService(std::uint32_t service, std::int32_t* a, std::int32_t* 
     }
     case 11: {
       // Motion counters are signed: a move left or up reads negative.
-      const MouseRegisters r = CallDriver(0x0B);
+      const MouseRegisters r = CallMouseDriver(0x0B);
       Store(a, static_cast<std::int16_t>(r.cx));
       Store(b, static_cast<std::int16_t>(r.dx));
       return 1;
     }
     case 26:
       assert(a != nullptr && b != nullptr && c != nullptr);
-      CallDriver(0x1A, Low16(*a), Low16(*b), Low16(*c));
+      CallMouseDriver(0x1A, Low16(*a), Low16(*b), Low16(*c));
       return 1;
     default:
       return 0;
@@ -71,6 +60,6 @@ std::int32_t MouseService(std::uint32_t service, std::int32_t* a, std::int32_t* 
 }
 
 void SetMouseRange(std::int32_t xmin, std::int32_t ymin, std::int32_t xmax, std::int32_t ymax) {
-  CallDriver(0x07, 0, Doubled(xmin), Doubled(xmax));
-  CallDriver(0x08, 0, Low16(ymin), Low16(ymax));
+  CallMouseDriver(0x07, 0, Doubled(xmin), Doubled(xmax));
+  CallMouseDriver(0x08, 0, Low16(ymin), Low16(ymax));
 }

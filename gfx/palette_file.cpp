@@ -47,11 +47,17 @@ void SetPaletteEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green, s
   entry[2] = Lowered(blue);
 }
 
+bool EncodePalette(const Palette palette, ByteSink* sink) {
+  SinkPut(sink, palette, kPaletteBytes);
+  return !sink->failed;
+}
+
 bool SavePalette(const char* path, const Palette palette) {
   std::FILE* file = DosOpen(path, "wb");
   if (file == nullptr)
     return false;
-  const bool written = std::fwrite(palette, 1, kPaletteBytes, file) == kPaletteBytes;
+  ByteSink sink = FileSink(file);
+  const bool written = EncodePalette(palette, &sink);
   const bool closed = std::fclose(file) == 0;
   return written && closed;
 }

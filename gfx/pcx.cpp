@@ -173,12 +173,8 @@ void DecodePcxLine(std::uint8_t* row, std::FILE* file, int count) {
   }
 }
 
-int SavePcx(const char* path, const Bitmap* bitmap, const Palette palette) {
+bool EncodePcx(const Bitmap* bitmap, const Palette palette, ByteSink* sink) {
   assert(bitmap != nullptr);
-  std::FILE* file = DosOpen(path, "wb");
-  if (file == nullptr)
-    return 1;
-
   const std::uint16_t width = BitmapWidth(bitmap);
   const std::uint16_t height = BitmapHeight(bitmap);
   pcx_header.xmin = 0;
@@ -188,35 +184,44 @@ int SavePcx(const char* path, const Bitmap* bitmap, const Palette palette) {
   pcx_header.bytes_per_line = width;
   std::uint8_t bytes[kPcxHeaderBytes];
   FormatHeader(pcx_header, bytes);
-  std::fwrite(bytes, 1, sizeof bytes, file);
+  SinkPut(sink, bytes, sizeof bytes);
 
   const std::uint8_t* row = BitmapPixels(bitmap);
   for (int y = 0; y < height; ++y, row += width)
-    EncodePcxLine(row, file, width);
+    EncodePcxLine(row, sink, width);
 
-  std::fputc(kPcxPaletteMarker, file);
+  SinkPutByte(sink, kPcxPaletteMarker);
+  std::uint8_t scaled[kPaletteBytes];
   for (int i = 0; i < kPaletteBytes; ++i)
-    std::fputc(static_cast<std::uint8_t>(palette[i] << 2), file);
+    scaled[i] = static_cast<std::uint8_t>(palette[i] << 2);
+  SinkPut(sink, scaled, sizeof scaled);
+  return !sink->failed;
+}
 
-  const bool written = std::ferror(file) == 0;
+int SavePcx(const char* path, const Bitmap* bitmap, const Palette palette) {
+  std::FILE* file = DosOpen(path, "wb");
+  if (file == nullptr)
+    return 1;
+  ByteSink sink = FileSink(file);
+  const bool written = EncodePcx(bitmap, palette, &sink);
   const bool closed = std::fclose(file) == 0;
   return written && closed ? 0 : 1;
 }
 
-void EncodePcxLine(const std::uint8_t* row, std::FILE* file, int count) {
+void EncodePcxLine(const std::uint8_t* row, ByteSink* sink, int count) {
   int i = 0;
   while (i < count) {
     int run = 0;
     while (run < kLongestRun && i + run < count && row[i + run] == row[i + run + 1])
       ++run;
     if (run > 0) {
-      std::fputc(kRunFlag + run, file);
-      std::fputc(row[i], file);
+      SinkPutByte(sink, static_cast<std::uint8_t>(kRunFlag + run));
+      SinkPutByte(sink, row[i]);
       i += run;
     } else {
       if (row[i] >= kRunFlag)
-        std::fputc(kRunFlag + 1, file);
-      std::fputc(row[i], file);
+        SinkPutByte(sink, kRunFlag + 1);
+      SinkPutByte(sink, row[i]);
       ++i;
     }
   }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "gfx/bitmap.h"
+#include "gfx/byte_sink.h"
 
 constexpr int kPcxHeaderBytes = 128;
 constexpr std::uint8_t kPcxManufacturer = 10;
@@ -52,11 +53,16 @@ Bitmap* LoadPcx(const char* path, Palette palette);
 // reads as 255.
 void DecodePcxLine(std::uint8_t* row, std::FILE* file, int count);
 
-// Writes bitmap and palette (components times four) as a PCX file at path.
-// Answers 0 when written, 1 when the file cannot be created or written.
+// Encodes bitmap and palette (components times four) as a PCX file into sink:
+// pcx_header with the bitmap's window and bytes per line, the rows, the
+// palette marker and the palette. Answers false when the sink failed.
+bool EncodePcx(const Bitmap* bitmap, const Palette palette, ByteSink* sink);
+
+// EncodePcx into a new file at path. Answers 0 when written, 1 when the file
+// cannot be created or written.
 int SavePcx(const char* path, const Bitmap* bitmap, const Palette palette);
 
 // Encodes count pixels of row. The last pixel of the row is compared with the
 // byte after it, row[count], which must be readable: in a Bitmap it is the next
 // row's first pixel, or the extra byte after the last row.
-void EncodePcxLine(const std::uint8_t* row, std::FILE* file, int count);
+void EncodePcxLine(const std::uint8_t* row, ByteSink* sink, int count);

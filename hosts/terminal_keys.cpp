@@ -162,7 +162,61 @@ TerminalInput MouseReport(const std::uint8_t* bytes, std::size_t count, std::siz
   return NeedMore();
 }
 
+// ESC and then at once an ordinary byte: Alt with that key. Alt+Space gives
+// the space, as the BIOS does; a byte whose key has no Alt code gives nothing.
+TerminalInput AltKey(std::uint8_t byte) {
+  if (byte == ' ')
+    return Keys(2, ' ');
+  const int scan = AltScanCode(byte);
+  return scan >= 0 ? Extended(2, scan) : Ignored(2);
+}
+
 }  // namespace
+
+int AltScanCode(int character) {
+  // Set 1 scan codes of the letter keys, a to z.
+  static constexpr int kLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                       49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+  // The keys of the punctuation, each as its two characters, and what Alt
+  // with it gives; the digit row gives 120 (Alt+1) to 129 (Alt+0).
+  struct Punctuation {
+    char plain, shifted;
+    int scan;
+  };
+  static constexpr Punctuation kPunctuation[] = {
+      {'-', '_', 130}, {'=', '+', 131}, {'[', '{', 26}, {']', '}', 27},
+      {';', ':', 39},  {'\'', '"', 40}, {'`', '~', 41}, {'\\', '|', 43},
+      {',', '<', 51},  {'.', '>', 52},  {'/', '?', 53},
+  };
+  static constexpr char kShiftedDigits[] = "!@#$%^&*()";  // of 1 to 9, then 0
+  if (character >= 'A' && character <= 'Z')
+    character += 'a' - 'A';
+  if (character >= 'a' && character <= 'z')
+    return kLetters[character - 'a'];
+  if (character >= '1' && character <= '9')
+    return 120 + (character - '1');
+  if (character == '0')
+    return 129;
+  for (int i = 0; i < 10; ++i) {
+    if (character == kShiftedDigits[i])
+      return 120 + i;
+  }
+  for (const Punctuation& key : kPunctuation) {
+    if (character == key.plain || character == key.shifted)
+      return key.scan;
+  }
+  switch (character) {
+    case 8:
+    case 127:
+      return 14;  // Backspace
+    case 9:
+      return 165;  // Tab
+    case 13:
+      return 28;  // Enter
+    default:
+      return -1;
+  }
+}
 
 TerminalInput DecodeTerminalInput(const std::uint8_t* bytes, std::size_t count, bool input_paused) {
   if (count == 0)
@@ -173,9 +227,11 @@ TerminalInput DecodeTerminalInput(const std::uint8_t* bytes, std::size_t count, 
     return input_paused ? Keys(1, kEsc) : NeedMore();
 
   const TerminalInput lone_esc = Keys(1, kEsc);
+  if (bytes[1] == kEsc)
+    return lone_esc;      // ESC pressed twice
   if (bytes[1] == 'O') {  // SS3: one final byte
     if (count < 3)
-      return input_paused ? lone_esc : NeedMore();
+      return input_paused ? AltKey('O') : NeedMore();
     const int scan = LetterScanCode(bytes[2]);
     if (scan >= 0)
       return Extended(3, scan);
@@ -185,10 +241,10 @@ TerminalInput DecodeTerminalInput(const std::uint8_t* bytes, std::size_t count, 
     return Ignored(3);
   }
   if (bytes[1] != '[')
-    return lone_esc;  // ESC then an ordinary key (Alt+key)
+    return AltKey(bytes[1]);
 
   if (count < 3)
-    return input_paused ? lone_esc : NeedMore();
+    return input_paused ? AltKey('[') : NeedMore();
   if (bytes[2] == '<') {
     const TerminalInput report = MouseReport(bytes, count, 3);
     if (report.kind == TerminalInput::kNeedMore && input_paused)

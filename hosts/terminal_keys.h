@@ -2,7 +2,8 @@
 //
 // A terminal sends characters as themselves and the other keys as escape
 // sequences (ESC [ A for the up arrow, ESC O P for F1, ESC [ 5 ~ for Page Up
-// ...). The BIOS gives those keys as two codes, 0 and the scan code. The
+// ...), and Alt with a key as ESC followed at once by the key. The BIOS gives
+// those keys as two codes, 0 and the scan code. The
 // decoder is a pure function of the bytes so that it can be checked against a
 // table of what real terminals send.
 #pragma once
@@ -26,6 +27,12 @@ struct TerminalInput {
   bool mouse_pressed = false;  // the report presses (true) or releases a button
   int mouse_button = -1;       // 0 left, 1 middle, 2 right; -1 motion only
 };
+
+// The scan code that the keyboard services give after a 0 for Alt with the key
+// of character: a letter in either case, a digit, the punctuation of the main
+// block shifted or not, Backspace (8 or DEL), Tab and Enter (13); -1 for any
+// other.
+int AltScanCode(int character);
 
 // Decodes the first key of bytes[0..count). input_paused tells that no more
 // bytes came for a while (or the input ended): an incomplete sequence is then

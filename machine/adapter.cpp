@@ -25,32 +25,39 @@ std::uint32_t VideoMemoryBytes() {
   return static_cast<std::uint32_t>(adapter.video_memory.size());
 }
 
+namespace {
+
+// Where the window at 0xA0000 lies in video memory, and how many of its bytes
+// the memory holds there: 0 while the window is out of use or past the end.
+std::uint32_t WindowInMemory(std::uint32_t* offset) {
+  *offset = adapter.window_granule * kVgaWindowBytes;
+  if (!adapter.window_active || *offset >= VideoMemoryBytes())
+    return 0;
+  return std::min(kVgaWindowBytes, VideoMemoryBytes() - *offset);
+}
+
+}  // namespace
+
 void StoreWindow() {
-  if (!adapter.window_active)
-    return;
-  const std::uint32_t offset = adapter.window_granule * kVgaWindowBytes;
-  if (offset >= VideoMemoryBytes())
-    return;
-  const std::uint32_t bytes = std::min(kVgaWindowBytes, VideoMemoryBytes() - offset);
-  std::memcpy(adapter.video_memory.data() + offset, LowMemory(kVgaWindowAddress), bytes);
+  std::uint32_t offset = 0;
+  const std::uint32_t bytes = WindowInMemory(&offset);
+  if (bytes > 0)
+    std::memcpy(adapter.video_memory.data() + offset, LowMemory(kVgaWindowAddress), bytes);
 }
 
 void LoadWindow() {
   std::uint8_t* window = LowMemory(kVgaWindowAddress);
   std::memset(window, 0, kVgaWindowBytes);
-  if (!adapter.window_active)
-    return;
-  const std::uint32_t offset = adapter.window_granule * kVgaWindowBytes;
-  if (offset >= VideoMemoryBytes())
-    return;
-  const std::uint32_t bytes = std::min(kVgaWindowBytes, VideoMemoryBytes() - offset);
-  std::memcpy(window, adapter.video_memory.data() + offset, bytes);
+  std::uint32_t offset = 0;
+  const std::uint32_t bytes = WindowInMemory(&offset);
+  if (bytes > 0)
+    std::memcpy(window, adapter.video_memory.data() + offset, bytes);
 }
 
 std::uint32_t ModeBytesPerLine(const VbeCardMode& mode) {
   if (mode.bytes_per_line != 0)
     return mode.bytes_per_line;
-  if ((mode.attributes & kModeGraphics) == 0)
+  if ((mode.attributes & kModeAttributeGraphics) == 0)
     return 2u * mode.width;  // character and attribute
   if (mode.bits_per_pixel < 8)
     return (mode.width * mode.bits_per_pixel + 7u) / 8u;
@@ -63,65 +70,58 @@ std::uint32_t ModeScreenBytes(const VbeCardMode& mode) {
 
 namespace {
 
-void ClearVideoMemory(bool keep_memory) {
-  if (!keep_memory)
+// What one mode set puts in place.
+struct ModeSet {
+  Adapter::Kind kind;
+  int mode;
+  int vbe_mode_index;  // -1 for the standard modes
+  bool linear;
+  bool window_active;
+  bool keep_memory;
+  bool default_palette;  // loads the VGA colours into the DAC
+};
+
+void EnterMode(const ModeSet& set) {
+  StoreWindow();
+  adapter.kind = set.kind;
+  adapter.mode = set.mode;
+  adapter.vbe_mode_index = set.vbe_mode_index;
+  adapter.linear = set.linear;
+  adapter.window_active = set.window_active;
+  if (!set.keep_memory)
     std::fill(adapter.video_memory.begin(), adapter.video_memory.end(), 0);
   adapter.window_granule = 0;
   adapter.start_offset = 0;
   adapter.start_x = adapter.start_y = 0;
+  LoadWindow();
+  if (set.default_palette)
+    DacLoad(0, 256, kVgaDefaultPalette);
+  CurrentHost().ModeChanged();
 }
 
 }  // namespace
 
 void EnterTextMode() {
-  StoreWindow();
-  adapter.kind = Adapter::kText;
-  adapter.mode = 3;
-  adapter.vbe_mode_index = -1;
-  adapter.linear = false;
-  adapter.window_active = false;
-  ClearVideoMemory(false);
-  LoadWindow();
-  CurrentHost().ModeChanged();
+  EnterMode({Adapter::kText, 3, -1, false, false, false, false});
 }
 
 void EnterVgaMode(bool keep_memory) {
-  StoreWindow();
-  adapter.kind = Adapter::kVga;
-  adapter.mode = 0x13;
-  adapter.vbe_mode_index = -1;
-  adapter.linear = false;
-  adapter.window_active = true;
-  ClearVideoMemory(keep_memory);
-  LoadWindow();
-  DacLoad(0, 256, kVgaDefaultPalette);
-  CurrentHost().ModeChanged();
+  EnterMode({Adapter::kVga, 0x13, -1, false, true, keep_memory, true});
 }
 
 void EnterVbeMode(int index, bool linear, bool keep_memory) {
-  StoreWindow();
   const VbeCardMode& mode = adapter.card.modes[static_cast<std::size_t>(index)];
-  const bool graphics = (mode.attributes & kModeGraphics) != 0;
-  adapter.kind = graphics ? Adapter::kVbeGraphics : Adapter::kText;
-  adapter.mode = mode.number;
-  adapter.vbe_mode_index = index;
-  adapter.linear = linear;
+  const bool graphics = (mode.attributes & kModeAttributeGraphics) != 0;
   // With the linear frame buffer on, the program draws through it and the
   // banked window is out of use.
-  adapter.window_active = graphics && !linear;
-  ClearVideoMemory(keep_memory);
-  LoadWindow();
-  if (graphics && mode.bits_per_pixel == 8)
-    DacLoad(0, 256, kVgaDefaultPalette);
-  CurrentHost().ModeChanged();
+  EnterMode({graphics ? Adapter::kVbeGraphics : Adapter::kText, mode.number, index, linear,
+             graphics && !linear, keep_memory, graphics && mode.bits_per_pixel == 8});
 }
 
 void SetAdapterMode(int mode) {
   if (mode != 3 && mode != 19)
     return;
-  VideoRegisters registers;
-  registers.ax = static_cast<std::uint16_t>(mode);  // ah = 0: set mode
-  VideoBiosInterrupt(&registers);
+  CallVideoBios(static_cast<std::uint16_t>(mode));  // ah = 0: set mode
 }
 
 AdapterPicture CurrentAdapterPicture() {

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "machine/dosfs.h"
@@ -69,6 +72,8 @@ std::string Lowered(const std::string& text) {
   return lowered;
 }
 
+void ForgetResolvedNames();
+
 // Names found by directory scans, so that a file opened again and again under
 // a name in another case (the viewer opens the game's map and chunk files for
 // every chunk it draws) costs one look at the file rather than a scan of its
@@ -88,17 +93,128 @@ bool ResolveIgnoringCase(const std::string& directory, const std::string& compon
   }
   if (!FindIgnoringCase(directory, component, found))
     return false;
-  if (scanned_names.size() >= kMostScannedNames)
+  if (scanned_names.size() >= kMostScannedNames) {
     scanned_names.clear();
+    ForgetResolvedNames();
+  }
   scanned_names[key] = *found;
   return true;
+}
+
+// Names resolved before, so that a name opened again and again for reading
+// (the viewer opens the game's map and chunk files for every chunk it draws)
+// costs the open alone. A name's resolution depends only on the entries of the
+// folders on its path whose names equal the path's components without regard
+// to case; each such folder is watched, and every resolution is forgotten as
+// soon as one of them reports that such an entry came, went or was renamed, or
+// that the folder itself went. Until then the name would resolve to the same
+// path again. A relative name is remembered with the current directory it was
+// resolved in.
+struct ResolvedNames {
+  int watch_fd = -1;                                   // inotify, non-blocking
+  std::unordered_map<std::string, std::string> paths;  // current directory '\0' name -> path
+  // Per watched folder, its components on remembered paths, lower case.
+  std::unordered_map<int, std::unordered_set<std::string>> watched_names;
+};
+ResolvedNames resolved;
+constexpr std::size_t kMostResolvedNames = 256;
+constexpr std::uint32_t kWatchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                         IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+void ForgetResolvedNames() {
+  if (resolved.watch_fd >= 0)
+    ::close(resolved.watch_fd);
+  resolved.watch_fd = -1;
+  resolved.paths.clear();
+  resolved.watched_names.clear();
+}
+
+// Reads what the watched folders reported since the last look; forgets every
+// resolution when any of it concerns a remembered path.
+void ForgetResolvedNamesOnChange() {
+  if (resolved.watch_fd < 0)
+    return;
+  alignas(inotify_event) char events[4096];
+  for (;;) {
+    const ssize_t length = ::read(resolved.watch_fd, events, sizeof events);
+    if (length < 0 && errno == EINTR)
+      continue;
+    if (length <= 0)
+      return;  // nothing more (EAGAIN)
+    for (ssize_t at = 0; at < length;) {
+      const inotify_event* event = reinterpret_cast<const inotify_event*>(events + at);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      bool concerns_a_path = event->len == 0;  // the folder itself, or lost events
+      if (!concerns_a_path) {
+        const auto watched = resolved.watched_names.find(event->wd);
+        concerns_a_path = watched == resolved.watched_names.end() ||
+                          watched->second.count(Lowered(event->name)) != 0;
+      }
+      if (concerns_a_path) {
+        ForgetResolvedNames();
+        return;
+      }
+    }
+  }
+}
+
+// The key of a name: relative names with the current directory; false when
+// that cannot be had.
+bool ResolvedNameKey(const char* name, std::string* key) {
+  key->clear();
+  if (!IsSeparator(name[0])) {
+    char directory[4096];
+    if (::getcwd(directory, sizeof directory) == nullptr)
+      return false;
+    *key = directory;
+  }
+  *key += '\0';
+  *key += name;
+  return true;
+}
+
+// Watches the folders on path (a host path as DosHostPath makes it); false
+// when one cannot be watched.
+bool WatchFoldersOn(const std::string& path) {
+  if (resolved.watch_fd < 0) {
+    resolved.watch_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (resolved.watch_fd < 0)
+      return false;
+  }
+  std::string folder = path[0] == '/' ? "/" : ".";
+  std::size_t start = path[0] == '/' ? 1 : 0;
+  while (start < path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos)
+      end = path.size();
+    const int watch = ::inotify_add_watch(resolved.watch_fd, folder.c_str(), kWatchedEvents);
+    if (watch < 0)
+      return false;
+    const std::string component = path.substr(start, end - start);
+    resolved.watched_names[watch].insert(Lowered(component));
+    folder =
+        start == 0 && folder == "." ? component : folder + (folder == "/" ? "" : "/") + component;
+    start = end + 1;
+  }
+  return true;
+}
+
+// Remembers that name resolved to path, once the folders on it are watched
+// and the name, resolved again under watch, still gives path.
+void RememberResolvedName(const std::string& key, const char* name, const std::string& path) {
+  if (resolved.paths.size() >= kMostResolvedNames)
+    ForgetResolvedNames();
+  if (!WatchFoldersOn(path) || DosHostPath(name) != path)
+    return;
+  resolved.paths[key] = path;
 }
 
 int OpenFlagsForWriting(const char* mode) {
   const bool plus = std::strchr(mode, '+') != nullptr;
   switch (mode[0]) {
     case 'w':
-      return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+      return (plus ? O_RDWR : O_WRONLY) | O_CREAT |
+             (std::strchr(mode, 'x') != nullptr ? O_EXCL : O_TRUNC);
     case 'a':
       return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
     case 'r':
@@ -106,6 +222,80 @@ int OpenFlagsForWriting(const char* mode) {
     default:
       return -1;
   }
+}
+
+// Opens the host file at path with a C stdio mode; see DosOpen.
+std::FILE* OpenHostFile(const std::string& path, const char* mode, bool writes) {
+  int flags = O_RDONLY;
+  if (writes) {
+    flags = OpenFlagsForWriting(mode);
+    if (flags < 0)
+      return nullptr;
+    // Something there that is no regular file is refused before it is opened
+    // (and so never truncated).
+    struct stat info;
+    if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+      return nullptr;
+    if (!DosStepMayGoOn(DosWriteStep::kOpenForWriting)) {
+      errno = EIO;
+      return nullptr;
+    }
+  }
+  // Without blocking, so that a FIFO (which would wait for its other end)
+  // answers at once; only a regular file is a file here, as on MS-DOS.
+  const int fd =
+      ::open(path.c_str(), flags | O_NONBLOCK | (writes ? O_NOFOLLOW : 0) | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return nullptr;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  std::string stdio_mode;  // fdopen knows no "x"
+  for (const char* c = mode; *c != '\0'; ++c) {
+    if (*c != 'x')
+      stdio_mode += *c;
+  }
+  std::FILE* file = ::fdopen(fd, stdio_mode.c_str());
+  if (file == nullptr)
+    ::close(fd);
+  return file;
+}
+
+// A name remembered is opened at once: nothing on its path has changed since
+// it was resolved, so it still names the regular file it named then (anything
+// put in its place would have been reported), and the open itself tells
+// whether that can still be read; when it cannot, the name is resolved afresh.
+// The open does not block, in case a FIFO slipped in since the last look; for
+// a regular file that changes nothing, so it is left so.
+std::FILE* OpenForReading(const char* name, const char* mode) {
+  std::string key;
+  const bool keyed = ResolvedNameKey(name, &key);
+  if (keyed) {
+    ForgetResolvedNamesOnChange();
+    const auto remembered = resolved.paths.find(key);
+    if (remembered != resolved.paths.end()) {
+      const int fd = ::open(remembered->second.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) {
+        if (std::FILE* file = ::fdopen(fd, mode))
+          return file;
+        ::close(fd);
+      }
+      resolved.paths.erase(remembered);
+    }
+  }
+  const std::string path = DosHostPath(name);
+  if (path.empty())
+    return nullptr;
+  std::FILE* file = OpenHostFile(path, mode, false);
+  // A link's target lies outside the watched folders, so a name that ends in
+  // one is resolved every time.
+  struct stat info;
+  if (file != nullptr && keyed && ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+    RememberResolvedName(key, name, path);
+  return file;
 }
 
 }  // namespace
@@ -143,31 +333,67 @@ std::string DosHostPath(const char* name) {
 }
 
 std::FILE* DosOpen(const char* name, const char* mode) {
+  const bool writes = mode[0] == 'w' || mode[0] == 'a' || std::strchr(mode, '+') != nullptr;
+  if (!writes)
+    return OpenForReading(name, mode);
   const std::string path = DosHostPath(name);
   if (path.empty())
     return nullptr;
-  const bool writes = mode[0] == 'w' || mode[0] == 'a' || std::strchr(mode, '+') != nullptr;
-  if (!writes) {
-    // A folder is no file to read, as on MS-DOS (Linux would open it).
-    struct stat info;
-    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-      return nullptr;
-    return std::fopen(path.c_str(), mode);
+  return OpenHostFile(path, mode, true);
+}
+
+bool DosIsFileOf(std::FILE* file, const char* name) {
+  const std::string path = DosHostPath(name);
+  struct stat open_file, named;
+  return file != nullptr && !path.empty() && ::fstat(::fileno(file), &open_file) == 0 &&
+         ::stat(path.c_str(), &named) == 0 && open_file.st_dev == named.st_dev &&
+         open_file.st_ino == named.st_ino;
+}
+
+namespace {
+
+// The update lock held by this process: the folder it is of, open, and how
+// many takes it has.
+struct UpdateLock {
+  int folder_fd = -1;
+  int takes = 0;
+};
+UpdateLock update_lock;
+
+constexpr int kLockPollMs = 2;
+
+}  // namespace
+
+bool DosLockForUpdate(const char* name, long timeout_ms) {
+  if (update_lock.takes > 0) {
+    ++update_lock.takes;
+    return true;
   }
-  const int flags = OpenFlagsForWriting(mode);
-  if (flags < 0)
-    return nullptr;
-  if (!DosStepMayGoOn(DosWriteStep::kOpenForWriting)) {
-    errno = EIO;
-    return nullptr;
-  }
-  const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const std::string path = DosHostPath(name);
+  const std::size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
-    return nullptr;
-  std::FILE* file = ::fdopen(fd, mode);
-  if (file == nullptr)
-    ::close(fd);
-  return file;
+    return false;
+  for (long waited_ms = 0;; waited_ms += kLockPollMs) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      update_lock = {fd, 1};
+      return true;
+    }
+    if ((errno != EWOULDBLOCK && errno != EINTR) || waited_ms >= timeout_ms)
+      break;
+    ::usleep(kLockPollMs * 1000);
+  }
+  ::close(fd);
+  return false;
+}
+
+void DosUnlockForUpdate() {
+  if (update_lock.takes == 0 || --update_lock.takes > 0)
+    return;
+  ::close(update_lock.folder_fd);  // which releases the lock
+  update_lock.folder_fd = -1;
 }
 
 bool DosDelete(const char* name) {

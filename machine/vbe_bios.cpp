@@ -11,10 +11,6 @@
 
 namespace {
 
-constexpr std::uint16_t kVbeSuccess = 0x004F;
-constexpr std::uint16_t kVbeFailed = 0x014F;
-constexpr std::uint16_t kVbeNotInThisMode = 0x034F;
-
 constexpr int kTextRows = 25;
 constexpr int kTextColumns = 80;
 
@@ -79,7 +75,7 @@ void ControllerInformation(VideoRegisters* r) {
 }
 
 std::uint8_t MemoryModel(const VbeCardMode& mode) {
-  if ((mode.attributes & kModeGraphics) == 0)
+  if ((mode.attributes & kModeAttributeGraphics) == 0)
     return 0;  // text
   if (mode.bits_per_pixel < 8)
     return 3;  // planar
@@ -97,7 +93,7 @@ void ModeInformation(VideoRegisters* r) {
     return;
   }
   const VbeCardMode& mode = adapter.card.modes[static_cast<std::size_t>(index)];
-  const bool banked = (mode.attributes & kModeNoBanked) == 0;
+  const bool banked = (mode.attributes & kModeAttributeNoBanked) == 0;
   const std::uint32_t bytes_per_line = ModeBytesPerLine(mode);
   int pages = mode.image_pages;
   if (pages < 0) {
@@ -129,7 +125,7 @@ void ModeInformation(VideoRegisters* r) {
     const std::uint8_t fields[] = {8, 16, 8, 8, 8, 0};
     std::memcpy(block + 31, fields, sizeof fields);
   }
-  if (adapter.card.version >= 0x200 && (mode.attributes & kModeLinear) != 0) {
+  if (adapter.card.version >= 0x200 && (mode.attributes & kModeAttributeLinear) != 0) {
     StoreLE32(block + 40, adapter.card.linear_base);
   }
   r->ax = kVbeSuccess;
@@ -158,11 +154,11 @@ void SetVbeMode(VideoRegisters* r) {
     return;
   }
   const VbeCardMode& mode = adapter.card.modes[static_cast<std::size_t>(index)];
-  const bool usable = (mode.attributes & kModeSupported) != 0 && !mode.refused &&
+  const bool usable = (mode.attributes & kModeAttributeSupported) != 0 && !mode.refused &&
                       ModeScreenBytes(mode) <= VideoMemoryBytes();
   const bool access_offered =
-      linear ? (mode.attributes & kModeLinear) != 0 && adapter.card.version >= 0x200
-             : (mode.attributes & kModeNoBanked) == 0;
+      linear ? (mode.attributes & kModeAttributeLinear) != 0 && adapter.card.version >= 0x200
+             : (mode.attributes & kModeAttributeNoBanked) == 0;
   if (!usable || !access_offered) {
     r->ax = kVbeFailed;
     return;
@@ -366,7 +362,8 @@ VbeCardMode LinearMode(std::uint16_t number, std::uint16_t width, std::uint16_t 
                        std::uint8_t bits_per_pixel) {
   VbeCardMode mode;
   mode.number = number;
-  mode.attributes = kModeSupported | 0x02 | kModeColour | kModeGraphics | kModeLinear;
+  mode.attributes = kModeAttributeSupported | 0x02 | kModeAttributeColour | kModeAttributeGraphics |
+                    kModeAttributeLinear;
   mode.width = width;
   mode.height = height;
   mode.bits_per_pixel = bits_per_pixel;
@@ -381,12 +378,12 @@ VbeCard DefaultVbeCard() {
   card.memory_blocks = 64;  // 4 MB
   card.linear_base = 0xE0000000;
   VbeCardMode banked = LinearMode(0x150, 1152, 864);
-  banked.attributes &= ~kModeLinear;
+  banked.attributes &= ~kModeAttributeLinear;
   VbeCardMode huge = LinearMode(0x152, 2048, 1536);
-  huge.attributes |= kModeNotVga;
+  huge.attributes |= kModeAttributeNotVga;
   VbeCardMode text;
   text.number = 0x108;
-  text.attributes = kModeSupported | 0x02 | 0x04 | kModeColour;
+  text.attributes = kModeAttributeSupported | 0x02 | 0x04 | kModeAttributeColour;
   text.width = 80;
   text.height = 60;
   text.bits_per_pixel = 4;

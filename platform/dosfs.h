@@ -13,11 +13,27 @@
 #include <cstdint>
 #include <cstdio>
 
-// Opens name with a C stdio mode ("rb", "wb", "r+b", "ab" ...). A mode that
-// writes never follows a symbolic link in the last component: a link planted
-// under the name makes the open fail. A folder is never opened. Answers null
-// when it cannot open.
+// Opens name with a C stdio mode ("rb", "wb", "r+b", "ab" ...; "wbx" creates
+// a new file and fails if anything has the name already). A mode that writes
+// never follows a symbolic link in the last component: a link planted under
+// the name makes the open fail. Only a regular file is opened: a folder, a
+// FIFO or a device is a file that cannot be opened, and the answer comes at
+// once. Answers null when it cannot open.
 std::FILE* DosOpen(const char* name, const char* mode);
+
+// Whether the open stream is the very file that name holds now (not a copy of
+// it); false once another file has been given the name.
+bool DosIsFileOf(std::FILE* file, const char* name);
+
+// The update lock of the folder that holds name: while one program holds it,
+// no other changes the files there that it takes the lock for. It is the
+// operating system's advisory lock, released when the program ends however it
+// ends, so a writer that was killed never leaves it behind. Readers take none.
+// Waits up to timeout_ms while another program holds it; false when it could
+// not be had. Taken again while held, it only counts the take: each take is
+// ended by one DosUnlockForUpdate, and the lock goes with the last.
+bool DosLockForUpdate(const char* name, long timeout_ms);
+void DosUnlockForUpdate();
 
 // Deletes the file; answers false if there was none or it could not be removed.
 bool DosDelete(const char* name);

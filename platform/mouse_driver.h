@@ -27,3 +27,12 @@ struct MouseRegisters {
 //   1Ah  sensitivity bx, cx (horizontal, vertical), dx double-speed threshold
 // Any other function changes nothing.
 void MouseInterrupt(MouseRegisters* registers);
+
+// Calls the driver with function in ax and bx, cx, dx as given; answers the
+// registers it leaves.
+inline MouseRegisters CallMouseDriver(std::uint16_t function, std::uint16_t bx = 0,
+                                      std::uint16_t cx = 0, std::uint16_t dx = 0) {
+  MouseRegisters registers{function, bx, cx, dx};
+  MouseInterrupt(&registers);
+  return registers;
+}

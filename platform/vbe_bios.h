@@ -34,6 +34,15 @@ struct VideoRegisters {
 // Interrupt 10h.
 void VideoBiosInterrupt(VideoRegisters* registers);
 
+// Calls the BIOS with ax, bx, cx, dx as given (es:di 0:0); answers the
+// registers it leaves.
+inline VideoRegisters CallVideoBios(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0,
+                                    std::uint16_t dx = 0) {
+  VideoRegisters registers{ax, bx, cx, dx};
+  VideoBiosInterrupt(&registers);
+  return registers;
+}
+
 // Runs the BIOS's protected-mode code at this address, as a program calls into
 // the interface that 4F0Ah hands out: the table's first entry (its offset added
 // to the table's address) is SetWindow, with bx and dx as for 4F05h. The
@@ -41,10 +50,15 @@ void VideoBiosInterrupt(VideoRegisters* registers);
 // card and answer ax = 014Fh, as does any other address.
 void VbeProtectedModeCall(std::uint32_t address, VideoRegisters* registers);
 
+// The answers in ax.
+constexpr std::uint16_t kVbeSuccess = 0x004F;
+constexpr std::uint16_t kVbeFailed = 0x014F;
+constexpr std::uint16_t kVbeNotInThisMode = 0x034F;
+
 // Mode attribute bits, as 4F01h reports them.
-constexpr std::uint16_t kModeSupported = 0x01;
-constexpr std::uint16_t kModeColour = 0x08;
-constexpr std::uint16_t kModeGraphics = 0x10;
-constexpr std::uint16_t kModeNotVga = 0x20;
-constexpr std::uint16_t kModeNoBanked = 0x40;
-constexpr std::uint16_t kModeLinear = 0x80;
+constexpr std::uint16_t kModeAttributeSupported = 0x01;
+constexpr std::uint16_t kModeAttributeColour = 0x08;
+constexpr std::uint16_t kModeAttributeGraphics = 0x10;
+constexpr std::uint16_t kModeAttributeNotVga = 0x20;
+constexpr std::uint16_t kModeAttributeNoBanked = 0x40;
+constexpr std::uint16_t kModeAttributeLinear = 0x80;

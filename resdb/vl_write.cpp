@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::uint32_t kCopyBlockBytes = 65536;
 constexpr std::uint32_t kDeleteNone = 0x10000;  // above every index: no record is left out
+constexpr long kUpdateLockWaitMs = 5000;
 
 // The new database being written under the temporary name. A write failure
 // is kept and acted on at the end, so that each step stays simple.
@@ -26,12 +27,12 @@ struct Rewrite {
 // The old database as a writer found it: the header and the whole directory,
 // checked against the file.
 struct OldDatabase {
-  std::uint8_t header[VL_HEADER_BYTES];
+  std::uint8_t header[kVlHeaderBytes];
   std::vector<VLEntry> entries;
 };
 
 bool IsRecordLimit(const char* name, const char* note) {
-  return std::strlen(name) <= VL_MAX_NAME_LENGTH && std::strlen(note) <= VL_MAX_NOTE_LENGTH;
+  return std::strlen(name) <= kVlLongestName && std::strlen(note) <= kVlLongestNote;
 }
 
 void CloseDatabaseStream() {
@@ -52,15 +53,15 @@ bool ReadOldDatabase(OldDatabase* old) {
     return false;
   const long end = std::ftell(vl.file);
   if (end < 0 || std::fseek(vl.file, 0, SEEK_SET) != 0 ||
-      std::fread(old->header, 1, VL_HEADER_BYTES, vl.file) != VL_HEADER_BYTES) {
+      std::fread(old->header, 1, kVlHeaderBytes, vl.file) != kVlHeaderBytes) {
     return false;
   }
   const std::uint64_t file_bytes = static_cast<std::uint64_t>(end);
   const std::uint16_t count = LoadLE16(old->header + 11);
-  const std::uint64_t directory_end = VL_HEADER_BYTES + std::uint64_t{VL_ENTRY_BYTES} * count;
-  if (count != vl.record_count || count > VL_MAX_RECORDS || directory_end > file_bytes)
+  const std::uint64_t directory_end = kVlHeaderBytes + std::uint64_t{kVlEntryBytes} * count;
+  if (count != vl.record_count || count > kVlMostRecords || directory_end > file_bytes)
     return false;
-  std::vector<std::uint8_t> directory(std::size_t{VL_ENTRY_BYTES} * count);
+  std::vector<std::uint8_t> directory(std::size_t{kVlEntryBytes} * count);
   if (std::fread(directory.data(), 1, directory.size(), vl.file) != directory.size())
     return false;
 
@@ -71,7 +72,7 @@ bool ReadOldDatabase(OldDatabase* old) {
   old->entries.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
     VLEntry& entry = old->entries[i];
-    DecodeEntry(&directory[VL_ENTRY_BYTES * i], &entry);
+    DecodeEntry(&directory[kVlEntryBytes * i], &entry);
     const std::uint64_t start = std::uint64_t{entry.data_offset} - 1;
     const std::uint64_t end_bytes = start + entry.data_size + entry.note_length;
     if (entry.data_offset == 0 || start < directory_end || end_bytes > file_bytes ||
@@ -102,7 +103,7 @@ bool PlanDirectory(const OldDatabase& old, std::uint32_t deleted, const VLEntry*
   }
   if (added != nullptr)
     planned->push_back(*added);
-  std::uint64_t position = VL_HEADER_BYTES + std::uint64_t{VL_ENTRY_BYTES} * planned->size() + 1;
+  std::uint64_t position = kVlHeaderBytes + std::uint64_t{kVlEntryBytes} * planned->size() + 1;
   for (VLEntry& entry : *planned) {
     const std::uint64_t note_offset = position + entry.data_size;
     if (note_offset > 0xFFFFFFFFull)
@@ -114,11 +115,58 @@ bool PlanDirectory(const OldDatabase& old, std::uint32_t deleted, const VLEntry*
   return position - 1 <= 0xFFFFFFFFull;  // the file's size
 }
 
-void StartRewrite(Rewrite* rewrite) {
-  rewrite->out = DosOpen(VL_TEMP_FILE_NAME, "wb");
-  if (rewrite->out == nullptr) {
+[[noreturn]] void FailUpdate(std::int32_t code, const char* message) {
+  DosUnlockForUpdate();
+  FatalError(code, message);
+}
+
+// The update lock's take of a write ends with its answer.
+bool EndUpdate(bool answer) {
+  DosUnlockForUpdate();
+  return answer;
+}
+
+enum class Found { kAsOpened, kReplaced, kUnusable };
+
+// Takes the update lock, then makes sure that the stream the library holds is
+// the database under its name now: another writer may have replaced the file
+// since it was opened. A replaced one is opened afresh and its header read
+// (kReplaced); one that is gone or no database is not written (kUnusable).
+// Ends the program with code 4 when the lock cannot be had.
+Found BeginUpdate() {
+  if (!DosLockForUpdate(vl.db_name, kUpdateLockWaitMs)) {
     CloseDatabaseStream();
     FatalError(4, "Error Updating Database");
+  }
+  vl.entry_index = kVlNoEntry;  // the cache is not trusted across a rewrite
+  if (DosIsFileOf(vl.file, vl.db_name))
+    return Found::kAsOpened;
+  std::FILE* now = DosOpen(vl.db_name, "rb");
+  std::uint8_t header[kVlHeaderBytes];
+  if (now == nullptr || std::fread(header, 1, sizeof header, now) != sizeof header ||
+      std::memcmp(header, kVlMagic, kVlMagicBytes) != 0 || header[9] == 0) {
+    if (now != nullptr)
+      std::fclose(now);
+    return Found::kUnusable;
+  }
+  std::fclose(vl.file);
+  vl.file = now;
+  vl.major_version = header[9];
+  vl.minor_version = header[10];
+  vl.record_count = LoadLE16(header + 11);
+  return Found::kReplaced;
+}
+
+// The temporary file, new: one left by a writer that was killed (or anything
+// else put under its name) is removed first, which only a holder of the update
+// lock may do, and the file is then created where nothing is, so that nothing
+// already there is ever written through.
+void StartRewrite(Rewrite* rewrite) {
+  DosDelete(kVlTempFileName);
+  rewrite->out = DosOpen(kVlTempFileName, "wbx");
+  if (rewrite->out == nullptr) {
+    CloseDatabaseStream();
+    FailUpdate(4, "Error Updating Database");
   }
 }
 
@@ -133,13 +181,13 @@ void Put(Rewrite* rewrite, const void* bytes, std::size_t size_bytes) {
 // planned directory.
 void PutHeaderAndDirectory(Rewrite* rewrite, const OldDatabase& old,
                            const std::vector<VLEntry>& planned) {
-  std::uint8_t header[VL_HEADER_BYTES];
+  std::uint8_t header[kVlHeaderBytes];
   std::memcpy(header, old.header, sizeof header);
   StoreLE16(header + 11, static_cast<std::uint16_t>(planned.size()));
   Put(rewrite, header, sizeof header);
-  std::vector<std::uint8_t> directory(std::size_t{VL_ENTRY_BYTES} * planned.size());
+  std::vector<std::uint8_t> directory(std::size_t{kVlEntryBytes} * planned.size());
   for (std::size_t i = 0; i < planned.size(); ++i)
-    EncodeEntry(planned[i], &directory[VL_ENTRY_BYTES * i]);
+    EncodeEntry(planned[i], &directory[kVlEntryBytes * i]);
   Put(rewrite, directory.data(), directory.size());
 }
 
@@ -178,7 +226,7 @@ void PutOldBodies(Rewrite* rewrite, const OldDatabase& old, std::uint32_t delete
 
 void DeleteTemporary(std::FILE* out) {
   std::fclose(out);
-  DosDelete(VL_TEMP_FILE_NAME);
+  DosDelete(kVlTempFileName);
 }
 
 // Puts the new file on disk and gives it the database's name. Answers false,
@@ -187,7 +235,7 @@ void DeleteTemporary(std::FILE* out) {
 bool FinishRewrite(Rewrite* rewrite, std::uint16_t new_count) {
   if (rewrite->read_short) {
     DeleteTemporary(rewrite->out);
-    vl.entry_index = VL_NO_ENTRY;
+    vl.entry_index = kVlNoEntry;
     return false;
   }
   if (!rewrite->write_failed && !DosFlushToDisk(rewrite->out))
@@ -195,25 +243,25 @@ bool FinishRewrite(Rewrite* rewrite, std::uint16_t new_count) {
   if (rewrite->write_failed) {
     DeleteTemporary(rewrite->out);
     CloseDatabaseStream();
-    FatalError(4, "Error Updating Database");
+    FailUpdate(4, "Error Updating Database");
   }
   const bool closed = std::fclose(rewrite->out) == 0;
   rewrite->out = nullptr;
   if (!closed) {
-    DosDelete(VL_TEMP_FILE_NAME);
+    DosDelete(kVlTempFileName);
     CloseDatabaseStream();
-    FatalError(4, "Error Updating Database");
+    FailUpdate(4, "Error Updating Database");
   }
   CloseDatabaseStream();
   // The rename replaces the old file in one step; it is never deleted first.
-  if (!DosRename(VL_TEMP_FILE_NAME, vl.db_name))
-    FatalError(8, "Database has been corrupted");
+  if (!DosRename(kVlTempFileName, vl.db_name))
+    FailUpdate(8, "Database has been corrupted");
   vl.record_count = new_count;
   vl.file = DosOpen(vl.db_name, "rb");
   if (vl.file == nullptr)
-    FatalError(8, "Database has been corrupted");
+    FailUpdate(8, "Database has been corrupted");
   vl.is_open = true;
-  vl.entry_index = VL_NO_ENTRY;
+  vl.entry_index = kVlNoEntry;
   return true;
 }
 
@@ -230,15 +278,15 @@ VLEntry NewEntry(std::uint8_t kind, const char* name, const char* note, std::uin
 }
 
 bool MayAdd(const char* name, const char* note) {
-  return vl.is_open && IsRecordLimit(name, note) && vl.record_count < VL_MAX_RECORDS;
+  return vl.is_open && IsRecordLimit(name, note) && vl.record_count < kVlMostRecords;
 }
 
 // What an add writes before the new record's body: the header, the directory
 // with the new entry last, the old bodies. False, with nothing written, when
 // the database is damaged or would grow past 4 GB.
 bool PlanAdd(const VLEntry& added, OldDatabase* old, std::vector<VLEntry>* planned) {
-  vl.entry_index = VL_NO_ENTRY;  // the cache is not trusted across a rewrite
-  return ReadOldDatabase(old) && PlanDirectory(*old, kDeleteNone, &added, planned);
+  return vl.record_count < kVlMostRecords && ReadOldDatabase(old) &&
+         PlanDirectory(*old, kDeleteNone, &added, planned);
 }
 
 }  // namespace
@@ -249,15 +297,17 @@ bool VLAdd(std::uint8_t kind, const char* name, const char* note, const void* da
     return false;
   OldDatabase old;
   std::vector<VLEntry> planned;
-  if (!PlanAdd(NewEntry(kind, name, note, size), &old, &planned))
-    return false;
+  if (BeginUpdate() == Found::kUnusable ||
+      !PlanAdd(NewEntry(kind, name, note, size), &old, &planned)) {
+    return EndUpdate(false);
+  }
   Rewrite rewrite;
   StartRewrite(&rewrite);
   PutHeaderAndDirectory(&rewrite, old, planned);
   PutOldBodies(&rewrite, old, kDeleteNone);
   Put(&rewrite, data, size);
   Put(&rewrite, note, std::strlen(note) + 1);
-  return FinishRewrite(&rewrite, static_cast<std::uint16_t>(planned.size()));
+  return EndUpdate(FinishRewrite(&rewrite, static_cast<std::uint16_t>(planned.size())));
 }
 
 bool VLAddFile(std::uint8_t kind, const char* name, const char* note, const char* path) {
@@ -266,11 +316,13 @@ bool VLAddFile(std::uint8_t kind, const char* name, const char* note, const char
     return false;
   OldDatabase old;
   std::vector<VLEntry> planned;
-  if (!PlanAdd(NewEntry(kind, name, note, size), &old, &planned))
-    return false;
+  if (BeginUpdate() == Found::kUnusable ||
+      !PlanAdd(NewEntry(kind, name, note, size), &old, &planned)) {
+    return EndUpdate(false);
+  }
   std::FILE* source = DosOpen(path, "rb");
   if (source == nullptr)
-    return false;
+    return EndUpdate(false);
   Rewrite rewrite;
   StartRewrite(&rewrite);
   PutHeaderAndDirectory(&rewrite, old, planned);
@@ -280,20 +332,32 @@ bool VLAddFile(std::uint8_t kind, const char* name, const char* note, const char
   CopyExactly(&rewrite, source, size);
   std::fclose(source);
   Put(&rewrite, note, std::strlen(note) + 1);
-  return FinishRewrite(&rewrite, static_cast<std::uint16_t>(planned.size()));
+  return EndUpdate(FinishRewrite(&rewrite, static_cast<std::uint16_t>(planned.size())));
 }
 
 bool VLDelete(std::uint16_t index) {
   if (!VLIsRecordIndex(index))
     return false;  // also: closed, or no records
-  vl.entry_index = VL_NO_ENTRY;
+  // An index means the record it had in the file that was open: in a file
+  // that another writer has put in its place it may mean another one.
   OldDatabase old;
   std::vector<VLEntry> planned;
-  if (!ReadOldDatabase(&old) || !PlanDirectory(old, index, nullptr, &planned))
-    return false;
+  if (BeginUpdate() != Found::kAsOpened || !ReadOldDatabase(&old) ||
+      !PlanDirectory(old, index, nullptr, &planned)) {
+    return EndUpdate(false);
+  }
   Rewrite rewrite;
   StartRewrite(&rewrite);
   PutHeaderAndDirectory(&rewrite, old, planned);
   PutOldBodies(&rewrite, old, index);
-  return FinishRewrite(&rewrite, static_cast<std::uint16_t>(planned.size()));
+  return EndUpdate(FinishRewrite(&rewrite, static_cast<std::uint16_t>(planned.size())));
+}
+
+void VLHoldUpdateLock(const char* name) {
+  if (!DosLockForUpdate(name, kUpdateLockWaitMs))
+    FatalError(4, "Error Updating Database");
+}
+
+void VLReleaseUpdateLock() {
+  DosUnlockForUpdate();
 }

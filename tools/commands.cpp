@@ -4,15 +4,12 @@
 
 #include "tools/db_command.h"
 
-int RunTranstableCommand(int argc, char** argv);
-int RunDemoWorld(int argc, char** argv);
-int RunResourcesCommand(int argc, char** argv);
-
 const ToolCommand kToolCommands[] = {
     {"db", "create, list, fill and empty a record database", RunDbCommand},
     {"transtable", "build the transparency table of a palette file", RunTranstableCommand},
     {"resources", "build the viewer's database: palette, pointer, transparency table",
      RunResourcesCommand},
+    {"map", "draw the world or a part of it into one PNG picture", RunMapCommand},
     {"demo-world", "write a synthetic game installation to look at", RunDemoWorld},
     {nullptr, nullptr, nullptr},
 };

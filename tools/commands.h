@@ -17,6 +17,12 @@ struct ToolCommand {
 // The table of subcommands, ended by an entry whose name is null.
 extern const ToolCommand kToolCommands[];
 
+// The commands of the table that have no header of their own (db: db_command.h).
+int RunTranstableCommand(int argc, char** argv);
+int RunResourcesCommand(int argc, char** argv);
+int RunDemoWorld(int argc, char** argv);
+int RunMapCommand(int argc, char** argv);
+
 // Bytes from a file (a record's name or note) as they may be shown on a
 // terminal: control bytes, bytes above 126 and the backslash are written as
 // \xHH and \\, so that nothing of them acts on the terminal and one line

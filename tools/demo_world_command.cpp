@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hosts/png_file.h"
+#include "tools/commands.h"
 #include "tools/demo_palette.h"
 #include "tools/demo_world.h"
 

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 
+#include "platform/vbe_bios.h"
+
 // What the display kit reports for one mode, read from the VBE mode
 // information block.
 struct ModeInfo {
-  std::uint16_t attributes = 0;  // bit 4 graphics, 5 not VGA, 6 no banked window, 7 linear
+  std::uint16_t attributes = 0;  // kModeAttribute... bits
   std::uint16_t win_granularity_kb = 0;
   std::uint16_t win_size_kb = 0;
   std::uint16_t win_a_segment = 0;
@@ -20,11 +22,6 @@ struct ModeInfo {
   std::uint32_t phys_base = 0;   // physical address of the linear frame buffer
 };
 
-constexpr std::uint16_t kModeAttributeSupported = 0x01;
-constexpr std::uint16_t kModeAttributeGraphics = 0x10;
-constexpr std::uint16_t kModeAttributeNotVga = 0x20;
-constexpr std::uint16_t kModeAttributeNoBanked = 0x40;
-constexpr std::uint16_t kModeAttributeLinear = 0x80;
 // Bit 14 of a mode request asks for the linear frame buffer.
 constexpr std::int32_t kLinearRequest = 0x4000;
 

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr std::uint16_t kVbeSuccess = 0x004F;
 constexpr int kControllerBlockBytes = 512;
 constexpr int kModeBlockBytes = 256;
 // The raw mode list is read up to this many numbers; a list without its end
@@ -47,17 +46,16 @@ std::uint8_t Peek8(std::uint32_t address) {
   return address < kLowMemoryBytes ? *LowMemory(address) : 0;
 }
 std::uint16_t Peek16(std::uint32_t address) {
-  return static_cast<std::uint16_t>(Peek8(address) | Peek8(address + 1) << 8);
+  if (address + 2 <= kLowMemoryBytes)
+    return LoadLE16(LowMemory(address));
+  return Peek8(address);  // the byte past the first megabyte reads as 0
 }
 std::uint32_t FarToLinear(std::uint32_t far_pointer) {
   return (far_pointer >> 16) * 16 + (far_pointer & 0xFFFF);
 }
 
 void PrepareProtectedModeInterface() {
-  VideoRegisters r;
-  r.ax = 0x4F0A;
-  r.bx = 0;
-  VideoBiosInterrupt(&r);
+  const VideoRegisters r = CallVideoBios(0x4F0A);
   if (r.ax != kVbeSuccess)
     return;
   const std::uint32_t table = static_cast<std::uint32_t>(r.es) * 16 + r.di;
@@ -197,11 +195,7 @@ bool SetVideoMode(std::int32_t request) {
   ModeInfo info;
   if (!GetModeInfo(request & 0x1FF, &info))
     return false;
-  VideoRegisters r;
-  r.ax = 0x4F02;
-  r.bx = static_cast<std::uint16_t>(request);
-  VideoBiosInterrupt(&r);
-  if (r.ax != kVbeSuccess)
+  if (CallVideoBios(0x4F02, static_cast<std::uint16_t>(request)).ax != kVbeSuccess)
     return false;
 
   ReleaseVirtualBuffer();
@@ -236,12 +230,8 @@ bool SetVideoMode(std::int32_t request) {
 }
 
 bool SetDisplayStart(int x, int y, bool wait) {
-  VideoRegisters r;
-  r.ax = 0x4F07;
-  r.bx = wait ? 0x80 : 0x00;
-  r.cx = static_cast<std::uint16_t>(x);
-  r.dx = static_cast<std::uint16_t>(y);
-  VideoBiosInterrupt(&r);
+  const VideoRegisters r = CallVideoBios(0x4F07, wait ? 0x80 : 0x00, static_cast<std::uint16_t>(x),
+                                         static_cast<std::uint16_t>(y));
   return r.ax == kVbeSuccess;
 }
 
@@ -249,14 +239,10 @@ void RestoreTextMode() {
   ReleaseVirtualBuffer();
   display.frame_buffer = nullptr;
   display.frame_buffer_bytes = 0;
-  VideoRegisters r;
-  if (kit.version >= 0x200) {
-    r.ax = 0x4F02;
-    r.bx = 3;
-  } else {
-    r.ax = 0x0003;
-  }
-  VideoBiosInterrupt(&r);
+  if (kit.version >= 0x200)
+    CallVideoBios(0x4F02, 3);
+  else
+    CallVideoBios(0x0003);
 }
 
 void FlushFrameBuffer() {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/dosfs.h"
+#include "platform/little_endian.h"
 #include "viewer/fatal.h"
 #include "viewer/ground_shapes.h"
 #include "viewer/viewer_state.h"
@@ -53,7 +54,7 @@ void ComposeChunk(std::int32_t superchunk_x, std::int32_t superchunk_y, std::int
   const bool have_number =
       ReadAt(map, MapPosition(superchunk_x, superchunk_y, chunk_x, chunk_y), number_bytes, 2);
   std::fclose(map);
-  const unsigned chunk_number = number_bytes[0] | (number_bytes[1] << 8);
+  const unsigned chunk_number = LoadLE16(number_bytes);
 
   // Opened even when the map had no number here, so that a missing chunk file
   // is reported the same way on every call.
@@ -69,10 +70,11 @@ void ComposeChunk(std::int32_t superchunk_x, std::int32_t superchunk_y, std::int
 
   for (int ty = 0; ty < 16; ++ty) {
     for (int tx = 0; tx < 16; ++tx) {
-      const std::uint8_t* word = pattern + 32 * ty + 2 * tx;
-      const int shape = word[0] | ((word[1] & 0x03) << 8);
-      const int frame = (word[1] & 0x7C) >> 2;
-      if (shape >= kGroundShapes || frame >= viewer.frame_counts[shape])
+      // Bits 0-9 the shape, 10-14 the frame.
+      const int tile = LoadLE16(pattern + 32 * ty + 2 * tx);
+      const int shape = tile & 0x3FF;
+      const int frame = (tile >> 10) & 0x1F;
+      if (shape >= kLoadedGroundShapes || frame >= viewer.frame_counts[shape])
         continue;
       BlitBitmap(static_cast<std::int16_t>(8 * tx), static_cast<std::int16_t>(8 * ty),
                  FrameSetFrame(viewer.frame_sets[shape], frame), 0);

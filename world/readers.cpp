@@ -22,6 +22,19 @@ constexpr int kRawFrameBytes = 64;
 constexpr std::uint64_t kMostPatterns = 65536;  // chunk numbers are 16 bits
 constexpr std::size_t kInitGameNameBytes = 13;
 
+// Whether the entries together claim no more bytes than the archive holds:
+// entries that overlap would let a small file stand for many copies of itself.
+bool EntriesFit(const std::vector<FlexEntry>& entries, std::size_t size_bytes, std::string* error) {
+  std::uint64_t total = 0;
+  for (const FlexEntry& entry : entries)
+    total += entry.size;
+  if (total > size_bytes) {
+    return Fail(error, "has entries of %llu bytes in all, more than its %zu bytes: they overlap",
+                static_cast<unsigned long long>(total), size_bytes);
+  }
+  return true;
+}
+
 bool IsFlex(const std::uint8_t* bytes, std::size_t size_bytes) {
   return size_bytes >= kFlexTableAt && LoadLE32(bytes + kFlexMagicAt) == kFlexMagicWord;
 }
@@ -175,6 +188,9 @@ bool DecodeShape(const std::uint8_t* bytes, std::size_t size_bytes, std::uint64_
       size_bytes >= 4 && (first == size_bytes || first + std::uint64_t{1} == size_bytes);
   if (!shape->encoded) {
     const std::size_t count = size_bytes / kRawFrameBytes;
+    if (std::uint64_t{count} * kRawFrameBytes > *budget_px)
+      return Fail(error, "has more frames than the file's size can account for");
+    *budget_px -= std::uint64_t{count} * kRawFrameBytes;
     shape->frames.resize(count);
     for (std::size_t f = 0; f < count; ++f) {
       ShapeFrame& frame = shape->frames[f];
@@ -230,8 +246,9 @@ bool ReadShapesFile(const std::uint8_t* bytes, std::size_t size_bytes, std::vect
   if (!ReadFlexEntries(bytes, size_bytes, &entries, error))
     return false;
   // Run-length frames may be mostly transparent, but not without limit: the
-  // pixels of all frames together stay within a multiple of the file.
-  std::uint64_t budget_px = std::uint64_t{64} * size_bytes + (std::uint64_t{1} << 20);
+  // pixels of all frames together (raw ones too, which entries that share
+  // bytes could multiply) stay within a multiple of the file.
+  std::uint64_t budget_px = ShapePixelBudget(size_bytes);
   shapes->assign(kShapeCount, Shape{});
   const std::size_t count = std::min<std::size_t>(entries.size(), kShapeCount);
   for (std::size_t s = 0; s < count; ++s) {
@@ -270,7 +287,8 @@ bool ReadShapeInfoFile(const std::uint8_t* bytes, std::size_t size_bytes,
 bool ReadPalettesFile(const std::uint8_t* bytes, std::size_t size_bytes,
                       std::vector<Palette>* palettes, std::string* error) {
   std::vector<FlexEntry> entries;
-  if (!ReadFlexEntries(bytes, size_bytes, &entries, error))
+  if (!ReadFlexEntries(bytes, size_bytes, &entries, error) ||
+      !EntriesFit(entries, size_bytes, error))
     return false;
   palettes->clear();
   for (const FlexEntry& entry : entries) {
@@ -404,7 +422,8 @@ bool ReadFixedObjects(const std::uint8_t* bytes, std::size_t size_bytes, int sup
                       const std::vector<ShapeInfo>& infos, std::vector<WorldObject>* objects,
                       std::string* error) {
   std::vector<FlexEntry> entries;
-  if (!ReadFlexEntries(bytes, size_bytes, &entries, error))
+  if (!ReadFlexEntries(bytes, size_bytes, &entries, error) ||
+      !EntriesFit(entries, size_bytes, error))
     return false;
   int origin_x = 0, origin_y = 0;
   SuperchunkOrigin(superchunk, &origin_x, &origin_y);
@@ -504,7 +523,8 @@ bool ReadGameObjects(const std::uint8_t* bytes, std::size_t size_bytes, int supe
 bool FindInitGameObjects(const std::uint8_t* bytes, std::size_t size_bytes,
                          std::vector<FlexEntry>* by_superchunk, std::string* error) {
   std::vector<FlexEntry> entries;
-  if (!ReadFlexEntries(bytes, size_bytes, &entries, error))
+  if (!ReadFlexEntries(bytes, size_bytes, &entries, error) ||
+      !EntriesFit(entries, size_bytes, error))
     return false;
   by_superchunk->assign(kSuperchunkCount, FlexEntry{});
   for (std::size_t e = 0; e < entries.size(); ++e) {

@@ -29,6 +29,11 @@ bool ReadFlexEntries(const std::uint8_t* bytes, std::size_t size_bytes,
 bool DecodeShape(const std::uint8_t* bytes, std::size_t size_bytes, std::uint64_t* budget_px,
                  Shape* shape, std::string* error);
 
+// What the decoded frames of a shape file of size_bytes may take in pixels.
+inline std::uint64_t ShapePixelBudget(std::size_t size_bytes) {
+  return 32 * std::uint64_t{size_bytes} + (std::uint64_t{16} << 20);
+}
+
 // SHAPES.VGA: kShapeCount shapes (entries past the archive's end, and empty
 // ones, have no frames; entries past kShapeCount are not read).
 bool ReadShapesFile(const std::uint8_t* bytes, std::size_t size_bytes, std::vector<Shape>* shapes,
@@ -56,7 +61,8 @@ bool ReadMapFile(const std::uint8_t* bytes, std::size_t size_bytes, std::vector<
 bool ReadChunksFile(const std::uint8_t* bytes, std::size_t size_bytes,
                     std::vector<ChunkPattern>* chunks, std::string* error);
 
-// An object of a shape, its attributes taken from infos (kShapeCount of them).
+// An object of a shape, its attributes taken from infos (kShapeCount of them),
+// the footprint swapped for a frame number from 32 on.
 WorldObject MakeObject(int shape, int frame, int lift, int tx, int ty, ObjectSource source,
                        const std::vector<ShapeInfo>& infos);
 

@@ -66,6 +66,19 @@ bool HasObjects(const World& world, const FolderNames& statics) {
   return false;
 }
 
+// The readers swap the footprint of every frame from 32 on; a frame that is
+// not drawn reflected (a raw shape's, or one of a shape with more than 32
+// frames) keeps its own. A shape without frames keeps the swap.
+void UnswapUnreflected(const World& world, std::vector<WorldObject>* objects) {
+  for (WorldObject& object : *objects) {
+    if (object.frame < kReflectedFrame)
+      continue;
+    const Shape& shape = world.shapes[object.shape];
+    if ((!shape.encoded && !shape.frames.empty()) || object.frame < shape.frames.size())
+      std::swap(object.x_tiles, object.y_tiles);
+  }
+}
+
 int ChunkOf(const WorldObject& object) {
   return object.ty / kChunkTiles * kWorldChunks + object.tx / kChunkTiles;
 }
@@ -237,6 +250,7 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
       return false;
     loaded.has_game_objects = true;
   }
+  UnswapUnreflected(loaded, &staged);
   PlaceObjects(staged, &loaded);
   MeasureReach(&loaded);
   *world = std::move(loaded);
@@ -247,15 +261,19 @@ const ShapeFrame* FrameToDraw(const World& world, int shape, int frame, bool* re
   *reflected = false;
   if (shape < 0 || static_cast<std::size_t>(shape) >= world.shapes.size() || frame < 0)
     return nullptr;
-  const std::vector<ShapeFrame>& frames = world.shapes[static_cast<std::size_t>(shape)].frames;
-  // A shape with more than 32 frames has its own frames from 32 on; for the
-  // others a frame number of 32 and up is frame - 32 reflected.
-  if (static_cast<std::size_t>(frame) < frames.size())
-    return &frames[static_cast<std::size_t>(frame)];
-  if (frame < kReflectedFrame || static_cast<std::size_t>(frame - kReflectedFrame) >= frames.size())
+  const Shape& found = world.shapes[static_cast<std::size_t>(shape)];
+  std::size_t index = static_cast<std::size_t>(frame);
+  if (!found.encoded) {
+    index %= kReflectedFrame;
+  } else if (index >= found.frames.size() && index >= kReflectedFrame) {
+    index %= kReflectedFrame;
+    *reflected = true;
+  }
+  if (index >= found.frames.size()) {
+    *reflected = false;
     return nullptr;
-  *reflected = true;
-  return &frames[static_cast<std::size_t>(frame - kReflectedFrame)];
+  }
+  return &found.frames[index];
 }
 
 void ChunkObjects(const World& world, int cx, int cy, std::vector<WorldObject>* out) {

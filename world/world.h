@@ -47,12 +47,12 @@ enum class ObjectSource : std::uint8_t { kTerrain, kFixed, kGame };
 
 struct WorldObject {
   std::uint16_t shape = 0;
-  std::uint8_t frame = 0;  // 0 to 63; 32 and up is frame - 32 reflected
+  std::uint8_t frame = 0;  // 0 to 63; see FrameToDraw for those from 32 on
   std::uint8_t lift = 0;   // 0 to 15
   std::uint16_t tx = 0;    // world tile, 0 to 3,071
   std::uint16_t ty = 0;
   ObjectSource source = ObjectSource::kFixed;
-  // From TFA.DAT, the footprint already swapped for a reflected frame.
+  // From TFA.DAT, the footprint already swapped for a frame drawn reflected.
   std::uint8_t x_tiles = 1;
   std::uint8_t y_tiles = 1;
   std::uint8_t height_lifts = 0;
@@ -95,7 +95,10 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
 
 // The frame to draw for an object's frame number: *reflected is set when the
 // frame is to be drawn reflected across its diagonal (x and y swapped).
-// Null when the shape has no such frame.
+// Null when the shape has no such frame. A frame number the encoded shape has
+// is its own frame (a few shapes have more than 32); past them, 32 and up is
+// frame - 32 reflected. A raw shape's frame numbers are taken modulo 32 and
+// never reflected.
 const ShapeFrame* FrameToDraw(const World& world, int shape, int frame, bool* reflected);
 
 // Appends every object of world chunk (cx, cy), 0 to 191 each: its terrain

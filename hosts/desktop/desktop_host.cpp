@@ -28,6 +28,12 @@ namespace {
 constexpr long long kEscapePauseUs = 30000;  // an ESC alone for this long is the ESC key
 constexpr int kWindowSliceMs = 5;            // how often the window is looked at while waiting
 constexpr int kEsc = 27;
+// The keys waiting: about what the BIOS's buffer of 16 words holds (an
+// extended key takes two codes here).
+constexpr std::size_t kMostQueuedCodes = 32;
+// Bytes that begin a terminal's sequence and are still not one by then are
+// taken as they are, so that pending bytes stay few.
+constexpr std::size_t kLongestSequenceBytes = 64;
 
 long long NowUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -82,11 +88,22 @@ void DesktopHost::Flush() {
 long DesktopHost::ReadLine(char* buffer, std::size_t capacity) {
   Flush();
   TerminalLeaveRaw();  // the terminal's own line editing and echo
-  std::string line;
+  // Only what the buffer holds is kept: the rest of a longer line is read,
+  // counted and dropped, so that a line without end costs no memory.
+  std::size_t stored = 0;
+  long length = 0;
+  char last = '\0';
   bool line_ended = false;
   for (;;) {
     const auto end = std::find(input_bytes_.begin(), input_bytes_.end(), '\n');
-    line.append(input_bytes_.begin(), end);
+    const std::size_t count = static_cast<std::size_t>(end - input_bytes_.begin());
+    const std::size_t kept = std::min(count, capacity - 1 - stored);
+    if (kept > 0)
+      std::memcpy(buffer + stored, input_bytes_.data(), kept);
+    stored += kept;
+    length += static_cast<long>(count);
+    if (count > 0)
+      last = static_cast<char>(input_bytes_[count - 1]);
     if (end != input_bytes_.end()) {
       input_bytes_.erase(input_bytes_.begin(), end + 1);
       line_ended = true;
@@ -97,16 +114,17 @@ long DesktopHost::ReadLine(char* buffer, std::size_t capacity) {
       break;
     ReadInput(-1);
   }
-  if (!line_ended && line.empty()) {
+  if (!line_ended && length == 0) {
     buffer[0] = '\0';
     return -1;
   }
-  if (!line.empty() && line.back() == '\r')
-    line.pop_back();
-  const std::size_t stored = std::min(line.size(), capacity - 1);
-  std::memcpy(buffer, line.data(), stored);
+  if (last == '\r') {  // a line end of "\r\n"
+    if (stored == static_cast<std::size_t>(length))
+      --stored;
+    --length;
+  }
   buffer[stored] = '\0';
-  return static_cast<long>(line.size());
+  return length;
 }
 
 void DesktopHost::ReadInput(int wait_ms) {
@@ -123,7 +141,7 @@ void DesktopHost::ReadInput(int wait_ms) {
     input_ended_ = true;
     return;
   }
-  std::uint8_t bytes[4096];
+  std::uint8_t bytes[16384];
   const ssize_t count = read(options_.input_fd, bytes, sizeof bytes);
   if (count > 0) {
     input_bytes_.insert(input_bytes_.end(), bytes, bytes + count);
@@ -137,16 +155,19 @@ void DesktopHost::DecodeInput() {
   if (input_bytes_.empty())
     return;
   if (!input_is_terminal_) {  // keys are the bytes as they are
-    for (std::uint8_t byte : input_bytes_)
-      keys_.push_back(byte);
+    for (std::uint8_t byte : input_bytes_) {
+      const int code = byte;
+      QueueKey(&code, 1);
+    }
     input_bytes_.clear();
     return;
   }
   const bool paused = input_ended_ || NowUs() - last_input_us_ >= kEscapePauseUs;
   std::size_t used = 0;
   while (used < input_bytes_.size()) {
-    const TerminalInput input =
-        DecodeTerminalInput(input_bytes_.data() + used, input_bytes_.size() - used, paused);
+    const std::size_t left = input_bytes_.size() - used;
+    const TerminalInput input = DecodeTerminalInput(input_bytes_.data() + used, left,
+                                                    paused || left > kLongestSequenceBytes);
     if (input.kind == TerminalInput::kNeedMore)
       break;
     used += input.consumed;
@@ -176,8 +197,14 @@ void DesktopHost::PushKeys(const int* codes, int count) {
     TakeScreenshot();  // F12 belongs to the host while a picture is shown
     return;
   }
-  for (int i = 0; i < count; ++i)
-    keys_.push_back(codes[i]);
+  QueueKey(codes, count);
+}
+
+void DesktopHost::QueueKey(const int* codes, int count) {
+  // As the BIOS's buffer: a full queue drops a new key whole.
+  if (count <= 0 || keys_.size() + static_cast<std::size_t>(count) > kMostQueuedCodes)
+    return;
+  keys_.insert(keys_.end(), codes, codes + count);
 }
 
 void DesktopHost::MoveMouse(int x, int y) {

@@ -67,6 +67,7 @@ class DesktopHost : public Host {
   void DecodeInput();
   void PumpWindowEvents();
   void PushKeys(const int* codes, int count);
+  void QueueKey(const int* codes, int count);
   void Wait(long long until_us);
   void PresentIfDue();
   void Present();
@@ -82,7 +83,7 @@ class DesktopHost : public Host {
   bool input_ended_ = false;
   std::vector<std::uint8_t> input_bytes_;
   long long last_input_us_ = 0;
-  std::deque<int> keys_;
+  std::deque<int> keys_;  // at most kMostQueuedCodes, and an ESC of closing
 
   Output output_ = Output::kNone;
   bool window_failed_ = false;  // the display could not be had: no more tries

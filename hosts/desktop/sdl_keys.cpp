@@ -1,5 +1,7 @@
 #include "hosts/desktop/sdl_keys.h"
 
+#include "hosts/terminal_keys.h"
+
 namespace {
 
 int One(int codes[2], int code) {
@@ -105,6 +107,25 @@ int ExtendedScanCode(SDL_Keycode sym) {
   }
 }
 
+// A key of the digit row (not the keypad), as a US PC keyboard gives it with
+// the modifiers held: Shift+8 is '*', Alt+8 is 0 and its scan code, Ctrl
+// gives a code only with 2 and 6.
+int DigitRowKey(int codes[2], int digit, Uint16 mod) {
+  static constexpr char kShifted[] = ")!@#$%^&*(";  // of 0 to 9
+  if (mod & KMOD_ALT)
+    return Extended(codes, AltScanCode(digit));
+  if (mod & KMOD_CTRL) {
+    if (digit == '2')
+      return Extended(codes, 3);  // Ctrl+@: the NUL character
+    if (digit == '6')
+      return One(codes, 30);  // Ctrl+^
+    return 0;
+  }
+  if (mod & KMOD_SHIFT)
+    return One(codes, kShifted[digit - '0']);
+  return One(codes, digit);
+}
+
 }  // namespace
 
 int SdlKeyCodes(const SDL_Keysym& key, int codes[2]) {
@@ -136,6 +157,11 @@ int SdlKeyCodes(const SDL_Keysym& key, int codes[2]) {
   if (scan >= 0)
     return Extended(codes, scan);
 
+  if (sym >= SDLK_0 && sym <= SDLK_9)
+    return DigitRowKey(codes, static_cast<int>(sym), mod);
+  // Alt with a letter or a punctuation key gives 0 and the key's Alt code.
+  if ((mod & KMOD_ALT) != 0 && sym > 0 && sym < 128 && AltScanCode(static_cast<int>(sym)) >= 0)
+    return Extended(codes, AltScanCode(static_cast<int>(sym)));
   if (sym >= SDLK_a && sym <= SDLK_z) {
     const int letter = static_cast<int>(sym - SDLK_a);
     if (mod & KMOD_CTRL)

@@ -1,8 +1,8 @@
 // What the map view costs inside a real run: one redraw of a 1280 x 1024
 // screen (80 chunks, each composition opening and reading the map and chunk
-// files), and one pass of the frame loop (restore, pointer, present) at
-// 320 x 200 and 1280 x 1024; each beside a plain copy of the screen's bytes
-// measured in the same run.
+// files), beside the same 160 file reads done with plain fopen, fseek, fread
+// and fclose; and one pass of the frame loop (restore, pointer, present) at
+// 320 x 200 and 1280 x 1024, beside a plain copy of the screen's bytes.
 //
 // The viewer runs from its prompt on a host that answers the keyboard from the
 // benchmark's loop: for the redraws, every key read is a letter (a redraw
@@ -12,8 +12,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "machine/adapter.h"
@@ -21,6 +23,7 @@
 #include "tests/support/system_reset.h"
 #include "tests/support/temp_dir.h"
 #include "tests/viewer/run_fixture.h"
+#include "viewer/chunks.h"
 #include "viewer/viewer_main.h"
 
 namespace {
@@ -99,6 +102,33 @@ void BM_Redraw1280x1024(benchmark::State& state) {
   RunView(state, '4', false);
 }
 BENCHMARK(BM_Redraw1280x1024)->Unit(benchmark::kMicrosecond);
+
+// The reads of the redraw above through the C library alone, with the files'
+// host names spelled out: for each of the 80 chunks, its number from the map
+// file and its pattern from the chunk file, each file opened and closed.
+void BM_RedrawReadsThroughFopen(benchmark::State& state) {
+  TempDir dir;
+  WriteRunFixture(RunWorld());
+  const std::string map_name = std::string(kRunGamePath) + "/STATIC/U7MAP";
+  const std::string chunks_name = std::string(kRunGamePath) + "/STATIC/U7CHUNKS";
+  std::uint8_t pattern[kChunkPatternBytes];
+  for (auto _ : state) {
+    for (int row = 0; row < 1024 / kChunkSidePx; ++row) {
+      for (int column = 0; column < 1280 / kChunkSidePx; ++column) {
+        std::uint8_t number[2] = {0, 0};
+        std::FILE* map = std::fopen(map_name.c_str(), "rb");
+        std::fseek(map, MapPosition(0, 0, column, row), SEEK_SET);
+        benchmark::DoNotOptimize(std::fread(number, 1, 2, map));
+        std::fclose(map);
+        std::FILE* chunks = std::fopen(chunks_name.c_str(), "rb");
+        std::fseek(chunks, (number[0] | number[1] << 8) * kChunkPatternBytes, SEEK_SET);
+        benchmark::DoNotOptimize(std::fread(pattern, 1, sizeof pattern, chunks));
+        std::fclose(chunks);
+      }
+    }
+  }
+}
+BENCHMARK(BM_RedrawReadsThroughFopen)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameLoopPass320x200(benchmark::State& state) {
   RunView(state, 'k', true);

@@ -25,7 +25,6 @@
 #include "platform/adapter.h"
 #include "platform/memory.h"
 #include "platform/mouse_driver.h"
-#include "platform/ports.h"
 #include "tests/desktop/picture_pattern.h"
 #include "tests/desktop/png_read.h"
 #include "tests/support/temp_dir.h"
@@ -187,11 +186,7 @@ TEST_F(DesktopHostTest, MouseInTheWindowMovesTheDriver) {
     EXPECT_EQ(MouseDriverStatus().vertical, c.vertical) << c.x << "," << c.y;
   }
   // The driver's range holds: the viewer limits it to the screen.
-  MouseRegisters range;
-  range.ax = 8;
-  range.cx = 0;
-  range.dx = 50;
-  MouseInterrupt(&range);
+  CallMouseDriver(8, 0, 0, 50);
   PushMotion(width / 2, height - 1);
   host.KeyWaiting();
   EXPECT_EQ(MouseDriverStatus().vertical, 50);

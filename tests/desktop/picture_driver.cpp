@@ -15,7 +15,6 @@
 #include "platform/exit.h"
 #include "platform/memory.h"
 #include "platform/mouse_driver.h"
-#include "platform/ports.h"
 #include "tests/desktop/picture_pattern.h"
 
 namespace {
@@ -23,9 +22,7 @@ namespace {
 void DrawPicture(int shift) {
   const AdapterPicture picture = CurrentAdapterPicture();
   std::uint8_t* pixels = LowMemory(0xA0000);  // the graphics window of mode 13h
-  MouseRegisters registers;
-  registers.ax = 3;
-  MouseInterrupt(&registers);
+  const MouseRegisters registers = CallMouseDriver(3);
   const int mouse_x = registers.cx / 2;
   const int mouse_y = registers.dx;
   for (int y = 0; y < picture.height_px; ++y) {

@@ -225,14 +225,17 @@ bool Installed(const char* path) {
   return access(path, X_OK) == 0;
 }
 
+// The process that holds display number by its lock file, or 0.
+long LockHolder(int number) {
+  const std::string lock = ReadFileBytes("/tmp/.X" + std::to_string(number) + "-lock");
+  return lock.empty() ? 0 : std::strtol(lock.c_str(), nullptr, 10);
+}
+
 // Whether an X server holds display number: its lock file names a live
 // process. A lock left by a server that was killed is not a use; the next
 // server takes it over.
 bool InUse(int number) {
-  const std::string lock = ReadFileBytes("/tmp/.X" + std::to_string(number) + "-lock");
-  if (lock.empty())
-    return false;
-  const long pid = std::strtol(lock.c_str(), nullptr, 10);
+  const long pid = LockHolder(number);
   return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
 }
 
@@ -250,6 +253,12 @@ class VirtualDisplay {
       for (int tries = 0; tries < 100 && display_ == nullptr; ++tries) {
         poll(nullptr, 0, 50);
         display_ = XOpenDisplay(name_.c_str());
+      }
+      // Another test may have started a server on the same number at the same
+      // moment; ours then gave up, and the display answering is theirs.
+      if (display_ != nullptr && LockHolder(number) != server_->pid()) {
+        XCloseDisplay(display_);
+        display_ = nullptr;
       }
       if (display_ == nullptr)
         server_.reset();
@@ -314,46 +323,81 @@ std::string WindowDifference(Display* display, Window window,
   return difference;
 }
 
-TEST(PictureDriver, ShowsThePictureInARealWindowDrivenByKeysAndMouse) {
-  if (!Installed("/usr/bin/Xvfb") || !Installed("/usr/bin/xdotool")) {
-    GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps installs them)";
+// A test with a real window: an X server of its own and xdotool to drive it.
+class RealWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Installed("/usr/bin/Xvfb") || !Installed("/usr/bin/xdotool"))
+      GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps installs them)";
+    x_ = std::make_unique<VirtualDisplay>();
+    ASSERT_NE(x_->display(), nullptr) << "Xvfb did not start";
   }
-  VirtualDisplay x;
-  ASSERT_NE(x.display(), nullptr) << "Xvfb did not start";
+
+  // Starts program on the display, its last picture to be written to last_picture.
+  void Start(const std::string& program, const std::string& last_picture) {
+    program_ = std::make_unique<RunningProgram>(
+        std::vector<std::string>{program},
+        std::vector<std::string>{
+            "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "DISPLAY=" + x_->name(),
+            "VANTREL_LAST_PICTURE=" + last_picture,
+            "LSAN_OPTIONS=print_suppressions=0:suppressions=" VANTREL_LSAN_SUPPRESSIONS});
+  }
+
+  // Waits for the program's window and gives it the focus; stores its
+  // attributes. False when no window appeared.
+  bool FindWindow() {
+    const ProgramRun search = Xdo({"search", "--sync", "--name", "^Vantrel$"});
+    if (search.status != 0)
+      return false;
+    window_ = std::stoul(search.out);
+    XGetWindowAttributes(x_->display(), window_, &attributes_);
+    return true;
+  }
+
+  // Moves the mouse to the middle of mode pixel (x, y) of a 320 x 200 picture,
+  // then focuses the window.
+  void PointAt(int x, int y) {
+    EXPECT_EQ(Xdo({"mousemove", "--window", std::to_string(window_),
+                   std::to_string(x * attributes_.width / 320 + 1),
+                   std::to_string(y * attributes_.height / 200 + 1)})
+                  .status,
+              0);
+    XSetInputFocus(x_->display(), window_, RevertToParent, CurrentTime);
+    XSync(x_->display(), False);
+  }
+
+  ProgramRun Xdo(const std::vector<std::string>& args) { return XdoTool(*x_, args); }
+
+  std::string Difference(const std::vector<std::uint8_t>& expected, const std::uint8_t* dac) {
+    return WindowDifference(x_->display(), window_, expected, dac);
+  }
+
+  std::unique_ptr<VirtualDisplay> x_;
+  std::unique_ptr<RunningProgram> program_;
+  Window window_ = 0;
+  XWindowAttributes attributes_{};
+};
+
+TEST_F(RealWindow, ShowsThePictureDriversPictureDrivenByKeysAndMouse) {
   TempDir dir;
-  RunningProgram program(
-      {BuiltProgram("tests/desktop/vantrel_picture_driver")},
-      {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "DISPLAY=" + x.name(),
-       "VANTREL_LAST_PICTURE=" + dir.File("last.png"),
-       "LSAN_OPTIONS=print_suppressions=0:suppressions=" VANTREL_LSAN_SUPPRESSIONS});
-  program.Write("xv\n");
-  const ProgramRun search = XdoTool(x, {"search", "--sync", "--name", "^Vantrel$"});
-  ASSERT_EQ(search.status, 0) << "no window appeared";
-  const Window window = std::stoul(search.out);
-  XWindowAttributes attributes{};
-  XGetWindowAttributes(x.display(), window, &attributes);
+  Start(BuiltProgram("tests/desktop/vantrel_picture_driver"), dir.File("last.png"));
+  program_->Write("xv\n");
+  ASSERT_TRUE(FindWindow()) << "no window appeared";
   // 320 x 200 is shown at 4:3, three times over on a 1280 x 1024 desktop.
-  EXPECT_EQ(attributes.width, 960);
-  EXPECT_EQ(attributes.height, 720);
+  EXPECT_EQ(attributes_.width, 960);
+  EXPECT_EQ(attributes_.height, 720);
 
   // The mouse to mode pixel (100, 100); keys '6', keypad 4 with Num Lock off, 'a'.
-  const int window_x = 100 * attributes.width / 320 + 1;
-  const int window_y = 100 * attributes.height / 200 + 1;
-  EXPECT_EQ(XdoTool(x, {"mousemove", "--window", std::to_string(window), std::to_string(window_x),
-                        std::to_string(window_y)})
-                .status,
-            0);
-  XSetInputFocus(x.display(), window, RevertToParent, CurrentTime);
-  XSync(x.display(), False);
-  EXPECT_EQ(XdoTool(x, {"key", "6", "KP_Left", "a"}).status, 0);
+  PointAt(100, 100);
+  EXPECT_EQ(Xdo({"key", "6", "KP_Left", "a"}).status, 0);
 
   std::uint8_t dac[768];
   PatternPalette(dac);
   const std::vector<std::uint8_t> expected = ExpectedPattern(1, 100, 100);
-  EXPECT_EQ(WindowDifference(x.display(), window, expected, dac), "");
+  EXPECT_EQ(Difference(expected, dac), "");
 
-  EXPECT_EQ(XdoTool(x, {"key", "Escape"}).status, 0);
-  const ProgramRun run = program.Wait(10000);
+  EXPECT_EQ(Xdo({"key", "Escape"}).status, 0);
+  const ProgramRun run = program_->Wait(10000);
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "hello xv\nkeys: 54 0 75 97 27\n");
@@ -363,42 +407,23 @@ TEST(PictureDriver, ShowsThePictureInARealWindowDrivenByKeysAndMouse) {
   EXPECT_EQ(FirstDifference(last, 320, 200, expected, dac), "");
 }
 
-TEST(Viewer, ShowsTheMapInARealWindowScrolledByKeysWithThePointerAtTheMouse) {
-  if (!Installed("/usr/bin/Xvfb") || !Installed("/usr/bin/xdotool")) {
-    GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/install-deps installs them)";
-  }
-  VirtualDisplay x;
-  ASSERT_NE(x.display(), nullptr) << "Xvfb did not start";
+TEST_F(RealWindow, ShowsTheViewersMapScrolledByKeysWithThePointerAtTheMouse) {
   TempDir dir;
   std::uint8_t palette[768];
   const GameWorld world = WriteViewerFixture(dir, palette);
-  RunningProgram program(
-      {ViewerProgram()},
-      {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "DISPLAY=" + x.name(),
-       "VANTREL_LAST_PICTURE=" + dir.File("last.png"),
-       "LSAN_OPTIONS=print_suppressions=0:suppressions=" VANTREL_LSAN_SUPPRESSIONS});
-  program.Write("game\nv");  // the prompt and the menu read the terminal's input
-  const ProgramRun search = XdoTool(x, {"search", "--sync", "--name", "^Vantrel$"});
-  ASSERT_EQ(search.status, 0) << "no window appeared";
-  const Window window = std::stoul(search.out);
-  XWindowAttributes attributes{};
-  XGetWindowAttributes(x.display(), window, &attributes);
+  Start(ViewerProgram(), dir.File("last.png"));
+  program_->Write("game\nv");  // the prompt and the menu read the terminal's input
+  ASSERT_TRUE(FindWindow()) << "no window appeared";
 
   // The mouse to screen pixel (100, 60); the view one chunk right with '6'.
-  EXPECT_EQ(XdoTool(x, {"mousemove", "--window", std::to_string(window),
-                        std::to_string(100 * attributes.width / 320 + 1),
-                        std::to_string(60 * attributes.height / 200 + 1)})
-                .status,
-            0);
-  XSetInputFocus(x.display(), window, RevertToParent, CurrentTime);
-  XSync(x.display(), False);
-  EXPECT_EQ(XdoTool(x, {"key", "6"}).status, 0);
+  PointAt(100, 60);
+  EXPECT_EQ(Xdo({"key", "6"}).status, 0);
 
   const std::vector<std::uint8_t> expected = ExpectedView(world, 1, 100, 60);
-  EXPECT_EQ(WindowDifference(x.display(), window, expected, palette), "");
+  EXPECT_EQ(Difference(expected, palette), "");
 
-  EXPECT_EQ(XdoTool(x, {"key", "Escape"}).status, 0);
-  const ProgramRun run = program.Wait(10000);
+  EXPECT_EQ(Xdo({"key", "Escape"}).status, 0);
+  const ProgramRun run = program_->Wait(10000);
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out.substr(0, std::strlen(kViewerPrompt)), kViewerPrompt);

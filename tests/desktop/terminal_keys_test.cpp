@@ -57,7 +57,7 @@ TEST(TerminalKeys, SequencesOfRealTerminalsGiveTheBiosCodes) {
       {"keypad 8, application keypad", "\x1bOx", {'8'}},
       {"keypad 0, application keypad", "\x1bOp", {'0'}},
       {"keypad Enter, application keypad", "\x1bOM", {13}},
-      {"Alt+x: ESC then x", "\x1bx", {27}},
+      {"Alt+x: ESC and x at once", "\x1bx", {0, 45}},
   };
   for (const Case& c : cases) {
     const TerminalInput input = Decode(c.bytes + "z", false);  // more input behind it
@@ -68,8 +68,79 @@ TEST(TerminalKeys, SequencesOfRealTerminalsGiveTheBiosCodes) {
   }
 }
 
+// A terminal sends Alt with a key as ESC followed at once by the key: that is
+// 0 and the key's Alt code, as the keyboard services give it, never ESC (which
+// would end the view).
+TEST(TerminalKeys, EscAndAnOrdinaryByteAtOnceAreAltWithTheKey) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    TerminalInput::Kind kind;
+    std::vector<int> codes;
+    std::size_t consumed;
+  };
+  const Case cases[] = {
+      {"Alt+a",
+       "\x1b"
+       "a",
+       TerminalInput::kKeys,
+       {0, 30},
+       2},
+      {"Alt+Shift+a",
+       "\x1b"
+       "A",
+       TerminalInput::kKeys,
+       {0, 30},
+       2},
+      {"Alt+q", "\x1bq", TerminalInput::kKeys, {0, 16}, 2},
+      {"Alt+m", "\x1bm", TerminalInput::kKeys, {0, 50}, 2},
+      {"Alt+8",
+       "\x1b"
+       "8",
+       TerminalInput::kKeys,
+       {0, 127},
+       2},
+      {"Alt+1",
+       "\x1b"
+       "1",
+       TerminalInput::kKeys,
+       {0, 120},
+       2},
+      {"Alt+0",
+       "\x1b"
+       "0",
+       TerminalInput::kKeys,
+       {0, 129},
+       2},
+      {"Alt+Shift+8", "\x1b*", TerminalInput::kKeys, {0, 127}, 2},
+      {"Alt+-", "\x1b-", TerminalInput::kKeys, {0, 130}, 2},
+      {"Alt+=", "\x1b=", TerminalInput::kKeys, {0, 131}, 2},
+      {"Alt+;", "\x1b;", TerminalInput::kKeys, {0, 39}, 2},
+      {"Alt+/", "\x1b/", TerminalInput::kKeys, {0, 53}, 2},
+      {"Alt+Backspace", "\x1b\x7f", TerminalInput::kKeys, {0, 14}, 2},
+      {"Alt+Enter", "\x1b\r", TerminalInput::kKeys, {0, 28}, 2},
+      {"Alt+Space", "\x1b ", TerminalInput::kKeys, {' '}, 2},
+      {"ESC pressed twice", "\x1b\x1b", TerminalInput::kKeys, {27}, 1},
+      {"Ctrl+Alt+a gives nothing", "\x1b\x01", TerminalInput::kIgnored, {}, 2},
+  };
+  for (const Case& c : cases) {
+    for (const bool paused : {false, true}) {
+      const TerminalInput input = Decode(c.bytes, paused);
+      EXPECT_EQ(input.kind, c.kind) << c.what;
+      EXPECT_EQ(Codes(input), c.codes) << c.what;
+      EXPECT_EQ(input.consumed, c.consumed) << c.what;
+    }
+  }
+  // "ESC [" and "ESC O" begin sequences: Alt+[ and Alt+Shift+O once the input pauses.
+  EXPECT_EQ(Decode("\x1b[", false).kind, TerminalInput::kNeedMore);
+  EXPECT_EQ(Codes(Decode("\x1b[", true)), (std::vector<int>{0, 26}));
+  EXPECT_EQ(Codes(Decode("\x1bO", true)), (std::vector<int>{0, 24}));
+  // A lone ESC is still ESC.
+  EXPECT_EQ(Codes(Decode("\x1b", true)), std::vector<int>{27});
+}
+
 TEST(TerminalKeys, AnIncompleteSequenceWaitsUntilTheInputPauses) {
-  for (const std::string prefix : {"\x1b", "\x1b[", "\x1bO", "\x1b[1", "\x1b[1;5", "\x1b[["}) {
+  for (const std::string prefix : {"\x1b", "\x1b[1", "\x1b[1;5", "\x1b[["}) {
     const TerminalInput waiting = Decode(prefix, false);
     EXPECT_EQ(waiting.kind, TerminalInput::kNeedMore) << prefix.substr(1);
     EXPECT_EQ(waiting.consumed, 0u);

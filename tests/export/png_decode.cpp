@@ -35,7 +35,11 @@ void OnWarning(png_structp, png_const_charp) {}
 
 }  // namespace
 
-bool DecodePng(const std::vector<std::uint8_t>& bytes, DecodedPng* out, std::string* error) {
+namespace {
+
+// Reads the header, then every row through on_row (or into png->pixels).
+bool Decode(png_rw_ptr read, void* source, DecodedPng* out,
+            const std::function<void(int, const std::uint8_t*)>* on_row, std::string* error) {
   *out = DecodedPng();
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, error, OnError, OnWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -44,14 +48,14 @@ bool DecodePng(const std::vector<std::uint8_t>& bytes, DecodedPng* out, std::str
     png_destroy_read_struct(&png, nullptr, nullptr);
     return false;
   }
-  ReadCursor cursor{&bytes, 0};
   // Large test images are fine: lift libpng's default limits on size.
   png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
+  std::vector<std::uint8_t> row;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
-  png_set_read_fn(png, &cursor, ReadBytes);
+  png_set_read_fn(png, source, read);
   png_read_info(png, info);
   out->width_px = static_cast<int>(png_get_image_width(png, info));
   out->height_px = static_cast<int>(png_get_image_height(png, info));
@@ -67,12 +71,46 @@ bool DecodePng(const std::vector<std::uint8_t>& bytes, DecodedPng* out, std::str
     }
   }
   const std::size_t row_bytes = png_get_rowbytes(png, info);
-  out->pixels.resize(row_bytes * static_cast<std::size_t>(out->height_px));
-  for (int y = 0; y < out->height_px; ++y)
-    png_read_row(png, out->pixels.data() + row_bytes * static_cast<std::size_t>(y), nullptr);
+  if (on_row == nullptr)
+    out->pixels.resize(row_bytes * static_cast<std::size_t>(out->height_px));
+  else
+    row.resize(row_bytes);
+  for (int y = 0; y < out->height_px; ++y) {
+    if (on_row == nullptr) {
+      png_read_row(png, out->pixels.data() + row_bytes * static_cast<std::size_t>(y), nullptr);
+    } else {
+      png_read_row(png, row.data(), nullptr);
+      (*on_row)(y, row.data());
+    }
+  }
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   return true;
+}
+
+void ReadFromFile(png_structp png, png_bytep out, png_size_t size) {
+  if (std::fread(out, 1, size, static_cast<std::FILE*>(png_get_io_ptr(png))) != size)
+    png_error(png, "read past the end");
+}
+
+}  // namespace
+
+bool DecodePng(const std::vector<std::uint8_t>& bytes, DecodedPng* png, std::string* error) {
+  ReadCursor cursor{&bytes, 0};
+  return Decode(ReadBytes, &cursor, png, nullptr, error);
+}
+
+bool DecodePngRows(const std::string& path, DecodedPng* png,
+                   const std::function<void(int y, const std::uint8_t* row)>& on_row,
+                   std::string* error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    *error = "cannot open " + path;
+    return false;
+  }
+  const bool decoded = Decode(ReadFromFile, file, png, &on_row, error);
+  std::fclose(file);
+  return decoded;
 }
 
 bool DecodePngFile(const std::string& path, DecodedPng* png, std::string* error) {

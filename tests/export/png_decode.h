@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,12 @@ struct DecodedPng {
 // False with a message in error when libpng refuses the bytes.
 bool DecodePng(const std::vector<std::uint8_t>& bytes, DecodedPng* png, std::string* error);
 bool DecodePngFile(const std::string& path, DecodedPng* png, std::string* error);
+
+// Decodes a file row by row without keeping it: png gets the header and the
+// palette (its pixels stay empty), each row goes to on_row as it is read.
+bool DecodePngRows(const std::string& path, DecodedPng* png,
+                   const std::function<void(int y, const std::uint8_t* row)>& on_row,
+                   std::string* error);
 
 // Runs pngcheck on the file: "" when it finds the file valid, else its words.
 std::string PngCheckProblems(const std::string& path);

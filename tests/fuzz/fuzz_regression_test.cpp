@@ -14,7 +14,7 @@
 #include "tests/fuzz/fuzz_targets.h"
 
 // Names a target in failure messages.
-void PrintTo(const FuzzTarget& target, std::ostream* out) {
+static void PrintTo(const FuzzTarget& target, std::ostream* out) {
   *out << target.name;
 }
 

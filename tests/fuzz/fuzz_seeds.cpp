@@ -1,8 +1,11 @@
 #include "tests/fuzz/fuzz_seeds.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "tests/fuzz/vl_reference.h"
+#include "tools/demo_palette.h"
+#include "tools/demo_world.h"
 #include "world/game_files.h"
 
 namespace {
@@ -150,7 +153,164 @@ std::vector<std::string> GameSeeds() {
           GameInput(shapes, map.substr(0, 31), chunks.substr(0, 700), positions)};
 }
 
-}  // namespace
+// A small world of every record kind: shape files, object files, tables.
+struct WorldSeedFiles {
+  std::string shapes, chunks, tfa, ifix, ireg, initgame, xform;
+};
+
+WorldSeedFiles SmallWorldFiles() {
+  ObjectFrame tree{5, 7, 2, 6, {}};
+  for (int i = 0; i < 35; ++i)
+    tree.pixels.push_back(static_cast<std::uint8_t>(i % 4 == 0 ? 0 : 20 + i % 9));
+  ObjectFrame wide{40, 2, 39, 1, std::vector<std::uint8_t>(80, 7)};
+  std::vector<std::string> records(156);
+  std::string ground;
+  for (int i = 0; i < 128; ++i)
+    ground.push_back(static_cast<char>(i * 3));
+  records[0] = ground;
+  records[150] = ObjectShapeRecord({tree, wide});
+  records[151] = ObjectShapeRecord({wide});
+  records[155] = ground + "rest";
+  GameWorld world;
+  world.chunks.resize(2);
+  world.chunks[0].fill(TileWord(0, 1));
+  world.chunks[1].fill(TileWord(0, 0));
+  world.chunks[1][17] = TileWord(150, 1);
+  world.shape_info.resize(152);
+  world.shape_info[150].x_tiles = 2;
+  world.shape_info[150].y_tiles = 3;
+  world.shape_info[150].height_lifts = 5;
+  world.shape_info[151].translucent = true;
+  world.shape_info[151].shape_class = 7;
+  GameObjectRecord chest{0x21, 0x43, 151, 0, 2, 0, 12, {}, {}};
+  chest.contents = {GameObjectRecord{3, 4, 150, 1, 0, 0, 6, {}, {}}};
+  GameObjectRecord special, index;
+  special.raw = std::string(
+      "\xFF\x01\x02\x00"
+      "ab",
+      6);
+  index.raw = std::string("\x02\x05\x00", 3);
+  const std::vector<GameObjectRecord> ireg = {
+      GameObjectRecord{0x10, 0xF0, 150, 33, 15, 0, 6, {}, {}},
+      special,
+      index,
+      GameObjectRecord{0xFF, 0xFF, 151, 0, 3, 9, 10, {}, {}},
+      chest,
+      GameObjectRecord{1, 2, 150, 0, 1, 0, 13, {}, {}},
+      GameObjectRecord{1, 2, 150, 0, 1, 0, 14, {}, {}},
+      GameObjectRecord{1, 2, 150, 0, 1, 0, 18, {}, {}}};
+  std::vector<XformTable> xform(kXformTables);
+  for (int t = 0; t < kXformTables; ++t) {
+    for (int c = 0; c < 256; ++c)
+      xform[t][c] = static_cast<std::uint8_t>(c + t);
+  }
+  WorldSeedFiles files;
+  files.shapes = FlexArchive("shapes", records);
+  files.chunks = ChunkFileBytes(world);
+  files.tfa = ShapeInfoFileBytes(world.shape_info);
+  files.ifix = FixedObjectFileBytes({{0, 0, 0, 0, 150, 0},
+                                     {255, 15, 15, 15, 151, 63},
+                                     {17, 4, 5, 6, 0, 1},
+                                     {17, 1, 1, 1, 150, 32}});
+  files.ireg = GameObjectFileBytes(ireg);
+  files.initgame =
+      InitGameBytes({{"U7IREG00", files.ireg}, {"npc.dat", "x"}, {"u7ireg8f.", files.ireg}});
+  files.xform = XformFileBytes(xform);
+  return files;
+}
+
+// Pieces of the demo world small enough for a fuzzer's input: a few of its
+// object shapes (kept at their numbers), patterns with terrain objects, its
+// TFA.DAT and XFORM.TBL, and the objects of one superchunk.
+WorldSeedFiles DemoWorldFiles() {
+  const GameWorld demo = BuildDemoWorld();
+  WorldSeedFiles files;
+  std::vector<std::string> shapes(demo.shapes.size());
+  std::size_t shape_bytes = 0;
+  for (std::size_t s = 0; s < demo.shapes.size(); ++s) {
+    const bool object = s >= 150 && !demo.shapes[s].empty();
+    if ((s == 0 || object) && shape_bytes + demo.shapes[s].size() <= 4000) {
+      shapes[s] = demo.shapes[s];
+      shape_bytes += shapes[s].size();
+    }
+  }
+  files.shapes = FlexArchive("demo shapes", shapes);
+  GameWorld patterns;
+  for (const ChunkPattern& pattern : demo.chunks) {
+    const bool terrain = std::any_of(pattern.begin(), pattern.end(), [&](std::uint16_t word) {
+      return (word & 0x3FF) >= 150 && !shapes[word & 0x3FF].empty();
+    });
+    if (terrain && patterns.chunks.size() < 2)
+      patterns.chunks.push_back(pattern);
+  }
+  if (patterns.chunks.empty())
+    patterns.chunks.push_back(demo.chunks.front());
+  files.chunks = ChunkFileBytes(patterns);
+  files.tfa = ShapeInfoFileBytes(demo.shape_info);
+  // The superchunk with the most objects whose files stay small.
+  std::size_t best = 0, best_count = 0;
+  for (std::size_t s = 0; s < demo.fixed_objects.size(); ++s) {
+    const std::size_t count = demo.fixed_objects[s].size();
+    if (count > best_count && count * 4 <= 2500) {
+      best = s;
+      best_count = count;
+    }
+  }
+  files.ifix =
+      FixedObjectFileBytes(best < demo.fixed_objects.size() ? demo.fixed_objects[best]
+                                                            : std::vector<FixedObjectRecord>{});
+  std::vector<GameObjectRecord> game;
+  for (const auto& records : demo.game_objects) {
+    if (GameObjectFileBytes(records).size() <= 1500 && records.size() > game.size())
+      game = records;
+  }
+  files.ireg = GameObjectFileBytes(game);
+  files.initgame =
+      InitGameBytes({{SuperchunkFileName("U7IREG", static_cast<int>(best)), files.ireg}});
+  files.xform =
+      XformFileBytes(demo.xform.empty() ? std::vector<XformTable>(kXformTables) : demo.xform);
+  return files;
+}
+
+std::vector<std::string> WorldShapesSeeds() {
+  const WorldSeedFiles files = SmallWorldFiles();
+  std::string overlapping = files.shapes;
+  overlapping.resize(overlapping.size() - 20);
+  return {files.shapes, overlapping, FlexArchive("one", {ObjectShapeRecord({})}), files.chunks,
+          DemoWorldFiles().shapes};
+}
+
+std::vector<std::string> WorldObjectsSeeds() {
+  std::vector<std::string> seeds;
+  for (const WorldSeedFiles& files : {SmallWorldFiles(), DemoWorldFiles()}) {
+    for (const std::string* file :
+         {&files.ifix, &files.ireg, &files.initgame, &files.xform, &files.chunks, &files.tfa}) {
+      seeds.push_back(std::string(1, '\x1a') + *file);
+      seeds.push_back(std::string(1, '\x8f') + file->substr(0, file->size() / 2));
+    }
+  }
+  return seeds;
+}
+
+std::string WorldLoadInput(const WorldSeedFiles& files, int choice, int spread) {
+  std::string input;
+  for (const std::string* file :
+       {&files.shapes, &files.chunks, &files.tfa, &files.ifix, &files.initgame})
+    Put16(&input, static_cast<unsigned>(file->size()));
+  input.push_back(static_cast<char>(choice));
+  input.push_back(static_cast<char>(spread));
+  return input + files.shapes + files.chunks + files.tfa + files.ifix + files.initgame +
+         files.xform;
+}
+
+std::vector<std::string> WorldLoadSeeds() {
+  const WorldSeedFiles files = SmallWorldFiles();
+  WorldSeedFiles cut = files;
+  cut.initgame.resize(cut.initgame.size() - 5);
+  cut.xform.resize(300);
+  return {WorldLoadInput(files, 0, 3), WorldLoadInput(files, 128 + 1, 7),
+          WorldLoadInput(cut, 200, 1), WorldLoadInput(DemoWorldFiles(), 128, 5)};
+}
 
 std::vector<std::string> PalettesFlxSeeds() {
   std::string day(768, '\0'), night(768, '\0');
@@ -165,6 +325,30 @@ std::vector<std::string> PalettesFlxSeeds() {
           FlexArchive("palettes", {})};
 }
 
+// Palettes for the transparency table: the bundled one, a grey ramp of
+// repeated greys, byte-range colours, a few colours repeated over and over,
+// and one colour; with rows to check after some of them.
+std::vector<std::string> TransTableSeeds() {
+  const DemoPaletteBytes bundled = DemoPalette();
+  std::string greys, bytes;
+  std::uint32_t seed = 7;
+  for (int i = 0; i < 256; ++i) {
+    greys.append(3, static_cast<char>(i / 4));
+    for (int c = 0; c < 3; ++c) {
+      seed = seed * 1103515245u + 12345u;
+      bytes.push_back(static_cast<char>(seed >> 16));
+    }
+  }
+  return {std::string(bundled.begin(), bundled.end()) + "\x01\x80\xfe",
+          greys + "\x10\x11",
+          bytes + "\x03",
+          std::string("\x05\x05\x05\x3f\x00\x20\x05\x05\x06", 9),
+          std::string(3, '\x2a'),
+          ""};
+}
+
+}  // namespace
+
 std::vector<std::string> FuzzSeeds(const std::string& name) {
   if (name == "vl_read")
     return VlReadSeeds();
@@ -176,5 +360,13 @@ std::vector<std::string> FuzzSeeds(const std::string& name) {
     return GameSeeds();
   if (name == "palettes_flx")
     return PalettesFlxSeeds();
+  if (name == "trans_table")
+    return TransTableSeeds();
+  if (name == "world_shapes")
+    return WorldShapesSeeds();
+  if (name == "world_objects")
+    return WorldObjectsSeeds();
+  if (name == "world_load")
+    return WorldLoadSeeds();
   return {};
 }

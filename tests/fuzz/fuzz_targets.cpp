@@ -3,5 +3,7 @@
 const FuzzTarget kFuzzTargets[] = {
     {"vl_read", FuzzVlRead},           {"vl_write", FuzzVlWrite},
     {"image_files", FuzzImageFiles},   {"game_files", FuzzGameFiles},
-    {"palettes_flx", FuzzPalettesFlx}, {nullptr, nullptr},
+    {"palettes_flx", FuzzPalettesFlx}, {"trans_table", FuzzTransTable},
+    {"world_shapes", FuzzWorldShapes}, {"world_objects", FuzzWorldObjects},
+    {"world_load", FuzzWorldLoad},     {nullptr, nullptr},
 };

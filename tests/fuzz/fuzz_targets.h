@@ -20,6 +20,17 @@ int FuzzImageFiles(const std::uint8_t* data, std::size_t size);
 int FuzzGameFiles(const std::uint8_t* data, std::size_t size);
 // The input as a game's PALETTES.FLX, from memory and from a file.
 int FuzzPalettesFlx(const std::uint8_t* data, std::size_t size);
+// A transparency table built from the input as a palette (see the body).
+int FuzzTransTable(const std::uint8_t* data, std::size_t size);
+
+// The input as SHAPES.VGA, and as one shape.
+int FuzzWorldShapes(const std::uint8_t* data, std::size_t size);
+// After a byte choosing the superchunk, the input as U7IFIXnn, U7IREGnn,
+// INITGAME.DAT, XFORM.TBL, PALETTES.FLX, U7CHUNKS and (for the objects'
+// attributes) TFA.DAT.
+int FuzzWorldObjects(const std::uint8_t* data, std::size_t size);
+// A game directory made of the input, read whole by LoadWorld.
+int FuzzWorldLoad(const std::uint8_t* data, std::size_t size);
 
 struct FuzzTarget {
   const char* name;

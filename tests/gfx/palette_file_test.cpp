@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "hosts/headless_host.h"
 #include "machine/host.h"
@@ -79,15 +80,22 @@ TEST(PaletteFile, MissingFileEndsTheProgramInTextMode) {
   EXPECT_EQ(host.output_at_mode_change, 0u);
 }
 
-TEST(PaletteFile, SaveWritesTheBytesAsTheyAreAndTellsFailure) {
-  TempDir dir;
+TEST(PaletteFile, TheWriterPutsTheBytesAsTheyAreAndTellsFailure) {
   Palette palette;
   for (int i = 0; i < kPaletteBytes; ++i)
     palette[i] = static_cast<std::uint8_t>(i * 7);
-  ASSERT_TRUE(SavePalette("out.pal", palette));
-  EXPECT_EQ(ReadFileBytes(dir.File("out.pal")),
-            std::string(reinterpret_cast<const char*>(palette), kPaletteBytes));
+  const std::string expected(reinterpret_cast<const char*>(palette), kPaletteBytes);
+  std::vector<std::uint8_t> bytes;
+  ByteSink sink = MemorySink(&bytes);
+  ASSERT_TRUE(EncodePalette(palette, &sink));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
+  ByteSink refusing;
+  refusing.put = [](void*, const std::uint8_t*, std::size_t) { return false; };
+  EXPECT_FALSE(EncodePalette(palette, &refusing));
 
+  TempDir dir;
+  ASSERT_TRUE(SavePalette("out.pal", palette));
+  EXPECT_EQ(ReadFileBytes(dir.File("out.pal")), expected);
   EXPECT_FALSE(SavePalette("missing\\out.pal", palette));
   EXPECT_FALSE(SavePalette("/dev/full", palette));
 }

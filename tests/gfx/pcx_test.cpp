@@ -268,7 +268,15 @@ class PcxWrite : public ::testing::Test {
  protected:
   void SetUp() override { ResetPcxHeader(); }
   void TearDown() override { ResetPcxHeader(); }
-  TempDir dir_;
+
+  // The bytes EncodePcx gives, "" when it fails.
+  static std::string Encoded(const Bitmap* bitmap, const Palette palette) {
+    std::vector<std::uint8_t> bytes;
+    ByteSink sink = MemorySink(&bytes);
+    if (!EncodePcx(bitmap, palette, &sink))
+      return "";
+    return std::string(bytes.begin(), bytes.end());
+  }
 };
 
 TEST_F(PcxWrite, AFreshEightByEightBitmapGives913Bytes) {
@@ -276,8 +284,7 @@ TEST_F(PcxWrite, AFreshEightByEightBitmapGives913Bytes) {
   Palette palette;
   for (int i = 0; i < kPaletteBytes; ++i)
     palette[i] = static_cast<std::uint8_t>(i % 64);
-  ASSERT_EQ(SavePcx("out.pcx", bitmap.get(), palette), 0);
-  const std::string file = ReadFileBytes(dir_.File("out.pcx"));
+  const std::string file = Encoded(bitmap.get(), palette);
   ASSERT_EQ(file.size(), 913u);
 
   std::string header(kPcxHeaderBytes, '\0');
@@ -326,8 +333,8 @@ TEST_F(PcxWrite, RunsCompareTheLastPixelWithTheByteAfterTheRow) {
         NewBitmap(static_cast<std::int16_t>(c.width), static_cast<std::int16_t>(c.height)));
     std::copy(c.pixels.begin(), c.pixels.end(), BitmapPixels(bitmap.get()));
     Palette palette = {};
-    ASSERT_EQ(SavePcx("out.pcx", bitmap.get(), palette), 0) << c.name;
-    const std::string file = ReadFileBytes(dir_.File("out.pcx"));
+    const std::string file = Encoded(bitmap.get(), palette);
+    ASSERT_GE(file.size(), 128u + 769u) << c.name;
     EXPECT_EQ(file.substr(128, file.size() - 128 - 769), c.data) << c.name;
   }
 }
@@ -355,7 +362,9 @@ TEST_F(PcxWrite, AnOddAsymmetricImageComesBackWhole) {
   Palette palette;
   for (int i = 0; i < kPaletteBytes; ++i)
     palette[i] = static_cast<std::uint8_t>((i * 11) % 64);
+  TempDir dir;
   ASSERT_EQ(SavePcx("round.pcx", bitmap.get(), palette), 0);
+  EXPECT_EQ(ReadFileBytes(dir.File("round.pcx")), Encoded(bitmap.get(), palette));
 
   Palette read_back = {};
   const BitmapPtr loaded(LoadPcx("round.pcx", read_back));
@@ -372,6 +381,7 @@ TEST_F(PcxWrite, AnOddAsymmetricImageComesBackWhole) {
 }
 
 TEST_F(PcxWrite, TheLastHeaderAcceptedIsWrittenAgain) {
+  TempDir dir;  // the images read come from files
   HeaderFields f;
   f.version = 3, f.xmax = 1;
   Palette palette;
@@ -380,8 +390,8 @@ TEST_F(PcxWrite, TheLastHeaderAcceptedIsWrittenAgain) {
   ASSERT_EQ(Load(Header(f) + Bytes({1, 2}) + Trailer(), palette), nullptr);
 
   const BitmapPtr bitmap(NewBitmap(3, 2));
-  ASSERT_EQ(SavePcx("out.pcx", bitmap.get(), palette), 0);
-  const std::string file = ReadFileBytes(dir_.File("out.pcx"));
+  const std::string file = Encoded(bitmap.get(), palette);
+  ASSERT_FALSE(file.empty());
   EXPECT_EQ(file[1], 3);  // version of the last image read
   EXPECT_EQ(file[3], 8);
   EXPECT_EQ(file[8], 2);  // the window and bytes per line are the bitmap's
@@ -390,9 +400,13 @@ TEST_F(PcxWrite, TheLastHeaderAcceptedIsWrittenAgain) {
   EXPECT_EQ(file[12], 0);  // not the template's 75: the read file had 0
 }
 
-TEST_F(PcxWrite, AFileThatCannotBeWrittenAnswersOne) {
+TEST_F(PcxWrite, ASinkOrFileThatCannotTakeTheBytesIsAFailure) {
   const BitmapPtr bitmap(NewBitmap(4, 4));
   Palette palette = {};
+  ByteSink refusing;
+  refusing.put = [](void*, const std::uint8_t*, std::size_t) { return false; };
+  EXPECT_FALSE(EncodePcx(bitmap.get(), palette, &refusing));
+  TempDir dir;
   EXPECT_EQ(SavePcx("no such dir\\out.pcx", bitmap.get(), palette), 1);
   EXPECT_EQ(SavePcx("/dev/full", bitmap.get(), palette), 1);
 }

@@ -12,7 +12,6 @@
 #include "machine/memory.h"
 #include "machine/ports.h"
 #include "platform/memory.h"
-#include "platform/ports.h"
 #include "platform/vbe_bios.h"
 #include "platform/vga_palette.h"
 
@@ -60,16 +59,6 @@ class Adapter : public ::testing::Test {
     ResetMemory();
     ResetPorts();
     InstallVbeCard(DefaultVbeCard());
-  }
-  static VideoRegisters Call(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0,
-                             std::uint16_t dx = 0) {
-    VideoRegisters r;
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    VideoBiosInterrupt(&r);
-    return r;
   }
   HeadlessHost host;
 };
@@ -119,15 +108,15 @@ TEST_F(Adapter, FunctionsTheBiosDoesNotHaveLeaveAxAsItWas) {
   VbeCard none;
   none.version = 0;
   InstallVbeCard(none);
-  EXPECT_EQ(Call(0x4F00).ax, 0x4F00);
+  EXPECT_EQ(CallVideoBios(0x4F00).ax, 0x4F00);
   VbeCard old = DefaultVbeCard();
   old.version = 0x102;
   InstallVbeCard(old);
-  EXPECT_EQ(Call(0x4F0A).ax, 0x4F0A) << "no protected-mode interface before VBE 2.0";
+  EXPECT_EQ(CallVideoBios(0x4F0A).ax, 0x4F0A) << "no protected-mode interface before VBE 2.0";
   VbeCard no_interface = DefaultVbeCard();
   no_interface.protected_mode_interface = false;
   InstallVbeCard(no_interface);
-  EXPECT_EQ(Call(0x4F0A).ax, 0x014F);
+  EXPECT_EQ(CallVideoBios(0x4F0A).ax, 0x014F);
 }
 
 TEST_F(Adapter, SetModeRefusesWhatTheModeCannotDo) {
@@ -149,32 +138,32 @@ TEST_F(Adapter, SetModeRefusesWhatTheModeCannotDo) {
       {0x103 | 0x4000, 0x004F}, {0x150, 0x004F},
   };
   for (const Case& c : cases) {
-    Call(0x0003);
-    EXPECT_EQ(Call(0x4F02, c.request).ax, c.ax) << std::hex << c.request;
+    CallVideoBios(0x0003);
+    EXPECT_EQ(CallVideoBios(0x4F02, c.request).ax, c.ax) << std::hex << c.request;
     EXPECT_EQ(CurrentAdapterStatus().mode, c.ax == 0x004F ? (c.request & 0x1FF) : 3)
         << std::hex << c.request;
   }
 }
 
 TEST_F(Adapter, TheBankedWindowShowsEachPartOfVideoMemory) {
-  ASSERT_EQ(Call(0x4F02, 0x150).ax, 0x004F);  // 1152 x 864, banked only
+  ASSERT_EQ(CallVideoBios(0x4F02, 0x150).ax, 0x004F);  // 1152 x 864, banked only
   std::uint8_t* window = LowMemory(kVgaWindowAddress);
   for (std::uint16_t bank = 0; bank < 16; ++bank) {
-    ASSERT_EQ(Call(0x4F05, 0, 0, bank).ax, 0x004F);
+    ASSERT_EQ(CallVideoBios(0x4F05, 0, 0, bank).ax, 0x004F);
     window[bank] = static_cast<std::uint8_t>(100 + bank);
   }
-  EXPECT_EQ(Call(0x4F05, 0x0100).dx, 15);
+  EXPECT_EQ(CallVideoBios(0x4F05, 0x0100).dx, 15);
   const AdapterPicture picture = CurrentAdapterPicture();
   for (std::uint32_t bank = 0; bank < 16; ++bank) {
     EXPECT_EQ(picture.pixels[bank * 65536 + bank], 100 + bank) << "bank " << bank;
   }
-  EXPECT_EQ(Call(0x4F05, 0, 0, 64).ax, 0x014F) << "past the end of video memory";
+  EXPECT_EQ(CallVideoBios(0x4F05, 0, 0, 64).ax, 0x014F) << "past the end of video memory";
 }
 
 TEST_F(Adapter, TheApertureMapsOnlyWithinVideoMemoryOfAMappableCard) {
   std::uint8_t* aperture = MapPhysicalMemory(0xE0000000, 4 << 20);
   ASSERT_NE(aperture, nullptr);
-  ASSERT_EQ(Call(0x4F02, 0x101 | 0x4000).ax, 0x004F);
+  ASSERT_EQ(CallVideoBios(0x4F02, 0x101 | 0x4000).ax, 0x004F);
   aperture[640 * 479 + 639] = 42;
   EXPECT_EQ(CurrentAdapterPicture().pixels[640 * 479 + 639], 42);
   EXPECT_EQ(MapPhysicalMemory(0xE0000000, (4 << 20) + 1), nullptr);
@@ -201,9 +190,9 @@ TEST_F(Adapter, AWholeScreenScrollAndTheCursorHomeClearTheTextScreen) {
   for (const Case& c : cases) {
     HeadlessHost fresh;
     InstallHost(&fresh);
-    Call(c.scroll_ax, 0x0700, 0, c.scroll_dx);
-    Call(0x0200, 0, 0, c.cursor_dx);
-    Call(0x0200, 0, 0, 0);  // placing the cursor again clears nothing more
+    CallVideoBios(c.scroll_ax, 0x0700, 0, c.scroll_dx);
+    CallVideoBios(0x0200, 0, 0, c.cursor_dx);
+    CallVideoBios(0x0200, 0, 0, 0);  // placing the cursor again clears nothing more
     EXPECT_EQ(fresh.text_screen_clears(), c.clears) << c.name;
   }
   InstallHost(&host);

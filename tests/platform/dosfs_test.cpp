@@ -1,11 +1,14 @@
 #include "platform/dosfs.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -90,6 +93,83 @@ TEST(DosFs, WritingNeverFollowsALinkPlantedUnderTheName) {
   EXPECT_EQ(ReadAll("QZRXTEMP.$$$"), "precious");
 }
 
+// Nothing but a regular file is opened, in any mode, and a FIFO with no other
+// end answers at once instead of waiting for one; what is there is untouched.
+TEST(DosFs, OnlyARegularFileIsOpenedAndTheAnswerComesAtOnce) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo("FIFO", 0644), 0);
+  std::filesystem::create_directory("FOLDER");
+  ASSERT_EQ(::symlink("FIFO", "TOFIFO"), 0);
+  const bool device = ::mknod("NULL", S_IFCHR | 0644, makedev(1, 3)) == 0;
+  for (const char* name : {"fifo", "folder", "tofifo", "null"}) {
+    if (std::string(name) == "null" && !device)
+      continue;  // no right to make device nodes here
+    for (const char* mode : {"rb", "wb", "ab", "r+b", "wbx"}) {
+      std::FILE* file = DosOpen(name, mode);
+      EXPECT_EQ(file, nullptr) << name << " " << mode;
+      if (file != nullptr)
+        std::fclose(file);
+    }
+  }
+  namespace fs = std::filesystem;
+  EXPECT_EQ(fs::symlink_status("FIFO").type(), fs::file_type::fifo);
+  EXPECT_EQ(fs::symlink_status("TOFIFO").type(), fs::file_type::symlink);
+  if (device) {
+    EXPECT_EQ(fs::symlink_status("NULL").type(), fs::file_type::character);
+  }
+
+  // "x": only where nothing is.
+  WriteFileBytes("THERE", "kept");
+  EXPECT_EQ(DosOpen("there", "wbx"), nullptr);
+  EXPECT_EQ(ReadFileBytes("THERE"), "kept");
+  std::FILE* made = DosOpen("new.bin", "wbx");
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(DosWrite(made, "abc", 3));
+  std::fclose(made);
+  EXPECT_EQ(ReadAll("NEW.BIN"), "abc");
+}
+
+TEST(DosFs, AnOpenFileIsKnownFromTheFileThatReplacedItsName) {
+  TempDir dir;
+  WriteFileBytes("DB.TDB", "old");
+  WriteFileBytes("other", "new");
+  std::FILE* file = DosOpen("db.tdb", "rb");
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(DosIsFileOf(file, "Db.Tdb"));
+  EXPECT_FALSE(DosIsFileOf(file, "other"));
+  ASSERT_TRUE(DosRename("other", "db.tdb"));
+  EXPECT_FALSE(DosIsFileOf(file, "db.tdb"));
+  EXPECT_FALSE(DosIsFileOf(file, "missing"));
+  std::fclose(file);
+}
+
+// Another program (flock(1) here) asks for the folder's lock without waiting.
+bool AnotherProgramCanLock(const std::string& folder) {
+  return RunProgram({"/usr/bin/flock", "-n", "-E", "3", folder, "true"}).status == 0;
+}
+
+TEST(DosFs, TheUpdateLockKeepsOtherProgramsOutUntilItsLastTakeEnds) {
+  TempDir dir;
+  std::filesystem::create_directory("sub");
+  EXPECT_TRUE(AnotherProgramCanLock(dir.path()));
+  ASSERT_TRUE(DosLockForUpdate("db.tdb", 0));
+  EXPECT_FALSE(AnotherProgramCanLock(dir.path()));
+  EXPECT_TRUE(AnotherProgramCanLock(dir.File("sub"))) << "the lock is of one folder";
+  ASSERT_TRUE(DosLockForUpdate("DB.TDB", 0));  // taken again: counted
+  DosUnlockForUpdate();
+  EXPECT_FALSE(AnotherProgramCanLock(dir.path()));
+  DosUnlockForUpdate();
+  EXPECT_TRUE(AnotherProgramCanLock(dir.path()));
+
+  // Held by another program: a take waits as long as it may, and no longer.
+  RunningProgram holder({"/usr/bin/flock", dir.path(), "sleep", "1"});
+  for (int i = 0; i < 200 && AnotherProgramCanLock(dir.path()); ++i)
+    ::usleep(5000);
+  EXPECT_FALSE(DosLockForUpdate("db.tdb", 50));
+  EXPECT_TRUE(DosLockForUpdate("db.tdb", 5000));  // once the holder has ended
+  DosUnlockForUpdate();
+}
+
 }  // namespace
 
 namespace {
@@ -105,6 +185,78 @@ TEST(DosFs, NamesFoundBeforeFollowRenames) {
   EXPECT_EQ(ReadAll("game\\static\\u7map"), "first");
   std::filesystem::remove("game/Static/u7Map");
   EXPECT_EQ(ReadAll("game\\static\\u7map"), "<none>");
+}
+
+}  // namespace
+
+namespace {
+
+// A name read again is opened through what it resolved to before; whatever
+// happens to the files meanwhile, it answers as a first resolution would.
+TEST(DosFs, ANameReadAgainAnswersAsAFirstResolutionWould) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    void (*change)();
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"nothing changed", [] {}, "first"},
+      {"rewritten in place", [] { WriteFileBytes("game/STATIC/U7MAP", "second"); }, "second"},
+      {"replaced by a rename",
+       [] {
+         WriteFileBytes("game/STATIC/NEW", "second");
+         fs::rename("game/STATIC/NEW", "game/STATIC/U7MAP");
+       },
+       "second"},
+      {"removed", [] { fs::remove("game/STATIC/U7MAP"); }, "<none>"},
+      {"removed, another case of it left",
+       [] {
+         WriteFileBytes("game/STATIC/U7Map", "other");
+         ReadAll("game\\static\\u7map");
+         fs::remove("game/STATIC/U7MAP");
+       },
+       "other"},
+      {"the name as asked appears", [] { WriteFileBytes("game/STATIC/u7map", "asked"); }, "asked"},
+      {"a folder of the name as asked appears",
+       [] { WriteFileBytes("game/static/u7map", "in static"); }, "in static"},
+      {"replaced by a folder",
+       [] {
+         fs::remove("game/STATIC/U7MAP");
+         fs::create_directory("game/STATIC/U7MAP");
+       },
+       "<none>"},
+      {"the game folder moved away and another put in its place",
+       [] {
+         fs::rename("game", "old");
+         WriteFileBytes("game/static/u7map", "new game");
+         WriteFileBytes("game/STATIC/U7MAP", "new game, other case");
+       },
+       "new game"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFileBytes("game/STATIC/U7MAP", "first");
+    ASSERT_EQ(ReadAll("game\\static\\u7map"), "first") << c.what;
+    ASSERT_EQ(ReadAll("game\\static\\u7map"), "first") << c.what;
+    c.change();
+    EXPECT_EQ(ReadAll("game\\static\\u7map"), c.expected) << c.what;
+    EXPECT_EQ(ReadAll("game\\static\\u7map"), c.expected) << c.what << ", read again";
+  }
+}
+
+TEST(DosFs, ARelativeNameReadAgainFollowsTheCurrentDirectory) {
+  TempDir first;
+  WriteFileBytes("game/STATIC/U7MAP", "first");
+  EXPECT_EQ(ReadAll("game\\static\\u7map"), "first");
+  EXPECT_EQ(ReadAll("game\\static\\u7map"), "first");
+  {
+    TempDir second;
+    WriteFileBytes("game/STATIC/U7MAP", "second, other case");
+    WriteFileBytes("game/static/u7map", "second");
+    EXPECT_EQ(ReadAll("game\\static\\u7map"), "second");
+  }
+  EXPECT_EQ(ReadAll("game\\static\\u7map"), "first");
 }
 
 }  // namespace

@@ -5,55 +5,44 @@
 
 namespace {
 
-MouseRegisters Call(std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0,
-                    std::uint16_t dx = 0) {
-  MouseRegisters r;
-  r.ax = ax;
-  r.bx = bx;
-  r.cx = cx;
-  r.dx = dx;
-  MouseInterrupt(&r);
-  return r;
-}
-
 TEST(MouseDriver, ResetAnswersPresentWithTwoButtons) {
   ResetMouseDriver();
-  const MouseRegisters r = Call(0);
+  const MouseRegisters r = CallMouseDriver(0);
   EXPECT_EQ(r.ax, 0xFFFF);
   EXPECT_EQ(r.bx, 2);
 }
 
 TEST(MouseDriver, PositionStaysWithinTheRangesLastSet) {
   ResetMouseDriver();
-  Call(0);
-  Call(7, 0, 0, 638);
-  Call(8, 0, 0, 199);
+  CallMouseDriver(0);
+  CallMouseDriver(7, 0, 0, 638);
+  CallMouseDriver(8, 0, 0, 199);
   MouseHostMoveTo(5000, -3);
-  MouseRegisters r = Call(3);
+  MouseRegisters r = CallMouseDriver(3);
   EXPECT_EQ(r.cx, 638);
   EXPECT_EQ(r.dx, 0);
-  Call(7, 0, 400, 100);  // limits given the wrong way round
-  r = Call(3);
+  CallMouseDriver(7, 0, 400, 100);  // limits given the wrong way round
+  r = CallMouseDriver(3);
   EXPECT_EQ(r.cx, 400);
   MouseHostSetButtons(1);
-  EXPECT_EQ(Call(3).bx, 1);
+  EXPECT_EQ(CallMouseDriver(3).bx, 1);
 }
 
 TEST(MouseDriver, MotionCountersAreReadOnce) {
   ResetMouseDriver();
-  Call(0);
+  CallMouseDriver(0);
   MouseHostMoveBy(10, -4);
-  MouseRegisters r = Call(0x0B);
+  MouseRegisters r = CallMouseDriver(0x0B);
   EXPECT_EQ(static_cast<std::int16_t>(r.cx), 10);
   EXPECT_EQ(static_cast<std::int16_t>(r.dx), -4);
-  r = Call(0x0B);
+  r = CallMouseDriver(0x0B);
   EXPECT_EQ(r.cx, 0);
   EXPECT_EQ(r.dx, 0);
 }
 
 TEST(MouseDriver, UnknownFunctionsChangeNothing) {
   ResetMouseDriver();
-  const MouseRegisters r = Call(4, 11, 22, 33);
+  const MouseRegisters r = CallMouseDriver(4, 11, 22, 33);
   EXPECT_EQ(r.ax, 4);
   EXPECT_EQ(r.bx, 11);
   EXPECT_EQ(r.cx, 22);

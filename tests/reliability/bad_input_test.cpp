@@ -122,12 +122,24 @@ struct Case {
   std::string answer;  // found in what the program printed; "" for none expected
   std::vector<std::string> may_appear = {};  // files the run may leave behind
   std::vector<std::string> environment = {};
+  bool memory_as_ordinary = false;  // the run holds about what an ordinary one does
 };
 
 const std::string kFatal = "FATAL ERROR (Corrupted Database)\nFile Error: ";
 const std::string kPlay = "game\n0";  // the game, then the first mode; ESC at the end
 
 const std::vector<std::string> kResourceCopy = {"$u7vdat$.tmp"};
+
+// Input without end makes a run of the viewer hold no more than this above
+// what a run with ordinary input holds. Under AddressSanitizer a run holds
+// what it freed for a while, more the more it draws, so memory is not judged.
+constexpr long kMoreMemoryKb = 4096;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryJudged = false;
+#else
+constexpr bool kMemoryJudged = true;
+#endif
+const std::string kEndlessBytes(16 << 20, 'x');
 
 std::vector<Case> Cases() {
   auto database = [](const std::string& bytes) {
@@ -202,6 +214,87 @@ std::vector<Case> Cases() {
        255,
        kFatal + "124, No palettes\n",
        kResourceCopy},
+      {"a FIFO as database",
+       [] {
+         std::filesystem::remove("vantrel.tdb");
+         MakeFifo("vantrel.tdb");
+       },
+       kViewer,
+       {},
+       kPlay,
+       255,
+       kFatal + "1, Database does not exist...\n"},
+      // Files that are not files: each one "cannot be opened", at once.
+      {"a FIFO as the shape file",
+       [] {
+         std::filesystem::remove("game/STATIC/SHAPES.VGA");
+         MakeFifo("game/STATIC/SHAPES.VGA");
+       },
+       kViewer,
+       {},
+       kPlay,
+       255,
+       kFatal + "142, No shapes.vga file!\n",
+       kResourceCopy},
+      {"a FIFO as the map file",
+       [] {
+         std::filesystem::remove("game/STATIC/U7MAP");
+         MakeFifo("game/STATIC/U7MAP");
+       },
+       kViewer,
+       {},
+       kPlay,
+       255,
+       kFatal + "111, Map read error\n",
+       kResourceCopy},
+      {"a device node as the chunk file",
+       [] {
+         std::filesystem::remove("game/STATIC/U7CHUNKS");
+         MakeDeviceNode("game/STATIC/U7CHUNKS");
+       },
+       kViewer,
+       {},
+       kPlay,
+       255,
+       kFatal + "112, Chunk read error\n",
+       kResourceCopy},
+      {"a FIFO as a loose pointer image: the record is taken",
+       [] { MakeFifo("mp.pcx"); },
+       kViewer,
+       {},
+       kPlay,
+       0,
+       "",
+       kResourceCopy},
+      {"a device node as a loose palette: the record is taken",
+       [] { MakeDeviceNode("u7pal.pal"); },
+       kViewer,
+       {},
+       kPlay,
+       0,
+       "",
+       kResourceCopy},
+      // Input without end.
+      {"a line of 16 MB at the prompt",
+       [] {},
+       kViewer,
+       {},
+       kEndlessBytes + "\n" + kPlay,
+       0,
+       "That path is too long: at most 237 characters. Enter a shorter one:\n",
+       kResourceCopy,
+       {},
+       true},
+      {"16 MB of keys in the view",
+       [] {},
+       kViewer,
+       {},
+       kPlay + kEndlessBytes,
+       0,
+       "",
+       kResourceCopy,
+       {},
+       true},
       // The game directory.
       {"a game directory that does not exist",
        [] {},
@@ -540,6 +633,16 @@ TEST(BadInput, EachGetsTheSystemsAnswerAndNothingIsWrittenWhereNothingShouldBe) 
   const std::string tool = ToolProgram(Build::kWithFaultSeam);
   ASSERT_FALSE(tool.empty()) << "VANTREL_BUILD_DIR is not set";
   const bool have_viewer = IsBuilt(viewer);
+  long ordinary_memory_kb = 0;
+  if (have_viewer) {
+    TempDir dir;
+    WriteFileBytes("vantrel.tdb", ResourceDatabase());
+    WriteSmallGame();
+    // Long enough in the view for its memory to be seen whole.
+    const ProgramRun ordinary = RunProgram({viewer}, std::vector<InputStep>{{kPlay + "6", 300}});
+    ASSERT_EQ(ordinary.status, 0) << ordinary.out << ordinary.err;
+    ordinary_memory_kb = ordinary.max_memory_kb;
+  }
   for (const Case& c : Cases()) {
     if (c.program == kViewer && !have_viewer)
       continue;  // the desktop program is not built
@@ -554,9 +657,14 @@ TEST(BadInput, EachGetsTheSystemsAnswerAndNothingIsWrittenWhereNothingShouldBe) 
     const ProgramRun result = RunProgram(argv, c.input, c.environment);
     const std::string printed = result.out + result.err;
     EXPECT_TRUE(result.exited) << c.what << ": ended by signal " << result.signal_number;
-    EXPECT_EQ(result.status, c.status) << c.what << ":\n" << printed;
+    EXPECT_EQ(result.status, c.status) << c.what << ":\n" << printed.substr(0, 2000);
+    if (c.memory_as_ordinary && kMemoryJudged) {
+      EXPECT_LT(result.max_memory_kb, ordinary_memory_kb + kMoreMemoryKb)
+          << c.what << ": an ordinary run holds " << ordinary_memory_kb << " kB";
+    }
     if (!c.answer.empty()) {
-      EXPECT_NE(printed.find(c.answer), std::string::npos) << c.what << ":\n" << printed;
+      EXPECT_NE(printed.find(c.answer), std::string::npos) << c.what << ":\n"
+                                                           << printed.substr(0, 2000);
     } else {
       EXPECT_EQ(printed.find("FATAL"), std::string::npos) << c.what << ":\n" << printed;
       EXPECT_EQ(printed.find("memory allocation error"), std::string::npos) << c.what;

@@ -88,6 +88,31 @@ void Pause(int ms) {
     poll(nullptr, 0, ms);
 }
 
+// How often a running program's memory is looked at.
+constexpr int kMemoryLookMs = 10;
+
+// The most memory the process has held since it started the program called
+// name (its peak resident size), or 0 while it has not (between fork and exec
+// it holds a copy of the test's own).
+long PeakMemoryKb(pid_t pid, const std::string& name) {
+  std::FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+  if (status == nullptr)
+    return 0;
+  bool is_program = false;
+  long peak_kb = 0;
+  char line[256];
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::strncmp(line, "Name:\t", 6) == 0) {
+      // The kernel keeps 15 characters of the name.
+      is_program = std::string(line + 6, std::strcspn(line + 6, "\n")) == name.substr(0, 15);
+    } else if (std::strncmp(line, "VmHWM:", 6) == 0) {
+      peak_kb = std::strtol(line + 6, nullptr, 10);
+    }
+  }
+  std::fclose(status);
+  return is_program ? peak_kb : 0;
+}
+
 }  // namespace
 
 RunningProgram::RunningProgram(const std::vector<std::string>& argv,
@@ -101,6 +126,7 @@ RunningProgram::RunningProgram(const std::vector<std::string>& argv,
   std::vector<char*> args = Pointers(words);
   std::vector<char*> envp = Pointers(settings);
   const char* path = words.empty() ? "" : words[0].c_str();
+  program_name_ = std::filesystem::path(path).filename().string();
 
   int input_read = -1;
   if (whole_input) {
@@ -146,6 +172,11 @@ void RunningProgram::Write(const std::string& bytes) {
     WriteAll(input_fd_, bytes);
 }
 
+void RunningProgram::Signal(int signal_number) {
+  if (pid_ > 0)
+    kill(pid_, signal_number);
+}
+
 void RunningProgram::CloseInput() {
   if (input_fd_ >= 0)
     close(input_fd_);
@@ -178,9 +209,10 @@ ProgramRun RunningProgram::Wait(int timeout_ms) {
         waitpid(pid_, &status, 0);
         break;
       }
+      run.max_memory_kb = std::max(run.max_memory_kb, PeakMemoryKb(pid_, program_name_));
       if (pidfd >= 0) {
         pollfd ended = {pidfd, POLLIN, 0};
-        poll(&ended, 1, left_ms());
+        poll(&ended, 1, std::min(kMemoryLookMs, left_ms()));
       } else {
         Pause(std::min(sleep_ms, left_ms()));
       }
@@ -234,6 +266,21 @@ std::string ToolProgram(Build build) {
 
 bool IsBuilt(const std::string& path) {
   return !path.empty() && access(path.c_str(), X_OK) == 0;
+}
+
+ProgramRun RunVantrelTool(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv = {ToolProgram()};
+  if (argv[0].empty()) {
+    ProgramRun run;
+    run.err = "VANTREL_BUILD_DIR is not set";
+    return run;
+  }
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return RunProgram(argv);
+}
+
+ProgramRun RunVantrelTool(const std::string& command_line) {
+  return RunVantrelTool(Words(command_line));
 }
 
 std::vector<std::string> Words(const std::string& line) {

@@ -16,6 +16,8 @@ struct ProgramRun {
   int status = -1;         // its exit status, or 128 + the signal that ended it
   int signal_number = 0;   // the signal that ended it; 0 when it exited
   bool timed_out = false;  // killed for running past its time
+  long max_memory_kb = 0;  // the most memory it held at once (peak resident size), as
+                           // last seen; looked at every 10 ms while it ran
   std::string out;
   std::string err;
 };
@@ -36,8 +38,11 @@ class RunningProgram {
   RunningProgram(const RunningProgram&) = delete;
   RunningProgram& operator=(const RunningProgram&) = delete;
 
+  pid_t pid() const { return pid_; }
   void Write(const std::string& bytes);
   void CloseInput();
+  // Sends the program a signal (while it runs; Wait then tells how it ended).
+  void Signal(int signal_number);
   // Waits for the end (closing the input first), killing the program once
   // timeout_ms have passed.
   ProgramRun Wait(int timeout_ms = kProgramTimeoutMs);
@@ -47,6 +52,7 @@ class RunningProgram {
   int input_fd_ = -1;
   int out_fd_ = -1;
   int err_fd_ = -1;
+  std::string program_name_;
 };
 
 // Runs argv with the whole of input on its standard input.
@@ -75,6 +81,12 @@ std::string ToolProgram(Build build = Build::kShipped);
 // Whether path names a program that can be run: a build without the desktop
 // host has no viewer, and its tests skip.
 bool IsBuilt(const std::string& path);
+
+// Runs vantrel-tool as a user runs it, with the words of a command line or
+// the arguments as given, in the current directory (its output is captured
+// outside it). Without VANTREL_BUILD_DIR the run fails at once, saying so.
+ProgramRun RunVantrelTool(const std::string& command_line);
+ProgramRun RunVantrelTool(const std::vector<std::string>& arguments);
 
 // The words of a command line split at spaces (no quoting): for tables of
 // arguments written as one text.

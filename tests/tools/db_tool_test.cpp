@@ -13,27 +13,6 @@
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-// Runs vantrel-tool with arguments.
-Result ToolWithArguments(const std::vector<std::string>& arguments) {
-  const std::string tool = ToolProgram();
-  EXPECT_FALSE(tool.empty()) << "VANTREL_BUILD_DIR is not set";
-  std::vector<std::string> argv = {tool};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  const ProgramRun run = RunProgram(argv);
-  return {run.exited ? run.status : -1, run.out, run.err};
-}
-
-// Runs vantrel-tool with the words of a command line.
-Result Tool(const std::string& line) {
-  return ToolWithArguments(Words(line));
-}
-
 std::string Patterned(std::size_t size, int seed) {
   std::string bytes(size, '\0');
   for (std::size_t i = 0; i < size; ++i)
@@ -51,14 +30,15 @@ TEST(DbTool, BuildsListsExtractsAndDeletesTheViewersDatabase) {
   WriteFileBytes("loose/d7ozava.dat", table);
   std::filesystem::create_directory("db");
 
-  Result r = Tool("db create db/vantrel.tdb");
+  ProgramRun r = RunVantrelTool("db create db/vantrel.tdb");
   ASSERT_EQ(r.status, 0) << r.err;
-  ASSERT_EQ(ToolWithArguments(
+  ASSERT_EQ(RunVantrelTool(
                 {"db", "add", "db/vantrel.tdb", "loose/u7pal.pal", "--note", "daylight palette"})
                 .status,
             0);
-  ASSERT_EQ(Tool("db add db/vantrel.tdb loose/MP.PCX --kind 2").status, 0);
-  r = Tool("db add db/vantrel.tdb loose/d7ozava.dat --name D7OZAVA.DAT --kind 255 --note table");
+  ASSERT_EQ(RunVantrelTool("db add db/vantrel.tdb loose/MP.PCX --kind 2").status, 0);
+  r = RunVantrelTool(
+      "db add db/vantrel.tdb loose/d7ozava.dat --name D7OZAVA.DAT --kind 255 --note table");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFileBytes("db/vantrel.tdb"),
             DatabaseBytes({{"u7pal.pal", 0, palette, "daylight palette"},
@@ -67,7 +47,7 @@ TEST(DbTool, BuildsListsExtractsAndDeletesTheViewersDatabase) {
   EXPECT_FALSE(FileExists("db/QZRXTEMP.$$$"));
   EXPECT_FALSE(FileExists("QZRXTEMP.$$$"));
 
-  r = Tool("db list db/vantrel.tdb");
+  r = RunVantrelTool("db list db/vantrel.tdb");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "index  name          kind        size  note\n"
@@ -75,23 +55,25 @@ TEST(DbTool, BuildsListsExtractsAndDeletesTheViewersDatabase) {
             "    1  mp.pcx           2        1234  \n"
             "    2  d7ozava.dat    255       65536  table\n");
 
-  ASSERT_EQ(Tool("db extract db/vantrel.tdb 0 -o back/palette").status, 1);  // no such folder
+  ASSERT_EQ(RunVantrelTool("db extract db/vantrel.tdb 0 -o back/palette").status,
+            1);  // no such folder
   std::filesystem::create_directory("back");
-  ASSERT_EQ(Tool("db extract db/vantrel.tdb 0 -o back/palette").status, 0);
-  ASSERT_EQ(Tool("db extract db/vantrel.tdb Mp.Pcx -o back/pointer").status, 0);
-  ASSERT_EQ(Tool("db extract db/vantrel.tdb d7ozava.dat").status, 0);  // its own name, here
+  ASSERT_EQ(RunVantrelTool("db extract db/vantrel.tdb 0 -o back/palette").status, 0);
+  ASSERT_EQ(RunVantrelTool("db extract db/vantrel.tdb Mp.Pcx -o back/pointer").status, 0);
+  ASSERT_EQ(RunVantrelTool("db extract db/vantrel.tdb d7ozava.dat").status,
+            0);  // its own name, here
   EXPECT_EQ(ReadFileBytes("back/palette"), palette);
   EXPECT_EQ(ReadFileBytes("back/pointer"), pointer);
   EXPECT_EQ(ReadFileBytes("d7ozava.dat"), table);
 
-  r = Tool("db note db/vantrel.tdb 2");
+  r = RunVantrelTool("db note db/vantrel.tdb 2");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "table\n");
 
-  ASSERT_EQ(Tool("db delete db/vantrel.tdb MP.PCX").status, 0);
-  ASSERT_EQ(Tool("db delete db/vantrel.tdb 0").status, 0);
+  ASSERT_EQ(RunVantrelTool("db delete db/vantrel.tdb MP.PCX").status, 0);
+  ASSERT_EQ(RunVantrelTool("db delete db/vantrel.tdb 0").status, 0);
   EXPECT_EQ(ReadFileBytes("db/vantrel.tdb"), DatabaseBytes({{"d7ozava.dat", 255, table, "table"}}));
-  EXPECT_EQ(Tool("db list db/vantrel.tdb").out,
+  EXPECT_EQ(RunVantrelTool("db list db/vantrel.tdb").out,
             "index  name          kind        size  note\n"
             "    0  d7ozava.dat    255       65536  table\n");
 }
@@ -100,8 +82,8 @@ TEST(DbTool, UsageErrorsAndFailuresHaveTheirStatusAndAMessage) {
   TempDir dir;
   WriteFileBytes("file.bin", "data");
   WriteFileBytes("foreign.tdb", "not a database at all");
-  ASSERT_EQ(Tool("db create v.tdb").status, 0);
-  ASSERT_EQ(Tool("db add v.tdb file.bin").status, 0);
+  ASSERT_EQ(RunVantrelTool("db create v.tdb").status, 0);
+  ASSERT_EQ(RunVantrelTool("db add v.tdb file.bin").status, 0);
   const std::string before = ReadFileBytes("v.tdb");
   struct Case {
     const char* arguments;
@@ -129,7 +111,7 @@ TEST(DbTool, UsageErrorsAndFailuresHaveTheirStatusAndAMessage) {
       {"db extract v.tdb 0 -o nodir/out", 1, "cannot write 'nodir/out'"},
   };
   for (const Case& c : cases) {
-    const Result r = Tool(c.arguments);
+    const ProgramRun r = RunVantrelTool(c.arguments);
     EXPECT_EQ(r.status, c.status) << c.arguments;
     EXPECT_NE(r.err.find(c.in_stderr), std::string::npos) << c.arguments << ": " << r.err;
     EXPECT_EQ(r.out, "") << c.arguments;
@@ -138,7 +120,7 @@ TEST(DbTool, UsageErrorsAndFailuresHaveTheirStatusAndAMessage) {
 
   for (const char* help : {"db --help", "db create --help", "db list -h", "db add --help",
                            "db delete --help", "db extract --help", "db note --help"}) {
-    const Result r = Tool(help);
+    const ProgramRun r = RunVantrelTool(help);
     EXPECT_EQ(r.status, 0) << help;
     EXPECT_EQ(r.out.rfind("usage: vantrel-tool db", 0), 0u) << help << ": " << r.out;
   }
@@ -148,14 +130,13 @@ TEST(DbTool, ARecordsNameNeverChoosesWhereItsFileGoes) {
   TempDir dir;
   std::filesystem::create_directories("deep/here");
   WriteFileBytes("file.bin", "data");
-  ASSERT_EQ(Tool("db create v.tdb").status, 0);
+  ASSERT_EQ(RunVantrelTool("db create v.tdb").status, 0);
   for (const char* name : {"../x", "..\\\\x", "a/b", "c:x", "..", "."}) {
-    ASSERT_EQ(ToolWithArguments({"db", "add", "v.tdb", "file.bin", "--name", name}).status, 0)
-        << name;
+    ASSERT_EQ(RunVantrelTool({"db", "add", "v.tdb", "file.bin", "--name", name}).status, 0) << name;
   }
   std::filesystem::current_path("deep/here");
   for (int index = 0; index < 6; ++index) {
-    const Result r = Tool("db extract ../../v.tdb " + std::to_string(index));
+    const ProgramRun r = RunVantrelTool("db extract ../../v.tdb " + std::to_string(index));
     EXPECT_EQ(r.status, 1) << index;
     EXPECT_NE(r.err.find("give the file with -o"), std::string::npos) << r.err;
   }
@@ -168,7 +149,7 @@ TEST(DbTool, ARecordsNameNeverChoosesWhereItsFileGoes) {
   }
   EXPECT_EQ(files, (std::set<std::string>{"./file.bin", "./v.tdb"}));
   std::filesystem::current_path("deep/here");
-  EXPECT_EQ(Tool("db extract ../../v.tdb 0 -o out.bin").status, 0);
+  EXPECT_EQ(RunVantrelTool("db extract ../../v.tdb 0 -o out.bin").status, 0);
   EXPECT_EQ(ReadFileBytes("out.bin"), "data");
 }
 
@@ -180,30 +161,31 @@ TEST(DbTool, NamesAndNotesAreShownWithTheirControlBytesEscaped) {
   WriteFileBytes("v.tdb", DatabaseBytes({{retitle, 0, "data", "\x1b[2J"},
                                          {"two\n../rows", 1, "", "caf\xc3\xa9 \\ \x7f"},
                                          {"plain.dat", 2, "xyz", "plain note"}}));
-  Result r = Tool("db list v.tdb");
+  ProgramRun r = RunVantrelTool("db list v.tdb");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "index  name          kind        size  note\n"
             "    0  \\x1b]0;owned\\x07     0           4  \\x1b[2J\n"
             "    1  two\\x0a../rows     1           0  caf\\xc3\\xa9 \\\\ \\x7f\n"
             "    2  plain.dat        2           3  plain note\n");
-  r = Tool("db note v.tdb 1");
+  r = RunVantrelTool("db note v.tdb 1");
   EXPECT_EQ(r.out, "caf\\xc3\\xa9 \\\\ \\x7f\n");
-  r = ToolWithArguments({"db", "note", "v.tdb", "no\x1b[2Jsuch"});
+  r = RunVantrelTool({"db", "note", "v.tdb", "no\x1b[2Jsuch"});
   EXPECT_NE(r.err.find("there is no record called 'no\\x1b[2Jsuch'"), std::string::npos) << r.err;
-  r = Tool("db extract v.tdb 1");
+  r = RunVantrelTool("db extract v.tdb 1");
   EXPECT_NE(r.err.find("the record's name 'two\\x0a../rows' is no plain file name"),
             std::string::npos)
       << r.err;
   // The data themselves are written as they are.
-  ASSERT_EQ(Tool("db extract v.tdb 0 -o out.bin").status, 0);
+  ASSERT_EQ(RunVantrelTool("db extract v.tdb 0 -o out.bin").status, 0);
   EXPECT_EQ(ReadFileBytes("out.bin"), "data");
-  r = Tool("db delete v.tdb 0");
+  r = RunVantrelTool("db delete v.tdb 0");
   EXPECT_NE(r.err.find("deleted record 0 ('\\x1b]0;owned\\x07')"), std::string::npos) << r.err;
   WriteFileBytes("f.bin", "f");
-  r = ToolWithArguments({"db", "add", "v.tdb", "f.bin", "--name", "\x1b[H\x1b[2J"});
+  r = RunVantrelTool({"db", "add", "v.tdb", "f.bin", "--name", "\x1b[H\x1b[2J"});
   EXPECT_NE(r.err.find("added '\\x1b[h\\x1b[2j' as record 2"), std::string::npos) << r.err;
-  for (const Result& any : {Tool("db list v.tdb"), Tool("db note v.tdb 0")}) {
+  for (const ProgramRun& any :
+       {RunVantrelTool("db list v.tdb"), RunVantrelTool("db note v.tdb 0")}) {
     EXPECT_EQ((any.out + any.err).find('\x1b'), std::string::npos) << any.out << any.err;
   }
 }
@@ -251,13 +233,13 @@ TEST(DbTool, ExtractingIntoTheDatabaseItselfIsRefused) {
       {"db extract v.tdb 0", "/v.tdb'"},  // the record's own name, in here
   };
   for (const Case& c : cases) {
-    const Result r = Tool(c.arguments);
+    const ProgramRun r = RunVantrelTool(c.arguments);
     EXPECT_EQ(r.status, 1) << c.arguments;
     EXPECT_NE(r.err.find(std::string(c.refused) + " is the database itself"), std::string::npos)
         << c.arguments << ": " << r.err;
     EXPECT_EQ(ReadFileBytes("v.tdb"), db) << c.arguments;
   }
-  ASSERT_EQ(Tool("db extract v.tdb 0 -o sub/out").status, 0);
+  ASSERT_EQ(RunVantrelTool("db extract v.tdb 0 -o sub/out").status, 0);
   EXPECT_EQ(ReadFileBytes("sub/out"), "record data");
 }
 

@@ -12,21 +12,6 @@
 
 namespace {
 
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-ToolRun RunTool(const std::string& args) {
-  const std::string tool = ToolProgram();
-  EXPECT_FALSE(tool.empty()) << "VANTREL_BUILD_DIR is not set";
-  std::vector<std::string> argv = {tool, "demo-world"};
-  for (const std::string& word : Words(args))
-    argv.push_back(word);
-  const ProgramRun run = RunProgram(argv);
-  return {run.exited ? run.status : -1, run.out, run.err};
-}
-
 TEST(DemoWorldCommand, UsageErrorsExitTwoAndWriteNothing) {
   const char* const cases[] = {
       "",              // no directory
@@ -41,7 +26,7 @@ TEST(DemoWorldCommand, UsageErrorsExitTwoAndWriteNothing) {
   };
   TempDir temp;
   for (const char* args : cases) {
-    const ToolRun run = RunTool(args);
+    const ProgramRun run = RunVantrelTool("demo-world " + std::string(args));
     EXPECT_EQ(run.status, 2) << "'" << args << "'";
     EXPECT_NE(run.err.find("usage: vantrel-tool demo-world DIR"), std::string::npos) << args;
     EXPECT_EQ(run.out, "") << args;
@@ -51,7 +36,7 @@ TEST(DemoWorldCommand, UsageErrorsExitTwoAndWriteNothing) {
 
 TEST(DemoWorldCommand, HelpGoesToStandardOutput) {
   TempDir temp;
-  const ToolRun run = RunTool("--help");
+  const ProgramRun run = RunVantrelTool("demo-world --help");
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("usage: vantrel-tool demo-world DIR"), std::string::npos);
   EXPECT_EQ(run.err, "");
@@ -60,7 +45,7 @@ TEST(DemoWorldCommand, HelpGoesToStandardOutput) {
 TEST(DemoWorldCommand, UnwritableDirectoryFails) {
   TempDir temp;
   WriteFileBytes(temp.File("plain-file"), "x");
-  const ToolRun run = RunTool("plain-file/game");
+  const ProgramRun run = RunVantrelTool("demo-world plain-file/game");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("cannot create plain-file/game/STATIC"), std::string::npos) << run.err;
   EXPECT_EQ(run.out, "");
@@ -68,7 +53,7 @@ TEST(DemoWorldCommand, UnwritableDirectoryFails) {
 
 TEST(DemoWorldCommand, WritesTheWorldIntoANewDirectoryWithAPreview) {
   TempDir temp;
-  const ToolRun run = RunTool("new/game --preview view.png --at 191,190");
+  const ProgramRun run = RunVantrelTool("demo-world new/game --preview view.png --at 191,190");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("Wrote the demo world into new/game/STATIC"), std::string::npos);
   EXPECT_NE(run.out.find("Drew chunks 191,190 to 6,3 into view.png"), std::string::npos) << run.out;

@@ -26,23 +26,6 @@
 
 namespace {
 
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-// Runs vantrel-tool resources with args in the current directory; its output
-// is captured outside it, so that the directory holds only what the tool made.
-ToolRun RunResources(const std::string& args) {
-  const std::string tool = ToolProgram();
-  EXPECT_FALSE(tool.empty()) << "VANTREL_BUILD_DIR is not set";
-  std::vector<std::string> argv = {tool, "resources"};
-  for (const std::string& word : Words(args))
-    argv.push_back(word);
-  const ProgramRun run = RunProgram(argv);
-  return {run.exited ? run.status : -1, run.out, run.err};
-}
-
 std::set<std::string> FilesIn(const std::string& directory) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(directory))
@@ -133,7 +116,7 @@ std::string DemoPaletteString() {
 
 TEST(ResourcesCommand, BuildsTheDatabaseFromTheBundledPalette) {
   TempDir dir;
-  const ToolRun run = RunResources("");
+  const ProgramRun run = RunVantrelTool("resources");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out.rfind("Making transparency table...Color 000Color 001", 0), 0u) << run.out;
   EXPECT_NE(run.out.find("Color 255\nWrote vantrel.tdb:\n  u7pal.pal"), std::string::npos);
@@ -150,7 +133,7 @@ TEST(ResourcesCommand, TakesEntryZeroOfTheGamesPalettesWhateverTheCase) {
   WriteFileBytes("game/Static/Palettes.flx",
                  FlexArchive("palettes", {daylight + std::string(32, '\x3F'), KnownPalette(2)}));
   WriteFileBytes("vantrel.tdb", "an older database");
-  const ToolRun run = RunResources("--game game --quiet");
+  const ProgramRun run = RunVantrelTool("resources --game game --quiet");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out.find("Color"), std::string::npos) << "--quiet shows no progress";
   EXPECT_NE(run.out.find("entry 0 of game/Static/Palettes.flx"), std::string::npos) << run.out;
@@ -196,7 +179,7 @@ TEST(ResourcesCommand, RefusesEachBrokenPalettesFileWithoutWriting) {
     if (!c.file.empty())
       WriteFileBytes("game/STATIC/PALETTES.FLX", c.file);
     WriteFileBytes("out/vantrel.tdb", "the database of before");
-    const ToolRun run = RunResources("--game game -o out/vantrel.tdb");
+    const ProgramRun run = RunVantrelTool("resources --game game -o out/vantrel.tdb");
     EXPECT_EQ(run.status, 1) << c.what;
     if (!c.file.empty()) {
       EXPECT_EQ(run.err.rfind("vantrel-tool resources: 'game/STATIC/PALETTES.FLX' ", 0), 0u)
@@ -226,7 +209,7 @@ TEST(ResourcesCommand, UsageAndOutputErrors) {
   for (const Case& c : cases) {
     TempDir dir;
     std::filesystem::create_directory("sub");
-    const ToolRun run = RunResources(c.args);
+    const ProgramRun run = RunVantrelTool("resources " + std::string(c.args));
     EXPECT_EQ(run.status, c.status) << c.args;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << ": " << run.err;
     if (c.status == 2) {
@@ -236,7 +219,7 @@ TEST(ResourcesCommand, UsageAndOutputErrors) {
     EXPECT_TRUE(FilesIn("sub").empty()) << c.args;
   }
   TempDir dir;
-  const ToolRun help = RunResources("--help");
+  const ProgramRun help = RunVantrelTool("resources --help");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: vantrel-tool resources [--game DIR] [-o FILE]", 0), 0u);
   EXPECT_TRUE(FilesIn(dir.path()).empty());

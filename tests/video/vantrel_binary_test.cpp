@@ -3,20 +3,19 @@
 
 #include <string>
 
+#include "tests/support/built_viewer.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-TEST(VantrelProgram, ShowsTheMenuAndQuitsWithStatus255OnQ) {
-  const std::string program = ViewerProgram();
-  ASSERT_FALSE(program.empty()) << "VANTREL_BUILD_DIR is not set";
-  if (!IsBuilt(program))
-    GTEST_SKIP() << "the desktop program is not built";
+using VantrelProgram = BuiltViewer;
+
+TEST_F(VantrelProgram, ShowsTheMenuAndQuitsWithStatus255OnQ) {
   TempDir dir;
   // An empty database, so that the run gets past opening it.
   WriteFileBytes(dir.File("vantrel.tdb"), std::string("TorvikLib\x01\0\0\0", 13));
-  const ProgramRun run = RunProgram({program}, "C:\\U7\nq");
+  const ProgramRun run = RunProgram({viewer}, "C:\\U7\nq");
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.status, 255);
   const std::string out = run.out + run.err;

@@ -3,9 +3,6 @@
 #include "machine/adapter.h"
 #include "machine/memory.h"
 #include "machine/ports.h"
-#include "platform/adapter.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
 #include "video/display.h"
 #include "viewer/viewer_state.h"
 
@@ -26,25 +23,25 @@ VbeCard MenuCard() {
   card.linear_base = 0xF8000000;
   VbeCardMode vga;
   vga.number = 0x13;
-  vga.attributes = kModeSupported | kModeColour | kModeGraphics;
+  vga.attributes = kModeAttributeSupported | kModeAttributeColour | kModeAttributeGraphics;
   vga.width = 320;
   vga.height = 200;
   VbeCardMode one_page = LinearMode(0x101, 640, 480);
   one_page.image_pages = 0;
   VbeCardMode text;
   text.number = 0x108;
-  text.attributes = kModeSupported | kModeColour;
+  text.attributes = kModeAttributeSupported | kModeAttributeColour;
   text.width = 80;
   text.height = 60;
   VbeCardMode linear_only = LinearMode(0x120, 800, 600);
-  linear_only.attributes |= kModeNoBanked;
+  linear_only.attributes |= kModeAttributeNoBanked;
   linear_only.image_pages = 11;
   VbeCardMode banked_only = LinearMode(0x121, 1024, 768);
-  banked_only.attributes = (banked_only.attributes & ~kModeLinear) | kModeNotVga;
+  banked_only.attributes = (banked_only.attributes & ~kModeAttributeLinear) | kModeAttributeNotVga;
   VbeCardMode failing = LinearMode(0x122, 1280, 1024);
   failing.info_fails = true;
   VbeCardMode unsupported = LinearMode(0x123, 640, 400);
-  unsupported.attributes &= ~kModeSupported;
+  unsupported.attributes &= ~kModeAttributeSupported;
   card.modes = {vga,     one_page,    LinearMode(0x110, 640, 480, 15),
                 text,    linear_only, banked_only,
                 failing, unsupported};

@@ -4,25 +4,23 @@
 
 #include <string>
 
+#include "tests/support/built_viewer.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/viewer/run_fixture.h"
 
 namespace {
 
-TEST(VantrelRun, AWholeRunWithItsInputPipedEndsWithStatus0AndLeavesOnlyTheLookupsCopy) {
-  const std::string program = ViewerProgram();
-  ASSERT_FALSE(program.empty()) << "VANTREL_BUILD_DIR is not set";
-  if (!IsBuilt(program))
-    GTEST_SKIP() << "the desktop program is not built";
+using VantrelRun = BuiltViewer;
 
+TEST_F(VantrelRun, AWholeRunWithItsInputPipedEndsWithStatus0AndLeavesOnlyTheLookupsCopy) {
   TempDir dir;
   const std::string pointer_record = WriteRunFixture(RunWorld());
   WriteFileBytes("$u7data$.tmp", "left by an earlier run");
   const auto game_before = FolderContents(kRunGamePath);
   const std::string database_before = ReadFileBytes("vantrel.tdb");
 
-  const ProgramRun run = RunProgram({program}, std::string(kRunGamePath) + "\nv66284x\x1b");
+  const ProgramRun run = RunProgram({viewer}, std::string(kRunGamePath) + "\nv66284x\x1b");
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.status, 0) << run.out << run.err;
 

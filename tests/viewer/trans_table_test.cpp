@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +12,8 @@
 #include "machine/host.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/trans_table_reference.h"
+#include "tools/demo_palette.h"
 #include "viewer/viewer_state.h"
 
 namespace {
@@ -41,33 +42,6 @@ void FillPaletteWithTies(Palette palette) {
     SetEntry(palette, 216 + i, i * 4, i * 4, i * 4);
 }
 
-// The table computed the plain way: every distance rooted, in the order given.
-std::vector<std::uint8_t> StraightforwardTable(const Palette palette) {
-  std::vector<std::uint8_t> table(65536);
-  for (int i = 0; i < 256; ++i) {
-    for (int j = 0; j < 256; ++j) {
-      int target[3];
-      for (int c = 0; c < 3; ++c) {
-        target[c] = static_cast<int>(0.5f * palette[3 * j + c] + 0.5f * palette[3 * i + c]);
-      }
-      int best = 655350;
-      int chosen = 0;
-      for (int k = 0; k < 256; ++k) {
-        const int dr = 30 * std::abs(palette[3 * k] - target[0]);
-        const int dg = 59 * std::abs(palette[3 * k + 1] - target[1]);
-        const int db = 11 * std::abs(palette[3 * k + 2] - target[2]);
-        const int distance = static_cast<int>(std::sqrt(dr * dr + dg * dg + db * db));
-        if (distance < best) {
-          best = distance;
-          chosen = k;
-        }
-      }
-      table[256 * i + j] = static_cast<std::uint8_t>(chosen);
-    }
-  }
-  return table;
-}
-
 std::string ProgressLine() {
   std::string line = "Making transparency table...";
   char text[16];
@@ -78,15 +52,70 @@ std::string ProgressLine() {
   return line;
 }
 
-TEST(TransTable, MatchesTheStraightforwardComputationOnAPaletteWithTies) {
+// Palettes that exercise the search: the bundled one, scattered colours in
+// the 3-bit, 6-bit and byte ranges, grey ramps (each grey four times, or 256
+// distinct), colours tied in many ways, and only a few colours repeated.
+void FillPalette(const std::string& kind, Palette palette) {
+  if (kind == "bundled") {
+    const DemoPaletteBytes bundled = DemoPalette();
+    std::memcpy(palette, bundled.data(), bundled.size());
+    return;
+  }
+  if (kind == "ties") {
+    FillPaletteWithTies(palette);
+    return;
+  }
+  std::uint32_t seed = 99;
+  auto random = [&seed](int range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % range);
+  };
+  const int few[5][3] = {{0, 0, 0}, {63, 0, 0}, {0, 63, 0}, {20, 20, 63}, {40, 41, 42}};
+  for (int i = 0; i < 256; ++i) {
+    if (kind == "scattered 6-bit")
+      SetEntry(palette, i, random(64), random(64), random(64));
+    else if (kind == "scattered 3-bit")
+      SetEntry(palette, i, random(8), random(8), random(8));
+    else if (kind == "scattered bytes")
+      SetEntry(palette, i, random(256), random(256), random(256));
+    else if (kind == "grey ramp, greys repeated")
+      SetEntry(palette, i, i / 4, i / 4, i / 4);
+    else if (kind == "grey ramp, 256 greys")
+      SetEntry(palette, i, 255 - i, 255 - i, 255 - i);
+    else if (kind == "five colours repeated")
+      SetEntry(palette, i, few[i % 5][0], few[i % 5][1], few[i % 5][2]);
+    else if (kind == "one bright entry")
+      SetEntry(palette, i, i == 200 ? 255 : 0, i == 200 ? 255 : 0, i == 200 ? 255 : 0);
+  }
+}
+
+TEST(TransTable, MatchesTheSearchOverAllColoursForEveryPalette) {
+  const char* const kinds[] = {"bundled",
+                               "scattered 6-bit",
+                               "scattered 3-bit",
+                               "scattered bytes",
+                               "grey ramp, greys repeated",
+                               "grey ramp, 256 greys",
+                               "ties",
+                               "five colours repeated",
+                               "one bright entry"};
+  for (const char* kind : kinds) {
+    Palette palette;
+    FillPalette(kind, palette);
+    std::vector<std::uint8_t> table(65536), expected(65536);
+    FillTransTable(palette, table.data(), nullptr);
+    StraightforwardTransTable(palette, expected.data());
+    for (int e = 0; e < 65536; ++e) {
+      ASSERT_EQ(table[e], expected[e]) << kind << ": colours " << e / 256 << " and " << e % 256;
+    }
+  }
+}
+
+TEST(TransTable, TheDiagonalIsTheLowestEntryOfTheSameColour) {
   Palette palette;
   FillPaletteWithTies(palette);
   std::vector<std::uint8_t> table(65536);
   FillTransTable(palette, table.data(), nullptr);
-  const std::vector<std::uint8_t> expected = StraightforwardTable(palette);
-  for (int e = 0; e < 65536; ++e) {
-    ASSERT_EQ(table[e], expected[e]) << "colours " << e / 256 << " and " << e % 256;
-  }
   for (int i = 0; i < 256; ++i) {
     int lowest_same = i;
     for (int k = 0; k < i; ++k) {
@@ -96,8 +125,6 @@ TEST(TransTable, MatchesTheStraightforwardComputationOnAPaletteWithTies) {
       }
     }
     EXPECT_EQ(table[257 * i], lowest_same) << "diagonal " << i;
-    for (int j = 0; j < 256; ++j)
-      ASSERT_EQ(table[256 * i + j], table[256 * j + i]) << i << ", " << j;
   }
 }
 
@@ -166,17 +193,10 @@ TEST_F(BuildTransTableTest, AFileThatCannotBeWrittenIsToldAndTheTableStillFilled
 }
 
 // vantrel-tool transtable, run as a user runs it.
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
+using ToolRun = ProgramRun;
 
 ToolRun RunTool(const std::string& arguments) {
-  std::vector<std::string> argv = {ToolProgram(), "transtable"};
-  for (const std::string& word : Words(arguments))
-    argv.push_back(word);
-  const ProgramRun run = RunProgram(argv);
-  return {run.exited ? run.status : -1, run.out, run.err};
+  return RunVantrelTool("transtable " + arguments);
 }
 
 TEST(TranstableCommand, WritesTheTableOfAPaletteFile) {

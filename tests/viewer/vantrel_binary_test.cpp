@@ -3,20 +3,18 @@
 
 #include <string>
 
+#include "tests/support/built_viewer.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-TEST(VantrelProgram, PrintsThePromptFirstWhenItsInputIsPiped) {
-  const std::string program = ViewerProgram();
-  ASSERT_FALSE(program.empty()) << "VANTREL_BUILD_DIR is not set";
-  if (!IsBuilt(program))
-    GTEST_SKIP() << "the desktop program is not built";
+using VantrelProgram = BuiltViewer;
 
+TEST_F(VantrelProgram, PrintsThePromptFirstWhenItsInputIsPiped) {
   TempDir dir;
   // The status belongs to the later stages of the run.
-  const ProgramRun run = RunProgram({program}, "C:\\U7\n");
+  const ProgramRun run = RunProgram({viewer}, "C:\\U7\n");
   const std::string prompt =
       "\nVantrel:\n  (thanks to Harrowgate for map information)\nEnter the path where U7 or "
       "Serpent Isle is located (Example: C:\\U7 ):\n";

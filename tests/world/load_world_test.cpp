@@ -74,10 +74,11 @@ constexpr int kMountain = 151;  // terrain object in a chunk cell
 constexpr int kHand = 152;      // spans running off its frame
 constexpr int kEgg = 153;
 constexpr int kChest = 154;
+constexpr int kMany = 155;  // 34 frames: 33 is a frame of its own
 
 struct Fixture {
   GameWorld game;
-  std::vector<WorldObject> fixed_sc0_chunk0, fixed_sc0_chunk255, fixed_sc143;
+  std::vector<WorldObject> fixed_sc0_chunk0, fixed_sc0_chunk1, fixed_sc0_chunk255, fixed_sc143;
   std::vector<WorldObject> game_objects;  // superchunk 0x1a, in file order
 };
 
@@ -135,7 +136,7 @@ Fixture BuildFixture() {
   GameWorld& g = f.game;
   g.shapes.assign(160, "");
   SetShapeFrames(&g, 0, {DistinctFrame(0), DistinctFrame(1)});
-  g.shapes.resize(kChest + 1);
+  g.shapes.resize(kMany + 1);
   g.shapes[kTree] = ObjectShapeRecord({Picture(7, 5, 4, 3, 10), Picture(1, 20, 0, 19, 100)});
   g.shapes[kMountain] = ObjectShapeRecord(
       {Picture(3, 3, 1, 1, 30), Picture(3, 3, 1, 1, 40), Picture(3, 3, 1, 1, 50)});
@@ -148,6 +149,10 @@ Fixture BuildFixture() {
   });
   g.shapes[kEgg] = ObjectShapeRecord({Picture(2, 2, 1, 1, 60)});
   g.shapes[kChest] = ObjectShapeRecord({Picture(4, 3, 3, 2, 70)});
+  std::vector<ObjectFrame> many;
+  for (int frame = 0; frame < 34; ++frame)
+    many.push_back(Picture(1, 1, 0, 0, 1 + frame));
+  g.shapes[kMany] = ObjectShapeRecord(many);
 
   g.shape_info.resize(kShapeCount);
   g.shape_info[kTree] = Info(2, 3, 4, 14, false);
@@ -155,6 +160,8 @@ Fixture BuildFixture() {
   g.shape_info[kHand] = Info(1, 2, 0, 0, true);
   g.shape_info[kEgg] = Info(1, 1, 0, kHiddenShapeClass, false);
   g.shape_info[kChest] = Info(2, 1, 1, 6, false);
+  g.shape_info[kMany] = Info(2, 1, 0, 0, false);
+  g.shape_info[0] = Info(1, 2, 0, 0, false);
   g.shape_info[1023] = Info(8, 5, 1, 3, true);
 
   // Pattern 0: ground only; pattern 1: a mountain piece at (3, 4), lying
@@ -169,14 +176,20 @@ Fixture BuildFixture() {
   g.fixed_objects.resize(kSuperchunkCount);
   g.fixed_objects[0] = {
       {0, 0, 0, 0, kTree, 0},     {0, 15, 15, 15, 1023, 63}, {255, 15, 0, 0, kTree, 33},
-      {255, 0, 15, 15, kHand, 0}, {0, 3, 4, 2, 0, 1},
+      {255, 0, 15, 15, kHand, 0}, {0, 3, 4, 2, 0, 1},        {1, 0, 0, 0, 0, 33},
+      {1, 1, 0, 0, kMany, 33},
   };
   g.fixed_objects[143] = {{17, 2, 3, 1, kEgg, 0}};
   const auto fixed = ObjectSource::kFixed;
   f.fixed_sc0_chunk0 = {
       Object(kTree, 0, 0, 0, 0, fixed, 2, 3, 4, 14, false),
       Object(1023, 63, 15, 15, 15, fixed, 5, 8, 1, 3, true),
-      Object(0, 1, 2, 3, 4, fixed, 1, 1, 0, 0, false),
+      Object(0, 1, 2, 3, 4, fixed, 1, 2, 0, 0, false),
+  };
+  // Frames from 32 on that are not reflections keep their footprint.
+  f.fixed_sc0_chunk1 = {
+      Object(0, 33, 0, 16, 0, fixed, 1, 2, 0, 0, false),
+      Object(kMany, 33, 0, 17, 0, fixed, 2, 1, 0, 0, false),
   };
   f.fixed_sc0_chunk255 = {
       Object(kTree, 33, 0, 255, 240, fixed, 3, 2, 4, 14, false),
@@ -312,9 +325,15 @@ TEST_F(LoadWorldTest, ReadsEveryLayer) {
   EXPECT_EQ(FrameToDraw(world, kTree, 34, &reflected), nullptr);
   EXPECT_EQ(FrameToDraw(world, kTree, 2, &reflected), nullptr);
   EXPECT_EQ(FrameToDraw(world, 1023, 0, &reflected), nullptr);
+  EXPECT_EQ(FrameToDraw(world, 0, 33, &reflected), &ground.frames[1]);
+  EXPECT_FALSE(reflected);
+  EXPECT_EQ(FrameToDraw(world, kMany, 33, &reflected), &world.shapes[kMany].frames[33]);
+  EXPECT_FALSE(reflected);
+  EXPECT_EQ(FrameToDraw(world, kMany, 35, &reflected), &world.shapes[kMany].frames[3]);
+  EXPECT_TRUE(reflected);
 
   ASSERT_EQ(world.shape_info.size(), 1024u);
-  for (int s : {0, kTree, kMountain, kHand, kEgg, kChest, 1023}) {
+  for (int s : {0, kTree, kMountain, kHand, kEgg, kChest, kMany, 1023}) {
     EXPECT_EQ(ShapeInfoBytes(world.shape_info[s]), ShapeInfoBytes(fixture_.game.shape_info[s]))
         << "shape " << s;
   }
@@ -330,6 +349,7 @@ TEST_F(LoadWorldTest, ReadsEveryLayer) {
             Describe(std::vector<WorldObject>{Object(kMountain, 2, 0, 5 * 16 + 3, 6 * 16 + 4,
                                                      ObjectSource::kTerrain, 4, 4, 7, 0, false)}));
   EXPECT_EQ(Describe(ObjectsOf(world, 0, 0)), Describe(fixture_.fixed_sc0_chunk0));
+  EXPECT_EQ(Describe(ObjectsOf(world, 1, 0)), Describe(fixture_.fixed_sc0_chunk1));
   EXPECT_EQ(Describe(ObjectsOf(world, 15, 15)), Describe(fixture_.fixed_sc0_chunk255));
   EXPECT_EQ(Describe(ObjectsOf(world, 177, 177)), Describe(fixture_.fixed_sc143));
   EXPECT_FALSE(world.has_game_objects);
@@ -339,7 +359,7 @@ TEST_F(LoadWorldTest, ReadsEveryLayer) {
     for (int cx = 0; cx < 192; ++cx)
       placed += ObjectsOf(world, cx, cy).size();
   }
-  EXPECT_EQ(placed, 1 + 3 + 2 + 1u);
+  EXPECT_EQ(placed, 1 + 3 + 2 + 2 + 1u);
 
   // The reflected column reaches farthest left; the flat tile farthest up.
   EXPECT_EQ(world.max_reach_left_px, 19);

@@ -1,0 +1,428 @@
+#include "render/render.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "render/render_grid.h"
+#include "render/render_order.h"
+
+namespace {
+
+constexpr std::int64_t kWorldPx = kWorldPixels;
+// Scaled pictures are drawn at 1:1 in panels of about this many columns, so
+// that the scratch picture stays small whatever the rectangle's width.
+constexpr int kPanelPx = 4096;
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+std::int64_t FloorMod(std::int64_t a, std::int64_t b) {
+  return a - FloorDiv(a, b) * b;
+}
+
+// Per-call memory, reused from band to band.
+struct Scratch {
+  std::vector<WorldObject> chunk_objects;
+  std::vector<Sprite> sprites;
+  std::vector<std::vector<int>> bins;  // sprites reaching into each block of a chunk row
+  OrderScratch order;
+  std::vector<int> flats, others, drawn;
+};
+
+// A picture being drawn at 1:1: pixel (x, y) of the world's unwrapped plane
+// lies at base[(y - y0) * stride + (x - x0)] for x0 <= x < x1, y0 <= y < y1.
+struct Canvas {
+  std::uint8_t* base = nullptr;
+  std::size_t stride = 0;
+  std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// Where pixel (x, y) of a chunk row's coordinates lies in a canvas:
+// base[(y + off_y) * stride + x + off_x]. Only pixels inside the canvas are
+// ever reached.
+struct Target {
+  std::uint8_t* base = nullptr;
+  std::ptrdiff_t stride = 0;
+  std::int64_t off_x = 0, off_y = 0;
+  std::uint8_t* Row(int x, int y) const { return base + (y + off_y) * stride + (x + off_x); }
+};
+
+int FloorDivInt(int a, int b) {
+  return static_cast<int>(FloorDiv(a, b));
+}
+
+// How far outside a block an object can stand and still reach into it, in
+// whole chunks: each lift moves a picture further up and left.
+struct ChunkMargins {
+  int left = 0, right = 0, up = 0, down = 0;
+};
+
+ChunkMargins MarginsFor(const World& world) {
+  const int lift_px = 15 * kLiftPixels;
+  // An object anchored c chunks to the right (or below) has its hot spot at
+  // least c * 128 + 7 - lift_px from the block's edge; one anchored c chunks
+  // to the left (or above) at most 127 - c * 128.
+  auto behind = [&](int reach_px) {
+    return (reach_px + lift_px - 7 + kChunkPixels - 1) / kChunkPixels;
+  };
+  auto ahead = [&](int reach_px) { return (reach_px + kChunkPixels - 1) / kChunkPixels; };
+  ChunkMargins margins;
+  margins.right = behind(world.max_reach_left_px);
+  margins.down = behind(world.max_reach_up_px);
+  margins.left = ahead(world.max_reach_right_px);
+  margins.up = ahead(world.max_reach_down_px);
+  return margins;
+}
+
+// The 8 x 8 ground picture of a chunk cell, or null when the cell holds no
+// flat tile (an object's shape, a shape or frame the world lacks).
+const std::uint8_t* FlatTile(const World& world, std::uint16_t word) {
+  const int shape = word & 0x3FF;
+  const int frame = (word >> 10) & 0x1F;
+  if (shape >= static_cast<int>(world.shapes.size()))
+    return nullptr;
+  const Shape& s = world.shapes[shape];
+  if (s.encoded || frame >= static_cast<int>(s.frames.size()))
+    return nullptr;
+  const ShapeFrame& f = s.frames[frame];
+  if (f.width_px != kTilePixels || f.height_px != kTilePixels ||
+      f.pixels.size() != static_cast<std::size_t>(kTilePixels * kTilePixels))
+    return nullptr;
+  return f.pixels.data();
+}
+
+const ChunkPattern* PatternAt(const World& world, int cx, int cy) {
+  const std::uint16_t number = world.map[static_cast<std::size_t>(cy) * kWorldChunks + cx];
+  return number < world.chunks.size() ? &world.chunks[number] : nullptr;
+}
+
+// The ground of chunk (cx, cy) whose top-left pixel is (x0, 0), clipped to clip.
+void DrawGround(const World& world, int cx, int cy, int x0, const Box& clip, const Target& to) {
+  const ChunkPattern* pattern = PatternAt(world, cx, cy);
+  const int first_tx = (clip.left - x0) / kTilePixels;
+  const int last_tx = (clip.right - 1 - x0) / kTilePixels;
+  const std::uint8_t* tiles[kChunkTiles];
+  int y = clip.top;
+  while (y < clip.bottom) {
+    const int ty = y / kTilePixels;
+    for (int tx = first_tx; tx <= last_tx; ++tx)
+      tiles[tx] = pattern ? FlatTile(world, (*pattern)[ty * kChunkTiles + tx]) : nullptr;
+    const int row_end = std::min(clip.bottom, (ty + 1) * kTilePixels);
+    for (; y < row_end; ++y) {
+      std::uint8_t* row = to.Row(clip.left, y);
+      const int fy = y % kTilePixels;
+      for (int x = clip.left - x0; x < clip.right - x0;) {
+        const int tx = x / kTilePixels;
+        const int n = std::min(clip.right - x0, (tx + 1) * kTilePixels) - x;
+        if (tiles[tx])
+          std::memcpy(row, tiles[tx] + fy * kTilePixels + (x - tx * kTilePixels), n);
+        else
+          std::memset(row, 0, n);
+        row += n;
+        x += n;
+      }
+    }
+  }
+}
+
+// Draws a sprite clipped to clip. Translucent pixels 0xEE to 0xFE take the
+// colour of XFORM.TBL's table 254 - p over what is beneath.
+void DrawSprite(const World& world, const Sprite& s, const Box& clip, const Target& to) {
+  const int left = std::max(s.left, clip.left), right = std::min(s.right, clip.right);
+  const int top = std::max(s.top, clip.top), bottom = std::min(s.bottom, clip.bottom);
+  if (left >= right || top >= bottom)
+    return;
+  const ShapeFrame& f = *s.frame;
+  // Steps from one drawn pixel to the next along a row, and from row to row:
+  // a reflected frame is read down its columns.
+  const std::ptrdiff_t step_x = s.reflected ? f.width_px : 1;
+  const std::ptrdiff_t step_y = s.reflected ? 1 : f.width_px;
+  const int xform_count = static_cast<int>(world.xform.size());
+  const int n = right - left;
+  for (int y = top; y < bottom; ++y) {
+    const std::uint8_t* src = f.pixels.data() + (y - s.top) * step_y + (left - s.left) * step_x;
+    std::uint8_t* dst = to.Row(left, y);
+    if (!s.translucent && !s.reflected) {
+      for (int i = 0; i < n; ++i)  // a select the compiler vectorises
+        dst[i] = src[i] != kTransparentPixel ? src[i] : dst[i];
+      continue;
+    }
+    if (!s.translucent) {
+      for (int i = 0; i < n; ++i, src += step_x) {
+        if (*src != kTransparentPixel)
+          dst[i] = *src;
+      }
+      continue;
+    }
+    for (int i = 0; i < n; ++i, src += step_x) {
+      const std::uint8_t p = *src;
+      if (p == kTransparentPixel)
+        continue;
+      const int table = 254 - p;
+      if (p >= 0xEE && table < xform_count)
+        dst[i] = world.xform[table][dst[i]];
+      else
+        dst[i] = p;
+    }
+  }
+}
+
+bool Intersects(const Sprite& s, const Box& b) {
+  return s.left < b.right && b.left < s.right && s.top < b.bottom && b.top < s.bottom;
+}
+
+// Adds the drawable objects of world chunk (ucx, ucy), in the unwrapped
+// chunk plane, that reach into area, placed relative to the chunk at (ox, oy).
+void GatherChunk(const World& world, const RenderOptions& options, std::int64_t ucx,
+                 std::int64_t ucy, std::int64_t ox, std::int64_t oy, const Box& area,
+                 Scratch* scratch) {
+  const int cx = static_cast<int>(FloorMod(ucx, kWorldChunks));
+  const int cy = static_cast<int>(FloorMod(ucy, kWorldChunks));
+  scratch->chunk_objects.clear();
+  ChunkObjects(world, cx, cy, &scratch->chunk_objects);
+  // Tiles and pixels relative to the chunk row's origin.
+  const int chunk_tx = static_cast<int>((ucx - ox) * kChunkTiles);
+  const int chunk_ty = static_cast<int>((ucy - oy) * kChunkTiles);
+  const std::uint64_t chunk_id = static_cast<std::uint64_t>(cy * kWorldChunks + cx) << 32;
+  for (std::size_t i = 0; i < scratch->chunk_objects.size(); ++i) {
+    const WorldObject& o = scratch->chunk_objects[i];
+    if (o.shape_class == kHiddenShapeClass || o.lift >= options.roof_lift)
+      continue;
+    if (o.source == ObjectSource::kGame && !options.game_objects)
+      continue;
+    bool reflected = false;
+    const ShapeFrame* frame = FrameToDraw(world, o.shape, o.frame, &reflected);
+    if (!frame || frame->width_px <= 0 || frame->height_px <= 0)
+      continue;
+    Sprite s;
+    s.frame = frame;
+    s.reflected = reflected;
+    s.translucent = o.translucent;
+    const int tx = chunk_tx + (o.tx % kChunkTiles);
+    const int ty = chunk_ty + (o.ty % kChunkTiles);
+    const int hot_x = reflected ? frame->hot_y : frame->hot_x;
+    const int hot_y = reflected ? frame->hot_x : frame->hot_y;
+    s.left = (tx + 1) * kTilePixels - 1 - kLiftPixels * o.lift - hot_x;
+    s.top = (ty + 1) * kTilePixels - 1 - kLiftPixels * o.lift - hot_y;
+    s.right = s.left + (reflected ? frame->height_px : frame->width_px);
+    s.bottom = s.top + (reflected ? frame->width_px : frame->height_px);
+    if (!Intersects(s, area))
+      continue;
+    SetFootprint(tx, ty, o.lift, o.x_tiles, o.y_tiles, o.height_lifts, &s);
+    s.id = chunk_id | i;
+    scratch->sprites.push_back(s);
+  }
+}
+
+// Draws the pixels of canvas that lie in chunk row ucy of the unwrapped
+// plane, rows y_from to y_to of it (from the row's top). Objects are gathered
+// once for the whole row; then each chunk (a block) gets its ground and the
+// objects that reach into it, ordered among themselves alone, so that a block
+// comes out the same whatever rectangle it is drawn for.
+void DrawChunkRow(const World& world, const RenderOptions& options, const ChunkMargins& margins,
+                  std::int64_t ucy, int y_from, int y_to, const Canvas& canvas, Scratch* scratch) {
+  const std::int64_t first_cx = FloorDiv(canvas.x0, kChunkPixels);
+  const std::int64_t last_cx = FloorDiv(canvas.x1 - 1, kChunkPixels);
+  const int blocks = static_cast<int>(last_cx - first_cx + 1);
+  // Coordinates from here on are relative to the top-left of chunk (first_cx, ucy).
+  const std::int64_t row_x = first_cx * kChunkPixels;
+  const std::int64_t row_y = ucy * kChunkPixels;
+  Target to;
+  to.base = canvas.base;
+  to.stride = static_cast<std::ptrdiff_t>(canvas.stride);
+  to.off_x = row_x - canvas.x0;
+  to.off_y = row_y - canvas.y0;
+
+  scratch->sprites.clear();
+  if (options.objects) {
+    const Box area{0, 0, blocks * kChunkPixels, kChunkPixels};
+    for (std::int64_t gy = ucy - margins.up; gy <= ucy + margins.down; ++gy) {
+      for (std::int64_t gx = first_cx - margins.left; gx <= last_cx + margins.right; ++gx)
+        GatherChunk(world, options, gx, gy, first_cx, ucy, area, scratch);
+    }
+  }
+  if (scratch->bins.size() < static_cast<std::size_t>(blocks))
+    scratch->bins.resize(blocks);
+  for (int b = 0; b < blocks; ++b)
+    scratch->bins[b].clear();
+  for (int i = 0; i < static_cast<int>(scratch->sprites.size()); ++i) {
+    const Sprite& s = scratch->sprites[i];
+    const int b0 = std::max(0, FloorDivInt(s.left, kChunkPixels));
+    const int b1 = std::min(blocks - 1, FloorDivInt(s.right - 1, kChunkPixels));
+    for (int b = b0; b <= b1; ++b)
+      scratch->bins[b].push_back(i);
+  }
+
+  const int cy = static_cast<int>(FloorMod(ucy, kWorldChunks));
+  for (int b = 0; b < blocks; ++b) {
+    const Box block{b * kChunkPixels, 0, (b + 1) * kChunkPixels, kChunkPixels};
+    Box clip;
+    clip.left = static_cast<int>(std::max(row_x + block.left, canvas.x0) - row_x);
+    clip.right = static_cast<int>(std::min(row_x + block.right, canvas.x1) - row_x);
+    clip.top = y_from;
+    clip.bottom = y_to;
+    DrawGround(world, static_cast<int>(FloorMod(first_cx + b, kWorldChunks)), cy, block.left, clip,
+               to);
+    if (scratch->bins[b].empty())
+      continue;
+    scratch->flats.clear();
+    scratch->others.clear();
+    for (int i : scratch->bins[b])
+      (scratch->sprites[i].flat ? scratch->flats : scratch->others).push_back(i);
+    for (const std::vector<int>* group : {&scratch->flats, &scratch->others}) {
+      OrderSprites(scratch->sprites, *group, block, &scratch->order, &scratch->drawn);
+      for (int i : scratch->drawn)
+        DrawSprite(world, scratch->sprites[i], clip, to);
+    }
+  }
+}
+
+// Draws the world at 1:1 into canvas, chunk row by chunk row.
+void DrawCanvas(const World& world, const RenderOptions& options, const ChunkMargins& margins,
+                const Canvas& canvas, Scratch* scratch) {
+  for (std::int64_t ucy = FloorDiv(canvas.y0, kChunkPixels); ucy * kChunkPixels < canvas.y1;
+       ++ucy) {
+    const std::int64_t top = ucy * kChunkPixels;
+    const int y_from = static_cast<int>(std::max(top, canvas.y0) - top);
+    const int y_to = static_cast<int>(std::min(top + kChunkPixels, canvas.y1) - top);
+    DrawChunkRow(world, options, margins, ucy, y_from, y_to, canvas, scratch);
+  }
+}
+
+bool Fail(std::string* error, const std::string& message) {
+  if (error)
+    *error = message;
+  return false;
+}
+
+bool CheckOptions(const World& world, const RenderOptions& options, std::string* error) {
+  if (options.scale < 1 || kWorldPixels % options.scale != 0)
+    return Fail(error, "scale " + std::to_string(options.scale) +
+                           " does not divide the world's 24576 pixels");
+  if (options.palette < 0 || options.palette >= static_cast<int>(world.palettes.size()))
+    return Fail(error, "the world has no palette " + std::to_string(options.palette) + " (it has " +
+                           std::to_string(world.palettes.size()) + ")");
+  if (world.map.size() != static_cast<std::size_t>(kWorldChunks) * kWorldChunks)
+    return Fail(error, "the world has no map");
+  return true;
+}
+
+// 8-bit components of a palette entry packed 21 bits apart, so that sums of
+// up to 8,224 pixels add without carrying into the next component.
+constexpr int kPackBits = 21;
+constexpr std::uint64_t kPackMask = (std::uint64_t{1} << kPackBits) - 1;
+constexpr int kPackedRunMax = 8192;
+
+}  // namespace
+
+int RenderPixelBytes(const RenderOptions& options) {
+  return options.scale == 1 ? 1 : 3;
+}
+
+bool RenderPaletteRgb(const World& world, const RenderOptions& options, std::uint8_t rgb[768],
+                      std::string* error) {
+  if (options.palette < 0 || options.palette >= static_cast<int>(world.palettes.size()))
+    return Fail(error, "the world has no palette " + std::to_string(options.palette) + " (it has " +
+                           std::to_string(world.palettes.size()) + ")");
+  const Palette& p = world.palettes[options.palette];
+  for (int i = 0; i < 768; ++i)
+    rgb[i] = static_cast<std::uint8_t>(((p[i] & 63) * 255 + 31) / 63);
+  return true;
+}
+
+bool RenderRegion(const World& world, const RenderOptions& options, const RenderRect& rect,
+                  std::uint8_t* out, std::size_t stride_bytes, std::string* error) {
+  if (!CheckOptions(world, options, error))
+    return false;
+  if (rect.width < 0 || rect.height < 0)
+    return Fail(error, "the rectangle has a negative size");
+  if (rect.width == 0 || rect.height == 0)
+    return true;
+  const int scale = options.scale;
+  const std::int64_t world_out = kWorldPx / scale;
+  if (stride_bytes < static_cast<std::size_t>(rect.width) * RenderPixelBytes(options))
+    return Fail(error, "the rows of the picture are closer than its width");
+  const std::int64_t out_x0 = FloorMod(rect.x, world_out);
+  const std::int64_t out_y0 = FloorMod(rect.y, world_out);
+  const ChunkMargins margins = MarginsFor(world);
+  Scratch scratch;
+  std::uint8_t rgb[768];
+  RenderPaletteRgb(world, options, rgb, nullptr);
+  const GridColours colours = GridColoursFor(rgb);
+
+  if (scale == 1) {
+    Canvas canvas;
+    canvas.base = out;
+    canvas.stride = stride_bytes;
+    canvas.x0 = out_x0;
+    canvas.y0 = out_y0;
+    canvas.x1 = out_x0 + rect.width;
+    canvas.y1 = out_y0 + rect.height;
+    DrawCanvas(world, options, margins, canvas, &scratch);
+  } else {
+    std::uint64_t packed[256];
+    for (int i = 0; i < 256; ++i) {
+      packed[i] = rgb[3 * i] | (std::uint64_t{rgb[3 * i + 1]} << kPackBits) |
+                  (std::uint64_t{rgb[3 * i + 2]} << (2 * kPackBits));
+    }
+    // Output rows are made in groups of whole rows, at most about a chunk
+    // row of world pixels at a time; each group in sub-bands of at most 128
+    // world rows and panels of whole output columns.
+    const int rows_per_group = std::max(1, kChunkPixels / scale);
+    const int cols_per_panel = std::max(1, kPanelPx / scale);
+    const int panel_px = cols_per_panel * scale;
+    const int band_px = std::min(kChunkPixels, scale * rows_per_group);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(panel_px) * band_px);
+    std::vector<std::uint64_t> sums(static_cast<std::size_t>(rows_per_group) * rect.width * 3);
+    const std::uint64_t n = static_cast<std::uint64_t>(scale) * scale;
+    for (int group_row = 0; group_row < rect.height; group_row += rows_per_group) {
+      const int group_rows = std::min(rows_per_group, rect.height - group_row);
+      std::fill(sums.begin(), sums.end(), 0);
+      const std::int64_t wy0 = (out_y0 + group_row) * scale;
+      const std::int64_t wy1 = wy0 + static_cast<std::int64_t>(group_rows) * scale;
+      for (std::int64_t by = wy0; by < wy1; by += band_px) {
+        const std::int64_t by1 = std::min(by + band_px, wy1);
+        for (int col = 0; col < rect.width; col += cols_per_panel) {
+          const int cols = std::min(cols_per_panel, rect.width - col);
+          Canvas canvas;
+          canvas.base = pixels.data();
+          canvas.stride = panel_px;
+          canvas.x0 = (out_x0 + col) * scale;
+          canvas.x1 = canvas.x0 + static_cast<std::int64_t>(cols) * scale;
+          canvas.y0 = by;
+          canvas.y1 = by1;
+          DrawCanvas(world, options, margins, canvas, &scratch);
+          for (std::int64_t y = by; y < by1; ++y) {
+            const std::uint8_t* row = pixels.data() + (y - by) * panel_px;
+            std::uint64_t* sum =
+                sums.data() + (static_cast<std::size_t>((y - wy0) / scale) * rect.width + col) * 3;
+            for (int c = 0; c < cols; ++c, sum += 3) {
+              for (int run = 0; run < scale; run += kPackedRunMax) {
+                const int run_end = std::min(scale, run + kPackedRunMax);
+                std::uint64_t total = 0;
+                for (int i = run; i < run_end; ++i)
+                  total += packed[row[c * scale + i]];
+                sum[0] += total & kPackMask;
+                sum[1] += (total >> kPackBits) & kPackMask;
+                sum[2] += total >> (2 * kPackBits);
+              }
+            }
+          }
+        }
+      }
+      for (int r = 0; r < group_rows; ++r) {
+        std::uint8_t* dst = out + static_cast<std::size_t>(group_row + r) * stride_bytes;
+        const std::uint64_t* sum = sums.data() + static_cast<std::size_t>(r) * rect.width * 3;
+        for (int i = 0; i < rect.width * 3; ++i)
+          dst[i] = static_cast<std::uint8_t>((sum[i] + n / 2) / n);
+      }
+    }
+  }
+  if (options.grid)
+    DrawGrid(scale, out_x0, out_y0, rect.width, rect.height, colours, out, stride_bytes);
+  return true;
+}

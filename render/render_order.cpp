@@ -1,0 +1,195 @@
+#include "render/render_order.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+// Where one range of tiles or lifts lies against another along an axis.
+struct AxisOrder {
+  int cmp;       // -1: the first lies behind (or starts behind), 1: in front, 0: the same
+  bool overlap;  // the two ranges share a tile or lift
+};
+
+AxisOrder CompareAxis(int lo1, int hi1, int lo2, int hi2) {
+  if (hi1 < lo2)
+    return {-1, false};
+  if (hi2 < lo1)
+    return {1, false};
+  // Overlapping: the one that starts further back is behind; from the same
+  // start, the longer one is behind.
+  if (lo1 != lo2)
+    return {lo1 < lo2 ? -1 : 1, true};
+  if (hi1 != hi2)
+    return {hi1 < hi2 ? 1 : -1, true};
+  return {0, true};
+}
+
+bool LessDeep(const Sprite& a, const Sprite& b) {
+  return a.depth != b.depth ? a.depth < b.depth : a.id < b.id;
+}
+
+// -1 when a goes before b. The rules answer from one side only in a few
+// places (a floor above another object), so each side is asked.
+int Before(const Sprite& a, const Sprite& b) {
+  int c = CompareSprites(a, b);
+  if (c == 0)
+    c = -CompareSprites(b, a);
+  if (c == 0)
+    c = LessDeep(a, b) ? -1 : 1;
+  return c;
+}
+
+}  // namespace
+
+void SetFootprint(int tx, int ty, int lift, int x_tiles, int y_tiles, int height_lifts, Sprite* s) {
+  s->x_hi = tx;
+  s->x_lo = tx - std::max(1, x_tiles) + 1;
+  s->y_hi = ty;
+  s->y_lo = ty - std::max(1, y_tiles) + 1;
+  s->height_lifts = height_lifts;
+  if (height_lifts > 0) {
+    s->z_lo = lift;
+    s->z_hi = lift + height_lifts - 1;
+  } else {
+    s->z_lo = s->z_hi = lift - 1;
+  }
+  s->flat = lift == 0 && height_lifts == 0;
+  // Twice the centre's x + y, plus its lift (half a tile each on the screen).
+  s->depth = 2 * (s->x_lo + s->x_hi) + 2 * (s->y_lo + s->y_hi) + (s->z_lo + s->z_hi);
+}
+
+int CompareSprites(const Sprite& a, const Sprite& b) {
+  const AxisOrder x = CompareAxis(a.x_lo, a.x_hi, b.x_lo, b.x_hi);
+  const AxisOrder y = CompareAxis(a.y_lo, a.y_hi, b.y_lo, b.y_hi);
+  const AxisOrder z = CompareAxis(a.z_lo, a.z_hi, b.z_lo, b.z_hi);
+  if (x.cmp == 0 && y.cmp == 0 && z.cmp == 0) {
+    // The same space (a plaque on a wall): the bigger picture goes on top.
+    const int aw = a.right - a.left, ah = a.bottom - a.top;
+    const int bw = b.right - b.left, bh = b.bottom - b.top;
+    if (aw < bw && ah < bh)
+      return -1;
+    if (aw > bw && ah > bh)
+      return 1;
+    return 0;
+  }
+  if (x.overlap && y.overlap && z.overlap) {
+    // One inside the other: a flat one goes first.
+    if (a.height_lifts == 0)
+      return b.height_lifts == 0 ? 0 : -1;
+    if (b.height_lifts == 0)
+      return 1;
+  }
+  if (x.cmp >= 0 && y.cmp >= 0 && z.cmp >= 0)
+    return 1;
+  if (x.cmp <= 0 && y.cmp <= 0 && z.cmp <= 0)
+    return -1;
+  if (y.overlap) {
+    if (x.overlap)
+      return z.cmp;
+    if (z.overlap || z.cmp == 0 || x.cmp == z.cmp)
+      return x.cmp;
+    return 0;
+  }
+  if (x.overlap) {
+    if (z.overlap || z.cmp == 0 || y.cmp == z.cmp)
+      return y.cmp;
+    return 0;
+  }
+  // Apart along both x and y.
+  if (x.cmp < 0) {
+    if (y.cmp < 0 && (z.overlap || z.cmp <= 0))
+      return -1;
+    return 0;
+  }
+  if (y.cmp > 0) {
+    if (z.overlap || z.cmp >= 0)
+      return 1;
+    // Further forward but wholly below a floor five lifts up: behind it.
+    if (a.z_hi / 5 < b.z_lo / 5)
+      return -1;
+  }
+  return 0;
+}
+
+void OrderSprites(const std::vector<Sprite>& sprites, const std::vector<int>& members,
+                  const Box& block, OrderScratch* scratch, std::vector<int>* order) {
+  order->clear();
+  const int n = static_cast<int>(members.size());
+  if (n <= 1) {
+    order->assign(members.begin(), members.end());
+    return;
+  }
+  OrderScratch& s = *scratch;
+  s.clipped.resize(n);
+  for (int k = 0; k < n; ++k) {
+    const Sprite& sp = sprites[members[k]];
+    s.clipped[k] = {std::max(sp.left, block.left), std::max(sp.top, block.top),
+                    std::min(sp.right, block.right), std::min(sp.bottom, block.bottom)};
+  }
+  // Pairs that meet, found by sweeping the pictures from left to right.
+  s.by_left.resize(n);
+  std::iota(s.by_left.begin(), s.by_left.end(), 0);
+  std::sort(s.by_left.begin(), s.by_left.end(),
+            [&](int p, int q) { return s.clipped[p].left < s.clipped[q].left; });
+  s.edge_from.clear();
+  s.edge_to.clear();
+  for (int p = 0; p < n; ++p) {
+    const int i = s.by_left[p];
+    const Box& bi = s.clipped[i];
+    for (int q = p + 1; q < n; ++q) {
+      const int j = s.by_left[q];
+      const Box& bj = s.clipped[j];
+      if (bj.left >= bi.right)
+        break;
+      if (bj.top >= bi.bottom || bi.top >= bj.bottom)
+        continue;
+      const bool i_first = Before(sprites[members[i]], sprites[members[j]]) < 0;
+      s.edge_from.push_back(i_first ? i : j);
+      s.edge_to.push_back(i_first ? j : i);
+    }
+  }
+  // Edges grouped by the object drawn first; waiting counts what must come before.
+  s.first_edge.assign(n + 1, 0);
+  s.waiting.assign(n, 0);
+  for (std::size_t e = 0; e < s.edge_from.size(); ++e) {
+    ++s.first_edge[s.edge_from[e] + 1];
+    ++s.waiting[s.edge_to[e]];
+  }
+  for (int k = 0; k < n; ++k)
+    s.first_edge[k + 1] += s.first_edge[k];
+  s.targets.resize(s.edge_from.size());
+  s.cursor.assign(s.first_edge.begin(), s.first_edge.end() - 1);
+  for (std::size_t e = 0; e < s.edge_from.size(); ++e)
+    s.targets[s.cursor[s.edge_from[e]]++] = s.edge_to[e];
+  s.done.assign(n, 0);
+  s.ready.clear();
+  for (int k = 0; k < n; ++k) {
+    if (s.waiting[k] == 0)
+      s.ready.push_back(k);
+  }
+  int drawn = 0;
+  while (drawn < n) {
+    if (s.ready.empty()) {
+      // A circle: the least deep of those left goes first.
+      int pick = -1;
+      for (int k = 0; k < n; ++k) {
+        if (!s.done[k] && (pick < 0 || LessDeep(sprites[members[k]], sprites[members[pick]])))
+          pick = k;
+      }
+      s.ready.push_back(pick);
+    }
+    const int u = s.ready.back();
+    s.ready.pop_back();
+    if (s.done[u])
+      continue;
+    s.done[u] = 1;
+    ++drawn;
+    order->push_back(members[u]);
+    for (std::uint32_t e = s.first_edge[u]; e < s.first_edge[u + 1]; ++e) {
+      const int v = static_cast<int>(s.targets[e]);
+      if (!s.done[v] && --s.waiting[v] == 0)
+        s.ready.push_back(v);
+    }
+  }
+}

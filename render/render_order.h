@@ -1,0 +1,57 @@
+// The order objects are drawn in, as the game draws them: flat objects at
+// lift 0 before the rest, and an object after every object it stands in front
+// of, judged by the tiles and lifts each one fills along the three axes.
+//
+// The order of a block's objects is worked out from those objects alone,
+// and from nothing that depends on the rectangle being drawn, so that a block
+// is drawn alike in every picture that holds it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "world/world.h"
+
+// A rectangle of pixels, right and bottom excluded.
+struct Box {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// An object placed for drawing, in the coordinates of the chunk row being
+// drawn (pixels and tiles from its top-left corner, lifts as they are).
+struct Sprite {
+  const ShapeFrame* frame = nullptr;
+  bool reflected = false;  // drawn with x and y swapped
+  bool translucent = false;
+  bool flat = false;                             // at lift 0 with no height: drawn before the rest
+  int left = 0, top = 0, right = 0, bottom = 0;  // its picture
+  // Tiles and lifts it fills, both ends included. A flat object fills the
+  // lift below its own, as a floor lies on top of what is beneath it.
+  int x_lo = 0, x_hi = 0, y_lo = 0, y_hi = 0, z_lo = 0, z_hi = 0;
+  int height_lifts = 0;
+  int depth = 0;         // distance towards the viewer, for objects the rules leave unordered
+  std::uint64_t id = 0;  // unique among a block's objects: the last tie-break
+};
+
+// Fills the sprite's footprint from its tile (the south-east corner), lift
+// and size.
+void SetFootprint(int tx, int ty, int lift, int x_tiles, int y_tiles, int height_lifts,
+                  Sprite* sprite);
+
+// -1 when a is drawn before b, 1 when after, 0 when their places leave it open.
+int CompareSprites(const Sprite& a, const Sprite& b);
+
+struct OrderScratch {
+  std::vector<Box> clipped;
+  std::vector<std::uint32_t> edge_from, edge_to, first_edge, cursor, targets;
+  std::vector<int> by_left, waiting, ready;
+  std::vector<char> done;
+};
+
+// Puts members (indices into sprites) in drawing order into *order. Every
+// two members whose pictures meet inside block are ordered by
+// CompareSprites, or by depth and id where it leaves them open; where those
+// orders run in a circle, the member of least depth and id among those left
+// is drawn first.
+void OrderSprites(const std::vector<Sprite>& sprites, const std::vector<int>& members,
+                  const Box& block, OrderScratch* scratch, std::vector<int>* order);

@@ -1,0 +1,78 @@
+#include "tests/export/map_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "tests/export/png_decode.h"
+
+namespace {
+
+// The build's run folder holds the demo world (the build makes it with
+// vantrel-tool demo-world): read, never written.
+struct DemoGame {
+  std::string dir = BuiltProgram("run/demo");
+  World world;
+
+  DemoGame() {
+    std::string error;
+    if (!LoadWorld(dir, WorldLoadOptions(), &world, &error)) {
+      std::fprintf(stderr, "cannot read the demo world: %s\n", error.c_str());
+      std::abort();
+    }
+  }
+};
+
+DemoGame& Game() {
+  static DemoGame game;
+  return game;
+}
+
+}  // namespace
+
+const std::string& DemoGameDir() {
+  return Game().dir;
+}
+const World& DemoWorld() {
+  return Game().world;
+}
+
+std::string ToolPath() {
+  return BuiltProgram("tools/vantrel-tool");
+}
+
+ProgramRun RunMap(const std::string& arguments, const std::vector<std::string>& environment) {
+  std::vector<std::string> argv = {ToolPath(), "map"};
+  for (const std::string& word : Words(arguments))
+    argv.push_back(word);
+  return RunProgram(argv, "", environment, 120000);
+}
+
+std::vector<std::uint8_t> Rendered(const RenderOptions& options, const RenderRect& rect) {
+  const std::size_t stride = static_cast<std::size_t>(rect.width) * RenderPixelBytes(options);
+  std::vector<std::uint8_t> pixels(stride * static_cast<std::size_t>(rect.height));
+  std::string error;
+  EXPECT_TRUE(RenderRegion(DemoWorld(), options, rect, pixels.data(), stride, &error)) << error;
+  return pixels;
+}
+
+void ExpectExportOf(const std::string& path, const RenderOptions& options, const RenderRect& rect,
+                    const std::string& what) {
+  EXPECT_EQ(PngCheckProblems(path), "") << what;
+  DecodedPng png;
+  std::string error;
+  ASSERT_TRUE(DecodePngFile(path, &png, &error)) << what << ": " << error;
+  ASSERT_EQ(png.width_px, rect.width) << what;
+  ASSERT_EQ(png.height_px, rect.height) << what;
+  EXPECT_EQ(png.bit_depth, 8) << what;
+  const int bytes = RenderPixelBytes(options);
+  EXPECT_EQ(png.colour_type, bytes == 1 ? 3 : 2) << what;
+  if (bytes == 1) {
+    std::vector<std::uint8_t> palette(768);
+    ASSERT_TRUE(RenderPaletteRgb(DemoWorld(), options, palette.data(), &error)) << error;
+    EXPECT_EQ(png.palette_rgb, palette) << what;
+  }
+  EXPECT_EQ(FirstPixelDifference(png.pixels, Rendered(options, rect), rect.width, bytes), "")
+      << what;
+}

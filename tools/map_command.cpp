@@ -1,0 +1,415 @@
+// vantrel-tool map GAME_DIR -o OUT.png [...]: the whole world, or a region,
+// superchunk or chunk of it, as one PNG image, drawn and compressed in
+// strips on every core and written as it is drawn.
+//
+// The picture is written beside OUT.png under a temporary name and renamed
+// over it when complete: an export that fails or is interrupted leaves
+// OUT.png as it was (or absent), never half a picture.
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "export/map_export.h"
+#include "export/output_file.h"
+#include "tools/commands.h"
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+constexpr int kMaxThreads = 64;
+constexpr int kScales[] = {1, 2, 4, 8, 16, 32, 64, 96};
+
+void PrintUsage(std::FILE* out) {
+  std::fprintf(
+      out,
+      "usage: vantrel-tool map GAME_DIR -o OUT.png [--region X,Y,W,H | --superchunk N |\n"
+      "                        --chunk X,Y] [--scale N] [--ground-only]\n"
+      "                        [--game-objects [GAMEDAT_DIR]] [--roofs all|LIFT] [--grid]\n"
+      "                        [--palette N] [--threads N] [--quiet]\n"
+      "\n"
+      "Draws the world of the game installed in GAME_DIR, or a part of it, into one PNG\n"
+      "image: the ground, the terrain and fixed objects in the game's order. An existing\n"
+      "OUT.png is replaced once the new picture is complete.\n"
+      "\n"
+      "  -o OUT.png           the picture to write\n"
+      "  --region X,Y,W,H     a rectangle of tiles: X and Y from 0 to 3071, W and H from 1\n"
+      "                       to 3072; it may reach past the world's edge and wrap\n"
+      "  --superchunk N       one of the 144 superchunks, 0 to 143 (or 0x0 to 0x8f)\n"
+      "  --chunk X,Y          one chunk of the 192 x 192, X and Y from 0 to 191\n"
+      "                       (default: the whole world, 24576 x 24576 pixels at 1:1)\n"
+      "  --scale N            one pixel for N x N: 1, 2, 4, 8, 16, 32, 64 or 96\n"
+      "                       (1 is written with the game's palette, the others in RGB)\n"
+      "  --ground-only        the ground tiles alone, as the viewer shows them\n"
+      "  --game-objects [DIR] also the game's own objects: those it starts with\n"
+      "                       (STATIC/INITGAME.DAT), or those of the saved game's\n"
+      "                       GAMEDAT folder DIR (named after GAME_DIR, or as\n"
+      "                       --game-objects=DIR)\n"
+      "  --roofs all|LIFT     leave out the objects at LIFT (1 to 15: 10, 5 ...) and\n"
+      "                       above, to see under roofs (default: all)\n"
+      "  --grid               the chunk and superchunk lines and their numbers on top\n"
+      "  --palette N          colours from entry N of STATIC/PALETTES.FLX (default 0)\n"
+      "  --threads N          threads that draw and compress, 1 to %d (default: one\n"
+      "                       per core)\n"
+      "  --quiet              no progress bar and no summary\n",
+      kMaxThreads);
+}
+
+int UsageError(const std::string& problem) {
+  std::fprintf(stderr, "vantrel-tool map: %s\n\n", problem.c_str());
+  PrintUsage(stderr);
+  return kUsage;
+}
+
+int Failure(const std::string& problem) {
+  std::fprintf(stderr, "vantrel-tool map: %s\n", problem.c_str());
+  return kFailed;
+}
+
+// A whole number from text, decimal or 0x hexadecimal, within [low, high].
+bool ParseNumber(const std::string& text, long low, long high, long* value) {
+  if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ')
+    return false;
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text.c_str() + (hex ? 2 : 0), &end, hex ? 16 : 10);
+  if (errno != 0 || *end != '\0' || end == text.c_str() + (hex ? 2 : 0) || v < low || v > high)
+    return false;
+  *value = v;
+  return true;
+}
+
+// "A,B" or "A,B,C,D": count numbers separated by commas, each within its range.
+bool ParseList(const std::string& text, int count, const long low[], const long high[],
+               long out[]) {
+  std::size_t start = 0;
+  for (int i = 0; i < count; ++i) {
+    const std::size_t comma = text.find(',', start);
+    const bool last = i + 1 == count;
+    if (last != (comma == std::string::npos))
+      return false;
+    const std::string part = text.substr(start, last ? std::string::npos : comma - start);
+    if (!ParseNumber(part, low[i], high[i], &out[i]))
+      return false;
+    start = comma + 1;
+  }
+  return true;
+}
+
+struct Options {
+  std::string game_dir;
+  std::string output;
+  int x_tiles = 0, y_tiles = 0, width_tiles = kWorldTiles, height_tiles = kWorldTiles;
+  std::string region_option;  // the option that named the region, if any
+  int scale = 1;
+  bool ground_only = false;
+  bool game_objects = false;
+  std::string gamedat_dir;
+  int roof_lift = kAllRoofs;
+  bool grid = false;
+  int palette = 0;
+  int threads = 0;
+  bool quiet = false;
+  bool help = false;
+};
+
+// Answers kDone, or the status of a usage error already reported.
+int Parse(int argc, char** argv, Options* o) {
+  for (int i = 0; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    const std::string value = has_value ? argv[i + 1] : "";
+    auto needs = [&](const char* what) { return UsageError(arg + " needs " + what); };
+    auto set_region = [&](int x, int y, int w, int h) {
+      if (!o->region_option.empty())
+        return UsageError(o->region_option + " and " + arg + ": name one region");
+      o->region_option = arg;
+      o->x_tiles = x;
+      o->y_tiles = y;
+      o->width_tiles = w;
+      o->height_tiles = h;
+      return kDone;
+    };
+    if (arg == "--help" || arg == "-h") {
+      o->help = true;
+      return kDone;
+    } else if (arg == "-o" || arg == "--output") {
+      if (!has_value || value.empty())
+        return needs("a file name");
+      o->output = value;
+      ++i;
+    } else if (arg == "--region") {
+      const long low[] = {0, 0, 1, 1};
+      const long high[] = {kWorldTiles - 1, kWorldTiles - 1, kWorldTiles, kWorldTiles};
+      long v[4];
+      if (!has_value || !ParseList(value, 4, low, high, v))
+        return needs("X,Y,W,H in tiles: X and Y from 0 to 3071, W and H from 1 to 3072");
+      if (const int status = set_region(int(v[0]), int(v[1]), int(v[2]), int(v[3])))
+        return status;
+      ++i;
+    } else if (arg == "--superchunk") {
+      long n;
+      if (!has_value || !ParseNumber(value, 0, kWorldSuperchunks * kWorldSuperchunks - 1, &n))
+        return needs("a superchunk number from 0 to 143 (or 0x0 to 0x8f)");
+      const int tiles = kWorldTiles / kWorldSuperchunks;
+      if (const int status = set_region(int(n % kWorldSuperchunks) * tiles,
+                                        int(n / kWorldSuperchunks) * tiles, tiles, tiles))
+        return status;
+      ++i;
+    } else if (arg == "--chunk") {
+      const long low[] = {0, 0};
+      const long high[] = {kWorldChunks - 1, kWorldChunks - 1};
+      long v[2];
+      if (!has_value || !ParseList(value, 2, low, high, v))
+        return needs("X,Y: a chunk's column and row, each from 0 to 191");
+      if (const int status = set_region(int(v[0]) * kChunkTiles, int(v[1]) * kChunkTiles,
+                                        kChunkTiles, kChunkTiles))
+        return status;
+      ++i;
+    } else if (arg == "--scale") {
+      long n = 0;
+      if (!has_value || !ParseNumber(value, 1, 96, &n) ||
+          std::find(std::begin(kScales), std::end(kScales), n) == std::end(kScales))
+        return needs("one of 1, 2, 4, 8, 16, 32, 64 and 96");
+      o->scale = int(n);
+      ++i;
+    } else if (arg == "--ground-only") {
+      o->ground_only = true;
+    } else if (arg == "--game-objects") {
+      o->game_objects = true;
+      // The folder is the next argument only once the game's own is named,
+      // so that "map --game-objects GAME_DIR" still reads as it looks.
+      if (has_value && !o->game_dir.empty() && !value.empty() && value[0] != '-') {
+        o->gamedat_dir = value;
+        ++i;
+      }
+    } else if (arg.rfind("--game-objects=", 0) == 0) {
+      o->game_objects = true;
+      o->gamedat_dir = arg.substr(std::strlen("--game-objects="));
+      if (o->gamedat_dir.empty())
+        return UsageError("--game-objects= needs a GAMEDAT folder");
+    } else if (arg == "--roofs") {
+      long n = 0;
+      if (has_value && value == "all") {
+        o->roof_lift = kAllRoofs;
+      } else if (has_value && ParseNumber(value, 1, kAllRoofs - 1, &n)) {
+        o->roof_lift = int(n);
+      } else {
+        return needs("'all' or a lift from 1 to 15");
+      }
+      ++i;
+    } else if (arg == "--grid") {
+      o->grid = true;
+    } else if (arg == "--palette") {
+      long n = 0;
+      if (!has_value || !ParseNumber(value, 0, 255, &n))
+        return needs("a palette number from 0");
+      o->palette = int(n);
+      ++i;
+    } else if (arg == "--threads") {
+      long n = 0;
+      if (!has_value || !ParseNumber(value, 1, kMaxThreads, &n))
+        return needs("a number of threads from 1 to 64");
+      o->threads = int(n);
+      ++i;
+    } else if (arg == "--quiet" || arg == "-q") {
+      o->quiet = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return UsageError("unknown option " + arg);
+    } else if (o->game_dir.empty()) {
+      if (arg.empty())
+        return UsageError("the game directory is an empty name");
+      o->game_dir = arg;
+    } else {
+      return UsageError("unexpected argument '" + arg + "'");
+    }
+  }
+  if (o->game_dir.empty())
+    return UsageError("which game directory?");
+  if (o->output.empty())
+    return UsageError("which picture? name it with -o OUT.png");
+  return kDone;
+}
+
+// The temporary file that a signal must not leave behind.
+char signal_temp_path[4096];
+
+void OnEndingSignal(int signal_number) {
+  if (signal_temp_path[0] != '\0')
+    ::unlink(signal_temp_path);
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+}
+
+void WatchTemporaryFile(const std::string& path) {
+  if (path.size() >= sizeof signal_temp_path)
+    return;
+  std::memcpy(signal_temp_path, path.c_str(), path.size() + 1);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+    ::signal(s, OnEndingSignal);
+}
+
+void ForgetTemporaryFile() {
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+    ::signal(s, SIG_DFL);
+  signal_temp_path[0] = '\0';
+}
+
+std::string Duration(double seconds) {
+  const long s = static_cast<long>(seconds + 0.5);
+  char text[32];
+  if (s >= 3600)
+    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+  else
+    std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
+  return text;
+}
+
+// The progress bar on standard error, redrawn four times a second from its
+// own thread while the strips are written (from a quarter of a second on:
+// a quicker export shows none).
+class ProgressBar {
+ public:
+  ProgressBar() : start_(std::chrono::steady_clock::now()) {}
+  ~ProgressBar() { Finish(); }
+
+  void Start() {
+    thread_ = std::thread([this] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      while (!wake_.wait_for(lock, std::chrono::milliseconds(250), [this] { return done_; }))
+        Draw();
+    });
+  }
+  void Update(int written, int strips) {
+    written_ = written;
+    strips_ = strips;
+  }
+  void Finish() {
+    if (!thread_.joinable())
+      return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+    if (drawn_) {
+      std::fprintf(stderr, "\r%*s\r", 79, "");
+      std::fflush(stderr);
+    }
+  }
+
+ private:
+  void Draw() {
+    drawn_ = true;
+    const int written = written_, strips = strips_;
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    const int percent = strips > 0 ? 100 * written / strips : 0;
+    constexpr int kWidth = 30;
+    char bar[kWidth + 1];
+    const int filled = strips > 0 ? kWidth * written / strips : 0;
+    for (int i = 0; i < kWidth; ++i)
+      bar[i] = i < filled ? '#' : '.';
+    bar[kWidth] = '\0';
+    const std::string left = written > 0 ? Duration(elapsed * (strips - written) / written) : "?";
+    std::fprintf(stderr, "\r[%s] %3d%%  strip %d/%d  elapsed %s  left %s ", bar, percent, written,
+                 strips, Duration(elapsed).c_str(), left.c_str());
+    std::fflush(stderr);
+  }
+
+  std::chrono::steady_clock::time_point start_;
+  std::atomic<int> written_{0}, strips_{0};
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool done_ = false;
+  bool drawn_ = false;
+  std::thread thread_;
+};
+
+}  // namespace
+
+int RunMapCommand(int argc, char** argv) {
+  Options options;
+  if (const int status = Parse(argc, argv, &options))
+    return status;
+  if (options.help) {
+    PrintUsage(stdout);
+    return kDone;
+  }
+  const auto start = std::chrono::steady_clock::now();
+
+  // A write past a file size limit fails as a write instead of ending the program.
+  ::signal(SIGXFSZ, SIG_IGN);
+  OutputFile file;
+  std::string error;
+  if (!OpenOutputFile(options.output, &file, &error))
+    return Failure(error);
+  WatchTemporaryFile(file.temp_path);
+  auto fail = [&](const std::string& problem) {
+    AbandonOutputFile(&file);
+    ForgetTemporaryFile();
+    return Failure(problem);
+  };
+
+  WorldLoadOptions load;
+  load.game_objects = options.game_objects;
+  load.gamedat_dir = options.gamedat_dir;
+  World world;
+  if (!LoadWorld(options.game_dir, load, &world, &error))
+    return fail(error);
+  if (options.palette >= static_cast<int>(world.palettes.size())) {
+    return fail(options.game_dir + "/STATIC/PALETTES.FLX has " +
+                std::to_string(world.palettes.size()) + " palettes: there is no palette " +
+                std::to_string(options.palette));
+  }
+
+  MapPicture picture;
+  picture.render.scale = options.scale;
+  picture.render.objects = !options.ground_only;
+  picture.render.game_objects = options.game_objects;
+  picture.render.roof_lift = options.roof_lift;
+  picture.render.grid = options.grid;
+  picture.render.palette = options.palette;
+  picture.rect = TileRegionRect(options.x_tiles, options.y_tiles, options.width_tiles,
+                                options.height_tiles, options.scale);
+  picture.threads = options.threads;
+
+  ProgressBar bar;
+  if (!options.quiet && ::isatty(STDERR_FILENO)) {
+    picture.progress = [&bar](int written, int strips) { bar.Update(written, strips); };
+    bar.Start();
+  }
+  const PngSink sink = [&file](const std::uint8_t* bytes, std::size_t size, std::string* problem) {
+    return WriteOutputFile(&file, bytes, size, problem);
+  };
+  const bool written = WriteMapPng(world, picture, sink, &error);
+  bar.Finish();
+  if (!written)
+    return fail(error.rfind("cannot", 0) == 0 ? error
+                                              : "cannot draw '" + options.output + "': " + error);
+  const std::uint64_t bytes = file.bytes_written;
+  if (!CommitOutputFile(&file, &error))
+    return fail(error);
+  ForgetTemporaryFile();
+  if (!options.quiet) {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("Wrote %s: %d x %d pixels, %.1f MB in %.1f s.\n", options.output.c_str(),
+                picture.rect.width, picture.rect.height, double(bytes) / 1e6, seconds);
+  }
+  return kDone;
+}
