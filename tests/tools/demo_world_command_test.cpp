@@ -70,9 +70,9 @@ TEST(DemoWorldCommand, WritesTheWorldIntoANewDirectoryWithAPreview) {
 TEST(DemoWorldCommand, WritesAgainOverAWorldItWrote) {
   TempDir temp;
   std::filesystem::create_directories(temp.File("again/STATIC"));
-  ASSERT_EQ(RunTool("again").status, 0);
+  ASSERT_EQ(RunVantrelTool("demo-world again").status, 0);
   WriteFileBytes(temp.File("again/STATIC/U7MAP"), "spoilt");
-  const ToolRun run = RunTool("again");
+  const ProgramRun run = RunVantrelTool("demo-world again");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(ReadFileBytes(temp.File("again/STATIC/U7MAP")) == MapFileBytes(DemoWorld()));
   int files = 0;
