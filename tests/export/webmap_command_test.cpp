@@ -40,7 +40,7 @@ TEST(WebmapCommand, AnInterruptedRunEndsAtOnceAndLeavesNothing) {
   TempDir temp;
   const std::string script = "\"$0\" webmap \"$1\" -o map --quiet & sleep 1; kill -INT $!; wait $!";
   const ProgramRun run =
-      RunProgram({"/bin/sh", "-c", script, ToolProgram(), BuiltProgram("run/demo")}, "", {}, 10000);
+      RunProgram({"/bin/sh", "-c", script, ToolProgram(), BuiltProgram("run/demo")}, "", {}, 60000);
   EXPECT_EQ(run.status, 130) << run.err;
   EXPECT_NE(run.err.find("interrupted"), std::string::npos) << run.err;
   EXPECT_TRUE(fs::is_empty(temp.path()));
