@@ -421,6 +421,11 @@ bool DesktopHost::OpenWindow(std::string* reason) {
     desktop_height = desktop.h;
     frame_interval_us_ = desktop.refresh_rate > 0 ? 1000000 / desktop.refresh_rate : 16667;
   }
+  SDL_Rect usable{};  // the desktop less its panels and docks
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    desktop_width = usable.w;
+    desktop_height = usable.h;
+  }
   int window_width = 0, window_height = 0;
   ComfortableWindowSize(width_px_, height_px_, desktop_width, desktop_height, &window_width,
                         &window_height);
