@@ -1,6 +1,7 @@
 #include "hosts/desktop/desktop_host.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -26,7 +27,8 @@
 namespace {
 
 constexpr long long kEscapePauseUs = 30000;  // an ESC alone for this long is the ESC key
-constexpr int kWindowSliceMs = 5;            // how often the window is looked at while waiting
+// How often a window whose events cannot be waited for is looked at while waiting.
+constexpr int kWindowSliceMs = 5;
 // After this many presentations in a row that found nothing new, the next
 // picture waits for input, or for kIdleWaitUs at most, rather than for the
 // display's next refresh.
@@ -48,6 +50,27 @@ long long NowUs() {
 
 bool sdl_video_ready = false;
 
+// The first and the last position at which a and b (count bytes, known to
+// differ) differ, looked for eight bytes at a time.
+int FirstDifference(const std::uint8_t* a, const std::uint8_t* b, int count) {
+  int at = 0;
+  for (; at + 8 <= count && std::memcmp(a + at, b + at, 8) == 0; at += 8) {
+  }
+  while (a[at] == b[at])
+    ++at;
+  return at;
+}
+
+int LastDifference(const std::uint8_t* a, const std::uint8_t* b, int count) {
+  int end = count;
+  for (; end >= 8 && std::memcmp(a + end - 8, b + end - 8, 8) == 0; end -= 8) {
+  }
+  int at = end - 1;
+  while (a[at] == b[at])
+    --at;
+  return at;
+}
+
 bool DisplayNamed() {
   return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr ||
          std::getenv("SDL_VIDEODRIVER") != nullptr;
@@ -62,6 +85,7 @@ struct DesktopHost::Window {
   SDL_Surface* indexed = nullptr;  // the mode's picture, INDEX8 with the DAC as palette
   SDL_Surface* rgb = nullptr;      // the same at 32 bits, in the window's format
   bool full_screen = false;
+  int events_fd = -1;  // the connection to an X display, when the window is on one
 
   ~Window() {
     if (rgb != nullptr)
@@ -132,16 +156,13 @@ long DesktopHost::ReadLine(char* buffer, std::size_t capacity) {
 }
 
 void DesktopHost::ReadInput(int wait_ms) {
-  if (input_ended_) {
-    if (wait_ms > 0)
-      poll(nullptr, 0, wait_ms);
+  // While waiting, the window's connection to the display wakes the wait too.
+  pollfd ready[2] = {{input_ended_ ? -1 : options_.input_fd, POLLIN, 0},
+                     {window_ != nullptr ? window_->events_fd : -1, POLLIN, 0}};
+  const int answer = poll(ready, wait_ms != 0 ? 2 : 1, wait_ms);
+  if (answer <= 0 || input_ended_ || ready[0].revents == 0)
     return;
-  }
-  pollfd ready{options_.input_fd, POLLIN, 0};
-  const int answer = poll(&ready, 1, wait_ms);
-  if (answer <= 0)
-    return;
-  if ((ready.revents & POLLNVAL) != 0) {
+  if ((ready[0].revents & POLLNVAL) != 0) {
     input_ended_ = true;
     return;
   }
@@ -290,7 +311,7 @@ void DesktopHost::Wait(long long until_us, bool until_input) {
     if (now >= until_us)
       return;
     long long slice_us = until_us - now;
-    if (window_ != nullptr)
+    if (window_ != nullptr && window_->events_fd < 0)
       slice_us = std::min<long long>(slice_us, kWindowSliceMs * 1000);
     if (!input_bytes_.empty())
       slice_us = std::min(slice_us, kEscapePauseUs);
@@ -355,12 +376,8 @@ void DesktopHost::Refresh() {
     std::uint8_t* to = pending_pixels_.data() + static_cast<std::size_t>(y) * width_px_;
     if (std::memcmp(from, to, static_cast<std::size_t>(width_px_)) == 0)
       continue;
-    int first = 0;
-    while (from[first] == to[first])
-      ++first;
-    int last = width_px_ - 1;
-    while (from[last] == to[last])
-      --last;
+    const int first = FirstDifference(from, to, width_px_);
+    const int last = LastDifference(from, to, width_px_);
     std::memcpy(to + first, from + first, static_cast<std::size_t>(last - first + 1));
     RowChange& change = changed_rows_[static_cast<std::size_t>(y)];
     change.first = std::min(change.first, first);
@@ -529,8 +546,8 @@ void DesktopHost::DrawWindow(bool whole, const ViewRect* areas, int area_count) 
     SDL_Rect source{area.x, area.y, area.width, area.height};
     SDL_Rect converted = source;
     SDL_BlitSurface(window_->indexed, &source, window_->rgb, &converted);
-    updated[i] = DrawPart(window_->rgb, SDL_Rect{area.x, area.y, area.width, area.height}, surface,
-                          place);
+    updated[i] =
+        DrawPart(window_->rgb, SDL_Rect{area.x, area.y, area.width, area.height}, surface, place);
   }
   SDL_UpdateWindowSurfaceRects(window_->window, updated, area_count);
 }
@@ -584,6 +601,12 @@ bool DesktopHost::OpenWindow(std::string* reason) {
   if (window->indexed == nullptr || window->rgb == nullptr) {
     *reason = SDL_GetError();
     return false;
+  }
+  SDL_SysWMinfo system{};
+  SDL_VERSION(&system.version);
+  if (SDL_GetWindowWMInfo(window->window, &system) == SDL_TRUE &&
+      system.subsystem == SDL_SYSWM_X11) {
+    window->events_fd = ConnectionNumber(system.info.x11.display);
   }
   SDL_ShowCursor(SDL_DISABLE);  // the program draws its own pointer
   SDL_StopTextInput();
