@@ -6,9 +6,6 @@
 #include "machine/host.h"
 #include "machine/mouse_driver.h"
 #include "machine/ports.h"
-#include "platform/adapter.h"
-#include "platform/mouse_driver.h"
-#include "platform/ports.h"
 
 void HeadlessHost::AddKeys(const std::string& keys) {
   for (unsigned char c : keys)

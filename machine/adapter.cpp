@@ -25,26 +25,33 @@ std::uint32_t VideoMemoryBytes() {
   return static_cast<std::uint32_t>(adapter.video_memory.size());
 }
 
+namespace {
+
+// Where the window at 0xA0000 lies in video memory, and how many of its bytes
+// the memory holds there: 0 while the window is out of use or past the end.
+std::uint32_t WindowInMemory(std::uint32_t* offset) {
+  *offset = adapter.window_granule * kVgaWindowBytes;
+  if (!adapter.window_active || *offset >= VideoMemoryBytes())
+    return 0;
+  return std::min(kVgaWindowBytes, VideoMemoryBytes() - *offset);
+}
+
+}  // namespace
+
 void StoreWindow() {
-  if (!adapter.window_active)
-    return;
-  const std::uint32_t offset = adapter.window_granule * kVgaWindowBytes;
-  if (offset >= VideoMemoryBytes())
-    return;
-  const std::uint32_t bytes = std::min(kVgaWindowBytes, VideoMemoryBytes() - offset);
-  std::memcpy(adapter.video_memory.data() + offset, LowMemory(kVgaWindowAddress), bytes);
+  std::uint32_t offset = 0;
+  const std::uint32_t bytes = WindowInMemory(&offset);
+  if (bytes > 0)
+    std::memcpy(adapter.video_memory.data() + offset, LowMemory(kVgaWindowAddress), bytes);
 }
 
 void LoadWindow() {
   std::uint8_t* window = LowMemory(kVgaWindowAddress);
   std::memset(window, 0, kVgaWindowBytes);
-  if (!adapter.window_active)
-    return;
-  const std::uint32_t offset = adapter.window_granule * kVgaWindowBytes;
-  if (offset >= VideoMemoryBytes())
-    return;
-  const std::uint32_t bytes = std::min(kVgaWindowBytes, VideoMemoryBytes() - offset);
-  std::memcpy(window, adapter.video_memory.data() + offset, bytes);
+  std::uint32_t offset = 0;
+  const std::uint32_t bytes = WindowInMemory(&offset);
+  if (bytes > 0)
+    std::memcpy(window, adapter.video_memory.data() + offset, bytes);
 }
 
 std::uint32_t ModeBytesPerLine(const VbeCardMode& mode) {

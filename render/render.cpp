@@ -103,23 +103,28 @@ const ChunkPattern* PatternAt(const World& world, int cx, int cy) {
 // The ground of chunk (cx, cy) whose top-left pixel is (x0, 0), clipped to clip.
 void DrawGround(const World& world, int cx, int cy, int x0, const Box& clip, const Target& to) {
   const ChunkPattern* pattern = PatternAt(world, cx, cy);
-  for (int y = clip.top; y < clip.bottom; ++y) {
-    std::uint8_t* row = to.Row(clip.left, y);
+  const int first_tx = (clip.left - x0) / kTilePixels;
+  const int last_tx = (clip.right - 1 - x0) / kTilePixels;
+  const std::uint8_t* tiles[kChunkTiles];
+  int y = clip.top;
+  while (y < clip.bottom) {
     const int ty = y / kTilePixels;
-    const int fy = y % kTilePixels;
-    int x = clip.left - x0;
-    const int x_end = clip.right - x0;
-    while (x < x_end) {
-      const int tx = x / kTilePixels;
-      const int end = std::min(x_end, (tx + 1) * kTilePixels);
-      const std::uint8_t* tile =
-          pattern ? FlatTile(world, (*pattern)[ty * kChunkTiles + tx]) : nullptr;
-      if (tile)
-        std::memcpy(row, tile + fy * kTilePixels + (x - tx * kTilePixels), end - x);
-      else
-        std::memset(row, 0, end - x);
-      row += end - x;
-      x = end;
+    for (int tx = first_tx; tx <= last_tx; ++tx)
+      tiles[tx] = pattern ? FlatTile(world, (*pattern)[ty * kChunkTiles + tx]) : nullptr;
+    const int row_end = std::min(clip.bottom, (ty + 1) * kTilePixels);
+    for (; y < row_end; ++y) {
+      std::uint8_t* row = to.Row(clip.left, y);
+      const int fy = y % kTilePixels;
+      for (int x = clip.left - x0; x < clip.right - x0;) {
+        const int tx = x / kTilePixels;
+        const int n = std::min(clip.right - x0, (tx + 1) * kTilePixels) - x;
+        if (tiles[tx])
+          std::memcpy(row, tiles[tx] + fy * kTilePixels + (x - tx * kTilePixels), n);
+        else
+          std::memset(row, 0, n);
+        row += n;
+        x += n;
+      }
     }
   }
 }
@@ -141,6 +146,11 @@ void DrawSprite(const World& world, const Sprite& s, const Box& clip, const Targ
   for (int y = top; y < bottom; ++y) {
     const std::uint8_t* src = f.pixels.data() + (y - s.top) * step_y + (left - s.left) * step_x;
     std::uint8_t* dst = to.Row(left, y);
+    if (!s.translucent && !s.reflected) {
+      for (int i = 0; i < n; ++i)  // a select the compiler vectorises
+        dst[i] = src[i] != kTransparentPixel ? src[i] : dst[i];
+      continue;
+    }
     if (!s.translucent) {
       for (int i = 0; i < n; ++i, src += step_x) {
         if (*src != kTransparentPixel)

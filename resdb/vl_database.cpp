@@ -13,7 +13,7 @@ namespace {
 const VLEntry kEmptyEntry = {};
 
 long EntryPosition(std::uint16_t index) {
-  return static_cast<long>(VL_HEADER_BYTES) + static_cast<long>(VL_ENTRY_BYTES) * index;
+  return static_cast<long>(kVlHeaderBytes) + static_cast<long>(kVlEntryBytes) * index;
 }
 
 // Seeks to a 1-based position; false for 0, which no body has.
@@ -38,7 +38,7 @@ void CloseStream() {
 // 13-byte buffer cannot hold; it is refused rather than cut, which would name
 // another file.
 bool TakeName(const char* name) {
-  if (std::strlen(name) > VL_MAX_NAME_LENGTH)
+  if (std::strlen(name) > kVlLongestName)
     return false;
   std::memset(vl.db_name, 0, sizeof vl.db_name);
   std::strcpy(vl.db_name, name);
@@ -49,10 +49,10 @@ bool TakeName(const char* name) {
 
 // Reads and checks the header of the stream just opened, then marks it open.
 void ReadHeader() {
-  std::uint8_t header[VL_HEADER_BYTES];
+  std::uint8_t header[kVlHeaderBytes];
   const std::size_t got = std::fread(header, 1, sizeof header, vl.file);
-  if (got < VL_MAGIC_BYTES || std::memcmp(header, VL_MAGIC, VL_MAGIC_BYTES) != 0 ||
-      got < VL_HEADER_BYTES) {
+  if (got < kVlMagicBytes || std::memcmp(header, kVlMagic, kVlMagicBytes) != 0 ||
+      got < kVlHeaderBytes) {
     FailOpening(2, "Not a Torvik VL Database file");
   }
   if (header[9] == 0)
@@ -66,8 +66,8 @@ void ReadHeader() {
 }  // namespace
 
 void DecodeEntry(const std::uint8_t* bytes, VLEntry* entry) {
-  std::memcpy(entry->name, bytes, VL_NAME_BYTES);
-  entry->name[VL_NAME_BYTES - 1] = '\0';
+  std::memcpy(entry->name, bytes, kVlNameBytes);
+  entry->name[kVlNameBytes - 1] = '\0';
   entry->kind = bytes[13];
   entry->data_offset = LoadLE32(bytes + 14);
   entry->data_size = LoadLE32(bytes + 18);
@@ -76,7 +76,7 @@ void DecodeEntry(const std::uint8_t* bytes, VLEntry* entry) {
 }
 
 void EncodeEntry(const VLEntry& entry, std::uint8_t* bytes) {
-  std::memcpy(bytes, entry.name, VL_NAME_BYTES);
+  std::memcpy(bytes, entry.name, kVlNameBytes);
   bytes[13] = entry.kind;
   StoreLE32(bytes + 14, entry.data_offset);
   StoreLE32(bytes + 18, entry.data_size);
@@ -115,8 +115,8 @@ void VLCreate(const char* name) {
     std::FILE* created = DosOpen(vl.db_name, "wb");
     if (created == nullptr)
       FatalError(1, "Error Creating Database");
-    std::uint8_t header[VL_HEADER_BYTES] = {};
-    std::memcpy(header, VL_MAGIC, VL_MAGIC_BYTES);
+    std::uint8_t header[kVlHeaderBytes] = {};
+    std::memcpy(header, kVlMagic, kVlMagicBytes);
     header[9] = 1;
     const bool written = DosWrite(created, header, sizeof header) && DosFlushToDisk(created);
     const bool closed = std::fclose(created) == 0;
@@ -160,7 +160,7 @@ bool VLIsRecordIndex(std::uint32_t index) {
 void VLLoadEntry(std::uint16_t index) {
   if (!VLIsRecordIndex(index) || index == vl.entry_index)
     return;
-  std::uint8_t bytes[VL_ENTRY_BYTES];
+  std::uint8_t bytes[kVlEntryBytes];
   vl.entry_whole = std::fseek(vl.file, EntryPosition(index), SEEK_SET) == 0 &&
                    std::fread(bytes, 1, sizeof bytes, vl.file) == sizeof bytes;
   // An entry past the end of a damaged file reads as an empty one.

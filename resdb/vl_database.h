@@ -23,20 +23,20 @@
 // The answer of VLFind for an absent name. It, and 0xFFFF, also mark an empty
 // entry cache, so neither is ever a record's index.
 constexpr std::uint16_t VL_NOT_FOUND = 0xFFFE;
-constexpr std::uint16_t VL_NO_ENTRY = 0xFFFF;
-constexpr std::uint16_t VL_MAX_RECORDS = 65534;
+constexpr std::uint16_t kVlNoEntry = 0xFFFF;
+constexpr std::uint16_t kVlMostRecords = 65534;
 
-constexpr const char* VL_MAGIC = "TorvikLib";
-constexpr std::uint32_t VL_MAGIC_BYTES = 9;
-constexpr std::uint32_t VL_HEADER_BYTES = 13;
-constexpr std::uint32_t VL_ENTRY_BYTES = 27;
-constexpr std::uint32_t VL_NAME_BYTES = 13;  // 12 characters and a zero
-constexpr std::uint32_t VL_MAX_NAME_LENGTH = 12;
-constexpr std::uint32_t VL_MAX_NOTE_LENGTH = 254;  // characters, without the zero
+constexpr const char* kVlMagic = "TorvikLib";
+constexpr std::uint32_t kVlMagicBytes = 9;
+constexpr std::uint32_t kVlHeaderBytes = 13;
+constexpr std::uint32_t kVlEntryBytes = 27;
+constexpr std::uint32_t kVlNameBytes = 13;  // 12 characters and a zero
+constexpr std::uint32_t kVlLongestName = 12;
+constexpr std::uint32_t kVlLongestNote = 254;  // characters, without the zero
 
 // One directory entry, fields as in the file.
 struct VLEntry {
-  char name[VL_NAME_BYTES];  // always zero-terminated in memory
+  char name[kVlNameBytes];  // always zero-terminated in memory
   std::uint8_t kind;
   std::uint32_t data_offset;  // 1-based
   std::uint32_t data_size;
@@ -47,12 +47,12 @@ struct VLEntry {
 struct VLState {
   bool is_open;
   std::FILE* file;  // the database, open for binary reading while is_open
-  char db_name[VL_NAME_BYTES];
+  char db_name[kVlNameBytes];
   std::uint8_t major_version;
   std::uint8_t minor_version;
   std::uint16_t record_count;
   VLEntry entry;              // the entry last loaded
-  std::uint16_t entry_index;  // its index; VL_NOT_FOUND or VL_NO_ENTRY when none
+  std::uint16_t entry_index;  // its index; VL_NOT_FOUND or kVlNoEntry when none
   bool entry_whole;           // all 27 bytes of it were in the file
 };
 

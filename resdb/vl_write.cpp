@@ -27,12 +27,12 @@ struct Rewrite {
 // The old database as a writer found it: the header and the whole directory,
 // checked against the file.
 struct OldDatabase {
-  std::uint8_t header[VL_HEADER_BYTES];
+  std::uint8_t header[kVlHeaderBytes];
   std::vector<VLEntry> entries;
 };
 
 bool IsRecordLimit(const char* name, const char* note) {
-  return std::strlen(name) <= VL_MAX_NAME_LENGTH && std::strlen(note) <= VL_MAX_NOTE_LENGTH;
+  return std::strlen(name) <= kVlLongestName && std::strlen(note) <= kVlLongestNote;
 }
 
 void CloseDatabaseStream() {
@@ -53,15 +53,15 @@ bool ReadOldDatabase(OldDatabase* old) {
     return false;
   const long end = std::ftell(vl.file);
   if (end < 0 || std::fseek(vl.file, 0, SEEK_SET) != 0 ||
-      std::fread(old->header, 1, VL_HEADER_BYTES, vl.file) != VL_HEADER_BYTES) {
+      std::fread(old->header, 1, kVlHeaderBytes, vl.file) != kVlHeaderBytes) {
     return false;
   }
   const std::uint64_t file_bytes = static_cast<std::uint64_t>(end);
   const std::uint16_t count = LoadLE16(old->header + 11);
-  const std::uint64_t directory_end = VL_HEADER_BYTES + std::uint64_t{VL_ENTRY_BYTES} * count;
-  if (count != vl.record_count || count > VL_MAX_RECORDS || directory_end > file_bytes)
+  const std::uint64_t directory_end = kVlHeaderBytes + std::uint64_t{kVlEntryBytes} * count;
+  if (count != vl.record_count || count > kVlMostRecords || directory_end > file_bytes)
     return false;
-  std::vector<std::uint8_t> directory(std::size_t{VL_ENTRY_BYTES} * count);
+  std::vector<std::uint8_t> directory(std::size_t{kVlEntryBytes} * count);
   if (std::fread(directory.data(), 1, directory.size(), vl.file) != directory.size())
     return false;
 
@@ -72,7 +72,7 @@ bool ReadOldDatabase(OldDatabase* old) {
   old->entries.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
     VLEntry& entry = old->entries[i];
-    DecodeEntry(&directory[VL_ENTRY_BYTES * i], &entry);
+    DecodeEntry(&directory[kVlEntryBytes * i], &entry);
     const std::uint64_t start = std::uint64_t{entry.data_offset} - 1;
     const std::uint64_t end_bytes = start + entry.data_size + entry.note_length;
     if (entry.data_offset == 0 || start < directory_end || end_bytes > file_bytes ||
@@ -103,7 +103,7 @@ bool PlanDirectory(const OldDatabase& old, std::uint32_t deleted, const VLEntry*
   }
   if (added != nullptr)
     planned->push_back(*added);
-  std::uint64_t position = VL_HEADER_BYTES + std::uint64_t{VL_ENTRY_BYTES} * planned->size() + 1;
+  std::uint64_t position = kVlHeaderBytes + std::uint64_t{kVlEntryBytes} * planned->size() + 1;
   for (VLEntry& entry : *planned) {
     const std::uint64_t note_offset = position + entry.data_size;
     if (note_offset > 0xFFFFFFFFull)
@@ -138,13 +138,13 @@ Found BeginUpdate() {
     CloseDatabaseStream();
     FatalError(4, "Error Updating Database");
   }
-  vl.entry_index = VL_NO_ENTRY;  // the cache is not trusted across a rewrite
+  vl.entry_index = kVlNoEntry;  // the cache is not trusted across a rewrite
   if (DosIsFileOf(vl.file, vl.db_name))
     return Found::kAsOpened;
   std::FILE* now = DosOpen(vl.db_name, "rb");
-  std::uint8_t header[VL_HEADER_BYTES];
+  std::uint8_t header[kVlHeaderBytes];
   if (now == nullptr || std::fread(header, 1, sizeof header, now) != sizeof header ||
-      std::memcmp(header, VL_MAGIC, VL_MAGIC_BYTES) != 0 || header[9] == 0) {
+      std::memcmp(header, kVlMagic, kVlMagicBytes) != 0 || header[9] == 0) {
     if (now != nullptr)
       std::fclose(now);
     return Found::kUnusable;
@@ -162,8 +162,8 @@ Found BeginUpdate() {
 // lock may do, and the file is then created where nothing is, so that nothing
 // already there is ever written through.
 void StartRewrite(Rewrite* rewrite) {
-  DosDelete(VL_TEMP_FILE_NAME);
-  rewrite->out = DosOpen(VL_TEMP_FILE_NAME, "wbx");
+  DosDelete(kVlTempFileName);
+  rewrite->out = DosOpen(kVlTempFileName, "wbx");
   if (rewrite->out == nullptr) {
     CloseDatabaseStream();
     FailUpdate(4, "Error Updating Database");
@@ -181,13 +181,13 @@ void Put(Rewrite* rewrite, const void* bytes, std::size_t size_bytes) {
 // planned directory.
 void PutHeaderAndDirectory(Rewrite* rewrite, const OldDatabase& old,
                            const std::vector<VLEntry>& planned) {
-  std::uint8_t header[VL_HEADER_BYTES];
+  std::uint8_t header[kVlHeaderBytes];
   std::memcpy(header, old.header, sizeof header);
   StoreLE16(header + 11, static_cast<std::uint16_t>(planned.size()));
   Put(rewrite, header, sizeof header);
-  std::vector<std::uint8_t> directory(std::size_t{VL_ENTRY_BYTES} * planned.size());
+  std::vector<std::uint8_t> directory(std::size_t{kVlEntryBytes} * planned.size());
   for (std::size_t i = 0; i < planned.size(); ++i)
-    EncodeEntry(planned[i], &directory[VL_ENTRY_BYTES * i]);
+    EncodeEntry(planned[i], &directory[kVlEntryBytes * i]);
   Put(rewrite, directory.data(), directory.size());
 }
 
@@ -226,7 +226,7 @@ void PutOldBodies(Rewrite* rewrite, const OldDatabase& old, std::uint32_t delete
 
 void DeleteTemporary(std::FILE* out) {
   std::fclose(out);
-  DosDelete(VL_TEMP_FILE_NAME);
+  DosDelete(kVlTempFileName);
 }
 
 // Puts the new file on disk and gives it the database's name. Answers false,
@@ -235,7 +235,7 @@ void DeleteTemporary(std::FILE* out) {
 bool FinishRewrite(Rewrite* rewrite, std::uint16_t new_count) {
   if (rewrite->read_short) {
     DeleteTemporary(rewrite->out);
-    vl.entry_index = VL_NO_ENTRY;
+    vl.entry_index = kVlNoEntry;
     return false;
   }
   if (!rewrite->write_failed && !DosFlushToDisk(rewrite->out))
@@ -248,20 +248,20 @@ bool FinishRewrite(Rewrite* rewrite, std::uint16_t new_count) {
   const bool closed = std::fclose(rewrite->out) == 0;
   rewrite->out = nullptr;
   if (!closed) {
-    DosDelete(VL_TEMP_FILE_NAME);
+    DosDelete(kVlTempFileName);
     CloseDatabaseStream();
     FailUpdate(4, "Error Updating Database");
   }
   CloseDatabaseStream();
   // The rename replaces the old file in one step; it is never deleted first.
-  if (!DosRename(VL_TEMP_FILE_NAME, vl.db_name))
+  if (!DosRename(kVlTempFileName, vl.db_name))
     FailUpdate(8, "Database has been corrupted");
   vl.record_count = new_count;
   vl.file = DosOpen(vl.db_name, "rb");
   if (vl.file == nullptr)
     FailUpdate(8, "Database has been corrupted");
   vl.is_open = true;
-  vl.entry_index = VL_NO_ENTRY;
+  vl.entry_index = kVlNoEntry;
   return true;
 }
 
@@ -278,14 +278,14 @@ VLEntry NewEntry(std::uint8_t kind, const char* name, const char* note, std::uin
 }
 
 bool MayAdd(const char* name, const char* note) {
-  return vl.is_open && IsRecordLimit(name, note) && vl.record_count < VL_MAX_RECORDS;
+  return vl.is_open && IsRecordLimit(name, note) && vl.record_count < kVlMostRecords;
 }
 
 // What an add writes before the new record's body: the header, the directory
 // with the new entry last, the old bodies. False, with nothing written, when
 // the database is damaged or would grow past 4 GB.
 bool PlanAdd(const VLEntry& added, OldDatabase* old, std::vector<VLEntry>* planned) {
-  return vl.record_count < VL_MAX_RECORDS && ReadOldDatabase(old) &&
+  return vl.record_count < kVlMostRecords && ReadOldDatabase(old) &&
          PlanDirectory(*old, kDeleteNone, &added, planned);
 }
 

@@ -21,7 +21,7 @@
 
 #include <cstdint>
 
-constexpr const char* VL_TEMP_FILE_NAME = "QZRXTEMP.$$$";
+constexpr const char* kVlTempFileName = "QZRXTEMP.$$$";
 
 // A write first reads the whole directory and checks every record, data and
 // note, against the size of the file: a database with a directory or a body

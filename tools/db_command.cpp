@@ -183,7 +183,7 @@ std::string EnterDatabaseDirectory(const std::string& database) {
     Failure("'" + database + "' is not a file name");
     return "";
   }
-  if (file_name.size() > VL_MAX_NAME_LENGTH) {
+  if (file_name.size() > kVlLongestName) {
     Failure("the database's file name '" + file_name +
             "' is longer than 12 characters (it must be an MS-DOS name)");
     return "";
@@ -269,13 +269,13 @@ int Add(const Subcommand& s, const Arguments& arguments, const std::string& sour
   }
   if (name.empty())
     return Failure("a record needs a name");
-  if (name.size() > VL_MAX_NAME_LENGTH) {
+  if (name.size() > kVlLongestName) {
     return Failure("the name '" + Printable(name) +
                    "' is longer than 12 characters; give one with --name");
   }
-  if (note.size() > VL_MAX_NOTE_LENGTH)
+  if (note.size() > kVlLongestNote)
     return Failure("the note is longer than 254 characters");
-  if (VLRecordCount() >= VL_MAX_RECORDS)
+  if (VLRecordCount() >= kVlMostRecords)
     return Failure("the database is full");
   if (!DosFileExists(source.c_str())) {
     return Failure("cannot read '" + arguments.positionals[0] + "'");

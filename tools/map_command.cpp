@@ -318,17 +318,16 @@ class ProgressBar {
     const int written = written_, strips = strips_;
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    const double part = strips > 0 ? double(written) / strips : 0.0;
+    const int percent = strips > 0 ? 100 * written / strips : 0;
     constexpr int kWidth = 30;
     char bar[kWidth + 1];
-    const int filled = static_cast<int>(part * kWidth);
+    const int filled = strips > 0 ? kWidth * written / strips : 0;
     for (int i = 0; i < kWidth; ++i)
       bar[i] = i < filled ? '#' : '.';
     bar[kWidth] = '\0';
     const std::string left = written > 0 ? Duration(elapsed * (strips - written) / written) : "?";
-    std::fprintf(stderr, "\r[%s] %3d%%  strip %d/%d  elapsed %s  left %s ", bar,
-                 static_cast<int>(part * 100), written, strips, Duration(elapsed).c_str(),
-                 left.c_str());
+    std::fprintf(stderr, "\r[%s] %3d%%  strip %d/%d  elapsed %s  left %s ", bar, percent, written,
+                 strips, Duration(elapsed).c_str(), left.c_str());
     std::fflush(stderr);
   }
 

@@ -74,7 +74,7 @@ void ComposeChunk(std::int32_t superchunk_x, std::int32_t superchunk_y, std::int
       const int tile = LoadLE16(pattern + 32 * ty + 2 * tx);
       const int shape = tile & 0x3FF;
       const int frame = (tile >> 10) & 0x1F;
-      if (shape >= kGroundShapes || frame >= viewer.frame_counts[shape])
+      if (shape >= kLoadedGroundShapes || frame >= viewer.frame_counts[shape])
         continue;
       BlitBitmap(static_cast<std::int16_t>(8 * tx), static_cast<std::int16_t>(8 * ty),
                  FrameSetFrame(viewer.frame_sets[shape], frame), 0);

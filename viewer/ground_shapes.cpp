@@ -59,7 +59,7 @@ bool FormGameFileName(const char* suffix, char* name) {
 }
 
 void LoadGroundShape(std::int32_t shape) {
-  assert(shape >= 0 && shape < kGroundShapes);
+  assert(shape >= 0 && shape < kLoadedGroundShapes);
   char name[kGameFileNameBytes];
   std::FILE* file = FormGameFileName("\\static\\shapes.vga", name) ? DosOpen(name, "rb") : nullptr;
   if (file == nullptr)

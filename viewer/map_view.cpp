@@ -112,7 +112,7 @@ void LoadAndView() {
   LoadTransTable();
 
   ViewOrigin origin;
-  for (int shape = 0; shape < kGroundShapes; ++shape)
+  for (int shape = 0; shape < kLoadedGroundShapes; ++shape)
     LoadGroundShape(shape);
 
   Redraw(origin);

@@ -14,9 +14,10 @@ constexpr int kGameFileNameBytes = 256;
 // ("\static\shapes.vga" is the longest, 18 characters) and the zero.
 constexpr int kGamePathLongest = kGameFileNameBytes - 18 - 1;
 
-// Ground-tile shapes: room for 250, of which 0 to 159 are loaded.
+// Ground-tile shapes: room for 250, of which 0 to 159 are loaded (150 to 159
+// hold another layout in the game, but are read as tiles all the same).
 constexpr int kShapeSlots = 250;
-constexpr int kGroundShapes = 160;
+constexpr int kLoadedGroundShapes = 160;
 // One frame of a FrameSet: an 8 x 8 Bitmap without the extra byte.
 constexpr int kFrameBytes = kBitmapHeaderBytes + 64;
 

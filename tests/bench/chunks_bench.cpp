@@ -25,7 +25,7 @@ struct BenchWorld {
                      {DistinctFrame(shape % 4), DistinctFrame((shape + 1) % 4), PlainFrame(7),
                       PlainFrame(static_cast<std::uint8_t>(shape))});
     }
-    world.shapes.resize(kGroundShapes);
+    world.shapes.resize(kLoadedGroundShapes);
     for (int n = 0; n < 16; ++n) {
       ChunkPattern pattern;
       for (int i = 0; i < 256; ++i)
@@ -36,7 +36,7 @@ struct BenchWorld {
       world.map[i] = i % 16;
     WriteGame("game", world);
     std::strcpy(viewer.game_path, "game");
-    for (int shape = 0; shape < kGroundShapes; ++shape)
+    for (int shape = 0; shape < kLoadedGroundShapes; ++shape)
       LoadGroundShape(shape);
     chunk = NewBitmap(kChunkSidePx, kChunkSidePx);
   }
@@ -80,7 +80,7 @@ BENCHMARK(BM_ChunkTileBlits);
 void BM_LoadGroundShapes(benchmark::State& state) {
   BenchWorld bench;
   for (auto _ : state) {
-    for (int shape = 0; shape < kGroundShapes; ++shape)
+    for (int shape = 0; shape < kLoadedGroundShapes; ++shape)
       LoadGroundShape(shape);
   }
 }

@@ -7,7 +7,6 @@
 #include "machine/adapter.h"
 #include "machine/host.h"
 #include "platform/adapter.h"
-#include "platform/vbe_bios.h"
 #include "tests/video/video_fixture.h"
 #include "video/display_init.h"
 #include "video/display_kit.h"

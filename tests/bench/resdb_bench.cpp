@@ -26,14 +26,14 @@ void OpenDatabase(const std::vector<Record>& records) {
 // The name looked for is the last of 65,534: every entry is read once.
 void BM_FindLastOfAFullDirectory(benchmark::State& state) {
   TempDir dir;
-  std::vector<Record> records(VL_MAX_RECORDS, Record{"filler", 0, "", ""});
+  std::vector<Record> records(kVlMostRecords, Record{"filler", 0, "", ""});
   records.back().name = "last.rec";
   OpenDatabase(records);
   for (auto _ : state) {
     char name[] = "LAST.REC";
     benchmark::DoNotOptimize(VLFind(name));
   }
-  state.SetItemsProcessed(state.iterations() * VL_MAX_RECORDS);
+  state.SetItemsProcessed(state.iterations() * kVlMostRecords);
   ResetVLState();
 }
 BENCHMARK(BM_FindLastOfAFullDirectory)->Unit(benchmark::kMillisecond);

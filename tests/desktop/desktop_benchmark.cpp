@@ -13,7 +13,6 @@
 #include "machine/adapter.h"
 #include "machine/host.h"
 #include "platform/adapter.h"
-#include "platform/ports.h"
 
 namespace {
 

@@ -25,7 +25,6 @@
 #include "platform/adapter.h"
 #include "platform/memory.h"
 #include "platform/mouse_driver.h"
-#include "platform/ports.h"
 #include "tests/desktop/picture_pattern.h"
 #include "tests/desktop/png_read.h"
 #include "tests/support/temp_dir.h"

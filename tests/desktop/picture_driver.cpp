@@ -16,7 +16,6 @@
 #include "platform/exit.h"
 #include "platform/memory.h"
 #include "platform/mouse_driver.h"
-#include "platform/ports.h"
 #include "tests/desktop/picture_pattern.h"
 
 namespace {

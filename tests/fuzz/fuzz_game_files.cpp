@@ -38,9 +38,9 @@ int FuzzGameFiles(const std::uint8_t* data, std::size_t size) {
 
   const int status = RunSystem([&] {
     std::snprintf(viewer.game_path, sizeof viewer.game_path, "game");
-    for (int shape = 0; shape < kGroundShapes; ++shape)
+    for (int shape = 0; shape < kLoadedGroundShapes; ++shape)
       LoadGroundShape(shape);
-    for (int shape = 0; shape < kGroundShapes; ++shape)
+    for (int shape = 0; shape < kLoadedGroundShapes; ++shape)
       FUZZ_CHECK(viewer.frame_sets[shape] != nullptr, "a shape without its frame set");
     viewer.chunk_bitmap = NewBitmap(kChunkSidePx, kChunkSidePx);
     for (int i = 0; i < chunk_count; ++i) {

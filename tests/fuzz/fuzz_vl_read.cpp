@@ -24,9 +24,9 @@ void WalkRecords(std::size_t file_size) {
   const std::uint32_t walk = RecordsWorthWalking(file_size);
   for (std::uint32_t i = 0; i < walk; ++i) {
     const std::uint16_t index = static_cast<std::uint16_t>(i);
-    char name[VL_NAME_BYTES + 1] = {};
+    char name[kVlNameBytes + 1] = {};
     const char* stored = VLRecordName(index);
-    FUZZ_CHECK(std::memchr(stored, '\0', VL_NAME_BYTES) != nullptr, "an unterminated name");
+    FUZZ_CHECK(std::memchr(stored, '\0', kVlNameBytes) != nullptr, "an unterminated name");
     std::strcpy(name, stored);
     (void)VLRecordKind(index);
     (void)VLNoteOffset(index);
@@ -39,7 +39,7 @@ void WalkRecords(std::size_t file_size) {
     for (const char* c = name; *c != '\0'; ++c)
       lower = lower && !(*c >= 'A' && *c <= 'Z');
     if (lower && name[0] != '\0') {
-      char asked[VL_NAME_BYTES + 1];
+      char asked[kVlNameBytes + 1];
       std::strcpy(asked, name);
       const std::uint16_t found = VLFind(asked);
       FUZZ_CHECK(found <= index, "lookup missed a record");

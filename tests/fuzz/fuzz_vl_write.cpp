@@ -50,18 +50,18 @@ void Write(FuzzBytes* bytes, std::size_t* step) {
     const std::uint8_t kind = bytes->Byte();
     switch (operation % 3) {
       case 0: {
-        const std::string name = TakeText(bytes, VL_MAX_NAME_LENGTH);
-        const std::string note = TakeText(bytes, VL_MAX_NOTE_LENGTH);
+        const std::string name = TakeText(bytes, kVlLongestName);
+        const std::string note = TakeText(bytes, kVlLongestNote);
         const std::string data = bytes->Take(bytes->U16() % 512);
         done = VLAdd(kind, name.c_str(), note.c_str(), data.data(),
                      static_cast<std::uint32_t>(data.size()));
-        if (name.size() > VL_MAX_NAME_LENGTH || note.size() > VL_MAX_NOTE_LENGTH)
+        if (name.size() > kVlLongestName || note.size() > kVlLongestNote)
           FUZZ_CHECK(!done, "a record over the limits added");
         expected.records.push_back(RecordAsStored(name, kind, data, note));
         break;
       }
       case 1: {
-        const std::string name = TakeText(bytes, VL_MAX_NAME_LENGTH);
+        const std::string name = TakeText(bytes, kVlLongestName);
         const std::string data = bytes->Take(bytes->U16() % 512);
         const std::string source = "source" + std::to_string((*step)++);
         WriteFuzzFile(source, data);

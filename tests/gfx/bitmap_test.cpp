@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "machine/ports.h"
-#include "platform/ports.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "machine/mouse_driver.h"
-#include "platform/mouse_driver.h"
 
 namespace {
 

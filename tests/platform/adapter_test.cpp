@@ -12,7 +12,6 @@
 #include "machine/memory.h"
 #include "machine/ports.h"
 #include "platform/memory.h"
-#include "platform/ports.h"
 #include "platform/vbe_bios.h"
 #include "platform/vga_palette.h"
 

@@ -34,7 +34,7 @@ TEST_F(VLWrite, AddingAndDeletingGiveTheWorkedExamplesByteForByte) {
   EXPECT_EQ(two.size(), 85u);
   EXPECT_EQ(two, DatabaseBytes({kTen, kFive}));
   EXPECT_EQ(VLRecordCount(), 2);
-  EXPECT_EQ(vl.entry_index, VL_NO_ENTRY);
+  EXPECT_EQ(vl.entry_index, kVlNoEntry);
   EXPECT_EQ(VLDataOffset(0), 68u);
   EXPECT_EQ(VLNoteOffset(0), 78u);
   EXPECT_EQ(VLDataOffset(1), 80u);
@@ -54,7 +54,7 @@ TEST_F(VLWrite, AddingAndDeletingGiveTheWorkedExamplesByteForByte) {
   EXPECT_EQ(VLDataOffset(0), 41u);
   EXPECT_EQ(VLNoteOffset(0), 46u);
   EXPECT_EQ(Extracted(0), "abcde");
-  EXPECT_FALSE(FileExists(VL_TEMP_FILE_NAME));
+  EXPECT_FALSE(FileExists(kVlTempFileName));
 }
 
 TEST_F(VLWrite, AddingToAnEmptyDatabaseAndDeletingAgainKeepTheVersionBytes) {
@@ -141,7 +141,7 @@ TEST_F(VLWrite, CallsAtTheLimitsAnswerFalseAndWriteNothing) {
     EXPECT_FALSE(c.write());
     EXPECT_EQ(DosWriteStepCount(), 0);
     EXPECT_EQ(ReadFileBytes("db.tdb"), before);
-    EXPECT_FALSE(FileExists(VL_TEMP_FILE_NAME));
+    EXPECT_FALSE(FileExists(kVlTempFileName));
     EXPECT_EQ(VLRecordCount(), c.open ? 1 : 0);
   }
 
@@ -154,14 +154,14 @@ TEST_F(VLWrite, CallsAtTheLimitsAnswerFalseAndWriteNothing) {
 }
 
 TEST_F(VLWrite, A65535thRecordIsRefused) {
-  std::vector<Record> records(VL_MAX_RECORDS, Record{"r", 0, "", ""});
+  std::vector<Record> records(kVlMostRecords, Record{"r", 0, "", ""});
   const std::string full = DatabaseBytes(records);
   WriteFileBytes("full.tdb", full);
   Open("full.tdb");
   ResetDosWriteSteps();
   EXPECT_FALSE(VLAdd(0, "one.more", "", "x", 1));
   EXPECT_EQ(DosWriteStepCount(), 0);
-  EXPECT_EQ(VLRecordCount(), VL_MAX_RECORDS);
+  EXPECT_EQ(VLRecordCount(), kVlMostRecords);
   // One record fewer leaves room for it again.
   ASSERT_TRUE(VLDelete(0));
   ASSERT_TRUE(VLAdd(0, "one.more", "", "x", 1));
@@ -227,7 +227,7 @@ TEST_F(VLWrite, ADamagedDatabaseIsNotRewritten) {
       EXPECT_FALSE(answer);
       EXPECT_EQ(DosWriteStepCount(), 0);
       EXPECT_EQ(ReadFileBytes("db.tdb"), c.file);
-      EXPECT_FALSE(FileExists(VL_TEMP_FILE_NAME));
+      EXPECT_FALSE(FileExists(kVlTempFileName));
       EXPECT_TRUE(vl.is_open);
       EXPECT_EQ(VLRecordCount(), 2);
     }
@@ -308,10 +308,10 @@ TEST_F(VLWrite, WhatLiesUnderTheTemporaryNameIsRemovedNotWrittenThrough) {
     std::function<void()> plant;
   };
   const Case cases[] = {
-      {"a stale temporary file", [] { WriteFileBytes(VL_TEMP_FILE_NAME, "half a database"); }},
-      {"a symbolic link", [] { ASSERT_EQ(::symlink("victim.txt", VL_TEMP_FILE_NAME), 0); }},
-      {"a hard link", [] { ASSERT_EQ(::link("victim.txt", VL_TEMP_FILE_NAME), 0); }},
-      {"a FIFO", [] { ASSERT_EQ(::mkfifo(VL_TEMP_FILE_NAME, 0644), 0); }},
+      {"a stale temporary file", [] { WriteFileBytes(kVlTempFileName, "half a database"); }},
+      {"a symbolic link", [] { ASSERT_EQ(::symlink("victim.txt", kVlTempFileName), 0); }},
+      {"a hard link", [] { ASSERT_EQ(::link("victim.txt", kVlTempFileName), 0); }},
+      {"a FIFO", [] { ASSERT_EQ(::mkfifo(kVlTempFileName, 0644), 0); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -325,12 +325,12 @@ TEST_F(VLWrite, WhatLiesUnderTheTemporaryNameIsRemovedNotWrittenThrough) {
     EXPECT_TRUE(added);
     EXPECT_EQ(ReadFileBytes("victim.txt"), "victim");
     EXPECT_EQ(ReadFileBytes("db.tdb"), DatabaseBytes({kTen, kFive}));
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(VL_TEMP_FILE_NAME)));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(kVlTempFileName)));
   }
   // A folder cannot be removed as a file: the write cannot be made.
   ResetVLState();
   WriteFileBytes("db.tdb", DatabaseBytes({kTen}));
-  std::filesystem::create_directory(VL_TEMP_FILE_NAME);
+  std::filesystem::create_directory(kVlTempFileName);
   Open("db.tdb");
   EXPECT_EQ(Run([] { VLAdd(0, "n", "", "x", 1); }), -1);
   EXPECT_EQ(host.output(), FatalText(4, "Error Updating Database"));
@@ -375,7 +375,7 @@ TEST_F(VLWrite, AWriteFailingAtAnyStepLeavesAWholeDatabase) {
     for (long n = 1; n < 100 && !finished; ++n) {
       SCOPED_TRACE(std::string(c.what) + ", step " + std::to_string(n));
       ResetVLState();
-      std::filesystem::remove(VL_TEMP_FILE_NAME);
+      std::filesystem::remove(kVlTempFileName);
       WriteFileBytes("db.tdb", c.before);
       Open("db.tdb");
       FailingStep failing{n};
@@ -400,9 +400,9 @@ TEST_F(VLWrite, AWriteFailingAtAnyStepLeavesAWholeDatabase) {
       // The new database is left whole under the temporary name only when the
       // rename failed.
       if (renaming) {
-        EXPECT_EQ(ReadFileBytes(VL_TEMP_FILE_NAME), c.after);
+        EXPECT_EQ(ReadFileBytes(kVlTempFileName), c.after);
       } else {
-        EXPECT_FALSE(FileExists(VL_TEMP_FILE_NAME));
+        EXPECT_FALSE(FileExists(kVlTempFileName));
       }
       ResetVLState();
       Open("db.tdb");

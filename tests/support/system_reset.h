@@ -3,7 +3,6 @@
 #pragma once
 
 #include "machine/adapter.h"
-#include "platform/vbe_bios.h"
 
 // The viewer's state (its memory released), the database library (its file
 // closed), the drawing target and clip window, the PCX header, the display

@@ -8,8 +8,6 @@
 #include "hosts/headless_host.h"
 #include "machine/adapter.h"
 #include "machine/ports.h"
-#include "platform/adapter.h"
-#include "platform/ports.h"
 #include "platform/vbe_bios.h"
 #include "platform/vga_palette.h"
 #include "tests/video/video_fixture.h"

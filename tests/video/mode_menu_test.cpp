@@ -7,8 +7,6 @@
 
 #include "hosts/headless_host.h"
 #include "machine/adapter.h"
-#include "platform/adapter.h"
-#include "platform/vbe_bios.h"
 #include "tests/video/video_fixture.h"
 #include "video/display_init.h"
 #include "viewer/viewer_state.h"

@@ -3,9 +3,6 @@
 #include "machine/adapter.h"
 #include "machine/memory.h"
 #include "machine/ports.h"
-#include "platform/adapter.h"
-#include "platform/memory.h"
-#include "platform/ports.h"
 #include "video/display.h"
 #include "viewer/viewer_state.h"
 

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "machine/adapter.h"
-#include "platform/vbe_bios.h"
 
 // Every program-wide record of the viewer, the display layer, memory, the DAC
 // and the adapter back to power-on, with this card installed.

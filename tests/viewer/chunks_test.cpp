@@ -32,7 +32,7 @@ class ChunksTest : public ViewerTest {
     SetShapeFrames(&world, 7, {DistinctFrame(2), DistinctFrame(3), PlainFrame(9)});
     SetShapeRecord(&world, 20, std::string(30, '\x11'));  // no whole frame
     SetShapeFrames(&world, 159, {PlainFrame(0x9F)});
-    world.shapes.resize(kGroundShapes);
+    world.shapes.resize(kLoadedGroundShapes);
 
     AddChunkPattern(&world, FilledPattern(TileWord(159, 0)));
 
@@ -71,7 +71,7 @@ class ChunksTest : public ViewerTest {
     ASSERT_TRUE(WriteGame("game", world));
     ASSERT_EQ(RunHeadless(host,
                           [] {
-                            for (int shape = 0; shape < kGroundShapes; ++shape) {
+                            for (int shape = 0; shape < kLoadedGroundShapes; ++shape) {
                               LoadGroundShape(shape);
                             }
                             return 0;

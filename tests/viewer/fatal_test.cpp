@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/adapter.h"
 #include "tests/support/game_fixture.h"
 #include "tests/viewer/viewer_test.h"
 #include "viewer/chunks.h"

@@ -61,14 +61,14 @@ TEST_F(GroundShapesTest, FrameCountsAreWholeFramesKeptAsEightBitsAndFramesAreCop
       {159, frames_300.substr(64, 64), 1, 1},
   };
   GameWorld world;
-  world.shapes.resize(kGroundShapes + 10);
+  world.shapes.resize(kLoadedGroundShapes + 10);
   world.shapes.back() = frames_300;  // never loaded
   for (const Case& c : cases)
     SetShapeRecord(&world, c.shape, c.record);
   ASSERT_TRUE(WriteGame("game", world));
   SetGamePath("game");
 
-  ASSERT_EQ(Load(0, kGroundShapes - 1), 0);
+  ASSERT_EQ(Load(0, kLoadedGroundShapes - 1), 0);
   EXPECT_EQ(host.output(), "");
   for (const Case& c : cases) {
     EXPECT_EQ(viewer.frame_counts[c.shape], c.frame_count) << "shape " << c.shape;
@@ -78,7 +78,7 @@ TEST_F(GroundShapesTest, FrameCountsAreWholeFramesKeptAsEightBitsAndFramesAreCop
           << "shape " << c.shape << " frame " << f;
     }
   }
-  for (int shape = kGroundShapes; shape < kShapeSlots; ++shape) {
+  for (int shape = kLoadedGroundShapes; shape < kShapeSlots; ++shape) {
     EXPECT_EQ(viewer.frame_sets[shape], nullptr) << "shape " << shape;
   }
 }

@@ -14,8 +14,6 @@
 #include "machine/adapter.h"
 #include "machine/host.h"
 #include "machine/ports.h"
-#include "platform/adapter.h"
-#include "platform/ports.h"
 #include "tests/support/temp_dir.h"
 #include "viewer/viewer_state.h"
 
