@@ -98,7 +98,8 @@ long DesktopHost::ReadLine(char* buffer, std::size_t capacity) {
     const auto end = std::find(input_bytes_.begin(), input_bytes_.end(), '\n');
     const std::size_t count = static_cast<std::size_t>(end - input_bytes_.begin());
     const std::size_t kept = std::min(count, capacity - 1 - stored);
-    std::memcpy(buffer + stored, input_bytes_.data(), kept);
+    if (kept > 0)  // an empty queue's data() may be null
+      std::memcpy(buffer + stored, input_bytes_.data(), kept);
     stored += kept;
     length += static_cast<long>(count);
     if (count > 0)

@@ -133,6 +133,9 @@ const std::vector<std::string> kResourceCopy = {"$u7vdat$.tmp"};
 // Input without end makes a run of the viewer hold no more than this above
 // what a run with ordinary input holds.
 constexpr long kMoreMemoryKb = 4096;
+// For the runs whose memory is compared: AddressSanitizer, when the build has
+// it, holds freed blocks back for a while, which would count as the run's own.
+const char kNoFreedBlocksHeld[] = "ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=0";
 const std::string kEndlessBytes(16 << 20, 'x');
 
 std::vector<Case> Cases() {
@@ -597,7 +600,8 @@ TEST(BadInput, EachGetsTheSystemsAnswerAndNothingIsWrittenWhereNothingShouldBe) 
     WriteFileBytes("vantrel.tdb", ResourceDatabase());
     WriteSmallGame();
     // Long enough in the view for its memory to be seen whole.
-    const ProgramRun ordinary = RunProgram({viewer}, std::vector<InputStep>{{kPlay + "6", 300}});
+    const ProgramRun ordinary =
+        RunProgram({viewer}, std::vector<InputStep>{{kPlay + "6", 300}}, {kNoFreedBlocksHeld});
     ASSERT_EQ(ordinary.status, 0) << ordinary.out << ordinary.err;
     ordinary_memory_kb = ordinary.max_memory_kb;
   }
@@ -612,7 +616,10 @@ TEST(BadInput, EachGetsTheSystemsAnswerAndNothingIsWrittenWhereNothingShouldBe) 
 
     std::vector<std::string> argv = {c.program == kViewer ? viewer : tool};
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-    const ProgramRun result = RunProgram(argv, c.input, c.environment);
+    std::vector<std::string> environment = c.environment;
+    if (c.memory_as_ordinary)
+      environment.push_back(kNoFreedBlocksHeld);
+    const ProgramRun result = RunProgram(argv, c.input, environment);
     const std::string printed = result.out + result.err;
     EXPECT_TRUE(result.exited) << c.what << ": ended by signal " << result.signal_number;
     EXPECT_EQ(result.status, c.status) << c.what << ":\n" << printed.substr(0, 2000);
