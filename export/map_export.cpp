@@ -5,10 +5,23 @@
 
 namespace {
 
-// A scaled strip is drawn in pieces of at most this many output columns:
-// the renderer's scratch for a scaled rectangle grows with its width, and
-// narrow pieces keep it small on every thread.
-constexpr int kScaledPieceColumns = 2048;
+// A scaled strip is drawn in pieces of whole columns: the renderer sums a
+// chunk row of world pixels per output pixel of a piece (three 64-bit sums,
+// 128 / scale rows), so pieces narrow enough keep that scratch within this,
+// on all threads together.
+constexpr std::size_t kRenderScratchBytes = std::size_t{32} << 20;
+constexpr int kMaxPieceColumns = 2048;
+constexpr int kMinPieceColumns = 64;
+
+int PieceColumns(int scale, int threads) {
+  if (scale == 1)
+    return kWorldPixels;
+  const std::size_t rows = static_cast<std::size_t>(std::max(1, kChunkPixels / scale));
+  const std::size_t per_column =
+      rows * 3 * sizeof(std::uint64_t) * static_cast<std::size_t>(threads);
+  return static_cast<int>(std::clamp<std::size_t>(kRenderScratchBytes / per_column,
+                                                  kMinPieceColumns, kMaxPieceColumns));
+}
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
   return a >= 0 ? a / b : -((-a + b - 1) / b);
@@ -50,12 +63,15 @@ bool WriteMapPng(const World& world, const MapPicture& picture, const PngSink& s
     format.colour = PngColour::kRgb;
   }
   const std::int64_t world_px = kWorldPixels / options.scale;
+  PngStripOptions strips;
+  strips.threads = picture.threads;
+  strips.progress = picture.progress;
+  const int columns = PieceColumns(options.scale, PlanPngStrips(format, strips).threads);
   const PngRowSource source = [&](int first_row, int rows, std::uint8_t* out,
                                   std::size_t stride_bytes, std::string* problem) {
     RenderRect piece = picture.rect;
     piece.y = (picture.rect.y + first_row) % world_px;
     piece.height = rows;
-    const int columns = options.scale == 1 ? picture.rect.width : kScaledPieceColumns;
     const std::size_t pixel_bytes = static_cast<std::size_t>(RenderPixelBytes(options));
     for (int column = 0; column < picture.rect.width; column += columns) {
       piece.x = (picture.rect.x + column) % world_px;
@@ -67,8 +83,5 @@ bool WriteMapPng(const World& world, const MapPicture& picture, const PngSink& s
     }
     return true;
   };
-  PngStripOptions strips;
-  strips.threads = picture.threads;
-  strips.progress = picture.progress;
   return WritePngStrips(format, source, strips, sink, error);
 }

@@ -123,42 +123,6 @@ void FilterRow(PngFilter filter, const std::uint8_t* row, const std::uint8_t* pr
   }
 }
 
-// A filtered byte as a distance from zero, for comparing filters.
-inline unsigned Magnitude(std::uint8_t v) {
-  return v < 128 ? v : 256u - v;
-}
-
-// The filter of none, Sub, Up and Paeth whose output over these rows has the
-// smallest sum of magnitudes (the usual estimate of what deflates best).
-PngFilter ChooseFilter(const std::uint8_t* rows, std::size_t stride, int count,
-                       const std::uint8_t* prior_of_first, std::size_t row_bytes, int bpp) {
-  std::uint64_t none = 0, sub = 0, up = 0, paeth = 0;
-  for (int y = 0; y < count; ++y) {
-    const std::uint8_t* row = rows + static_cast<std::size_t>(y) * stride;
-    const std::uint8_t* prior = y == 0 ? prior_of_first : row - stride;
-    for (std::size_t x = 0; x < row_bytes; ++x) {
-      const int a = x >= static_cast<std::size_t>(bpp) ? row[x - bpp] : 0;
-      const int b = prior[x];
-      const int c = x >= static_cast<std::size_t>(bpp) ? prior[x - bpp] : 0;
-      none += Magnitude(row[x]);
-      sub += Magnitude(static_cast<std::uint8_t>(row[x] - a));
-      up += Magnitude(static_cast<std::uint8_t>(row[x] - b));
-      paeth += Magnitude(static_cast<std::uint8_t>(row[x] - PaethPredictor(a, b, c)));
-    }
-  }
-  PngFilter best = PngFilter::kNone;
-  std::uint64_t best_sum = none;
-  const std::pair<PngFilter, std::uint64_t> others[] = {
-      {PngFilter::kSub, sub}, {PngFilter::kUp, up}, {PngFilter::kPaeth, paeth}};
-  for (const auto& other : others) {
-    if (other.second < best_sum) {
-      best = other.first;
-      best_sum = other.second;
-    }
-  }
-  return best;
-}
-
 // One thread's means of turning raw rows into a strip's deflate data.
 struct StripCoder {
   z_stream stream{};
@@ -166,12 +130,73 @@ struct StripCoder {
   std::vector<std::uint8_t> raw;       // the row above the strip, then its rows
   std::vector<std::uint8_t> filtered;  // filter byte and filtered row, per row
   std::vector<std::uint8_t> zeros;     // the row above the image's first
+  // The quick compressor that tries the filters on a sample of rows.
+  z_stream trial{};
+  bool trial_ready = false;
+  std::vector<std::uint8_t> trial_in, trial_out;
 
   ~StripCoder() {
     if (ready)
       deflateEnd(&stream);
+    if (trial_ready)
+      deflateEnd(&trial);
   }
 };
+
+// A sample of about an eighth of the rows, in runs of up to eight adjacent
+// rows spread over them: adjacent, so that what a row repeats of the rows
+// above it counts as it will in the stream.
+constexpr int kTrialRowShare = 8;
+constexpr int kTrialRunRows = 8;
+
+// The filter of none, Sub, Up and Paeth under which a sample of the rows
+// deflates smallest at zlib's fastest level (which ranked the four as the
+// final level did on the map's pictures, where the usual estimate, the least
+// sum of absolute differences, chose Up for scaled pictures that came out
+// smallest unfiltered). Stays with none if the trial cannot be made.
+PngFilter ChooseFilter(const std::uint8_t* rows, std::size_t stride, int count,
+                       const std::uint8_t* prior_of_first, std::size_t row_bytes, int bpp,
+                       StripCoder* coder) {
+  if (!coder->trial_ready) {
+    if (deflateInit2(&coder->trial, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+      return PngFilter::kNone;
+    coder->trial_ready = true;
+  }
+  const int sample_rows = std::max(1, count / kTrialRowShare);
+  const int run_rows = std::min(kTrialRunRows, sample_rows);
+  const int runs = sample_rows / run_rows;
+  const int spacing = count / runs;
+  const std::size_t sample_bytes =
+      static_cast<std::size_t>(runs) * static_cast<std::size_t>(run_rows) * (row_bytes + 1);
+  coder->trial_in.resize(sample_bytes);
+  coder->trial_out.resize(deflateBound(&coder->trial, static_cast<uLong>(sample_bytes)) + 16);
+  PngFilter best = PngFilter::kNone;
+  uLong best_size = 0;
+  for (PngFilter filter : {PngFilter::kNone, PngFilter::kSub, PngFilter::kUp, PngFilter::kPaeth}) {
+    std::uint8_t* line = coder->trial_in.data();
+    for (int run = 0; run < runs; ++run) {
+      for (int y = run * spacing; y < run * spacing + run_rows; ++y, line += row_bytes + 1) {
+        const std::uint8_t* row = rows + static_cast<std::size_t>(y) * stride;
+        line[0] = static_cast<std::uint8_t>(filter);
+        FilterRow(filter, row, y == 0 ? prior_of_first : row - stride, row_bytes, bpp, line + 1);
+      }
+    }
+    z_stream* trial = &coder->trial;
+    if (deflateReset(trial) != Z_OK)
+      return PngFilter::kNone;
+    trial->next_in = coder->trial_in.data();
+    trial->avail_in = static_cast<uInt>(sample_bytes);
+    trial->next_out = coder->trial_out.data();
+    trial->avail_out = static_cast<uInt>(coder->trial_out.size());
+    if (deflate(trial, Z_FINISH) != Z_STREAM_END)
+      return PngFilter::kNone;
+    if (filter == PngFilter::kNone || trial->total_out < best_size) {
+      best = filter;
+      best_size = trial->total_out;
+    }
+  }
+  return best;
+}
 
 bool StartCoder(const PngFormat& format, int strip_rows, StripCoder* coder, std::string* error) {
   // A raw deflate stream: the zlib header and checksum are written around
@@ -211,7 +236,7 @@ bool CodeStrip(const PngFormat& format, const std::uint8_t* rows, std::size_t st
   if (filter == PngFilter::kAuto) {
     filter = format.colour == PngColour::kPalette
                  ? PngFilter::kNone
-                 : ChooseFilter(rows, stride, count, prior, row_bytes, bpp);
+                 : ChooseFilter(rows, stride, count, prior, row_bytes, bpp, coder);
   }
   std::uint8_t* filtered = coder->filtered.data();
   for (int y = 0; y < count; ++y) {

@@ -27,8 +27,8 @@ enum class PngColour {
 
 // The filter put before each row. kAuto: none for a paletted image (its
 // indices are not magnitudes: filtering them only made the demo world's
-// pictures larger), and for RGB the one of none, Sub, Up and Paeth that
-// leaves a strip with the smallest sum of absolute differences.
+// pictures larger), and for RGB, strip by strip, the one of none, Sub, Up and
+// Paeth under which a sample of the strip's rows compresses best.
 enum class PngFilter { kAuto = -1, kNone = 0, kSub = 1, kUp = 2, kPaeth = 4 };
 
 struct PngFormat {

@@ -11,6 +11,7 @@ const ToolCommand kToolCommands[] = {
      RunResourcesCommand},
     {"map", "draw the world or a part of it into one PNG picture", RunMapCommand},
     {"demo-world", "write a synthetic game installation to look at", RunDemoWorld},
+    {"webmap", "write the world as a zoomable map for the browser", RunWebmapCommand},
     {nullptr, nullptr, nullptr},
 };
 

@@ -98,7 +98,7 @@ long DesktopHost::ReadLine(char* buffer, std::size_t capacity) {
     const auto end = std::find(input_bytes_.begin(), input_bytes_.end(), '\n');
     const std::size_t count = static_cast<std::size_t>(end - input_bytes_.begin());
     const std::size_t kept = std::min(count, capacity - 1 - stored);
-    if (kept > 0)  // an empty queue's data() may be null
+    if (kept > 0)
       std::memcpy(buffer + stored, input_bytes_.data(), kept);
     stored += kept;
     length += static_cast<long>(count);

@@ -3,7 +3,7 @@
 // raw picture written by a plain single-threaded libpng loop at the same
 // compression level, and the drawing alone on every core.
 //
-// Run: build/tests/bench/map_export_bench (about a minute and a half).
+// Run: build/tests/bench/map_export_bench (about two minutes).
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -60,7 +60,9 @@ DemoGame& Game() {
   return game;
 }
 
-int Cores() { return static_cast<int>(std::thread::hardware_concurrency()); }
+int Cores() {
+  return static_cast<int>(std::thread::hardware_concurrency());
+}
 
 double FileMegabytes(const std::string& path) {
   struct stat status;
@@ -79,11 +81,11 @@ void RenderWorld(std::uint8_t* rows) {
       RenderOptions options;
       std::string error;
       for (int band; (band = next++) < bands;) {
-        std::uint8_t* out = rows != nullptr ? rows + std::size_t{kWorldPixels} * kBandRows * band
-                                            : own.data();
-        RenderRegion(Game().world, options, {0, std::int64_t{band} * kBandRows, kWorldPixels,
-                                             kBandRows},
-                     out, kWorldPixels, &error);
+        std::uint8_t* out =
+            rows != nullptr ? rows + std::size_t{kWorldPixels} * kBandRows * band : own.data();
+        RenderRegion(Game().world, options,
+                     {0, std::int64_t{band} * kBandRows, kWorldPixels, kBandRows}, out,
+                     kWorldPixels, &error);
         benchmark::DoNotOptimize(out[0]);
       }
     });
@@ -93,15 +95,18 @@ void RenderWorld(std::uint8_t* rows) {
 }
 
 // vantrel-tool map as a user runs it: its wall time, and its peak resident
-// memory as the kernel counts it.
+// memory as the kernel counts it. Arguments: the scale, and the threads (0:
+// the default, one per core).
 void BM_MapCommandWholeWorld(benchmark::State& state) {
   const std::string out = Game().folder + "/world.png";
+  const std::string scale = std::to_string(state.range(0));
+  const std::string threads = std::to_string(state.range(1) > 0 ? state.range(1) : Cores());
   long peak_kb = 0;
   for (auto _ : state) {
     const pid_t pid = fork();
     if (pid == 0) {
       execl(VANTREL_TOOL, VANTREL_TOOL, "map", Game().dir.c_str(), "-o", out.c_str(), "--quiet",
-            static_cast<char*>(nullptr));
+            "--scale", scale.c_str(), "--threads", threads.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     int status = 0;
@@ -111,7 +116,7 @@ void BM_MapCommandWholeWorld(benchmark::State& state) {
       state.SkipWithError("vantrel-tool map failed");
     peak_kb = std::max(peak_kb, usage.ru_maxrss);
   }
-  state.counters["cores"] = Cores();
+  state.counters["threads"] = std::stod(threads);
   state.counters["peak_rss_MB"] = static_cast<double>(peak_kb) / 1024.0;
   state.counters["file_MB"] = FileMegabytes(out);
 }
@@ -159,13 +164,48 @@ void BM_RenderWholeWorld(benchmark::State& state) {
   state.counters["cores"] = Cores();
 }
 
+// One 256 x 256 tile of a map in one call, as the web map writes thousands:
+// paletted at 1:1 (argument 1) or RGB at 1:4 (argument 4).
+void BM_EncodePngTile(benchmark::State& state) {
+  RenderOptions options;
+  options.scale = static_cast<int>(state.range(0));
+  const int bytes = RenderPixelBytes(options);
+  std::vector<std::uint8_t> pixels(256 * 256 * static_cast<std::size_t>(bytes));
+  std::string error;
+  RenderRegion(Game().world, options, {1000, 1200, 256, 256}, pixels.data(), 256 * bytes, &error);
+  std::uint8_t rgb[768];
+  RenderPaletteRgb(Game().world, options, rgb, &error);
+  PngFormat format;
+  format.width_px = 256;
+  format.height_px = 256;
+  format.colour = bytes == 1 ? PngColour::kPalette : PngColour::kRgb;
+  format.palette_rgb = rgb;
+  std::vector<std::uint8_t> png;
+  for (auto _ : state) {
+    EncodePng(format, pixels.data(), 256 * static_cast<std::size_t>(bytes), &png, &error);
+    benchmark::DoNotOptimize(png.data());
+  }
+  state.counters["png_bytes"] = static_cast<double>(png.size());
+}
+
 }  // namespace
 
+BENCHMARK(BM_EncodePngTile)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MapCommandWholeWorld)
+    ->Args({1, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1)
     ->Repetitions(5);
+// The memory at other scales and with more threads than cores.
+BENCHMARK(BM_MapCommandWholeWorld)
+    ->Args({2, 0})
+    ->Args({2, 64})
+    ->Args({4, 64})
+    ->Args({96, 64})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK(BM_LibpngOneThreadWholeWorld)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

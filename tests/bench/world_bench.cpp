@@ -12,6 +12,13 @@
 
 namespace {
 
+std::string TemporaryFolder(const char* name) {
+  std::string path = (std::filesystem::temp_directory_path() / name).string() + "-XXXXXX";
+  if (mkdtemp(path.data()) == nullptr)
+    std::abort();
+  return path;
+}
+
 // The demo world written once into a temporary folder, removed at exit.
 const std::string& DemoWorldDir() {
   static const std::string dir = [] {
@@ -25,8 +32,40 @@ const std::string& DemoWorldDir() {
   return dir;
 }
 
-void BM_LoadDemoWorld(benchmark::State& state) {
-  const std::string& dir = DemoWorldDir();
+// A world as full as the game's: the demo world's shapes and ground over
+// 3,072 patterns or more, each with a terrain object, 2,000 fixed objects in every superchunk and
+// 500 of the game's, 360,000 objects in all.
+const std::string& FullWorldDir() {
+  static const std::string dir = [] {
+    GameWorld world = BuildDemoWorld();
+    const std::size_t ground = world.chunks.size();
+    while (world.chunks.size() < 3072)
+      world.chunks.push_back(world.chunks[world.chunks.size() % ground]);
+    for (std::size_t n = 0; n < world.chunks.size(); ++n)
+      world.chunks[n][n * 37 % 256] = TileWord(150 + static_cast<int>(n % 10), 0);
+    for (std::size_t c = 0; c < world.map.size(); ++c)
+      world.map[c] = static_cast<std::uint16_t>((world.map[c] + c) % world.chunks.size());
+    world.shape_info.resize(kShapeCount);
+    world.fixed_objects.resize(kSuperchunkCount);
+    world.game_objects.resize(kSuperchunkCount);
+    for (int s = 0; s < kSuperchunkCount; ++s) {
+      for (int i = 0; i < 2000; ++i)
+        world.fixed_objects[s].push_back(
+            {i % 256, i % 16, i / 16 % 16, i % 7, 150 + i % 10, i % 3});
+      for (int i = 0; i < 500; ++i)
+        world.game_objects[s].push_back(
+            {i % 256, i / 2 % 256, 150 + i % 10, 0, i % 5, 0, 6, {}, {}});
+    }
+    const std::string path = TemporaryFolder("vantrel-world-bench-full");
+    if (!WriteGameDirectory(path, world))
+      std::abort();
+    std::atexit([] { std::filesystem::remove_all(FullWorldDir()); });
+    return path;
+  }();
+  return dir;
+}
+
+void LoadWorldRepeatedly(benchmark::State& state, const std::string& dir) {
   WorldLoadOptions options;
   options.game_objects = std::filesystem::exists(dir + "/STATIC/INITGAME.DAT");
   World world;
@@ -44,6 +83,15 @@ void BM_LoadDemoWorld(benchmark::State& state) {
     terrain += objects.size();
   state.counters["terrain_objects"] = static_cast<double>(terrain);
 }
+
+void BM_LoadDemoWorld(benchmark::State& state) {
+  LoadWorldRepeatedly(state, DemoWorldDir());
+}
 BENCHMARK(BM_LoadDemoWorld)->Unit(benchmark::kMillisecond);
+
+void BM_LoadFullWorld(benchmark::State& state) {
+  LoadWorldRepeatedly(state, FullWorldDir());
+}
+BENCHMARK(BM_LoadFullWorld)->Unit(benchmark::kMillisecond);
 
 }  // namespace

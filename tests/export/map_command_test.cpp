@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "tests/export/map_fixture.h"
 #include "tests/export/png_decode.h"
 #include "tests/support/temp_dir.h"
+#include "world/game_files.h"
 
 namespace {
 
@@ -193,6 +195,99 @@ TEST(MapCommand, TheWholeWorldIsOneValidPicture) {
   EXPECT_EQ(png.colour_type, 3);
   EXPECT_EQ(mismatch, "");
   EXPECT_EQ(compared, 12 * kBandRows);
+}
+
+// A small game with every layer of objects: ground, one object shape, fixed
+// objects (one at lift 6), start objects in INITGAME.DAT and other objects
+// in a saved game's GAMEDAT folder.
+void WriteObjectGame(const std::string& dir) {
+  GameWorld game;
+  std::array<std::uint8_t, 64> ground{};
+  for (int i = 0; i < 64; ++i)
+    ground[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(16 + i % 5 + i / 13);
+  game.shapes.assign(151, "");
+  game.shapes[0] = GroundShapeRecord({ground});
+  ObjectFrame frame;
+  frame.width_px = 20;
+  frame.height_px = 28;
+  frame.hot_x = 19;
+  frame.hot_y = 27;
+  for (int y = 0; y < frame.height_px; ++y)
+    for (int x = 0; x < frame.width_px; ++x)
+      frame.pixels.push_back(static_cast<std::uint8_t>((x + y) % 9 == 0 ? 0 : 100 + (x * y) % 50));
+  game.shapes[150] = ObjectShapeRecord({frame});
+  game.chunks.push_back(ChunkPattern{});
+  for (std::uint16_t& word : game.chunks[0])
+    word = TileWord(0, 0);
+  std::string palette;
+  for (int i = 0; i < 768; ++i)
+    palette.push_back(static_cast<char>((i * 7) % 64));
+  game.palettes = {palette};
+  game.shape_info.resize(151);
+  game.shape_info[150].x_tiles = 2;
+  game.shape_info[150].y_tiles = 3;
+  game.shape_info[150].height_lifts = 2;
+  game.fixed_objects.resize(144);
+  game.fixed_objects[0] = {{0, 5, 5, 0, 150, 0}, {1, 3, 9, 6, 150, 0}, {17, 8, 2, 1, 150, 0}};
+  game.game_objects.resize(144);
+  GameObjectRecord start;
+  start.x = 12;
+  start.y = 20;
+  start.shape = 150;
+  game.game_objects[0] = {start};
+  ASSERT_TRUE(WriteGameDirectory(dir, game));
+  std::filesystem::create_directory(dir + "/gamedat");
+  GameObjectRecord saved = start;
+  saved.x = 40;
+  saved.y = 7;
+  saved.lift = 2;
+  WriteFileBytes(dir + "/gamedat/u7ireg00", GameObjectFileBytes({saved}));
+}
+
+// The game's objects from INITGAME.DAT or from a saved game, and the roofs:
+// each export is the renderer's picture of the world loaded the same way.
+TEST(MapCommand, GameObjectsAndRoofsAreTheRenderersToo) {
+  TempDir dir;
+  WriteObjectGame("game");
+  struct Case {
+    const char* arguments;  // around GAME_DIR ("game")
+    bool game_objects;
+    const char* gamedat;
+    int roof_lift;
+  };
+  const Case cases[] = {
+      {"game", false, "", kAllRoofs},
+      {"game --game-objects", true, "", kAllRoofs},
+      {"game --game-objects game/gamedat", true, "game/gamedat", kAllRoofs},
+      {"--game-objects=game/gamedat game", true, "game/gamedat", kAllRoofs},
+      {"--game-objects game", true, "", kAllRoofs},
+      {"game --roofs 5", false, "", 5},
+      {"game --roofs all", false, "", kAllRoofs},
+  };
+  std::set<std::vector<std::uint8_t>> pictures;
+  const RenderRect rect = {0, 0, 512, 320};
+  for (const Case& c : cases) {
+    const ProgramRun run = RunMap(std::string(c.arguments) + " -o out.png --region 0,0,64,40");
+    ASSERT_TRUE(run.exited && run.status == 0) << c.arguments << ": " << run.err;
+    WorldLoadOptions load;
+    load.game_objects = c.game_objects;
+    load.gamedat_dir = c.gamedat;
+    World world;
+    std::string error;
+    ASSERT_TRUE(LoadWorld("game", load, &world, &error)) << error;
+    RenderOptions options;
+    options.game_objects = c.game_objects;
+    options.roof_lift = c.roof_lift;
+    std::vector<std::uint8_t> expected(512 * 320);
+    ASSERT_TRUE(RenderRegion(world, options, rect, expected.data(), 512, &error)) << error;
+    EXPECT_EQ(PngCheckProblems("out.png"), "") << c.arguments;
+    DecodedPng png;
+    ASSERT_TRUE(DecodePngFile("out.png", &png, &error)) << c.arguments << ": " << error;
+    EXPECT_EQ(FirstPixelDifference(png.pixels, expected, 512, 1), "") << c.arguments;
+    pictures.insert(png.pixels);
+  }
+  // Without objects, with the start objects, with the saved ones, under roofs.
+  EXPECT_EQ(pictures.size(), 4u);
 }
 
 TEST(MapCommand, UsageErrorsEndWithStatusTwoAndWriteNothing) {

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -168,24 +169,48 @@ TEST(PngWriter, StripsOfEveryFilterDecodeToTheirPixels) {
   }
 }
 
-// The choice of filter per strip: smooth rows take a predicting filter and
-// come out much smaller than unfiltered, and a paletted image stays unfiltered.
-TEST(PngWriter, AutomaticFiltersBeatNoneOnSmoothRgb) {
-  PngFormat format;
-  format.width_px = 512;
-  format.height_px = 512;
-  format.colour = PngColour::kRgb;
-  std::vector<std::uint8_t> pixels;
-  for (int y = 0; y < format.height_px; ++y)
-    for (int x = 0; x < format.width_px; ++x)
-      for (int c = 0; c < 3; ++c)
-        pixels.push_back(static_cast<std::uint8_t>(x * (c + 1) + y * (3 - c) + (x * y) / 97));
-  std::vector<std::uint8_t> automatic, none;
-  std::string error;
-  ASSERT_TRUE(EncodePng(format, pixels.data(), PngRowBytes(format), &automatic, &error));
-  format.filter = PngFilter::kNone;
-  ASSERT_TRUE(EncodePng(format, pixels.data(), PngRowBytes(format), &none, &error));
-  EXPECT_LT(automatic.size() * 3, none.size());
+// The choice of filter per strip, an estimate made at the fastest level,
+// comes out within a tenth of the best single filter, on a smooth picture
+// (where predicting wins by far) and on one of repeated noisy tiles (where
+// the filters are close).
+TEST(PngWriter, AutomaticFiltersAreAsGoodAsTheBest) {
+  struct Case {
+    const char* what;
+    std::uint8_t (*pixel)(int x, int y, int c);
+  };
+  const Case cases[] = {
+      {"smooth",
+       [](int x, int y, int c) {
+         return static_cast<std::uint8_t>(x * (c + 1) + y * (3 - c) + (x * y) / 97);
+       }},
+      {"noisy tiles",
+       [](int x, int y, int c) {
+         const unsigned v = static_cast<unsigned>((x % 8) * 131 + (y % 8) * 71 + c * 29);
+         return static_cast<std::uint8_t>((v * 2654435761u) >> 24);
+       }},
+  };
+  for (const Case& c : cases) {
+    PngFormat format;
+    format.width_px = 384;
+    format.height_px = 256;
+    format.colour = PngColour::kRgb;
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < format.height_px; ++y)
+      for (int x = 0; x < format.width_px; ++x)
+        for (int channel = 0; channel < 3; ++channel)
+          pixels.push_back(c.pixel(x, y, channel));
+    std::size_t best = SIZE_MAX, automatic = 0;
+    for (PngFilter filter :
+         {PngFilter::kAuto, PngFilter::kNone, PngFilter::kSub, PngFilter::kUp, PngFilter::kPaeth}) {
+      format.filter = filter;
+      std::vector<std::uint8_t> bytes;
+      std::string error;
+      ASSERT_TRUE(EncodePng(format, pixels.data(), PngRowBytes(format), &bytes, &error)) << error;
+      (filter == PngFilter::kAuto ? automatic : best) =
+          filter == PngFilter::kAuto ? bytes.size() : std::min(best, bytes.size());
+    }
+    EXPECT_LE(automatic, best + best / 10) << c.what;
+  }
 }
 
 // A sink that holds up the first strip's write: the workers may run ahead by

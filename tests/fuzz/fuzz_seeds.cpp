@@ -1,9 +1,11 @@
 #include "tests/fuzz/fuzz_seeds.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "tests/fuzz/vl_reference.h"
 #include "tools/demo_palette.h"
+#include "tools/demo_world.h"
 #include "world/game_files.h"
 
 namespace {
@@ -183,7 +185,10 @@ WorldSeedFiles SmallWorldFiles() {
   GameObjectRecord chest{0x21, 0x43, 151, 0, 2, 0, 12, {}, {}};
   chest.contents = {GameObjectRecord{3, 4, 150, 1, 0, 0, 6, {}, {}}};
   GameObjectRecord special, index;
-  special.raw = std::string("\xFF\x01\x02\x00" "ab", 6);
+  special.raw = std::string(
+      "\xFF\x01\x02\x00"
+      "ab",
+      6);
   index.raw = std::string("\x02\x05\x00", 3);
   const std::vector<GameObjectRecord> ireg = {
       GameObjectRecord{0x10, 0xF0, 150, 33, 15, 0, 6, {}, {}},
@@ -214,20 +219,75 @@ WorldSeedFiles SmallWorldFiles() {
   return files;
 }
 
+// Pieces of the demo world small enough for a fuzzer's input: a few of its
+// object shapes (kept at their numbers), patterns with terrain objects, its
+// TFA.DAT and XFORM.TBL, and the objects of one superchunk.
+WorldSeedFiles DemoWorldFiles() {
+  const GameWorld demo = BuildDemoWorld();
+  WorldSeedFiles files;
+  std::vector<std::string> shapes(demo.shapes.size());
+  std::size_t shape_bytes = 0;
+  for (std::size_t s = 0; s < demo.shapes.size(); ++s) {
+    const bool object = s >= 150 && !demo.shapes[s].empty();
+    if ((s == 0 || object) && shape_bytes + demo.shapes[s].size() <= 4000) {
+      shapes[s] = demo.shapes[s];
+      shape_bytes += shapes[s].size();
+    }
+  }
+  files.shapes = FlexArchive("demo shapes", shapes);
+  GameWorld patterns;
+  for (const ChunkPattern& pattern : demo.chunks) {
+    const bool terrain = std::any_of(pattern.begin(), pattern.end(), [&](std::uint16_t word) {
+      return (word & 0x3FF) >= 150 && !shapes[word & 0x3FF].empty();
+    });
+    if (terrain && patterns.chunks.size() < 2)
+      patterns.chunks.push_back(pattern);
+  }
+  if (patterns.chunks.empty())
+    patterns.chunks.push_back(demo.chunks.front());
+  files.chunks = ChunkFileBytes(patterns);
+  files.tfa = ShapeInfoFileBytes(demo.shape_info);
+  // The superchunk with the most objects whose files stay small.
+  std::size_t best = 0, best_count = 0;
+  for (std::size_t s = 0; s < demo.fixed_objects.size(); ++s) {
+    const std::size_t count = demo.fixed_objects[s].size();
+    if (count > best_count && count * 4 <= 2500) {
+      best = s;
+      best_count = count;
+    }
+  }
+  files.ifix =
+      FixedObjectFileBytes(best < demo.fixed_objects.size() ? demo.fixed_objects[best]
+                                                            : std::vector<FixedObjectRecord>{});
+  std::vector<GameObjectRecord> game;
+  for (const auto& records : demo.game_objects) {
+    if (GameObjectFileBytes(records).size() <= 1500 && records.size() > game.size())
+      game = records;
+  }
+  files.ireg = GameObjectFileBytes(game);
+  files.initgame =
+      InitGameBytes({{SuperchunkFileName("U7IREG", static_cast<int>(best)), files.ireg}});
+  files.xform =
+      XformFileBytes(demo.xform.empty() ? std::vector<XformTable>(kXformTables) : demo.xform);
+  return files;
+}
+
 std::vector<std::string> WorldShapesSeeds() {
   const WorldSeedFiles files = SmallWorldFiles();
   std::string overlapping = files.shapes;
   overlapping.resize(overlapping.size() - 20);
-  return {files.shapes, overlapping, FlexArchive("one", {ObjectShapeRecord({})}), files.chunks};
+  return {files.shapes, overlapping, FlexArchive("one", {ObjectShapeRecord({})}), files.chunks,
+          DemoWorldFiles().shapes};
 }
 
 std::vector<std::string> WorldObjectsSeeds() {
-  const WorldSeedFiles files = SmallWorldFiles();
   std::vector<std::string> seeds;
-  for (const std::string* file :
-       {&files.ifix, &files.ireg, &files.initgame, &files.xform, &files.chunks, &files.tfa}) {
-    seeds.push_back(std::string(1, '\x1a') + *file);
-    seeds.push_back(std::string(1, '\x8f') + file->substr(0, file->size() / 2));
+  for (const WorldSeedFiles& files : {SmallWorldFiles(), DemoWorldFiles()}) {
+    for (const std::string* file :
+         {&files.ifix, &files.ireg, &files.initgame, &files.xform, &files.chunks, &files.tfa}) {
+      seeds.push_back(std::string(1, '\x1a') + *file);
+      seeds.push_back(std::string(1, '\x8f') + file->substr(0, file->size() / 2));
+    }
   }
   return seeds;
 }
@@ -249,7 +309,7 @@ std::vector<std::string> WorldLoadSeeds() {
   cut.initgame.resize(cut.initgame.size() - 5);
   cut.xform.resize(300);
   return {WorldLoadInput(files, 0, 3), WorldLoadInput(files, 128 + 1, 7),
-          WorldLoadInput(cut, 200, 1)};
+          WorldLoadInput(cut, 200, 1), WorldLoadInput(DemoWorldFiles(), 128, 5)};
 }
 
 std::vector<std::string> PalettesFlxSeeds() {

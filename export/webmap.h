@@ -1,0 +1,76 @@
+// A zoomable map of the world as a folder of static files: for each layer a
+// pyramid of 256 x 256 PNG tiles under LAYER/z/x/y.png, from the whole world
+// in one tile (level 0, 1:128) to 1:1 (level 7, 96 x 96 tiles), and the page
+// that shows them (index.html, its script and style, and Leaflet), which
+// opens from disk with no server and no network.
+//
+// Each 2,048-pixel square of the world is drawn once at 1:1; every smaller
+// scale is made from exact sums of those pixels, so a tile equals the
+// renderer's own picture of its region at its scale.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "world/world.h"
+
+constexpr int kWebmapTilePx = 256;
+constexpr int kWebmapMaxLevel = 7;  // 1:1
+constexpr int kWebmapLayerCount = 3;
+
+struct WebmapLayer {
+  const char* name;   // its folder, and its word in the page's address
+  const char* title;  // in the page's layer switch
+  bool objects;       // false: the ground alone, as the viewer shows it
+  int roof_lift;
+};
+extern const WebmapLayer kWebmapLayers[kWebmapLayerCount];
+
+// The colour of the tiles' part beyond the world's edge (only the tiles of
+// levels 0 and 1 reach past it) and of the page behind the map.
+constexpr std::uint8_t kWebmapBackground[3] = {0x1c, 0x1f, 0x24};
+
+// The file that marks a folder as a web map, so that writing one again may
+// replace it: any other existing folder is refused.
+constexpr const char* kWebmapMarker = ".vantrel-webmap";
+
+// World pixels along each side of one tile pixel at a level: 128 at 0, 1 at 7.
+inline int WebmapScale(int level) {
+  return 1 << (kWebmapMaxLevel - level);
+}
+// Tiles along each side of the world at a level: 1, 2, 3, 6, 12, 24, 48, 96.
+inline int WebmapTilesAcross(int level) {
+  const int px = kWorldPixels / WebmapScale(level);
+  return (px + kWebmapTilePx - 1) / kWebmapTilePx;
+}
+
+struct WebmapOptions {
+  bool game_objects = false;  // draw the world's game objects too (it must have them)
+  int palette = 0;            // entry of the world's palettes
+  int threads = 0;            // 0: one per core
+  std::string title;          // the page's title; "" for a plain one
+  // Called as tiles are finished, from the worker threads one at a time.
+  std::function<void(std::int64_t tiles_done, std::int64_t tiles_total)> progress;
+  // Set from elsewhere (a signal handler) to stop early; nothing is left behind.
+  const std::atomic<bool>* cancel = nullptr;
+};
+
+struct WebmapResult {
+  std::int64_t tiles = 0;       // tile names in the pyramids
+  std::int64_t tile_files = 0;  // distinct files among them (one-colour tiles share one)
+  std::int64_t tile_bytes = 0;  // the size of those files
+  std::int64_t page_bytes = 0;  // the page, its script and style, and Leaflet
+};
+
+// Writes the web map of world into out_dir. It is built in a new folder beside
+// out_dir and put in its place when complete, so out_dir is either the whole
+// new map or what it was before. An out_dir that exists must be an empty
+// folder or an earlier web map. Answers true, or false with a message in error
+// (cancelled: "cancelled").
+bool WriteWebmap(const World& world, const WebmapOptions& options, const std::string& out_dir,
+                 WebmapResult* result, std::string* error);
+
+// The total number of tiles WriteWebmap writes.
+std::int64_t WebmapTileCount();

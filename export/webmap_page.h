@@ -1,0 +1,14 @@
+// The files of the web map's page, built into the program from export/page/
+// and Leaflet's own files.
+#pragma once
+
+#include <cstddef>
+
+struct WebmapPageFile {
+  const char* path;  // relative to the map's folder
+  const unsigned char* bytes;
+  std::size_t size;
+};
+
+extern const WebmapPageFile kWebmapPageFiles[];
+extern const std::size_t kWebmapPageFileCount;

@@ -1,0 +1,127 @@
+// Drives a page in the system's headless Chromium through its DevTools
+// protocol, step by step as a plan says, and writes down what it saw.
+//
+//   node drive_page.js NODE_MODULES PLAN.json RESULT.json
+//
+// The plan: { "browser": path, "url": "file:///...", "width": px, "height": px,
+//             "steps": [ step... ] }, a step one of
+//   { "open": "#hash" }             load url + hash, wait for the map's tiles
+//   { "shot": "file.png" }          screenshot of the map, its controls hidden
+//   { "move": [x, y] }              move the mouse; the result holds the readout
+//   { "click": "label text" }       click the control label holding that text
+//   { "key": "ArrowRight" }         focus the map and press a key
+//   { "reload": true }              reload the page, wait for the tiles
+// The result is lines of tab-separated words, line breaks in them written \n:
+//   error TEXT            a console error or an uncaught exception
+//   failed URL WHY        a request that failed
+//   step N hash HASH      the address's hash after step N
+//   step N readout TEXT   the readout after a move
+'use strict';
+
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+
+const [modules, planFile, resultFile] = process.argv.slice(2);
+const puppeteer = require(path.join(modules, 'puppeteer-core'));
+const plan = JSON.parse(fs.readFileSync(planFile, 'utf8'));
+
+// Every tile of the map's layers loaded, and two frames drawn since.
+async function settle(page) {
+  await page.waitForFunction(() => {
+    const tiles = Array.from(document.querySelectorAll('img.leaflet-tile'));
+    return tiles.length > 0 &&
+        tiles.every((t) => t.complete && t.naturalWidth > 0 &&
+                           t.classList.contains('leaflet-tile-loaded'));
+  }, { timeout: 20000, polling: 50 });
+  await page.evaluate(() => new Promise((done) => {
+    requestAnimationFrame(() => requestAnimationFrame(done));
+  }));
+}
+
+async function main() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vantrel-chromium-'));
+  const args = [
+    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--force-color-profile=srgb', '--hide-scrollbars', '--user-data-dir=' + profile,
+  ];
+  // The sandbox needs user namespaces that root (a container's root, too) does not get.
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const result = { errors: [], failed: [], steps: [] };
+  const browser = await puppeteer.launch({
+    executablePath: plan.browser,
+    headless: true,
+    args,
+    defaultViewport: { width: plan.width, height: plan.height, deviceScaleFactor: 1 },
+  });
+  try {
+    const page = await browser.newPage();
+    await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+    page.on('console', (m) => {
+      if (m.type() === 'error') result.errors.push(m.text());
+    });
+    page.on('pageerror', (e) => result.errors.push(String(e)));
+    page.on('requestfailed', (r) => result.failed.push(r.url() + ' ' + r.failure()?.errorText));
+    page.on('response', (r) => {
+      if (r.status() >= 400) result.failed.push(r.url() + ' ' + r.status());
+    });
+    for (const step of plan.steps) {
+      const seen = {};
+      if (step.open !== undefined) {
+        await page.goto(plan.url + step.open, { waitUntil: 'load' });
+        await settle(page);
+      } else if (step.shot) {
+        await page.addStyleTag({ content: '.leaflet-control-container{visibility:hidden}' });
+        await page.evaluate(() => new Promise((done) => requestAnimationFrame(done)));
+        await page.screenshot({ path: step.shot, type: 'png' });
+        await page.evaluate(() => {
+          document.querySelectorAll('style').forEach((s) => {
+            if (s.textContent.includes('.leaflet-control-container')) s.remove();
+          });
+        });
+      } else if (step.move) {
+        await page.mouse.move(step.move[0], step.move[1]);
+        seen.readout = await page.$eval('#readout', (e) => e.textContent);
+      } else if (step.click) {
+        const labels = await page.$$('.leaflet-control-layers label');
+        let clicked = false;
+        for (const label of labels) {
+          const words = await label.evaluate((e) => e.textContent.trim());
+          if (words === step.click) {
+            await label.click();
+            clicked = true;
+            break;
+          }
+        }
+        if (!clicked) throw new Error('no control labelled ' + step.click);
+        await settle(page);
+      } else if (step.key) {
+        await page.focus('#map');
+        await page.keyboard.press(step.key);
+        await settle(page);
+      } else if (step.reload) {
+        await page.reload({ waitUntil: 'load' });
+        await settle(page);
+      }
+      seen.hash = await page.evaluate(() => location.hash);
+      result.steps.push(seen);
+    }
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  const clean = (t) => String(t).replace(/\\/g, '\\\\').replace(/\n/g, '\\n').replace(/\t/g, ' ');
+  const lines = [];
+  result.errors.forEach((e) => lines.push('error\t' + clean(e)));
+  result.failed.forEach((f) => lines.push('failed\t' + clean(f)));
+  result.steps.forEach((seen, i) => {
+    for (const key of Object.keys(seen)) lines.push(['step', i, key, clean(seen[key])].join('\t'));
+  });
+  fs.writeFileSync(resultFile, lines.join('\n') + '\n');
+}
+
+main().catch((e) => {
+  console.error(e && e.stack ? e.stack : String(e));
+  process.exit(1);
+});

@@ -1,0 +1,49 @@
+// vantrel-tool webmap as a user runs it: usage errors, a game that cannot be
+// read, and an interrupted run, which leaves nothing behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(WebmapCommand, RefusesWhatItCannotDoBeforeWritingAnything) {
+  TempDir temp;
+  struct Case {
+    const char* command_line;
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"webmap", 2, "which game directory?"},
+      {"webmap nowhere", 2, "which folder to write?"},
+      {"webmap nowhere -o map --threads 0", 2, "--threads needs a number"},
+      {"webmap nowhere -o map --palette night", 2, "--palette needs a number"},
+      {"webmap nowhere -o map --game-objects=", 2, "needs a GAMEDAT folder"},
+      {"webmap nowhere -o map --roofs 5", 2, "unknown option --roofs"},
+      {"webmap nowhere extra -o map", 2, "unexpected argument 'extra'"},
+      {"webmap nowhere -o map", 1, "nowhere"},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = RunVantrelTool(c.command_line);
+    EXPECT_EQ(run.status, c.status) << c.command_line << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << c.command_line << "\n" << run.err;
+    EXPECT_TRUE(fs::is_empty(temp.path())) << c.command_line;
+  }
+}
+
+TEST(WebmapCommand, AnInterruptedRunEndsAtOnceAndLeavesNothing) {
+  TempDir temp;
+  const std::string script = "\"$0\" webmap \"$1\" -o map --quiet & sleep 1; kill -INT $!; wait $!";
+  const ProgramRun run =
+      RunProgram({"/bin/sh", "-c", script, ToolProgram(), BuiltProgram("run/demo")}, "", {}, 10000);
+  EXPECT_EQ(run.status, 130) << run.err;
+  EXPECT_NE(run.err.find("interrupted"), std::string::npos) << run.err;
+  EXPECT_TRUE(fs::is_empty(temp.path()));
+}
+
+}  // namespace

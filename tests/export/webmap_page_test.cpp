@@ -1,0 +1,251 @@
+// The demo world's web map opened from disk in headless Chromium, driven
+// through its DevTools protocol: the map's pixels at views set by the address,
+// the readout under the pointer, the layer switch and the grids, the keyboard,
+// and a reload that keeps the view; no console error and no failed request.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/export/png_decode.h"
+#include "tests/export/webmap_demo.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480;
+constexpr int kRoofs = 0, kGround = 2;
+
+// A program on the PATH, or "".
+std::string FindProgram(const std::vector<std::string>& names) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');)
+    for (const std::string& name : names)
+      if (::access((dir + "/" + name).c_str(), X_OK) == 0)
+        return dir + "/" + name;
+  return "";
+}
+
+struct PageRun {
+  std::vector<std::string> errors;
+  std::vector<std::string> failed;
+  std::map<int, std::string> hashes;    // by step
+  std::map<int, std::string> readouts;  // by step
+};
+
+std::string Unescape(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size()) {
+      out += text[i + 1] == 'n' ? '\n' : text[i + 1];
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// The map's pixels of a screenshot, RGB.
+std::vector<std::uint8_t> Shot(const std::string& path) {
+  DecodedPng png;
+  std::string error;
+  EXPECT_TRUE(DecodePngFile(path, &png, &error)) << path << ": " << error;
+  EXPECT_EQ(png.width_px, kWidth);
+  EXPECT_EQ(png.height_px, kHeight);
+  EXPECT_EQ(png.colour_type, 2);
+  return png.pixels;
+}
+
+// Each pixel of a picture as a factor x factor square.
+std::vector<std::uint8_t> Enlarge(const std::vector<std::uint8_t>& rgb, int width, int height,
+                                  int factor) {
+  std::vector<std::uint8_t> out;
+  for (int y = 0; y < height * factor; ++y)
+    for (int x = 0; x < width * factor; ++x)
+      for (int c = 0; c < 3; ++c)
+        out.push_back(rgb[(static_cast<std::size_t>(y / factor) * width + x / factor) * 3 + c]);
+  return out;
+}
+
+// The part of a kWidth-wide picture in x0 <= x < x1, y0 <= y < y1.
+std::vector<std::uint8_t> Crop(const std::vector<std::uint8_t>& rgb, int x0, int y0, int x1,
+                               int y1) {
+  std::vector<std::uint8_t> out;
+  for (int y = y0; y < y1; ++y)
+    out.insert(out.end(), rgb.begin() + (static_cast<std::size_t>(y) * kWidth + x0) * 3,
+               rgb.begin() + (static_cast<std::size_t>(y) * kWidth + x1) * 3);
+  return out;
+}
+
+const std::uint8_t* Pixel(const std::vector<std::uint8_t>& rgb, int x, int y) {
+  return &rgb[(static_cast<std::size_t>(y) * kWidth + x) * 3];
+}
+
+class WebmapPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    browser_ = FindProgram({"chromium", "chromium-browser"});
+    node_ = FindProgram({"node", "nodejs"});
+    modules_ = BuiltProgram("tests/browser/node_modules");
+    if (browser_.empty() || node_.empty())
+      GTEST_SKIP() << "no Chromium or no Node.js here (scripts/install-deps installs them)";
+    if (::access((modules_ + "/puppeteer-core/package.json").c_str(), R_OK) != 0)
+      GTEST_SKIP() << "puppeteer-core is not installed: "
+                   << ReadFileBytes(BuiltProgram("tests/browser/npm-install.txt"));
+  }
+
+  // Runs the steps (JSON objects) on the map's page; the shots go into temp_.
+  PageRun Drive(const std::vector<std::string>& steps) {
+    std::string plan = "{\"browser\":\"" + browser_ + "\",\"url\":\"file://" + WebmapDemoDir() +
+                       "/index.html\",\"width\":" + std::to_string(kWidth) +
+                       ",\"height\":" + std::to_string(kHeight) + ",\"steps\":[";
+    for (std::size_t i = 0; i < steps.size(); ++i)
+      plan += (i ? "," : "") + steps[i];
+    plan += "]}";
+    WriteFileBytes(temp_.File("plan.json"), plan);
+    const ProgramRun run = RunProgram({node_, BuiltProgram("tests/browser/drive_page.js"), modules_,
+                                       temp_.File("plan.json"), temp_.File("seen.txt")},
+                                      "", {}, 90000);
+    EXPECT_EQ(run.status, 0) << run.err;
+    PageRun seen;
+    std::stringstream lines(ReadFileBytes(temp_.File("seen.txt")));
+    for (std::string line; std::getline(lines, line);) {
+      std::vector<std::string> words;
+      std::stringstream fields(line);
+      for (std::string word; std::getline(fields, word, '\t');)
+        words.push_back(Unescape(word));
+      if (words.size() == 2 && words[0] == "error")
+        seen.errors.push_back(words[1]);
+      else if (words.size() == 2 && words[0] == "failed")
+        seen.failed.push_back(words[1]);
+      else if (words.size() == 4 && words[2] == "hash")
+        seen.hashes[std::stoi(words[1])] = words[3];
+      else if (words.size() == 4 && words[2] == "readout")
+        seen.readouts[std::stoi(words[1])] = words[3];
+    }
+    return seen;
+  }
+
+  std::string ShotStep(const std::string& name) {
+    return "{\"shot\":\"" + temp_.File(name) + "\"}";
+  }
+
+  TempDir temp_;
+  std::string browser_, node_, modules_;
+};
+
+// Views centred on world tile (1540, 1540), in a 640 x 480 window: at zoom z
+// a tile is 2^z / 16 screen pixels, so the window's top-left corner is the
+// centre's pixel less (320, 240).
+TEST_F(WebmapPage, ShowsTheRenderersPixelsReadsOutThePlaceAndKeepsTheViewInTheAddress) {
+  const std::vector<std::string> steps = {
+      "{\"open\":\"#7/1540/1540/roofs\"}",  // 0: 1:1
+      ShotStep("zoom7.png"),                // 1
+      "{\"open\":\"#5/1540/1540/roofs\"}",  // 2: 1:4
+      ShotStep("zoom5.png"),                // 3
+      "{\"open\":\"#9/1540/1540/roofs\"}",  // 4: 4 screen pixels per world pixel
+      ShotStep("zoom9.png"),                // 5
+      "{\"move\":[191,100]}",               // 6
+      "{\"move\":[192,112]}",               // 7
+      "{\"move\":[600,470]}",               // 8
+      "{\"open\":\"#7/1540/1540/roofs\"}",  // 9
+      "{\"click\":\"Ground only\"}",        // 10
+      ShotStep("ground.png"),               // 11
+      "{\"click\":\"Superchunk grid\"}",    // 12
+      ShotStep("superchunks.png"),          // 13
+      "{\"click\":\"Chunk grid\"}",         // 14
+      ShotStep("grids.png"),                // 15
+      "{\"reload\":true}",                  // 16
+      ShotStep("reloaded.png"),             // 17
+      "{\"key\":\"ArrowRight\"}",           // 18
+  };
+  const PageRun seen = Drive(steps);
+  if (HasFailure())
+    return;
+  EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
+  EXPECT_TRUE(seen.failed.empty()) << seen.failed[0];
+
+  // The map's pixels equal the renderer's at each scale.
+  struct View {
+    const char* shot;
+    int layer;
+    std::vector<std::uint8_t> expected;
+  };
+  const View views[] = {
+      {"zoom7.png", kRoofs, ExpectedRgb(kRoofs, 1, 12000, 12080, kWidth, kHeight)},
+      {"zoom5.png", kRoofs, ExpectedRgb(kRoofs, 4, 2760, 2840, kWidth, kHeight)},
+      {"zoom9.png", kRoofs,
+       Enlarge(ExpectedRgb(kRoofs, 1, 12240, 12260, kWidth / 4, kHeight / 4), kWidth / 4,
+               kHeight / 4, 4)},
+      {"ground.png", kGround, ExpectedRgb(kGround, 1, 12000, 12080, kWidth, kHeight)},
+  };
+  for (const View& v : views)
+    EXPECT_EQ(FirstPixelDifference(Shot(temp_.File(v.shot)), v.expected, kWidth, 3), "") << v.shot;
+
+  // The readout, at zoom 9: screen x is world tile (48,960 + x) / 32.
+  struct Point {
+    int step;
+    const char* readout;
+  };
+  const Point points[] = {
+      {6, "Tile 1535, 1535  (hex 05FF, 05FF)\nChunk 95, 95  of 192 x 192\nSuperchunk 0x41  (65)"},
+      {7, "Tile 1536, 1536  (hex 0600, 0600)\nChunk 96, 96  of 192 x 192\nSuperchunk 0x4E  (78)"},
+      {8, "Tile 1548, 1547  (hex 060C, 060B)\nChunk 96, 96  of 192 x 192\nSuperchunk 0x4E  (78)"},
+  };
+  for (const Point& p : points)
+    EXPECT_EQ(seen.readouts.count(p.step) ? seen.readouts.at(p.step) : "", p.readout)
+        << "step " << p.step;
+
+  // The grids: at zoom 7 the superchunk line at world pixel 12,288 is screen
+  // column 288 and row 208, and chunk lines are 128 pixels apart.
+  const std::vector<std::uint8_t> ground = Shot(temp_.File("ground.png"));
+  const std::vector<std::uint8_t> superchunks = Shot(temp_.File("superchunks.png"));
+  const std::vector<std::uint8_t> grids = Shot(temp_.File("grids.png"));
+  const std::uint8_t line[3] = {0xff, 0xd5, 0x4a};
+  for (int y = 240; y < kHeight; ++y) {
+    ASSERT_TRUE(std::equal(line, line + 3, Pixel(superchunks, 288, y))) << "row " << y;
+    ASSERT_FALSE(std::equal(line, line + 3, Pixel(ground, 288, y))) << "row " << y;
+  }
+  for (int x = 320; x < kWidth; ++x)
+    ASSERT_TRUE(std::equal(line, line + 3, Pixel(superchunks, x, 208))) << "column " << x;
+  // Away from the lines and their labels the land shows as it was.
+  EXPECT_EQ(FirstPixelDifference(Crop(superchunks, 320, 240, kWidth, kHeight),
+                                 Crop(ground, 320, 240, kWidth, kHeight), kWidth - 320, 3),
+            "");
+  EXPECT_EQ(
+      FirstPixelDifference(Crop(superchunks, 0, 0, 280, 200), Crop(ground, 0, 0, 280, 200), 280, 3),
+      "");
+  for (int y = 360; y < 460; ++y)
+    EXPECT_NE(FirstPixelDifference(Crop(grids, 416, y, 417, y + 1),
+                                   Crop(superchunks, 416, y, 417, y + 1), 1, 3),
+              "")
+        << "the chunk line at column 416, row " << y;
+  EXPECT_EQ(FirstPixelDifference(Crop(grids, 470, 354, 540, 460),
+                                 Crop(superchunks, 470, 354, 540, 460), 70, 3),
+            "");
+
+  // The address follows the view; a reload keeps it; the keyboard pans.
+  const std::map<int, std::string> hashes = {
+      {0, "#7/1540/1540/roofs"},
+      {10, "#7/1540/1540/ground"},
+      {14, "#7/1540/1540/ground/chunks+superchunks"},
+      {16, "#7/1540/1540/ground/chunks+superchunks"},
+  };
+  for (const auto& [step, hash] : hashes)
+    EXPECT_EQ(seen.hashes.count(step) ? seen.hashes.at(step) : "", hash) << "step " << step;
+  EXPECT_EQ(FirstPixelDifference(Shot(temp_.File("reloaded.png")), grids, kWidth, 3), "");
+  EXPECT_EQ(seen.hashes.count(18) ? seen.hashes.at(18) : "",
+            "#7/1550/1540/ground/chunks+superchunks")
+      << "the arrow key pans by 80 pixels";
+}
+
+}  // namespace
