@@ -1,5 +1,7 @@
 #include "tools/demo_palette.h"
 
+#include <algorithm>
+
 namespace {
 
 struct Rgb {
@@ -22,9 +24,36 @@ const Rgb kRampAnchors[RAMP_COUNT][3] = {
     {{18, 17, 16}, {34, 32, 30}, {53, 51, 47}},  // paving stone
 };
 
-const Rgb kAccents[ACCENT_COUNT] = {
-    {52, 9, 9}, {61, 55, 12}, {41, 20, 51}, {61, 61, 58}, {23, 14, 6}, {14, 8, 4}, {59, 33, 8},
+// Dark and light ends of the objects' short ramps.
+const Rgb kObjectRampEnds[OBJECT_RAMP_COUNT][2] = {
+    {{22, 6, 4}, {58, 30, 20}},    // roof tiles
+    {{34, 31, 26}, {63, 61, 55}},  // whitewash
+    {{12, 6, 3}, {40, 26, 14}},    // timber
+    {{9, 11, 15}, {34, 38, 44}},   // slate
+    {{28, 10, 2}, {62, 46, 10}},   // autumn leaves
 };
+
+const Rgb kAccents[ACCENT_COUNT] = {
+    {52, 9, 9},   {61, 55, 12}, {41, 20, 51}, {61, 61, 58}, {23, 14, 6},  {14, 8, 4},   {59, 33, 8},
+    {12, 22, 48}, {58, 46, 12}, {16, 17, 19}, {56, 53, 44}, {10, 32, 18}, {63, 52, 22},
+};
+
+// The colour each translucent entry blends in, and how much of it (in 64ths).
+struct Tint {
+  Rgb colour;
+  int cover64;
+};
+
+Tint TranslucentTint(int colour) {
+  const int i = colour - kTranslucentFirst;
+  if (i < kLightLevels)
+    return {{63, 54, 30}, 8 + 4 * i};
+  if (i < kLightLevels + kGlassLevels) {
+    const int g = i - kLightLevels;
+    return {{34 + 5 * g, 46 + 3 * g, 56 + g}, 22 + 6 * g};
+  }
+  return {{2, 3, 6}, 18 + 10 * (i - kLightLevels - kGlassLevels)};
+}
 
 void Put(DemoPaletteBytes* palette, int index, Rgb c) {
   (*palette)[3 * index] = static_cast<std::uint8_t>(c.r);
@@ -55,9 +84,15 @@ DemoPaletteBytes DemoPalette() {
   for (int level = 0; level < kFoamLevels; ++level) {
     Put(&palette, kFoamFirst + level, LerpRgb({40, 50, 56}, {63, 63, 63}, level, kFoamLevels - 1));
   }
-  for (int level = 0; level < kGreyLevels; ++level) {
-    Put(&palette, kGreyFirst + level, {level + 1, level + 1, level + 1});
+  for (int ramp = 0; ramp < OBJECT_RAMP_COUNT; ++ramp) {
+    for (int level = 0; level < kObjectRampLevels; ++level) {
+      Put(&palette, ObjectRampColour(ramp, level),
+          LerpRgb(kObjectRampEnds[ramp][0], kObjectRampEnds[ramp][1], level,
+                  kObjectRampLevels - 1));
+    }
   }
+  for (int colour = kTranslucentFirst; colour <= kLastDrawnColour; ++colour)
+    Put(&palette, colour, TranslucentTint(colour).colour);
   for (int accent = 0; accent < ACCENT_COUNT; ++accent) {
     Put(&palette, kAccentFirst + accent, kAccents[accent]);
   }
@@ -65,4 +100,54 @@ DemoPaletteBytes DemoPalette() {
   return palette;
 }
 
-static_assert(kAccentFirst + ACCENT_COUNT - 1 == kLastDrawnColour, "the colours fill 1 to 254");
+int TranslucentCover64(int colour) {
+  return TranslucentTint(colour).cover64;
+}
+
+DemoPaletteBytes DemoNightPalette() {
+  const DemoPaletteBytes day = DemoPalette();
+  DemoPaletteBytes night = day;
+  for (std::size_t i = 0; i < night.size(); ++i) {
+    const int c = day[i];
+    const int blue_lift = (i % 3 == 2) ? 4 : 0;
+    night[i] = static_cast<std::uint8_t>(std::min(63, c * 2 / 5 + blue_lift));
+  }
+  // Lamplight and flames keep their glow.
+  for (int colour : {static_cast<int>(AccentColour(ACCENT_FLAME)), kTranslucentFirst}) {
+    const int last = colour == kTranslucentFirst ? kTranslucentFirst + kLightLevels - 1 : colour;
+    for (int c = colour; c <= last; ++c) {
+      for (int k = 0; k < 3; ++k)
+        night[3 * c + k] = day[3 * c + k];
+    }
+  }
+  return night;
+}
+
+std::vector<std::array<std::uint8_t, 256>> DemoXformTables(const DemoPaletteBytes& palette) {
+  std::vector<std::array<std::uint8_t, 256>> tables(kTranslucentColours);
+  for (int colour = kTranslucentFirst; colour <= kLastDrawnColour; ++colour) {
+    const int cover = TranslucentCover64(colour);
+    const int tr = palette[3 * colour], tg = palette[3 * colour + 1], tb = palette[3 * colour + 2];
+    std::array<std::uint8_t, 256>& table = tables[static_cast<std::size_t>(254 - colour)];
+    for (int beneath = 0; beneath < 256; ++beneath) {
+      const int r = (palette[3 * beneath] * (64 - cover) + tr * cover) / 64;
+      const int g = (palette[3 * beneath + 1] * (64 - cover) + tg * cover) / 64;
+      const int b = (palette[3 * beneath + 2] * (64 - cover) + tb * cover) / 64;
+      // The nearest opaque colour, by a weighted distance that favours green
+      // as the eye does.
+      int best = 1, best_distance = 1 << 30;
+      for (int c = 1; c < kTranslucentFirst; ++c) {
+        const int dr = palette[3 * c] - r, dg = palette[3 * c + 1] - g, db = palette[3 * c + 2] - b;
+        const int distance = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
+        if (distance < best_distance) {
+          best_distance = distance;
+          best = c;
+        }
+      }
+      table[static_cast<std::size_t>(beneath)] = static_cast<std::uint8_t>(best);
+    }
+  }
+  return tables;
+}
+
+static_assert(kAccentFirst + ACCENT_COUNT == kTranslucentFirst, "the accents end at 237");

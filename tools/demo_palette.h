@@ -1,11 +1,14 @@
 // The demo world's palette: ramps of 16 shades, one per kind of ground, then
-// foam, greys and a few accents. Entry 0 is black and no other entry is;
-// entry 255 is never drawn with, since the viewer leaves that register alone.
+// foam, short ramps of 8 shades for the things built and grown on it, a few
+// accents, and the 17 translucent colours 238 to 254 that a translucent shape
+// draws through XFORM.TBL. Entry 0 is black and no other entry is; entry 255
+// is never drawn with, since the viewer leaves that register alone.
 // Components are 6-bit (0 to 63), as in the game's palettes.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 using DemoPaletteBytes = std::array<std::uint8_t, 768>;
 
@@ -27,10 +30,30 @@ enum DemoRamp {
 constexpr int kRampLevels = 16;
 constexpr int kFoamFirst = 1 + RAMP_COUNT * kRampLevels;  // 8 foam shades, pale to white
 constexpr int kFoamLevels = 8;
-constexpr int kGreyFirst = kFoamFirst + kFoamLevels;  // greys 1 to 63
-constexpr int kGreyLevels = 63;
-constexpr int kAccentFirst = kGreyFirst + kGreyLevels;  // see DemoAccent
+
+// Short ramps for objects: roof tiles, whitewash, timber, slate, autumn leaves.
+enum DemoObjectRamp {
+  OBJECT_ROOF,
+  OBJECT_PLASTER,
+  OBJECT_TIMBER,
+  OBJECT_SLATE,
+  OBJECT_AUTUMN,
+  OBJECT_RAMP_COUNT
+};
+constexpr int kObjectRampFirst = kFoamFirst + kFoamLevels;
+constexpr int kObjectRampLevels = 8;
+constexpr int kAccentFirst = kObjectRampFirst + OBJECT_RAMP_COUNT * kObjectRampLevels;
+
+// The translucent colours: a translucent shape's pixel p from 238 to 254 is
+// drawn through table 254 - p of XFORM.TBL over what lies beneath; the
+// palette gives each the colour it blends in, so that a drawing that ignores
+// translucency still shows something like it.
+constexpr int kTranslucentFirst = 0xEE;
+constexpr int kTranslucentColours = 17;
 constexpr int kLastDrawnColour = 254;
+constexpr int kLightLevels = 8;  // 238 to 245: warm lamplight, faint to strong
+constexpr int kGlassLevels = 6;  // 246 to 251: window glass, clear to glinting
+constexpr int kShadeLevels = 3;  // 252 to 254: shadow, light to deep
 
 enum DemoAccent {
   ACCENT_RED,
@@ -40,6 +63,12 @@ enum DemoAccent {
   ACCENT_BARK,
   ACCENT_DARK_BARK,
   ACCENT_ORANGE,
+  ACCENT_BLUE,
+  ACCENT_GOLD,
+  ACCENT_IRON,
+  ACCENT_LINEN,
+  ACCENT_GREEN,
+  ACCENT_FLAME,
   ACCENT_COUNT
 };
 
@@ -54,9 +83,36 @@ inline std::uint8_t FoamColour(int level) {
   return static_cast<std::uint8_t>(kFoamFirst + level);
 }
 
+inline std::uint8_t ObjectRampColour(int ramp, int level) {
+  level = level < 0 ? 0 : (level >= kObjectRampLevels ? kObjectRampLevels - 1 : level);
+  return static_cast<std::uint8_t>(kObjectRampFirst + ramp * kObjectRampLevels + level);
+}
+
+// Lamplight 0 (faint) to 7, glass 0 (clear) to 5, shade 0 (light) to 2.
+inline std::uint8_t LightColour(int level) {
+  return static_cast<std::uint8_t>(kTranslucentFirst + level);
+}
+inline std::uint8_t GlassColour(int level) {
+  return static_cast<std::uint8_t>(kTranslucentFirst + kLightLevels + level);
+}
+inline std::uint8_t ShadeColour(int level) {
+  return static_cast<std::uint8_t>(kTranslucentFirst + kLightLevels + kGlassLevels + level);
+}
+
+// How strongly translucent colour p (238 to 254) covers what lies beneath,
+// in 64ths.
+int TranslucentCover64(int colour);
+
 inline std::uint8_t AccentColour(int accent) {
   return static_cast<std::uint8_t>(kAccentFirst + accent);
 }
 
 // The bundled palette; also entry 0 (daylight) of the demo world's PALETTES.FLX.
 DemoPaletteBytes DemoPalette();
+
+// Entry 1 of PALETTES.FLX: the same world by night, lamplight still warm.
+DemoPaletteBytes DemoNightPalette();
+
+// XFORM.TBL for a palette: table 254 - p gives, for each colour beneath, the
+// nearest opaque colour to translucent colour p laid over it.
+std::vector<std::array<std::uint8_t, 256>> DemoXformTables(const DemoPaletteBytes& palette);

@@ -9,43 +9,25 @@
 #include <unordered_map>
 #include <utility>
 
+#include "tools/demo_land.h"
+#include "tools/demo_objects.h"
 #include "tools/demo_palette.h"
+#include "tools/demo_parallel.h"
+#include "tools/demo_random.h"
+#include "world/world.h"
 
 namespace {
 
-constexpr int kTiles = kWorldChunks * kChunkTiles;  // tiles along each side of the world
-constexpr std::uint64_t kSeed = 0x7A3C'55E1'0D2B'9F41ull;
+using demo::Hash;
+using demo::House;
+using demo::IsWater;
+using demo::kTiles;
+using demo::Random;
+using demo::Terrain;
+using demo::Town;
+using demo::Unit;
+
 constexpr float kPi = 3.14159265358979f;
-
-// ---------------------------------------------------------------------------
-// Randomness: a hash of a few numbers, and a small sequential generator.
-
-std::uint64_t Mix64(std::uint64_t x) {
-  x ^= x >> 30;
-  x *= 0xBF58476D1CE4E5B9ull;
-  x ^= x >> 27;
-  x *= 0x94D049BB133111EBull;
-  x ^= x >> 31;
-  return x;
-}
-
-std::uint32_t Hash(std::uint32_t a, std::uint32_t b = 0, std::uint32_t c = 0, std::uint32_t d = 0) {
-  std::uint64_t h = Mix64(kSeed ^ a);
-  h = Mix64(h ^ (static_cast<std::uint64_t>(b) << 21) ^ c);
-  h = Mix64(h ^ (static_cast<std::uint64_t>(d) << 7));
-  return static_cast<std::uint32_t>(h >> 16);
-}
-
-// A value from 0 to 1 (exclusive) from a hash.
-float Unit(std::uint32_t h) {
-  return static_cast<float>(h & 0xFFFFFF) / 16777216.0f;
-}
-
-struct Random {
-  std::uint64_t state;
-  std::uint64_t Next() { return Mix64(state += 0x9E3779B97F4A7C15ull); }
-  int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
-};
 
 // ---------------------------------------------------------------------------
 // Terrain: periodic value noise over the corner grid, so that the world joins
@@ -66,7 +48,7 @@ void AddNoiseOctave(std::vector<float>* field, int cell_tiles, float amplitude,
   std::vector<float> weight(cell_tiles);
   for (int i = 0; i < cell_tiles; ++i)
     weight[i] = Smooth(static_cast<float>(i) / cell_tiles);
-  for (int y = 0; y < kTiles; ++y) {
+  demo::ParallelFor(kTiles, [&](int y) {
     const int cy0 = y / cell_tiles, cy1 = (cy0 + 1) % cells;
     const float wy = weight[y % cell_tiles];
     const float* row0 = &lattice[static_cast<std::size_t>(cy0) * cells];
@@ -79,7 +61,7 @@ void AddNoiseOctave(std::vector<float>* field, int cell_tiles, float amplitude,
       const float bottom = row1[cx0] + (row1[cx1] - row1[cx0]) * wx;
       out[x] += amplitude * (top + (bottom - top) * wy);
     }
-  }
+  });
 }
 
 std::vector<float> NoiseField(const std::vector<int>& cell_sizes, std::uint32_t salt) {
@@ -102,25 +84,10 @@ float Quantile(const std::vector<float>& field, float fraction) {
   return sample[at];
 }
 
-struct Terrain {
-  std::vector<std::uint8_t> ground;  // DemoGround by corner: [y * kTiles + x]
-  std::vector<float> height;
-
-  std::uint8_t& At(int x, int y) {
-    x = ((x % kTiles) + kTiles) % kTiles;
-    y = ((y % kTiles) + kTiles) % kTiles;
-    return ground[static_cast<std::size_t>(y) * kTiles + x];
-  }
-};
-
-bool IsWater(int ground) {
-  return ground == GROUND_DEEP || ground == GROUND_SHALLOW;
-}
-
 Terrain ClassifyTerrain() {
   Terrain terrain;
-  terrain.height = NoiseField({768, 384, 192, 96, 48, 24}, 100);
-  const std::vector<float> moisture = NoiseField({384, 192, 96}, 200);
+  terrain.height = NoiseField({768, 384, 192, 96, 48, 24}, demo::SALT_HEIGHT);
+  const std::vector<float> moisture = NoiseField({384, 192, 96}, demo::SALT_MOISTURE);
   const std::vector<float>& height = terrain.height;
   const float deep = Quantile(height, 0.34f), shallow = Quantile(height, 0.42f);
   const float beach = Quantile(height, 0.445f), hills = Quantile(height, 0.85f);
@@ -157,15 +124,9 @@ Terrain ClassifyTerrain() {
 // ---------------------------------------------------------------------------
 // Towns (paved squares on a green) and the roads between them.
 
-struct Town {
-  int x, y, size_tiles;  // top left corner of the square
-  int CentreX() const { return x + size_tiles / 2; }
-  int CentreY() const { return y + size_tiles / 2; }
-};
-
 std::vector<Town> PlaceTowns(Terrain* terrain) {
   constexpr int kTowns = 12, kMargin = 6, kApart = 320;
-  Random random{kSeed ^ 0x70};
+  Random random{demo::kSeed ^ 0x70};
   std::vector<Town> towns;
   for (int attempt = 0; attempt < 20000 && static_cast<int>(towns.size()) < kTowns; ++attempt) {
     Town town{64 + random.Below(kTiles - 160), 64 + random.Below(kTiles - 160),
@@ -186,7 +147,8 @@ std::vector<Town> PlaceTowns(Terrain* terrain) {
     if (!fits)
       continue;
     // The square, on a green that reaches a few tiles around it.
-    const float phase = 6.28f * Unit(Hash(320, static_cast<std::uint32_t>(towns.size())));
+    const float phase =
+        6.28f * Unit(Hash(demo::SALT_TOWN_GREEN, static_cast<std::uint32_t>(towns.size())));
     for (int y = town.y - kMargin; y <= town.y + town.size_tiles + kMargin; ++y) {
       for (int x = town.x - kMargin; x <= town.x + town.size_tiles + kMargin; ++x) {
         const int dx = std::max({town.x - x, 0, x - town.x - town.size_tiles});
@@ -213,7 +175,7 @@ constexpr int kCells = kTiles / kCell;
 
 std::vector<float> RoadCosts(Terrain* terrain) {
   std::vector<float> cost(static_cast<std::size_t>(kCells) * kCells);
-  const std::vector<float> unevenness = NoiseField({192, 96, 48}, 300);
+  const std::vector<float> unevenness = NoiseField({192, 96, 48}, demo::SALT_UNEVENNESS);
   for (int cy = 0; cy < kCells; ++cy) {
     for (int cx = 0; cx < kCells; ++cx) {
       float worst = 1.0f;
@@ -362,9 +324,14 @@ void BuildRoads(Terrain* terrain, const std::vector<Town>& towns) {
   auto cell_of = [](const Town& town) {
     return (town.CentreY() / kCell) * kCells + town.CentreX() / kCell;
   };
-  for (const auto& [a, b] : links) {
-    LayRoad(terrain, FindRoad(cost, cell_of(towns[a]), cell_of(towns[b])));
-  }
+  // The roads are found on the land as it was before any of them, so each
+  // can be found on its own.
+  std::vector<std::vector<int>> paths(links.size());
+  demo::ParallelFor(static_cast<int>(links.size()), [&](int i) {
+    paths[i] = FindRoad(cost, cell_of(towns[links[i].first]), cell_of(towns[links[i].second]));
+  });
+  for (const std::vector<int>& path : paths)
+    LayRoad(terrain, path);
 }
 
 // Where three or more kinds of ground meet at one tile, no transition tile
@@ -373,11 +340,27 @@ void BuildRoads(Terrain* terrain, const std::vector<Town>& towns) {
 // tiles agree with the change. A lowered corner can make another such tile
 // next to it, so this goes over the grid a few times; corners only ever go
 // down. corner(x, y) answers a reference to the kind at that corner.
+//
+// A row of tiles is looked at again only when a corner of it changed since it
+// was last looked at: a tile just looked at shows at most two kinds, and one
+// whose corners have not changed since still does. corner_rows is the number
+// of distinct rows of corners: tiles where the grid wraps around, tiles + 1
+// where it does not.
 template <typename CornerAt>
-void LimitTilesToTwoKinds(int tiles, CornerAt corner_at) {
+void LimitTilesToTwoKinds(int tiles, int corner_rows, CornerAt corner_at) {
+  // When each row of corners was last changed, and each row of tiles last
+  // looked at, counted in rows looked at.
+  std::vector<long> changed_at(static_cast<std::size_t>(corner_rows), 0);
+  std::vector<long> looked_at(static_cast<std::size_t>(tiles), -1);
+  long now = 0;
   for (int pass = 0; pass < 8; ++pass) {
     bool changed = false;
-    for (int y = 0; y < tiles; ++y) {
+    for (int y = 0; y < tiles; ++y, ++now) {
+      const std::size_t top = static_cast<std::size_t>(y % corner_rows),
+                        bottom = static_cast<std::size_t>((y + 1) % corner_rows);
+      if (looked_at[y] >= 0 && changed_at[top] < looked_at[y] && changed_at[bottom] < looked_at[y])
+        continue;
+      looked_at[y] = now;
       for (int x = 0; x < tiles; ++x) {
         std::uint8_t* corner[4] = {&corner_at(x, y), &corner_at(x + 1, y), &corner_at(x, y + 1),
                                    &corner_at(x + 1, y + 1)};
@@ -392,6 +375,7 @@ void LimitTilesToTwoKinds(int tiles, CornerAt corner_at) {
           if (*c != upper)
             *c = static_cast<std::uint8_t>(lower);
         }
+        changed_at[top] = changed_at[bottom] = now;
         changed = true;
       }
     }
@@ -407,7 +391,7 @@ void LimitTilesToTwoKinds(int tiles, CornerAt corner_at) {
 // spread over the 8 x 8 pixels.
 float TileNoise(std::uint32_t salt, int v, int x, int y) {
   auto at = [&](int i, int j) {
-    return 2.0f * Unit(Hash(450, salt, static_cast<std::uint32_t>(v),
+    return 2.0f * Unit(Hash(demo::SALT_TILE_NOISE, salt, static_cast<std::uint32_t>(v),
                             static_cast<std::uint32_t>(j * 3 + i))) -
            1.0f;
   };
@@ -419,105 +403,143 @@ float TileNoise(std::uint32_t salt, int v, int x, int y) {
   return top + (bottom - top) * w;
 }
 
-// The texture of a kind of ground, pixel (x, y) of variant v.
+// The textures of the kinds of ground: pixel (x, y) of variant v, with h a
+// hash of all four and noise -1, 0 or 1 from it.
+
+std::uint8_t WaterTexel(int ground, int v, int x, int y, std::uint32_t h, int noise) {
+  const int ramp = ground == GROUND_DEEP ? RAMP_DEEP : RAMP_SHALLOW;
+  const int base = ground == GROUND_DEEP ? 5 : 8;
+  // A short wave crest with its trough below it.
+  const int crest_y = (v * 3 + 1) % 7, crest_x = (v * 5) % 5;
+  if (y == crest_y && x >= crest_x && x < crest_x + 3)
+    return RampColour(ramp, base + 5);
+  if (y == crest_y + 1 && x >= crest_x + 1 && x < crest_x + 4)
+    return RampColour(ramp, base - 2);
+  return RampColour(ramp, base + (h % 5 == 0 ? noise : 0));
+}
+
+std::uint8_t BeachTexel(std::uint32_t h, int noise) {
+  if (h % 11 == 0)
+    return RampColour(RAMP_SAND, 5);
+  if (h % 13 == 0)
+    return RampColour(RAMP_SAND, 14);
+  return RampColour(RAMP_SAND, 10 + noise);
+}
+
+std::uint8_t SwampTexel(int v, int x, int y, std::uint32_t h, int noise) {
+  if (v % 2 == 0) {
+    const float dx = static_cast<float>(x) - (2.5f + static_cast<float>(v % 3)),
+                dy = (static_cast<float>(y) - (3.0f + static_cast<float>(v % 4) * 0.5f)) * 1.5f;
+    if (dx * dx + dy * dy < 5.0f)
+      return RampColour(RAMP_SHALLOW, 1 + (h % 4 == 0 ? 1 : 0));
+  }
+  if (h % 9 == 0)
+    return RampColour(RAMP_GRASS, 11);
+  return RampColour(RAMP_SWAMP, 7 + noise + static_cast<int>(h % 7 == 0));
+}
+
+std::uint8_t GrassTexel(int v, int x, int y, std::uint32_t h, int noise) {
+  if (v >= 6 &&
+      static_cast<int>(Hash(demo::SALT_FLOWERS, static_cast<std::uint32_t>(v)) % 64) == y * 8 + x) {
+    return AccentColour(v == 6 ? ACCENT_YELLOW : (x % 2 ? ACCENT_RED : ACCENT_WHITE));
+  }
+  if (h % 7 == 0)
+    return RampColour(RAMP_GRASS, 11);
+  if (h % 17 == 0)
+    return RampColour(RAMP_GRASS, 4);
+  return RampColour(RAMP_GRASS, 8 + noise);
+}
+
+// Tree crowns lit from the top left: one large crown, or two small ones.
+std::uint8_t ForestTexel(int v, int x, int y, std::uint32_t h, int noise) {
+  const std::uint32_t t = Hash(demo::SALT_CROWNS, static_cast<std::uint32_t>(v));
+  const int crowns = v % 3 == 2 ? 2 : 1;
+  for (int k = 0; k < crowns; ++k) {
+    const float radius = crowns == 1 ? 2.8f + 0.9f * Unit(t) : 1.9f + 0.4f * Unit(t >> 4);
+    const float cx = crowns == 1 ? 2.8f + 1.6f * Unit(t >> 8) : (k == 0 ? 2.0f : 5.2f);
+    const float cy =
+        crowns == 1 ? 2.8f + 1.6f * Unit(t >> 12) : (k == 0 ? 2.2f + Unit(t >> 12) : 5.0f);
+    const float dx = static_cast<float>(x) - cx, dy = static_cast<float>(y) - cy;
+    if (dx * dx + dy * dy > radius * radius)
+      continue;
+    const float light = -(dx + dy) / (2.0f * radius);  // -1 .. 1
+    return RampColour(RAMP_FOREST, 8 + static_cast<int>(std::lround(light * 4.0f)) + noise);
+  }
+  if (h % 5 == 0)
+    return RampColour(RAMP_GRASS, 4);
+  return RampColour(RAMP_FOREST, 1 + static_cast<int>(h % 3));
+}
+
+std::uint8_t HillsTexel(int v, int x, int y, std::uint32_t h, int noise) {
+  if (h % 23 == 0)
+    return RampColour(RAMP_ROCK, 9);
+  const float blotch = TileNoise(1, v, x, y);
+  return RampColour(RAMP_HILLS,
+                    8 + static_cast<int>(std::lround(1.6f * blotch)) + (h % 4 == 0 ? noise : 0));
+}
+
+// Broken rock: lit knobs and dark clefts.
+std::uint8_t MountainTexel(int v, int x, int y, std::uint32_t h, int noise) {
+  const float rock = TileNoise(2, v, x, y) + 0.5f * TileNoise(3, v, (x * 2) % 8, (y * 2) % 8);
+  if (rock < -0.75f)
+    return RampColour(RAMP_ROCK, 2 + static_cast<int>(h % 2));
+  return RampColour(RAMP_ROCK,
+                    8 + static_cast<int>(std::lround(3.0f * rock)) + (h % 3 == 0 ? noise : 0));
+}
+
+std::uint8_t SnowTexel(std::uint32_t h, int noise) {
+  if (h % 9 == 0)
+    return RampColour(RAMP_SNOW, 6);
+  return RampColour(RAMP_SNOW, 12 + noise);
+}
+
+std::uint8_t RoadTexel(std::uint32_t h, int noise) {
+  if (h % 13 == 0)
+    return RampColour(RAMP_DIRT, 12);
+  if (h % 17 == 0)
+    return RampColour(RAMP_DIRT, 4);
+  return RampColour(RAMP_DIRT, 8 + noise);
+}
+
+// Cobbles of 4 x 4 pixels, every other row shifted by two.
+std::uint8_t PavedTexel(int v, int x, int y) {
+  const int bx = (x + ((y / 4) % 2) * 2) % 4, by = y % 4;
+  if (bx == 0 || by == 0)
+    return RampColour(RAMP_STONE, 4);
+  const int block = (x + ((y / 4) % 2) * 2) / 4 + 3 * (y / 4);
+  const int shade = static_cast<int>(
+      Hash(demo::SALT_COBBLES, static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(block)) %
+      4);
+  return RampColour(RAMP_STONE, 8 + shade + (bx == 1 && by == 1 ? 2 : 0));
+}
+
 std::uint8_t Texel(int ground, int v, int x, int y) {
   const std::uint32_t h =
-      Hash(400 + static_cast<std::uint32_t>(ground), static_cast<std::uint32_t>(v),
+      Hash(demo::SALT_TEXEL + static_cast<std::uint32_t>(ground), static_cast<std::uint32_t>(v),
            static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
   const int noise = static_cast<int>(h % 3) - 1;
   switch (ground) {
     case GROUND_DEEP:
-    case GROUND_SHALLOW: {
-      const int ramp = ground == GROUND_DEEP ? RAMP_DEEP : RAMP_SHALLOW;
-      const int base = ground == GROUND_DEEP ? 5 : 8;
-      // A short wave crest with its trough below it.
-      const int crest_y = (v * 3 + 1) % 7, crest_x = (v * 5) % 5;
-      if (y == crest_y && x >= crest_x && x < crest_x + 3)
-        return RampColour(ramp, base + 5);
-      if (y == crest_y + 1 && x >= crest_x + 1 && x < crest_x + 4)
-        return RampColour(ramp, base - 2);
-      return RampColour(ramp, base + (h % 5 == 0 ? noise : 0));
-    }
+    case GROUND_SHALLOW:
+      return WaterTexel(ground, v, x, y, h, noise);
     case GROUND_BEACH:
-      if (h % 11 == 0)
-        return RampColour(RAMP_SAND, 5);
-      if (h % 13 == 0)
-        return RampColour(RAMP_SAND, 14);
-      return RampColour(RAMP_SAND, 10 + noise);
-    case GROUND_SWAMP: {
-      if (v % 2 == 0) {
-        const float dx = static_cast<float>(x) - (2.5f + static_cast<float>(v % 3)),
-                    dy = (static_cast<float>(y) - (3.0f + static_cast<float>(v % 4) * 0.5f)) * 1.5f;
-        if (dx * dx + dy * dy < 5.0f)
-          return RampColour(RAMP_SHALLOW, 1 + (h % 4 == 0 ? 1 : 0));
-      }
-      if (h % 9 == 0)
-        return RampColour(RAMP_GRASS, 11);
-      return RampColour(RAMP_SWAMP, 7 + noise + static_cast<int>(h % 7 == 0));
-    }
+      return BeachTexel(h, noise);
+    case GROUND_SWAMP:
+      return SwampTexel(v, x, y, h, noise);
     case GROUND_GRASS:
-      if (v >= 6 && static_cast<int>(Hash(410, static_cast<std::uint32_t>(v)) % 64) == y * 8 + x) {
-        return AccentColour(v == 6 ? ACCENT_YELLOW : (x % 2 ? ACCENT_RED : ACCENT_WHITE));
-      }
-      if (h % 7 == 0)
-        return RampColour(RAMP_GRASS, 11);
-      if (h % 17 == 0)
-        return RampColour(RAMP_GRASS, 4);
-      return RampColour(RAMP_GRASS, 8 + noise);
-    case GROUND_FOREST: {
-      // Tree crowns lit from the top left: one large crown, or two small ones.
-      const std::uint32_t t = Hash(440, static_cast<std::uint32_t>(v));
-      const int crowns = v % 3 == 2 ? 2 : 1;
-      for (int k = 0; k < crowns; ++k) {
-        const float radius = crowns == 1 ? 2.8f + 0.9f * Unit(t) : 1.9f + 0.4f * Unit(t >> 4);
-        const float cx = crowns == 1 ? 2.8f + 1.6f * Unit(t >> 8) : (k == 0 ? 2.0f : 5.2f);
-        const float cy =
-            crowns == 1 ? 2.8f + 1.6f * Unit(t >> 12) : (k == 0 ? 2.2f + Unit(t >> 12) : 5.0f);
-        const float dx = static_cast<float>(x) - cx, dy = static_cast<float>(y) - cy;
-        if (dx * dx + dy * dy > radius * radius)
-          continue;
-        const float light = -(dx + dy) / (2.0f * radius);  // -1 .. 1
-        return RampColour(RAMP_FOREST, 8 + static_cast<int>(std::lround(light * 4.0f)) + noise);
-      }
-      if (h % 5 == 0)
-        return RampColour(RAMP_GRASS, 4);
-      return RampColour(RAMP_FOREST, 1 + static_cast<int>(h % 3));
-    }
-    case GROUND_HILLS: {
-      if (h % 23 == 0)
-        return RampColour(RAMP_ROCK, 9);
-      const float blotch = TileNoise(1, v, x, y);
-      return RampColour(
-          RAMP_HILLS, 8 + static_cast<int>(std::lround(1.6f * blotch)) + (h % 4 == 0 ? noise : 0));
-    }
-    case GROUND_MOUNTAIN: {
-      // Broken rock: lit knobs and dark clefts.
-      const float rock = TileNoise(2, v, x, y) + 0.5f * TileNoise(3, v, (x * 2) % 8, (y * 2) % 8);
-      if (rock < -0.75f)
-        return RampColour(RAMP_ROCK, 2 + static_cast<int>(h % 2));
-      return RampColour(RAMP_ROCK,
-                        8 + static_cast<int>(std::lround(3.0f * rock)) + (h % 3 == 0 ? noise : 0));
-    }
+      return GrassTexel(v, x, y, h, noise);
+    case GROUND_FOREST:
+      return ForestTexel(v, x, y, h, noise);
+    case GROUND_HILLS:
+      return HillsTexel(v, x, y, h, noise);
+    case GROUND_MOUNTAIN:
+      return MountainTexel(v, x, y, h, noise);
     case GROUND_SNOW:
-      if (h % 9 == 0)
-        return RampColour(RAMP_SNOW, 6);
-      return RampColour(RAMP_SNOW, 12 + noise);
+      return SnowTexel(h, noise);
     case GROUND_ROAD:
-      if (h % 13 == 0)
-        return RampColour(RAMP_DIRT, 12);
-      if (h % 17 == 0)
-        return RampColour(RAMP_DIRT, 4);
-      return RampColour(RAMP_DIRT, 8 + noise);
-    case GROUND_PAVED: {
-      // Cobbles of 4 x 4 pixels, every other row shifted by two.
-      const int bx = (x + ((y / 4) % 2) * 2) % 4, by = y % 4;
-      if (bx == 0 || by == 0)
-        return RampColour(RAMP_STONE, 4);
-      const int block = (x + ((y / 4) % 2) * 2) / 4 + 3 * (y / 4);
-      const int shade = static_cast<int>(
-          Hash(430, static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(block)) % 4);
-      return RampColour(RAMP_STONE, 8 + shade + (bx == 1 && by == 1 ? 2 : 0));
-    }
+      return RoadTexel(h, noise);
+    case GROUND_PAVED:
+      return PavedTexel(v, x, y);
     default:
       return RampColour(RAMP_ROCK, 8);
   }
@@ -540,8 +562,8 @@ TileFrame PlainFrame(int ground, int v) {
 // a darker rim on roads, paving and forest.
 TileFrame TransitionFrame(int lower, int upper, int mask, int variant) {
   const std::uint32_t h =
-      Hash(500, static_cast<std::uint32_t>(lower * 16 + upper), static_cast<std::uint32_t>(mask),
-           static_cast<std::uint32_t>(variant));
+      Hash(demo::SALT_TRANSITION, static_cast<std::uint32_t>(lower * 16 + upper),
+           static_cast<std::uint32_t>(mask), static_cast<std::uint32_t>(variant));
   const float fa = 1.0f + 2.0f * Unit(h), fb = 1.0f + 2.0f * Unit(h >> 3),
               phase = 6.28f * Unit(h >> 7);
   TileFrame frame;
@@ -559,7 +581,7 @@ TileFrame TransitionFrame(int lower, int upper, int mask, int variant) {
            std::sin(fa * kPi * u + fb * kPi * w + phase);
       const float edge = f - 0.5f;
       const std::uint32_t p =
-          Hash(510, h, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+          Hash(demo::SALT_FOAM, h, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
       std::uint8_t colour = edge > 0.0f ? Texel(upper, (variant * 3 + mask) % kGroundFrames, x, y)
                                         : Texel(lower, (variant * 5 + mask) % kGroundFrames, x, y);
       if (IsWater(lower) && !IsWater(upper)) {
@@ -586,83 +608,6 @@ TileFrame TransitionFrame(int lower, int upper, int mask, int variant) {
     }
   }
   return frame;
-}
-
-// ---------------------------------------------------------------------------
-// Objects, shapes 150 to 159: a few things of the world in the game's
-// run-length layout.
-
-ObjectFrame BlobObject(int width, int height, int ramp, int variant, bool trunk) {
-  ObjectFrame frame;
-  frame.width_px = width;
-  frame.height_px = height;
-  frame.hot_x = width - 1;  // the game's objects stand on their bottom right corner
-  frame.hot_y = height - 1;
-  frame.pixels.assign(static_cast<std::size_t>(width) * height, 0);
-  const int crown_h = trunk ? height * 3 / 4 : height;
-  const float cx = (static_cast<float>(width) - 1.0f) / 2.0f,
-              cy = (static_cast<float>(crown_h) - 1.0f) / 2.0f;
-  const float rx = static_cast<float>(width) / 2.0f, ry = static_cast<float>(crown_h) / 2.0f;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      std::uint8_t& pixel = frame.pixels[static_cast<std::size_t>(y) * width + x];
-      const float dx = (static_cast<float>(x) - cx) / rx, dy = (static_cast<float>(y) - cy) / ry;
-      const float d = dx * dx + dy * dy;
-      if (d <= 1.0f) {
-        const int light = static_cast<int>(std::lround(-(dx + dy) * 3.0f));
-        const int speck =
-            static_cast<int>(Hash(600, static_cast<std::uint32_t>(variant),
-                                  static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)) %
-                             3);
-        pixel = RampColour(ramp, (d > 0.8f ? 3 : 8 + light) + speck - 1);
-      } else if (trunk && y >= crown_h - 1 && std::abs(static_cast<float>(x) - cx) <= 1.0f) {
-        pixel = AccentColour(x < cx ? ACCENT_BARK : ACCENT_DARK_BARK);
-      }
-    }
-  }
-  return frame;
-}
-
-std::string ObjectShape(int shape) {
-  std::vector<ObjectFrame> frames;
-  switch (shape - 150) {
-    case 0:  // oak
-      for (int v = 0; v < 3; ++v)
-        frames.push_back(BlobObject(20 + 2 * v, 28 + 2 * v, RAMP_FOREST, v, true));
-      break;
-    case 1:  // fir
-      for (int v = 0; v < 2; ++v)
-        frames.push_back(BlobObject(12 + 2 * v, 30, RAMP_FOREST, v + 3, true));
-      break;
-    case 2:  // boulder
-      for (int v = 0; v < 4; ++v)
-        frames.push_back(BlobObject(10 + 3 * v, 8 + 2 * v, RAMP_ROCK, v, false));
-      break;
-    case 3:  // bush
-      for (int v = 0; v < 2; ++v)
-        frames.push_back(BlobObject(10 + v * 4, 8 + v * 2, RAMP_GRASS, v, false));
-      break;
-    case 4:  // haystack
-      frames.push_back(BlobObject(16, 14, RAMP_SAND, 0, false));
-      break;
-    case 5:  // reeds
-      frames.push_back(BlobObject(8, 14, RAMP_SWAMP, 0, true));
-      break;
-    case 6:  // ice block
-      frames.push_back(BlobObject(14, 10, RAMP_SNOW, 0, false));
-      break;
-    case 7:  // dead tree
-      frames.push_back(BlobObject(16, 24, RAMP_DIRT, 0, true));
-      break;
-    case 8:  // millstone
-      frames.push_back(BlobObject(12, 12, RAMP_STONE, 0, false));
-      break;
-    default:  // pond stone
-      for (int v = 0; v < 2; ++v)
-        frames.push_back(BlobObject(6 + v * 2, 5 + v, RAMP_HILLS, v, false));
-      break;
-  }
-  return ObjectShapeRecord(frames);
 }
 
 // ---------------------------------------------------------------------------
@@ -697,11 +642,13 @@ std::uint16_t TileFromCorners(const std::uint8_t corner[4], std::uint32_t h) {
   return TileWord(TransitionShape(lower, upper), mask + 16 * static_cast<int>(h % 2));
 }
 
-std::uint16_t WorldTile(Terrain* terrain, int tx, int ty) {
-  const std::uint8_t corner[4] = {terrain->At(tx, ty), terrain->At(tx + 1, ty),
-                                  terrain->At(tx, ty + 1), terrain->At(tx + 1, ty + 1)};
-  return TileFromCorners(corner,
-                         Hash(700, static_cast<std::uint32_t>(tx), static_cast<std::uint32_t>(ty)));
+std::uint16_t WorldTile(const Terrain& terrain, int tx, int ty) {
+  const std::uint8_t corner[4] = {static_cast<std::uint8_t>(terrain.At(tx, ty)),
+                                  static_cast<std::uint8_t>(terrain.At(tx + 1, ty)),
+                                  static_cast<std::uint8_t>(terrain.At(tx, ty + 1)),
+                                  static_cast<std::uint8_t>(terrain.At(tx + 1, ty + 1))};
+  return TileFromCorners(corner, Hash(demo::SALT_TILE_VARIANT, static_cast<std::uint32_t>(tx),
+                                      static_cast<std::uint32_t>(ty)));
 }
 
 // Small features that fit inside one chunk of a single kind of ground: an
@@ -753,7 +700,7 @@ const std::vector<Feature>& Features() {
 }
 
 ChunkPattern FeaturePattern(const Feature& feature, std::uint32_t salt) {
-  const std::uint32_t h = Hash(900, salt);
+  const std::uint32_t h = Hash(demo::SALT_FEATURE, salt);
   // Anywhere that keeps the outer ring, wobble and all, off the chunk's edge.
   // Single rings come in many sizes; rings within rings keep their spacing.
   const float smallest = feature.rings.size() == 1 ? 0.65f : 0.9f;
@@ -779,14 +726,16 @@ ChunkPattern FeaturePattern(const Feature& feature, std::uint32_t salt) {
       corner[y][x] = static_cast<std::uint8_t>(g);
     }
   }
-  LimitTilesToTwoKinds(kChunkTiles, [&](int x, int y) -> std::uint8_t& { return corner[y][x]; });
+  LimitTilesToTwoKinds(kChunkTiles, kChunkTiles + 1,
+                       [&](int x, int y) -> std::uint8_t& { return corner[y][x]; });
   ChunkPattern pattern;
   for (int ty = 0; ty < kChunkTiles; ++ty) {
     for (int tx = 0; tx < kChunkTiles; ++tx) {
       const std::uint8_t c[4] = {corner[ty][tx], corner[ty][tx + 1], corner[ty + 1][tx],
                                  corner[ty + 1][tx + 1]};
-      pattern[ty * kChunkTiles + tx] =
-          TileFromCorners(c, Hash(910, salt, static_cast<std::uint32_t>(ty * kChunkTiles + tx)));
+      pattern[ty * kChunkTiles + tx] = TileFromCorners(
+          c,
+          Hash(demo::SALT_FEATURE_TILE, salt, static_cast<std::uint32_t>(ty * kChunkTiles + tx)));
     }
   }
   return pattern;
@@ -794,12 +743,20 @@ ChunkPattern FeaturePattern(const Feature& feature, std::uint32_t salt) {
 
 }  // namespace
 
+std::uint8_t DemoGroundTexel(int ground, int v, int x, int y) {
+  return Texel(ground, v, x, y);
+}
+
+static_assert(kDemoShapes == kDemoShapeEnd, "the demo world holds every object shape");
+
 int TransitionShape(int lower, int upper) {
   int shape = kTransitionFirst;
   for (int a = 0; a < lower; ++a)
     shape += GROUND_COUNT - 1 - a;
   return shape + (upper - lower - 1);
 }
+
+namespace {
 
 // Kinds of ground in the 8 x 6 chunks (a 1024 x 768 screen) from chunk
 // (column, row) on, the world wrapping around.
@@ -820,10 +777,12 @@ int KindsInView(const Terrain& terrain, int column, int row) {
   return kinds;
 }
 
-void StartNearLivelyTown(GameWorld* world, const Terrain& terrain, const std::vector<Town>& towns) {
+// The chunk to turn to the top left corner: the town whose surroundings
+// show the most kinds of ground, in the second chunk from the left and from
+// the top.
+std::pair<int, int> LivelyTownStart(const Terrain& terrain, const std::vector<Town>& towns) {
   int best_kinds = -1, shift_column = 0, shift_row = 0;
   for (const Town& town : towns) {
-    // The town's centre in the second chunk from the left and from the top.
     const int column = (town.CentreX() / kChunkTiles + kWorldChunks - 1) % kWorldChunks;
     const int row = (town.CentreY() / kChunkTiles + kWorldChunks - 1) % kWorldChunks;
     const int kinds = KindsInView(terrain, column, row);
@@ -833,6 +792,10 @@ void StartNearLivelyTown(GameWorld* world, const Terrain& terrain, const std::ve
       shift_row = row;
     }
   }
+  return {shift_column, shift_row};
+}
+
+void TurnMap(GameWorld* world, int shift_column, int shift_row) {
   std::vector<std::uint16_t> turned(world->map.size());
   for (int row = 0; row < kWorldChunks; ++row) {
     for (int column = 0; column < kWorldChunks; ++column) {
@@ -845,42 +808,67 @@ void StartNearLivelyTown(GameWorld* world, const Terrain& terrain, const std::ve
   world->map = std::move(turned);
 }
 
-GameWorld BuildDemoWorld() {
-  GameWorld world;
+// Floor boards: rows of 2 pixels running east to west, each row with a
+// joint where frame v puts it.
+TileFrame FloorBoards(int v) {
+  TileFrame frame;
+  for (int y = 0; y < 8; ++y) {
+    const int row = y / 2, joint = (v * 3 + row * 5) % 8;
+    for (int x = 0; x < 8; ++x) {
+      const int board = x < joint ? 0 : 1;
+      const std::uint32_t h =
+          Hash(demo::SALT_TEXEL + 64, static_cast<std::uint32_t>(v),
+               static_cast<std::uint32_t>(row * 2 + board), static_cast<std::uint32_t>(x));
+      int level = 8 +
+                  static_cast<int>(Hash(demo::SALT_TEXEL + 65, static_cast<std::uint32_t>(v),
+                                        static_cast<std::uint32_t>(row * 2 + board)) %
+                                   3) -
+                  1;
+      if (h % 7 == 0)
+        level -= 1;
+      if (y % 2 == 1)
+        level -= 2;
+      if (x == joint)
+        level = 3;
+      frame[static_cast<std::size_t>(y * 8 + x)] = RampColour(RAMP_DIRT, level);
+    }
+  }
+  return frame;
+}
 
-  world.shapes.assign(kDemoShapes, std::string());
+void AddGroundShapes(GameWorld* world) {
   for (int g = 0; g < GROUND_COUNT; ++g) {
     std::vector<TileFrame> frames;
     for (int v = 0; v < kGroundFrames; ++v)
       frames.push_back(PlainFrame(g, v));
-    world.shapes[g] = GroundShapeRecord(frames);
+    world->shapes[g] = GroundShapeRecord(frames);
   }
   for (int lower = 0; lower < GROUND_COUNT; ++lower) {
     for (int upper = lower + 1; upper < GROUND_COUNT; ++upper) {
       std::vector<TileFrame> frames;
       for (int frame = 0; frame < 32; ++frame)
         frames.push_back(TransitionFrame(lower, upper, frame % 16, frame / 16));
-      world.shapes[TransitionShape(lower, upper)] = GroundShapeRecord(frames);
+      world->shapes[TransitionShape(lower, upper)] = GroundShapeRecord(frames);
     }
   }
-  for (int shape = kGroundShapes; shape < kDemoShapes; ++shape)
-    world.shapes[shape] = ObjectShape(shape);
+  std::vector<TileFrame> boards;
+  for (int v = 0; v < kGroundFrames; ++v)
+    boards.push_back(FloorBoards(v));
+  world->shapes[SHAPE_FLOOR] = GroundShapeRecord(boards);
+}
 
-  Terrain terrain = ClassifyTerrain();
-  const std::vector<Town> towns = PlaceTowns(&terrain);
-  BuildRoads(&terrain, towns);
-  LimitTilesToTwoKinds(kTiles, [&](int x, int y) -> std::uint8_t& { return terrain.At(x, y); });
+// The patterns that plain chunks (all of one kind of ground) share: a few
+// of each kind, and some with a small feature in them.
+constexpr int kPlainVariants = 8, kFeatureVariants = 6;
 
-  // A chunk all of one kind of ground takes one of a few shared patterns,
-  // now and then one with a small feature in it; any other chunk is its own
-  // pattern unless an identical one exists already.
-  constexpr int kPlainVariants = 8, kFeatureVariants = 6;
+std::vector<std::vector<ChunkPattern>> SharedPatterns() {
   std::vector<std::vector<ChunkPattern>> shared(GROUND_COUNT);
   for (int g = 0; g < GROUND_COUNT; ++g) {
     for (int v = 0; v < kPlainVariants; ++v) {
       ChunkPattern pattern;
       for (int i = 0; i < kChunkTiles * kChunkTiles; ++i) {
-        pattern[i] = TileWord(g, static_cast<int>(Hash(810, static_cast<std::uint32_t>(g * 64 + v),
+        pattern[i] = TileWord(g, static_cast<int>(Hash(demo::SALT_PLAIN_PATTERN,
+                                                       static_cast<std::uint32_t>(g * 64 + v),
                                                        static_cast<std::uint32_t>(i)) %
                                                   kGroundFrames));
       }
@@ -893,9 +881,50 @@ GameWorld BuildDemoWorld() {
           FeaturePattern(Features()[f], static_cast<std::uint32_t>(f * 16 + v)));
     }
   }
+  return shared;
+}
+
+// What stands in the cells of the ground: the houses' floors and the
+// mountain pieces, by tile, 0 where the ground shows.
+std::vector<std::uint16_t> BuiltCells(const std::vector<House>& houses,
+                                      const demo::Mountains& mountains) {
+  std::vector<std::uint16_t> cells(static_cast<std::size_t>(kTiles) * kTiles, 0);
+  for (const House& house : houses) {
+    for (int y = house.y; y < house.y + house.Depth(); ++y)
+      for (int x = house.x; x < house.x + house.Width(); ++x)
+        cells[static_cast<std::size_t>(demo::Wrap(y)) * kTiles + demo::Wrap(x)] =
+            TileWord(SHAPE_FLOOR, demo::FloorFrame(x, y));
+  }
+  for (int j = 0; j < mountains.pieces; ++j)
+    for (int i = 0; i < mountains.pieces; ++i) {
+      const std::uint16_t piece =
+          mountains.piece[static_cast<std::size_t>(j) * mountains.pieces + i];
+      if (piece == 0)
+        continue;
+      const int x = i * kMountainTiles + kMountainTiles - 1,
+                y = j * kMountainTiles + kMountainTiles - 1;
+      cells[static_cast<std::size_t>(y) * kTiles + x] = piece;
+    }
+  return cells;
+}
+
+// Every chunk's pattern and the map. A chunk all of one kind of ground
+// takes one of the shared patterns; any other chunk is its own pattern
+// unless an identical one exists already.
+void BuildChunkPatterns(GameWorld* world, Terrain* terrain,
+                        const std::vector<std::uint16_t>& built) {
+  const std::vector<std::vector<ChunkPattern>> shared = SharedPatterns();
   std::vector<std::vector<int>> shared_numbers(GROUND_COUNT);
   for (int g = 0; g < GROUND_COUNT; ++g)
     shared_numbers[g].assign(shared[g].size(), -1);
+  std::vector<std::uint16_t> tiles(built);
+  demo::ParallelFor(kTiles, [&](int y) {
+    for (int x = 0; x < kTiles; ++x) {
+      std::uint16_t& tile = tiles[static_cast<std::size_t>(y) * kTiles + x];
+      if (tile == 0)
+        tile = WorldTile(*terrain, x, y);
+    }
+  });
   std::unordered_map<std::string, int> known;
   for (int row = 0; row < kWorldChunks; ++row) {
     for (int column = 0; column < kWorldChunks; ++column) {
@@ -904,8 +933,8 @@ GameWorld BuildDemoWorld() {
       bool plain = true;
       for (int ty = 0; ty < kChunkTiles; ++ty) {
         for (int tx = 0; tx < kChunkTiles; ++tx) {
-          const std::uint16_t tile =
-              WorldTile(&terrain, column * kChunkTiles + tx, row * kChunkTiles + ty);
+          const int x = column * kChunkTiles + tx, y = row * kChunkTiles + ty;
+          const std::uint16_t tile = tiles[static_cast<std::size_t>(y) * kTiles + x];
           pattern[ty * kChunkTiles + tx] = tile;
           const int shape = tile & 0x3FF;
           if (shape >= GROUND_COUNT || (plain_ground >= 0 && shape != plain_ground))
@@ -915,8 +944,8 @@ GameWorld BuildDemoWorld() {
       }
       int number;
       if (plain) {
-        const std::uint32_t h =
-            Hash(800, static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(row));
+        const std::uint32_t h = Hash(demo::SALT_CHUNK_CHOICE, static_cast<std::uint32_t>(column),
+                                     static_cast<std::uint32_t>(row));
         const int features = static_cast<int>(shared[plain_ground].size()) - kPlainVariants;
         const int feature_percent = plain_ground == GROUND_DEEP ? 8 : 28;
         const int slot =
@@ -925,36 +954,105 @@ GameWorld BuildDemoWorld() {
                 : static_cast<int>((h >> 8) % kPlainVariants);
         int& shared_number = shared_numbers[plain_ground][slot];
         if (shared_number < 0) {
-          shared_number = static_cast<int>(world.chunks.size());
-          world.chunks.push_back(shared[plain_ground][slot]);
+          shared_number = static_cast<int>(world->chunks.size());
+          world->chunks.push_back(shared[plain_ground][slot]);
         }
         number = shared_number;
       } else {
         const auto [it, added] =
-            known.emplace(PatternKey(pattern), static_cast<int>(world.chunks.size()));
+            known.emplace(PatternKey(pattern), static_cast<int>(world->chunks.size()));
         if (added)
-          world.chunks.push_back(pattern);
+          world->chunks.push_back(pattern);
         number = it->second;
       }
-      world.map[static_cast<std::size_t>(row) * kWorldChunks + column] =
+      world->map[static_cast<std::size_t>(row) * kWorldChunks + column] =
           static_cast<std::uint16_t>(number);
     }
   }
+}
+
+void AddPalettes(GameWorld* world) {
+  const DemoPaletteBytes day = DemoPalette(), night = DemoNightPalette();
+  world->palettes = {std::string(day.begin(), day.end()), std::string(night.begin(), night.end())};
+}
+
+}  // namespace
+
+namespace {
+
+// The objects into the files' records, each in the superchunk and chunk of
+// its south-east tile, the world turned by whole chunks first.
+void StoreObjects(GameWorld* world, const demo::Objects& placed, int shift_column, int shift_row) {
+  constexpr int kSuperchunkTiles = kSuperchunkChunks * kChunkTiles;
+  world->fixed_objects.assign(kSuperchunkCount, {});
+  world->game_objects.assign(kSuperchunkCount, {});
+  auto where = [&](const demo::Placed& p, int* superchunk, int* x, int* y) {
+    const int tx = demo::Wrap(p.tx - shift_column * kChunkTiles);
+    const int ty = demo::Wrap(p.ty - shift_row * kChunkTiles);
+    *superchunk = (ty / kSuperchunkTiles) * kWorldSuperchunks + tx / kSuperchunkTiles;
+    *x = tx % kSuperchunkTiles;
+    *y = ty % kSuperchunkTiles;
+  };
+  for (const demo::Placed& p : placed.fixed) {
+    int superchunk, x, y;
+    where(p, &superchunk, &x, &y);
+    world->fixed_objects[static_cast<std::size_t>(superchunk)].push_back(
+        {(y / kChunkTiles) * kSuperchunkChunks + x / kChunkTiles, x % kChunkTiles, y % kChunkTiles,
+         p.lift, p.shape, p.frame});
+  }
+  for (const demo::Placed& p : placed.game) {
+    int superchunk, x, y;
+    where(p, &superchunk, &x, &y);
+    GameObjectRecord record;
+    record.x = x;
+    record.y = y;
+    record.shape = p.shape;
+    record.frame = p.frame;
+    record.lift = p.lift;
+    if (!p.contents.empty()) {
+      record.body_bytes = 12;
+      for (const demo::Placed& inside : p.contents) {
+        GameObjectRecord thing;
+        thing.x = inside.tx;
+        thing.y = inside.ty;
+        thing.shape = inside.shape;
+        thing.frame = inside.frame;
+        record.contents.push_back(thing);
+      }
+    }
+    world->game_objects[static_cast<std::size_t>(superchunk)].push_back(record);
+  }
+}
+
+}  // namespace
+
+GameWorld BuildDemoWorld() {
+  GameWorld world;
+  world.shapes.assign(kDemoShapes, std::string());
+  AddGroundShapes(&world);
+  AddDemoObjectShapes(&world);
+
+  Terrain terrain = ClassifyTerrain();
+  const std::vector<Town> towns = PlaceTowns(&terrain);
+  BuildRoads(&terrain, towns);
+  const std::vector<House> houses = demo::PlanHouses(&terrain, towns);
+  LimitTilesToTwoKinds(kTiles, kTiles,
+                       [&](int x, int y) -> std::uint8_t& { return terrain.At(x, y); });
+  const demo::Mountains mountains = demo::PlanMountains(&terrain);
+  BuildChunkPatterns(&world, &terrain, BuiltCells(houses, mountains));
+  const demo::Objects placed = demo::PlaceObjects(terrain, towns, houses, mountains);
 
   // The view opens on the world's top left corner. The world wraps around, so
   // it is turned (by whole chunks, which keeps every join) to put the town
   // with the most varied surroundings near that corner, where the first
   // screen shows it even in standard VGA.
-  StartNearLivelyTown(&world, terrain, towns);
-
-  const DemoPaletteBytes day = DemoPalette();
-  std::string night(day.begin(), day.end());
-  for (std::size_t i = 0; i < night.size(); ++i) {
-    const int c = static_cast<std::uint8_t>(day[i]);
-    const int blue_lift = (i % 3 == 2) ? 4 : 0;
-    night[i] = static_cast<char>(std::min(63, c * 2 / 5 + blue_lift));
-  }
-  world.palettes = {std::string(day.begin(), day.end()), night};
+  const auto [shift_column, shift_row] = LivelyTownStart(terrain, towns);
+  TurnMap(&world, shift_column, shift_row);
+  StoreObjects(&world, placed, shift_column, shift_row);
+  AddPalettes(&world);
+  DemoPaletteBytes day = DemoPalette();
+  for (const auto& table : DemoXformTables(day))
+    world.xform.push_back(table);
   return world;
 }
 
@@ -973,8 +1071,8 @@ std::vector<std::uint8_t> RenderWorldView(const GameWorld& world, int first_colu
       const ChunkPattern& pattern = world.chunks[number];
       for (int t = 0; t < kChunkTiles * kChunkTiles; ++t) {
         const int shape = pattern[t] & 0x3FF, frame = (pattern[t] >> 10) & 0x1F;
-        if (shape >= static_cast<int>(world.shapes.size()))
-          continue;
+        if (shape >= kGroundShapes || shape >= static_cast<int>(world.shapes.size()))
+          continue;  // an object in the cell, which the ground view does not draw
         const std::string& record = world.shapes[shape];
         if (static_cast<std::size_t>(frame + 1) * 64 > record.size())
           continue;

@@ -9,10 +9,12 @@
 //              (corner mask + 16 x variant), the mask's bits 0 to 3 telling
 //              which of the top left, top right, bottom left and bottom right
 //              corners belong to the upper kind;
-//   66 to 149  empty.
-// Shapes 150 to 159 are objects in the game's run-length layout; no chunk
-// uses them. PALETTES.FLX holds the daylight palette (the bundled
-// DemoPalette) and a night one.
+//   66         wooden floor boards, 8 frames (tools/demo_objects.h);
+//   67 to 149  empty.
+// Shapes 150 on are objects in the game's run-length layout
+// (tools/demo_objects.h); the mountains' pieces (160 and 161) stand in chunk
+// cells, the rest in U7IFIXnn and INITGAME.DAT. PALETTES.FLX holds the
+// daylight palette (the bundled DemoPalette) and a night one.
 #pragma once
 
 #include <cstdint>
@@ -40,11 +42,17 @@ enum DemoGround {
 constexpr int kGroundFrames = 8;  // frames of a plain ground shape
 constexpr int kTransitionFirst = GROUND_COUNT;
 constexpr int kGroundShapes = 150;  // shapes 0 to 149 are ground tiles
-constexpr int kDemoShapes = 160;
+constexpr int kDemoShapes = 193;    // shape numbers used, ground and objects
+
+// Pixel (x, y) of variant v of a plain ground tile of that kind.
+std::uint8_t DemoGroundTexel(int ground, int v, int x, int y);
 
 // The shape of the transition from ground lower to ground upper (lower < upper).
 int TransitionShape(int lower, int upper);
 
+// The whole demo world: its ground, its object shapes with their
+// attributes, the fixed objects of each superchunk, the game's objects of
+// each superchunk (what INITGAME.DAT holds), the palettes and XFORM.TBL.
 GameWorld BuildDemoWorld();
 
 // The world as the viewer draws it: columns x rows chunks from chunk

@@ -1,4 +1,8 @@
 // vantrel-tool demo-world DIR: writes the demo world as a game installation.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,17 +19,116 @@ namespace {
 
 constexpr int kPreviewColumns = 8, kPreviewRows = 6;
 
+// The file that tells a game folder this command wrote (and may replace)
+// from any other, and what it holds.
+constexpr const char* kMarkerName = "DEMOWRLD.TXT";
+constexpr const char* kMarkerText =
+    "This folder holds the demo world written by vantrel-tool demo-world,\n"
+    "which may write it again. Remove this file to keep it from being replaced.\n";
+// Demo worlds written before there was a marker began their shapes file so.
+constexpr char kShapesTitle[] = "Vantrel shapes";
+
+std::string Upper(std::string name) {
+  for (char& c : name)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
+// The kind of what is at path, without following a link: 0 when nothing is.
+mode_t KindAt(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0)
+    return 0;
+  return info.st_mode & S_IFMT;
+}
+
+// The first bytes of a regular file, at most size of them.
+std::string FileStart(const std::string& path, std::size_t size) {
+  std::string bytes;
+  if (KindAt(path) != S_IFREG)
+    return bytes;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr)
+    return bytes;
+  bytes.resize(size);
+  bytes.resize(std::fread(&bytes[0], 1, size, file));
+  std::fclose(file);
+  return bytes;
+}
+
+// Whether the demo world may be written into dir: "" when it may, else why
+// not. It may when dir has no game folder yet, or an empty one, or one that
+// this command wrote (it then replaces that), and nothing in that folder is
+// other than a regular file. Nothing is opened but regular files, and no
+// link is followed.
+std::string RefusalFor(const std::string& dir) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (!fs::is_directory(dir, error))
+    return "";  // made below, or reported as what cannot be made
+  std::string statics_name;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir, error)) {
+    const std::string name = entry.path().filename().string();
+    if (Upper(name) == "STATIC")
+      statics_name = name;
+  }
+  if (error)
+    return "cannot read the folder " + dir + ": " + error.message();
+  if (statics_name.empty())
+    return "";
+  const std::string statics = dir + "/" + statics_name;
+  if (statics_name != "STATIC")
+    return statics + " is a game folder that demo-world did not write";
+  if (KindAt(statics) == S_IFLNK)
+    return statics + " is a symbolic link; demo-world never writes through one";
+  if (KindAt(statics) != S_IFDIR)
+    return statics + " is not a folder";
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(statics, error))
+    names.push_back(entry.path().filename().string());
+  if (error)
+    return "cannot read the folder " + statics + ": " + error.message();
+  if (names.empty())
+    return "";
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    const std::string path = statics + "/" + name;
+    const mode_t kind = KindAt(path);
+    if (kind == S_IFLNK)
+      return path + " is a symbolic link; demo-world never writes through one";
+    if (kind != S_IFREG)
+      return path + " is not a regular file";
+  }
+  const bool marked =
+      FileStart(statics + "/" + kMarkerName, std::strlen(kMarkerText) + 1) == kMarkerText;
+  // A demo world written before there was a marker: the four files it wrote
+  // then, and nothing else.
+  bool earlier = FileStart(statics + "/SHAPES.VGA", sizeof kShapesTitle) ==
+                 std::string(kShapesTitle, sizeof kShapesTitle);
+  for (const std::string& name : names) {
+    earlier = earlier && (name == "SHAPES.VGA" || name == "U7MAP" || name == "U7CHUNKS" ||
+                          name == "PALETTES.FLX");
+  }
+  if (!marked && !earlier) {
+    return statics + " holds files that demo-world did not write (" + names.front() +
+           " among them); it writes only into a new or empty folder, or one it wrote before";
+  }
+  return "";
+}
+
 void PrintUsage(std::FILE* out) {
   std::fprintf(out,
                "usage: vantrel-tool demo-world DIR [--preview FILE.png [--at COLUMN,ROW]]\n"
                "\n"
                "Writes a synthetic game installation into DIR (created if missing):\n"
-               "DIR/STATIC/SHAPES.VGA, U7MAP, U7CHUNKS and PALETTES.FLX. Type DIR at the\n"
-               "viewer's prompt to look at it. The world is the same every time.\n"
+               "DIR/STATIC/SHAPES.VGA, U7MAP, U7CHUNKS, PALETTES.FLX, TFA.DAT, XFORM.TBL,\n"
+               "INITGAME.DAT and U7IFIX00 to U7IFIX8f. Type DIR at the viewer's prompt to\n"
+               "look at it. The world is the same every time. DIR/STATIC must be new, empty,\n"
+               "or written by this command before (it holds %s then).\n"
                "\n"
                "  --preview FILE.png  also draw %d x %d chunks of it into a PNG picture\n"
                "  --at COLUMN,ROW     the preview's top left chunk, 0 to 191 each (default 0,0)\n",
-               kPreviewColumns, kPreviewRows);
+               kMarkerName, kPreviewColumns, kPreviewRows);
 }
 
 int UsageError(const char* message) {
@@ -80,7 +183,12 @@ int RunDemoWorld(int argc, char** argv) {
   if (dir == nullptr)
     return UsageError("which directory?");
 
-  // Made first, so that a directory that cannot be had fails at once.
+  // Checked and made first, so that a directory that cannot be had fails at once.
+  const std::string refusal = RefusalFor(dir);
+  if (!refusal.empty()) {
+    std::fprintf(stderr, "vantrel-tool demo-world: %s; nothing was written\n", refusal.c_str());
+    return 1;
+  }
   const std::string statics = std::string(dir) + "/STATIC";
   std::error_code error;
   std::filesystem::create_directories(statics, error);
@@ -89,14 +197,27 @@ int RunDemoWorld(int argc, char** argv) {
                  error.message().c_str());
     return 1;
   }
+  // The marker goes first, so that a run cut short can be repeated.
+  if (!WriteWholeFile(statics + "/" + kMarkerName, kMarkerText)) {
+    std::fprintf(stderr, "vantrel-tool demo-world: cannot write %s/%s\n", statics.c_str(),
+                 kMarkerName);
+    return 1;
+  }
   const GameWorld world = BuildDemoWorld();
   if (!WriteGameDirectory(dir, world)) {
     std::fprintf(stderr, "vantrel-tool demo-world: cannot write the game files into %s/STATIC\n",
                  dir);
     return 1;
   }
-  std::printf("Wrote the demo world into %s/STATIC: %zu chunk patterns, %zu shapes.\n", dir,
-              world.chunks.size(), world.shapes.size());
+  std::size_t fixed = 0, game = 0;
+  for (const auto& records : world.fixed_objects)
+    fixed += records.size();
+  for (const auto& records : world.game_objects)
+    game += records.size();
+  std::printf(
+      "Wrote the demo world into %s/STATIC: %zu chunk patterns, %zu shapes, %zu fixed objects, "
+      "%zu game objects.\n",
+      dir, world.chunks.size(), world.shapes.size(), fixed, game);
   if (preview != nullptr) {
     const std::vector<std::uint8_t> pixels =
         RenderWorldView(world, column, row, kPreviewColumns, kPreviewRows);

@@ -1,9 +1,13 @@
 #include "world/game_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cassert>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <string>
 #include <system_error>
 
 #include "platform/little_endian.h"
@@ -13,25 +17,28 @@ namespace {
 // Writes bytes to a temporary file beside path and renames it into place, so
 // that path holds either its old bytes or all the new ones.
 bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::filesystem::path temporary = path;
-  temporary += ".writing";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) {
-      out.close();
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return false;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (error) {
-    std::filesystem::remove(temporary, error);
+  // A new file of its own (never one planted under its name, nor through a
+  // link), on disk before it takes the target's place; a link at the target
+  // is replaced, not followed.
+  const std::string temporary = path.string() + ".writing-" + std::to_string(getpid());
+  const int fd =
+      open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0)
     return false;
+  bool ok = true;
+  for (std::size_t at = 0; ok && at < bytes.size();) {
+    const ssize_t written = write(fd, bytes.data() + at, bytes.size() - at);
+    if (written < 0 && errno == EINTR)
+      continue;
+    ok = written > 0;
+    at += ok ? static_cast<std::size_t>(written) : 0;
   }
-  return true;
+  ok = fsync(fd) == 0 && ok;
+  ok = close(fd) == 0 && ok;
+  ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok)
+    unlink(temporary.c_str());
+  return ok;
 }
 
 }  // namespace
@@ -279,6 +286,10 @@ std::string XformFileBytes(const std::vector<XformTable>& tables) {
   for (const XformTable& table : tables)
     entries.emplace_back(table.begin(), table.end());
   return FlexArchive("Vantrel translucency tables", entries);
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+  return WriteFile(path, bytes);
 }
 
 bool WriteGameDirectory(const std::string& dir, const GameWorld& world) {

@@ -101,3 +101,8 @@ std::string XformFileBytes(const std::vector<XformTable>& tables);
 // U7IREGnn) and XFORM.TBL, creating the folders. Each file is written beside
 // its place and renamed into it. False if a file can't be written.
 bool WriteGameDirectory(const std::string& dir, const GameWorld& world);
+
+// Writes bytes to path as WriteGameDirectory writes each file: into a new
+// temporary file beside it (created exclusively, never through a link) that
+// then replaces path whole. False if it can't be written.
+bool WriteWholeFile(const std::string& path, const std::string& bytes);

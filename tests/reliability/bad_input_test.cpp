@@ -589,6 +589,42 @@ std::vector<Case> Cases() {
        "",
        2,
        "vantrel-tool demo-world: which directory?"},
+      // demo-world writes only into a game folder that is new, empty or its own.
+      {"demo-world into a game installation",
+       [] { WriteFileBytes("game/STATIC/TEXT.FLX", "the game's own texts"); },
+       kTool,
+       {"demo-world", "game"},
+       "",
+       1,
+       "game/STATIC holds files that demo-world did not write (SHAPES.VGA among them)"},
+      {"demo-world over a link planted under a game file's name",
+       [] {
+         WriteFileBytes("elsewhere.dat", "someone else's file");
+         std::filesystem::create_directories("w/STATIC");
+         std::filesystem::create_symlink("../../elsewhere.dat", "w/STATIC/U7MAP");
+       },
+       kTool,
+       {"demo-world", "w"},
+       "",
+       1,
+       "w/STATIC/U7MAP is a symbolic link; demo-world never writes through one"},
+      {"demo-world into a game folder that is a link",
+       [] { std::filesystem::create_directory_symlink("game/STATIC", "STATIC"); },
+       kTool,
+       {"demo-world", "."},
+       "",
+       1,
+       "./STATIC is a symbolic link; demo-world never writes through one"},
+      {"demo-world onto a FIFO under a game file's name",
+       [] {
+         std::filesystem::create_directories("w/STATIC");
+         MakeFifo("w/STATIC/U7CHUNKS");
+       },
+       kTool,
+       {"demo-world", "w"},
+       "",
+       1,
+       "w/STATIC/U7CHUNKS is not a regular file"},
   };
 }
 

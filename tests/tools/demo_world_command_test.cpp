@@ -1,6 +1,7 @@
 // vantrel-tool demo-world, run as a user runs it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,26 @@ TEST(DemoWorldCommand, WritesTheWorldIntoANewDirectoryWithAPreview) {
   EXPECT_TRUE(FileExists(temp.File("new/game/STATIC/SHAPES.VGA")));
   EXPECT_TRUE(FileExists(temp.File("new/game/STATIC/PALETTES.FLX")));
   EXPECT_EQ(ReadFileBytes(temp.File("view.png")).substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
+// An empty game folder is taken; one the command wrote is written again
+// whole, and nothing is left beside its files.
+TEST(DemoWorldCommand, WritesAgainOverAWorldItWrote) {
+  TempDir temp;
+  std::filesystem::create_directories(temp.File("again/STATIC"));
+  ASSERT_EQ(RunVantrelTool("demo-world again").status, 0);
+  WriteFileBytes(temp.File("again/STATIC/U7MAP"), "spoilt");
+  const ProgramRun run = RunVantrelTool("demo-world again");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(ReadFileBytes(temp.File("again/STATIC/U7MAP")) == MapFileBytes(DemoWorld()));
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(temp.File("again/STATIC"))) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(name.find("writing"), std::string::npos) << name;
+    ++files;
+  }
+  EXPECT_EQ(files, 7 + 144 + 1) << "the game files, the U7IFIX files and the marker";
+  EXPECT_TRUE(FileExists(temp.File("again/STATIC/DEMOWRLD.TXT")));
 }
 
 }  // namespace

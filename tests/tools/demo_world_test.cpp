@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/tools/demo_world_fixture.h"
 #include "tests/tools/object_shape_decoding.h"
+#include "tools/demo_objects.h"
 #include "tools/demo_palette.h"
 #include "world/game_files.h"
 
@@ -58,9 +61,12 @@ std::vector<std::string> FlexEntries(const std::string& file) {
 }
 
 // What a tile word stands for: the kind of ground at each of its corners
-// (top left, top right, bottom left, bottom right).
+// (top left, top right, bottom left, bottom right); all -1 for a house's
+// floor or a mountain piece, which show no ground.
 std::array<int, 4> TileCorners(std::uint16_t tile) {
   const int shape = tile & 0x3FF, mask = (tile >> 10) & 0xF;
+  if (shape == SHAPE_FLOOR || shape >= kGroundShapes)
+    return {-1, -1, -1, -1};
   if (shape < GROUND_COUNT)
     return {shape, shape, shape, shape};
   for (int lower = 0; lower < GROUND_COUNT; ++lower) {
@@ -92,11 +98,19 @@ TEST(DemoWorld, WritesTheGameFilesInTheirFormats) {
   for (const auto& entry : std::filesystem::directory_iterator(temp.File("game/STATIC"))) {
     names.insert(entry.path().filename().string());
   }
-  EXPECT_EQ(names, (std::set<std::string>{"SHAPES.VGA", "U7MAP", "U7CHUNKS", "PALETTES.FLX"}));
+  std::set<std::string> expected = {"SHAPES.VGA", "U7MAP",     "U7CHUNKS",    "PALETTES.FLX",
+                                    "TFA.DAT",    "XFORM.TBL", "INITGAME.DAT"};
+  for (int s = 0; s < 144; ++s) {
+    char name[16];
+    std::snprintf(name, sizeof name, "U7IFIX%02x", s);
+    expected.insert(name);
+  }
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(ReadFileBytes(temp.File("game/STATIC/TFA.DAT")).size(), 3u * 1024);
 
   const std::vector<std::string> shapes =
       FlexEntries(ReadFileBytes(temp.File("game/STATIC/SHAPES.VGA")));
-  ASSERT_EQ(shapes.size(), 160u);
+  ASSERT_EQ(shapes.size(), static_cast<std::size_t>(kDemoShapes));
   for (int n = 0; n < kGroundShapes; ++n) {
     EXPECT_EQ(shapes[n].size() % 64, 0u) << "ground shape " << n;
     EXPECT_LE(shapes[n].size() / 64, 32u) << "ground shape " << n;
@@ -128,32 +142,45 @@ TEST(DemoWorld, WritesTheGameFilesInTheirFormats) {
   }
 }
 
-// Every tile of every pattern is one the viewer draws: a ground shape below
-// 150 whatever the width of the shape number read, a frame below the shape's
-// frame count, bit 15 set as in the game's files. So no chunk keeps pixels
-// of the chunk drawn before it.
-TEST(DemoWorld, EveryTileIsDrawn) {
+// Every tile of every pattern is one the viewer draws, a ground shape below
+// 150 whatever the width of the shape number read, with a frame below the
+// shape's frame count; or a mountain piece standing in the cell, a shape of
+// 160 or more in the objects' layout with its attributes, which the viewer's
+// ground view leaves alone. Bit 15 is set as in the game's files.
+TEST(DemoWorld, EveryTileIsDrawnOrHoldsAMountain) {
   const GameWorld& world = DemoWorld();
+  std::size_t pieces = 0;
   for (std::size_t n = 0; n < world.chunks.size(); ++n) {
     for (int t = 0; t < kChunkTiles * kChunkTiles; ++t) {
       const std::uint16_t tile = world.chunks[n][t];
       const int shape = tile & 0x3FF, frame = (tile >> 10) & 0x1F;
-      ASSERT_LT(shape, kGroundShapes) << "pattern " << n << " tile " << t;
-      ASSERT_LT(frame, static_cast<int>(world.shapes[shape].size() / 64))
-          << "pattern " << n << " tile " << t;
       ASSERT_TRUE(tile & 0x8000) << "pattern " << n << " tile " << t;
+      if (shape < kGroundShapes) {
+        ASSERT_LT(frame, static_cast<int>(world.shapes[shape].size() / 64))
+            << "pattern " << n << " tile " << t;
+        continue;
+      }
+      ASSERT_TRUE(shape >= SHAPE_MOUNTAIN && shape < SHAPE_MOUNTAIN_END)
+          << "pattern " << n << " tile " << t << " shape " << shape;
+      std::vector<DecodedFrame> frames;
+      ASSERT_EQ(DecodeObjectShape(world.shapes[shape], &frames), "") << shape;
+      ASSERT_LT(frame, static_cast<int>(frames.size())) << "pattern " << n << " tile " << t;
+      EXPECT_EQ(world.shape_info[shape].x_tiles, kMountainTiles) << shape;
+      ++pieces;
     }
   }
+  EXPECT_GT(pieces, 1000u) << "a mountain range of pieces";
 }
 
 // Ground frames use the colours the viewer sets: never 0 (black, reserved)
-// nor 255 (a register the viewer leaves as the video mode set it).
+// nor 255 (a register the viewer leaves as the video mode set it), nor a
+// translucent one.
 TEST(DemoWorld, GroundFramesUseThePalettesDrawnColours) {
   const GameWorld& world = DemoWorld();
   for (int n = 0; n < kGroundShapes; ++n) {
     for (std::size_t i = 0; i < world.shapes[n].size(); ++i) {
       const int colour = static_cast<std::uint8_t>(world.shapes[n][i]);
-      ASSERT_TRUE(colour != 0 && colour != 255) << "shape " << n << " byte " << i;
+      ASSERT_TRUE(colour != 0 && colour < kTranslucentFirst) << "shape " << n << " byte " << i;
     }
   }
 }
@@ -170,9 +197,16 @@ TEST(DemoWorld, TilesJoinAcrossChunkEdges) {
       const auto here = TileCorners(WorldTile(world, x, y));
       const auto right = TileCorners(WorldTile(world, x + 1, y));
       const auto below = TileCorners(WorldTile(world, x, y + 1));
-      mismatches += (here[1] != right[0] || here[3] != right[2]);
-      mismatches += (here[2] != below[0] || here[3] != below[1]);
-      edges += 2;
+      if (here[0] < 0)
+        continue;
+      if (right[0] >= 0) {
+        mismatches += (here[1] != right[0] || here[3] != right[2]);
+        ++edges;
+      }
+      if (below[0] >= 0) {
+        mismatches += (here[2] != below[0] || here[3] != below[1]);
+        ++edges;
+      }
     }
   }
   EXPECT_LT(mismatches, edges / 10000) << mismatches << " of " << edges << " tile edges disagree";
@@ -184,6 +218,8 @@ TEST(DemoWorld, HasEveryKindOfGroundWithVariety) {
   std::set<int> kinds;
   for (std::uint16_t number : world.map) {
     for (std::uint16_t tile : world.chunks[number]) {
+      if (TileCorners(tile)[0] < 0)
+        continue;
       frames[tile & 0x3FF].insert((tile >> 10) & 0x1F);
       for (int corner : TileCorners(tile))
         kinds.insert(corner);
@@ -198,20 +234,36 @@ TEST(DemoWorld, HasEveryKindOfGroundWithVariety) {
   EXPECT_GE(frames[TransitionShape(GROUND_SHALLOW, GROUND_BEACH)].size(), 20u);
 }
 
-// Shapes 150 to 159 hold real pictures in the objects' layout.
-TEST(DemoWorld, ObjectShapesDecode) {
+// Every object shape decodes, with its attributes; each frame stands on its
+// hot spot at the bottom right and lies within the picture of its box in
+// the oblique view (its footprint, raised by its height 4 pixels a lift up
+// and left), so that the objects are drawn in the right order; translucent
+// colours only in translucent shapes, never colour 255.
+TEST(DemoWorld, ObjectShapesFitTheirBoxes) {
   const GameWorld& world = DemoWorld();
   for (int n = kGroundShapes; n < kDemoShapes; ++n) {
     std::vector<DecodedFrame> frames;
     ASSERT_EQ(DecodeObjectShape(world.shapes[n], &frames), "") << "shape " << n;
     ASSERT_FALSE(frames.empty()) << "shape " << n;
-    for (const DecodedFrame& frame : frames) {
+    const ShapeInfo& info = world.shape_info[n];
+    const int reach_x = 8 * info.x_tiles + 4 * info.height_lifts;
+    const int reach_y = 8 * info.y_tiles + 4 * info.height_lifts;
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+      const DecodedFrame& frame = frames[f];
+      const std::string name = "shape " + std::to_string(n) + " frame " + std::to_string(f);
+      EXPECT_EQ(frame.hot_x, frame.width_px - 1) << name;
+      EXPECT_EQ(frame.hot_y, frame.height_px - 1) << name;
+      EXPECT_LE(frame.width_px, reach_x) << name;
+      EXPECT_LE(frame.height_px, reach_y) << name;
       int drawn = 0;
       for (std::uint8_t p : frame.pixels) {
         drawn += p != 0;
-        EXPECT_NE(p, 255) << "shape " << n;
+        ASSERT_NE(p, 255) << name;
+        if (!info.translucent) {
+          ASSERT_LT(p, kTranslucentFirst) << name;
+        }
       }
-      EXPECT_GT(drawn, frame.width_px * frame.height_px / 3) << "shape " << n;
+      EXPECT_GT(drawn, 0) << name;
     }
   }
 }
@@ -231,6 +283,213 @@ TEST(DemoWorld, IsTheSameEveryTime) {
   EXPECT_TRUE(ChunkFileBytes(again) == ChunkFileBytes(world));
   EXPECT_TRUE(again.shapes == world.shapes);
   EXPECT_TRUE(again.palettes == world.palettes);
+  EXPECT_TRUE(again.xform == world.xform);
+  for (int s = 0; s < 144; ++s) {
+    EXPECT_TRUE(FixedObjectFileBytes(again.fixed_objects[s]) ==
+                FixedObjectFileBytes(world.fixed_objects[s]))
+        << s;
+    EXPECT_TRUE(GameObjectFileBytes(again.game_objects[s]) ==
+                GameObjectFileBytes(world.game_objects[s]))
+        << s;
+  }
+}
+
+// The objects of the demo world in world tiles, as the files place them:
+// the mountain pieces of the chunk cells, the fixed objects and the game's
+// objects (not what is inside containers).
+struct Standing {
+  int tx, ty, lift, shape, frame;
+  bool game;
+  int contents;
+};
+
+std::vector<Standing> StandingObjects(const GameWorld& world) {
+  std::vector<Standing> all;
+  for (int row = 0; row < kWorldChunks; ++row) {
+    for (int column = 0; column < kWorldChunks; ++column) {
+      const ChunkPattern& pattern = world.chunks[world.map[row * kWorldChunks + column]];
+      for (int t = 0; t < kChunkTiles * kChunkTiles; ++t) {
+        const int shape = pattern[t] & 0x3FF;
+        if (shape >= kGroundShapes) {
+          all.push_back({column * kChunkTiles + t % kChunkTiles,
+                         row * kChunkTiles + t / kChunkTiles, 0, shape, (pattern[t] >> 10) & 0x1F,
+                         false, 0});
+        }
+      }
+    }
+  }
+  for (int s = 0; s < 144; ++s) {
+    const int x0 = (s % 12) * 256, y0 = (s / 12) * 256;
+    for (const FixedObjectRecord& r : world.fixed_objects[s]) {
+      all.push_back({x0 + (r.chunk % 16) * 16 + r.tx, y0 + (r.chunk / 16) * 16 + r.ty, r.lift,
+                     r.shape, r.frame, false, 0});
+    }
+    for (const GameObjectRecord& r : world.game_objects[s]) {
+      all.push_back({x0 + r.x, y0 + r.y, r.lift, r.shape, r.frame, true,
+                     static_cast<int>(r.contents.size())});
+    }
+  }
+  return all;
+}
+
+// Footprint of an object: a reflected frame swaps the shape's sizes.
+void Footprint(const GameWorld& world, const Standing& o, int* x_tiles, int* y_tiles) {
+  const ShapeInfo& info = world.shape_info[o.shape];
+  const bool reflected = o.frame >= 32;
+  *x_tiles = reflected ? info.y_tiles : info.x_tiles;
+  *y_tiles = reflected ? info.x_tiles : info.y_tiles;
+}
+
+// Every object is a shape of the objects' layout with a frame it has, and
+// no two boxes (footprint by height) share any space: trees never grow into
+// walls or mountains, nor furniture into furniture.
+TEST(DemoWorld, ObjectsHaveTheirFramesAndNeverStandInEachOther) {
+  const GameWorld& world = DemoWorld();
+  std::vector<int> frame_counts(kDemoShapes, 0);
+  for (int n = kGroundShapes; n < kDemoShapes; ++n) {
+    std::vector<DecodedFrame> frames;
+    DecodeObjectShape(world.shapes[n], &frames);
+    frame_counts[n] = static_cast<int>(frames.size());
+  }
+  constexpr int kTiles = kWorldChunks * kChunkTiles;
+  std::vector<std::uint16_t> lifts_taken(static_cast<std::size_t>(kTiles) * kTiles, 0);
+  int reflected = 0, overlaps = 0;
+  for (const Standing& o : StandingObjects(world)) {
+    ASSERT_TRUE(o.shape >= kGroundShapes && o.shape < kDemoShapes) << o.shape;
+    ASSERT_LT(o.frame % 32, frame_counts[o.shape]) << "shape " << o.shape << " frame " << o.frame;
+    reflected += o.frame >= 32;
+    const int height = world.shape_info[o.shape].height_lifts;
+    if (height == 0)
+      continue;
+    int x_tiles, y_tiles;
+    Footprint(world, o, &x_tiles, &y_tiles);
+    const std::uint16_t lifts = static_cast<std::uint16_t>(((1u << height) - 1) << o.lift);
+    for (int y = o.ty - y_tiles + 1; y <= o.ty; ++y) {
+      for (int x = o.tx - x_tiles + 1; x <= o.tx; ++x) {
+        std::uint16_t& taken =
+            lifts_taken[static_cast<std::size_t>((y + kTiles) % kTiles) * kTiles +
+                        (x + kTiles) % kTiles];
+        if ((taken & lifts) != 0 && ++overlaps <= 5)
+          ADD_FAILURE() << "shape " << o.shape << " at " << o.tx << "," << o.ty << " lift "
+                        << o.lift << " stands in another object at " << x << "," << y;
+        taken |= lifts;
+      }
+    }
+  }
+  EXPECT_EQ(overlaps, 0);
+  EXPECT_GT(reflected, 1000) << "reflected frames in use";
+}
+
+// A house: a roof at the walls' height over a ring of walls, windows and
+// doors, a wooden floor under all of it, and furniture inside.
+TEST(DemoWorld, HousesStandWhole) {
+  const GameWorld& world = DemoWorld();
+  constexpr int kTiles = kWorldChunks * kChunkTiles;
+  std::map<std::pair<int, int>, int> walls;  // wall, window or door at lift 0, by tile
+  std::set<std::pair<int, int>> furnished;
+  for (const Standing& o : StandingObjects(world)) {
+    if (o.lift == 0 && (o.shape == SHAPE_WALL || o.shape == SHAPE_WINDOW || o.shape == SHAPE_DOOR))
+      walls[{o.tx % kTiles, o.ty % kTiles}] = o.shape;
+    if (o.game && (o.shape == SHAPE_BED || o.shape == SHAPE_TABLE))
+      furnished.insert({o.tx % kTiles, o.ty % kTiles});
+  }
+  int houses = 0;
+  for (const Standing& roof : StandingObjects(world)) {
+    if (roof.shape < SHAPE_ROOF_6X5 || roof.shape > SHAPE_ROOF_8X7)
+      continue;
+    ++houses;
+    EXPECT_EQ(roof.lift, kWallLifts);
+    int w, d;
+    Footprint(world, roof, &w, &d);
+    const std::string name = "house at " + std::to_string(roof.tx) + "," + std::to_string(roof.ty);
+    int doors = 0, windows = 0, inside = 0;
+    for (int y = roof.ty - d + 1; y <= roof.ty; ++y) {
+      for (int x = roof.tx - w + 1; x <= roof.tx; ++x) {
+        const bool edge =
+            x == roof.tx - w + 1 || x == roof.tx || y == roof.ty - d + 1 || y == roof.ty;
+        const std::pair<int, int> tile = {(x + kTiles) % kTiles, (y + kTiles) % kTiles};
+        const auto found = walls.find(tile);
+        EXPECT_EQ(found != walls.end(), edge) << name << " tile " << x << "," << y;
+        if (found != walls.end()) {
+          doors += found->second == SHAPE_DOOR;
+          windows += found->second == SHAPE_WINDOW;
+        }
+        inside += static_cast<int>(furnished.count(tile));
+        EXPECT_EQ(WorldTile(world, tile.first, tile.second) & 0x3FF, SHAPE_FLOOR)
+            << name << " tile " << x << "," << y;
+      }
+    }
+    EXPECT_EQ(doors, 1) << name;
+    EXPECT_GE(windows, 3) << name;
+    EXPECT_EQ(inside, 2) << name << ": a bed and a table";
+  }
+  EXPECT_GE(houses, 24) << "houses in every town";
+}
+
+// What a game needs of the start objects: a container with things in it,
+// an egg, which is hidden, and the things on tables standing on them.
+TEST(DemoWorld, GameObjectsHoldContainersAndAnEgg) {
+  const GameWorld& world = DemoWorld();
+  int full_containers = 0, eggs = 0, on_tables = 0;
+  for (const Standing& o : StandingObjects(world)) {
+    if (!o.game)
+      continue;
+    if (o.contents > 0) {
+      ++full_containers;
+      EXPECT_EQ(world.shape_info[o.shape].shape_class, 6) << "shape " << o.shape;
+    }
+    if (world.shape_info[o.shape].shape_class == kHiddenShapeClass)
+      ++eggs;
+    if (o.shape == SHAPE_TABLEWARE) {
+      EXPECT_EQ(o.lift, kTableLifts);
+      ++on_tables;
+    }
+  }
+  EXPECT_GT(full_containers, 0);
+  EXPECT_GT(eggs, 0);
+  EXPECT_GT(on_tables, 0);
+}
+
+// Neighbouring mountain pieces agree on the level of the corners they share
+// (where no piece stands, the corners are at the foot), so the range has no
+// step along its pieces' edges.
+TEST(DemoWorld, MountainPiecesAgreeAtTheirCorners) {
+  const GameWorld& world = DemoWorld();
+  std::map<std::pair<int, int>, std::array<int, 4>> levels_of;  // by shape and frame
+  for (int c = 0; c < kMountainCombinations; ++c) {
+    const std::array<int, 4> levels = {c % 4, c / 4 % 4, c / 16 % 4, c / 64};
+    for (int v = 0; v < kMountainVariants; ++v) {
+      const MountainFrame piece = MountainPiece(levels.data(), v);
+      levels_of[{piece.shape, piece.frame}] = levels;
+    }
+  }
+  constexpr int kTiles = kWorldChunks * kChunkTiles, kPieces = kTiles / kMountainTiles;
+  std::map<std::pair<int, int>, std::array<int, 4>> pieces;  // by piece grid position
+  int offset_x = -1, offset_y = -1;
+  for (const Standing& o : StandingObjects(world)) {
+    if (o.shape < SHAPE_MOUNTAIN || o.shape >= SHAPE_MOUNTAIN_END)
+      continue;
+    // The pieces' south-east tiles lie on one grid.
+    if (offset_x < 0) {
+      offset_x = o.tx % kMountainTiles;
+      offset_y = o.ty % kMountainTiles;
+    }
+    ASSERT_EQ(o.tx % kMountainTiles, offset_x);
+    ASSERT_EQ(o.ty % kMountainTiles, offset_y);
+    pieces[{o.tx / kMountainTiles, o.ty / kMountainTiles}] = levels_of.at({o.shape, o.frame});
+  }
+  auto at = [&](int i, int j) {
+    const auto found = pieces.find({(i + kPieces) % kPieces, (j + kPieces) % kPieces});
+    return found == pieces.end() ? std::array<int, 4>{0, 0, 0, 0} : found->second;
+  };
+  int disagree = 0;
+  for (const auto& [where, levels] : pieces) {
+    const auto [i, j] = where;
+    disagree += levels[1] != at(i + 1, j)[0] || levels[3] != at(i + 1, j)[2];
+    disagree += levels[2] != at(i, j + 1)[0] || levels[3] != at(i, j + 1)[1];
+    disagree += levels[0] != at(i - 1, j)[1] || levels[0] != at(i, j - 1)[2];
+  }
+  EXPECT_EQ(disagree, 0) << "of " << pieces.size() << " pieces";
 }
 
 }  // namespace
