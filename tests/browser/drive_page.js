@@ -4,9 +4,12 @@
 //   node drive_page.js NODE_MODULES PLAN.json RESULT.json
 //
 // The plan: { "browser": path, "url": "file:///...", "width": px, "height": px,
-//             "steps": [ step... ] }, a step one of
+//             "steps": [ step... ] }, or "serve": a folder in place of "url" to
+// have it served over HTTP from 127.0.0.1, as any static web host would; a
+// step one of
 //   { "open": "#hash" }             load url + hash, wait for the map's tiles
 //   { "shot": "file.png" }          screenshot of the map, its controls hidden
+//                                   (shown too with "controls": true)
 //   { "move": [x, y] }              move the mouse; the result holds the readout
 //   { "click": "label text" }       click the control label holding that text
 //   { "key": "ArrowRight" }         focus the map and press a key
@@ -19,11 +22,12 @@
 'use strict';
 
 const fs = require('fs');
+const http = require('http');
 const os = require('os');
 const path = require('path');
 
 const [modules, planFile, resultFile] = process.argv.slice(2);
-const puppeteer = require(path.join(modules, 'puppeteer-core'));
+const puppeteer = require(path.resolve(modules, 'puppeteer-core'));
 const plan = JSON.parse(fs.readFileSync(planFile, 'utf8'));
 
 // Every tile of the map's layers loaded, and two frames drawn since.
@@ -39,7 +43,32 @@ async function settle(page) {
   }));
 }
 
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
+                '.png': 'image/png' };
+
+// Serves the files of folder; answers the server once it listens.
+function serve(folder) {
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://host').pathname);
+    const file = path.join(folder, path.normalize(name));
+    if (!file.startsWith(folder + path.sep) || !fs.existsSync(file) ||
+        !fs.statSync(file).isFile()) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(response);
+  });
+  return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)));
+}
+
 async function main() {
+  let server = null;
+  if (plan.serve) {
+    server = await serve(path.resolve(plan.serve));
+    plan.url = 'http://127.0.0.1:' + server.address().port + '/index.html';
+  }
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vantrel-chromium-'));
   const args = [
     '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -71,6 +100,8 @@ async function main() {
       if (step.open !== undefined) {
         await page.goto(plan.url + step.open, { waitUntil: 'load' });
         await settle(page);
+      } else if (step.shot && step.controls) {
+        await page.screenshot({ path: step.shot, type: 'png' });
       } else if (step.shot) {
         await page.addStyleTag({ content: '.leaflet-control-container{visibility:hidden}' });
         await page.evaluate(() => new Promise((done) => requestAnimationFrame(done)));
@@ -108,6 +139,7 @@ async function main() {
       result.steps.push(seen);
     }
   } finally {
+    if (server) server.close();
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
   }

@@ -104,9 +104,12 @@ class WebmapPage : public ::testing::Test {
   }
 
   // Runs the steps (JSON objects) on the map's page; the shots go into temp_.
-  PageRun Drive(const std::vector<std::string>& steps) {
-    std::string plan = "{\"browser\":\"" + browser_ + "\",\"url\":\"file://" + WebmapDemoDir() +
-                       "/index.html\",\"width\":" + std::to_string(kWidth) +
+  // From disk, or served over HTTP as a static web host serves it.
+  PageRun Drive(const std::vector<std::string>& steps, bool served = false) {
+    const std::string where = served ? "\"serve\":\"" + WebmapDemoDir() + "\""
+                                     : "\"url\":\"file://" + WebmapDemoDir() + "/index.html\"";
+    std::string plan = "{\"browser\":\"" + browser_ + "\"," + where +
+                       ",\"width\":" + std::to_string(kWidth) +
                        ",\"height\":" + std::to_string(kHeight) + ",\"steps\":[";
     for (std::size_t i = 0; i < steps.size(); ++i)
       plan += (i ? "," : "") + steps[i];
@@ -246,6 +249,20 @@ TEST_F(WebmapPage, ShowsTheRenderersPixelsReadsOutThePlaceAndKeepsTheViewInTheAd
   EXPECT_EQ(seen.hashes.count(18) ? seen.hashes.at(18) : "",
             "#7/1550/1540/ground/chunks+superchunks")
       << "the arrow key pans by 80 pixels";
+}
+
+TEST_F(WebmapPage, WorksTheSameFromAStaticWebServer) {
+  const PageRun seen = Drive({"{\"open\":\"#7/1540/1540/roofs\"}", ShotStep("served.png"),
+                              "{\"click\":\"Without roofs\"}", "{\"reload\":true}"},
+                             true);
+  if (HasFailure())
+    return;
+  EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
+  EXPECT_TRUE(seen.failed.empty()) << seen.failed[0];
+  EXPECT_EQ(FirstPixelDifference(Shot(temp_.File("served.png")),
+                                 ExpectedRgb(kRoofs, 1, 12000, 12080, kWidth, kHeight), kWidth, 3),
+            "");
+  EXPECT_EQ(seen.hashes.count(3) ? seen.hashes.at(3) : "", "#7/1540/1540/noroofs");
 }
 
 }  // namespace
