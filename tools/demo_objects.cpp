@@ -507,6 +507,13 @@ ObjectFrame Mountain(int k) {
   constexpr float kLevelPx[kMountainLevels] = {0.0f, 12.0f, 20.0f, 28.0f};
   const float peak = static_cast<float>(m.h) - 1.0f;
   m.surface.assign(static_cast<std::size_t>(m.w) * m.d, 0.0f);
+  // Darker rock in blocks of 3 pixels each way.
+  std::vector<bool> dark(16 * 16 * 10);
+  for (int z = 0; z < 10; ++z)
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x)
+        dark[static_cast<std::size_t>((z * 16 + y) * 16 + x)] =
+            Noise01(salt + 5, x * 64 + y, z) > 0.72f;
   for (int y = 0; y < m.d; ++y)
     for (int x = 0; x < m.w; ++x) {
       const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
@@ -531,11 +538,13 @@ ObjectFrame Mountain(int k) {
       if (height < 0.8f)
         continue;
       const int top = static_cast<int>(height);
+      const float snow_line = 22.5f + 3.0f * Noise01(salt + 6, x / 2 * 64 + y / 2, 0);
       for (int z = 0; z <= top; ++z) {
-        int paint = Noise01(salt + 5, x / 3 * 64 + y / 3, z / 3) > 0.72f ? dark_rock : rock;
+        int paint =
+            dark[static_cast<std::size_t>((z / 3 * 16 + y / 3) * 16 + x / 3)] ? dark_rock : rock;
         if (height < 3.5f)
           paint = scree;
-        if (static_cast<float>(z) > 22.5f + 3.0f * Noise01(salt + 6, x / 2 * 64 + y / 2, 0))
+        if (static_cast<float>(z) > snow_line)
           paint = snow;
         m.Set(x, y, z, paint);
       }
