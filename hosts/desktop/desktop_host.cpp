@@ -1,6 +1,7 @@
 #include "hosts/desktop/desktop_host.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -26,7 +27,13 @@
 namespace {
 
 constexpr long long kEscapePauseUs = 30000;  // an ESC alone for this long is the ESC key
-constexpr int kWindowSliceMs = 5;            // how often the window is looked at while waiting
+// How often a window whose events cannot be waited for is looked at while waiting.
+constexpr int kWindowSliceMs = 5;
+// After this many presentations in a row that found nothing new, the next
+// picture waits for input, or for kIdleWaitUs at most, rather than for the
+// display's next refresh.
+constexpr int kIdleFrames = 30;
+constexpr long long kIdleWaitUs = 100000;
 constexpr int kEsc = 27;
 // The keys waiting: about what the BIOS's buffer of 16 words holds (an
 // extended key takes two codes here).
@@ -43,6 +50,27 @@ long long NowUs() {
 
 bool sdl_video_ready = false;
 
+// The first and the last position at which a and b (count bytes, known to
+// differ) differ, looked for eight bytes at a time.
+int FirstDifference(const std::uint8_t* a, const std::uint8_t* b, int count) {
+  int at = 0;
+  for (; at + 8 <= count && std::memcmp(a + at, b + at, 8) == 0; at += 8) {
+  }
+  while (a[at] == b[at])
+    ++at;
+  return at;
+}
+
+int LastDifference(const std::uint8_t* a, const std::uint8_t* b, int count) {
+  int end = count;
+  for (; end >= 8 && std::memcmp(a + end - 8, b + end - 8, 8) == 0; end -= 8) {
+  }
+  int at = end - 1;
+  while (a[at] == b[at])
+    --at;
+  return at;
+}
+
 bool DisplayNamed() {
   return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr ||
          std::getenv("SDL_VIDEODRIVER") != nullptr;
@@ -57,6 +85,7 @@ struct DesktopHost::Window {
   SDL_Surface* indexed = nullptr;  // the mode's picture, INDEX8 with the DAC as palette
   SDL_Surface* rgb = nullptr;      // the same at 32 bits, in the window's format
   bool full_screen = false;
+  int events_fd = -1;  // the connection to an X display, when the window is on one
 
   ~Window() {
     if (rgb != nullptr)
@@ -128,16 +157,13 @@ long DesktopHost::ReadLine(char* buffer, std::size_t capacity) {
 }
 
 void DesktopHost::ReadInput(int wait_ms) {
-  if (input_ended_) {
-    if (wait_ms > 0)
-      poll(nullptr, 0, wait_ms);
+  // While waiting, the window's connection to the display wakes the wait too.
+  pollfd ready[2] = {{input_ended_ ? -1 : options_.input_fd, POLLIN, 0},
+                     {window_ != nullptr ? window_->events_fd : -1, POLLIN, 0}};
+  const int answer = poll(ready, wait_ms != 0 ? 2 : 1, wait_ms);
+  if (answer <= 0 || input_ended_ || ready[0].revents == 0)
     return;
-  }
-  pollfd ready{options_.input_fd, POLLIN, 0};
-  const int answer = poll(&ready, 1, wait_ms);
-  if (answer <= 0)
-    return;
-  if ((ready.revents & POLLNVAL) != 0) {
+  if ((ready[0].revents & POLLNVAL) != 0) {
     input_ended_ = true;
     return;
   }
@@ -146,6 +172,7 @@ void DesktopHost::ReadInput(int wait_ms) {
   if (count > 0) {
     input_bytes_.insert(input_bytes_.end(), bytes, bytes + count);
     last_input_us_ = NowUs();
+    input_came_ = true;
   } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
     input_ended_ = true;
   }
@@ -221,6 +248,7 @@ void DesktopHost::PumpWindowEvents() {
     return;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
+    input_came_ = true;
     switch (event.type) {
       case SDL_QUIT:
         keys_.push_back(kEsc);
@@ -273,18 +301,18 @@ void DesktopHost::PumpWindowEvents() {
   }
 }
 
-void DesktopHost::Wait(long long until_us) {
+void DesktopHost::Wait(long long until_us, bool until_input) {
   for (;;) {
     PumpWindowEvents();
     ReadInput(0);
     DecodeInput();
-    if (!keys_.empty() || input_ended_)
+    if (!keys_.empty() || input_ended_ || (until_input && input_came_))
       return;
     const long long now = NowUs();
     if (now >= until_us)
       return;
     long long slice_us = until_us - now;
-    if (window_ != nullptr)
+    if (window_ != nullptr && window_->events_fd < 0)
       slice_us = std::min<long long>(slice_us, kWindowSliceMs * 1000);
     if (!input_bytes_.empty())
       slice_us = std::min(slice_us, kEscapePauseUs);
@@ -298,8 +326,15 @@ bool DesktopHost::KeyWaiting() {
   ReadInput(0);
   DecodeInput();
   if (keys_.empty() && !input_ended_ && output_ != Output::kNone) {
-    // Nothing pending: let the display's next refresh come first.
-    Wait(next_frame_us_);
+    if (options_.pace_frames && unchanged_frames_ >= kIdleFrames && !rows_changed_ &&
+        !force_redraw_) {
+      // The picture has stood still for a while: an idle view costs little.
+      input_came_ = false;
+      Wait(NowUs() + kIdleWaitUs, true);
+    } else {
+      // Nothing pending: let the display's next refresh come first.
+      Wait(next_frame_us_);
+    }
     PresentIfDue();
   }
   return !keys_.empty() || input_ended_;
@@ -335,13 +370,25 @@ void DesktopHost::Refresh() {
   if (picture.width_px != width_px_ || picture.height_px != height_px_) {
     ModeChanged();  // a mode change the host was not told of
   }
+  // Only what differs from the picture taken before is taken, and noted for
+  // the next presentation.
   for (int y = 0; y < height_px_; ++y) {
-    std::memcpy(pending_pixels_.data() + static_cast<std::size_t>(y) * width_px_,
-                picture.pixels + static_cast<std::size_t>(y) * picture.pitch_bytes,
-                static_cast<std::size_t>(width_px_));
+    const std::uint8_t* from = picture.pixels + static_cast<std::size_t>(y) * picture.pitch_bytes;
+    std::uint8_t* to = pending_pixels_.data() + static_cast<std::size_t>(y) * width_px_;
+    if (std::memcmp(from, to, static_cast<std::size_t>(width_px_)) == 0)
+      continue;
+    const int first = FirstDifference(from, to, width_px_);
+    const int last = LastDifference(from, to, width_px_);
+    std::memcpy(to + first, from + first, static_cast<std::size_t>(last - first + 1));
+    RowChange& change = changed_rows_[static_cast<std::size_t>(y)];
+    change.first = std::min(change.first, first);
+    change.last = std::max(change.last, last);
+    rows_changed_ = true;
   }
   std::memcpy(pending_dac_, DacRegisters(), sizeof pending_dac_);
   pending_ = true;
+  if (rows_changed_ || std::memcmp(pending_dac_, shown_dac_, sizeof shown_dac_) != 0)
+    unchanged_frames_ = 0;
 }
 
 void DesktopHost::PresentIfDue() {
@@ -350,6 +397,8 @@ void DesktopHost::PresentIfDue() {
     return;
   if (pending_ || force_redraw_)
     Present();
+  else
+    ++unchanged_frames_;
   if (!options_.pace_frames)
     return;
   next_frame_us_ += frame_interval_us_;
@@ -357,51 +406,151 @@ void DesktopHost::PresentIfDue() {
     next_frame_us_ = now + frame_interval_us_;
 }
 
+int DesktopHost::TakeChangedAreas(ViewRect* areas) {
+  int count = 0;
+  for (int y = 0; y < height_px_; ++y) {
+    RowChange& change = changed_rows_[static_cast<std::size_t>(y)];
+    if (change.first > change.last)
+      continue;
+    // Rows that changed one after the other make one area; past the last
+    // area there is room for, the rest joins it.
+    const int first = change.first;
+    const int last = change.last;
+    change = RowChange{};
+    const std::size_t at = static_cast<std::size_t>(y) * width_px_ + first;
+    std::memcpy(shown_pixels_.data() + at, pending_pixels_.data() + at,
+                static_cast<std::size_t>(last - first + 1));
+    ViewRect* area = count > 0 ? &areas[count - 1] : nullptr;
+    const bool follows = area != nullptr && area->y + area->height == y;
+    if (area == nullptr || (!follows && count < kMostChangedAreas)) {
+      areas[count++] = ViewRect{first, y, last - first + 1, 1};
+      continue;
+    }
+    const int right = std::max(area->x + area->width, last + 1);
+    area->x = std::min(area->x, first);
+    area->width = right - area->x;
+    area->height = y + 1 - area->y;
+  }
+  rows_changed_ = false;
+  return count;
+}
+
 void DesktopHost::Present() {
-  bool changed = false;
+  ViewRect areas[kMostChangedAreas];
+  int area_count = 0;
+  bool whole = force_redraw_ || !shown_;
   if (pending_) {
-    changed = !shown_ || pending_pixels_ != shown_pixels_ ||
-              std::memcmp(pending_dac_, shown_dac_, sizeof shown_dac_) != 0;
-    std::swap(pending_pixels_, shown_pixels_);
-    std::memcpy(shown_dac_, pending_dac_, sizeof shown_dac_);
+    area_count = TakeChangedAreas(areas);
+    if (std::memcmp(pending_dac_, shown_dac_, sizeof shown_dac_) != 0) {
+      std::memcpy(shown_dac_, pending_dac_, sizeof shown_dac_);
+      whole = true;
+    }
+    if (options_.present_whole_frames && area_count > 0)
+      whole = true;
+    if (!whole && area_count == 0)
+      ++unchanged_frames_;
     pending_ = false;
     shown_ = true;
   }
   if (!shown_)
     return;
   if (output_ == Output::kWindow) {
-    DrawWindow(changed);
+    if (whole || area_count > 0)
+      DrawWindow(whole, areas, area_count);
   } else if (output_ == Output::kTerminal) {
     terminal_picture_->Draw(shown_pixels_.data(), width_px_, height_px_, shown_dac_, force_redraw_);
     force_redraw_ = false;
   }
 }
 
-void DesktopHost::DrawWindow(bool changed) {
+namespace {
+
+// Draws the part source of picture (32 bits, the window's format) into the
+// window surface, where the whole picture fills place: copied when place is
+// the picture's size, else scaled by nearest neighbour, each window pixel
+// taking the picture pixel its position falls in, so that drawing a part gives
+// the same pixels as drawing the whole. Answers the window rectangle drawn.
+SDL_Rect DrawPart(SDL_Surface* picture, const SDL_Rect& source, SDL_Surface* surface,
+                  const SDL_Rect& place) {
+  if (place.w == picture->w && place.h == picture->h) {
+    SDL_Rect target{place.x + source.x, place.y + source.y, source.w, source.h};
+    SDL_Rect from = source;
+    SDL_BlitSurface(picture, &from, surface, &target);
+    return SDL_Rect{place.x + source.x, place.y + source.y, source.w, source.h};
+  }
+  if (surface->format->BytesPerPixel != 4 || surface->format->format != picture->format->format) {
+    SDL_BlitScaled(picture, nullptr, surface, nullptr);
+    return SDL_Rect{0, 0, surface->w, surface->h};
+  }
+  // Window column x (from place.x) shows picture column x * w / place.w: the
+  // columns showing source.x to source.x + source.w - 1 run from
+  // ceil(source.x * place.w / w) to ceil((source.x + source.w) * place.w / w) - 1.
+  auto first_showing = [](int at, int picture_size, int place_size) {
+    return static_cast<int>((static_cast<long long>(at) * place_size + picture_size - 1) /
+                            picture_size);
+  };
+  const int left = first_showing(source.x, picture->w, place.w);
+  const int right = first_showing(source.x + source.w, picture->w, place.w);
+  const int top = first_showing(source.y, picture->h, place.h);
+  const int bottom = first_showing(source.y + source.h, picture->h, place.h);
+  const bool locked = SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0;
+  for (int y = top; y < bottom; ++y) {
+    const int picture_y = static_cast<int>(static_cast<long long>(y) * picture->h / place.h);
+    const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(picture->pixels) +
+                                                       picture_y * picture->pitch);
+    auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
+                                         (place.y + y) * surface->pitch) +
+               place.x;
+    for (int x = left; x < right; ++x)
+      to[x] = from[static_cast<long long>(x) * picture->w / place.w];
+  }
+  if (locked)
+    SDL_UnlockSurface(surface);
+  return SDL_Rect{place.x + left, place.y + top, right - left, bottom - top};
+}
+
+}  // namespace
+
+void DesktopHost::DrawWindow(bool whole, const ViewRect* areas, int area_count) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_->window);
-  if (surface == nullptr || (!changed && !force_redraw_))
+  if (surface == nullptr)
     return;
-  SDL_Color colours[256];
-  for (int i = 0; i < 256; ++i) {
-    colours[i].r = Expand6To8(shown_dac_[3 * i]);
-    colours[i].g = Expand6To8(shown_dac_[3 * i + 1]);
-    colours[i].b = Expand6To8(shown_dac_[3 * i + 2]);
-    colours[i].a = 255;
-  }
-  SDL_SetPaletteColors(window_->indexed->format->palette, colours, 0, 256);
-  std::memcpy(window_->indexed_pixels, shown_pixels_.data(), shown_pixels_.size());
-  SDL_BlitSurface(window_->indexed, nullptr, window_->rgb, nullptr);
   const ViewRect fit = FitPicture(width_px_, height_px_, surface->w, surface->h);
-  SDL_Rect place{fit.x, fit.y, fit.width, fit.height};
-  if (force_redraw_)
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  if (fit.width == width_px_ && fit.height == height_px_) {
-    SDL_BlitSurface(window_->rgb, nullptr, surface, &place);
-  } else {
-    SDL_BlitScaled(window_->rgb, nullptr, surface, &place);
+  const SDL_Rect place{fit.x, fit.y, fit.width, fit.height};
+  if (whole) {
+    SDL_Color colours[256];
+    for (int i = 0; i < 256; ++i) {
+      colours[i].r = Expand6To8(shown_dac_[3 * i]);
+      colours[i].g = Expand6To8(shown_dac_[3 * i + 1]);
+      colours[i].b = Expand6To8(shown_dac_[3 * i + 2]);
+      colours[i].a = 255;
+    }
+    SDL_SetPaletteColors(window_->indexed->format->palette, colours, 0, 256);
+    std::memcpy(window_->indexed_pixels, shown_pixels_.data(), shown_pixels_.size());
+    SDL_BlitSurface(window_->indexed, nullptr, window_->rgb, nullptr);
+    if (force_redraw_)
+      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    DrawPart(window_->rgb, SDL_Rect{0, 0, width_px_, height_px_}, surface, place);
+    SDL_UpdateWindowSurface(window_->window);
+    force_redraw_ = false;
+    return;
   }
-  SDL_UpdateWindowSurface(window_->window);
-  force_redraw_ = false;
+  // Only the areas that changed are converted, drawn and sent to the screen.
+  SDL_Rect updated[kMostChangedAreas];
+  for (int i = 0; i < area_count; ++i) {
+    const ViewRect& area = areas[i];
+    for (int y = area.y; y < area.y + area.height; ++y) {
+      const std::size_t at = static_cast<std::size_t>(y) * width_px_ + area.x;
+      std::memcpy(static_cast<std::uint8_t*>(window_->indexed_pixels) + at,
+                  shown_pixels_.data() + at, static_cast<std::size_t>(area.width));
+    }
+    SDL_Rect source{area.x, area.y, area.width, area.height};
+    SDL_Rect converted = source;
+    SDL_BlitSurface(window_->indexed, &source, window_->rgb, &converted);
+    updated[i] =
+        DrawPart(window_->rgb, SDL_Rect{area.x, area.y, area.width, area.height}, surface, place);
+  }
+  SDL_UpdateWindowSurfaceRects(window_->window, updated, area_count);
 }
 
 bool DesktopHost::OpenWindow(std::string* reason) {
@@ -421,6 +570,11 @@ bool DesktopHost::OpenWindow(std::string* reason) {
     desktop_width = desktop.w;
     desktop_height = desktop.h;
     frame_interval_us_ = desktop.refresh_rate > 0 ? 1000000 / desktop.refresh_rate : 16667;
+  }
+  SDL_Rect usable{};  // the desktop less its panels and docks
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    desktop_width = usable.w;
+    desktop_height = usable.h;
   }
   int window_width = 0, window_height = 0;
   ComfortableWindowSize(width_px_, height_px_, desktop_width, desktop_height, &window_width,
@@ -449,6 +603,12 @@ bool DesktopHost::OpenWindow(std::string* reason) {
     *reason = SDL_GetError();
     return false;
   }
+  SDL_SysWMinfo system{};
+  SDL_VERSION(&system.version);
+  if (SDL_GetWindowWMInfo(window->window, &system) == SDL_TRUE &&
+      system.subsystem == SDL_SYSWM_X11) {
+    window->events_fd = ConnectionNumber(system.info.x11.display);
+  }
   SDL_ShowCursor(SDL_DISABLE);  // the program draws its own pointer
   SDL_StopTextInput();
   window_ = std::move(window);
@@ -462,6 +622,9 @@ void DesktopHost::BeginGraphics() {
   const std::size_t count = static_cast<std::size_t>(width_px_) * height_px_;
   pending_pixels_.assign(count, 0);
   shown_pixels_.assign(count, 0);
+  changed_rows_.assign(static_cast<std::size_t>(height_px_), RowChange{});
+  rows_changed_ = false;
+  unchanged_frames_ = 0;
   pending_ = false;
   shown_ = false;
   force_redraw_ = true;

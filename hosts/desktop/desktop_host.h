@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/desktop/window_fit.h"
 #include "machine/host.h"
 
 struct DesktopHostOptions {
@@ -29,6 +30,9 @@ struct DesktopHostOptions {
   // false: every key check presents a finished picture at once instead of at
   // the display's pace (for measuring the cost of presenting).
   bool pace_frames = true;
+  // true: every presentation converts and sends the whole picture, not only
+  // the areas that changed (to compare the two).
+  bool present_whole_frames = false;
   // When set, the last picture presented is written there as PNG each time
   // a graphics mode ends (for tests and for people filing bugs).
   std::string last_picture_path;
@@ -68,11 +72,14 @@ class DesktopHost : public Host {
   void PumpWindowEvents();
   void PushKeys(const int* codes, int count);
   void QueueKey(const int* codes, int count);
-  void Wait(long long until_us);
+  // Until until_us, a key, or the input's end; with until_input, also until
+  // any input at all (a window event, the mouse, bytes on standard input).
+  void Wait(long long until_us, bool until_input = false);
   void PresentIfDue();
   void Present();
+  int TakeChangedAreas(ViewRect* areas);
   bool OpenWindow(std::string* reason);
-  void DrawWindow(bool changed);
+  void DrawWindow(bool whole, const ViewRect* areas, int area_count);
   void EndGraphics();
   void BeginGraphics();
   void TakeScreenshot();
@@ -83,6 +90,7 @@ class DesktopHost : public Host {
   bool input_ended_ = false;
   std::vector<std::uint8_t> input_bytes_;
   long long last_input_us_ = 0;
+  bool input_came_ = false;
   std::deque<int> keys_;  // at most kMostQueuedCodes, and an ESC of closing
 
   Output output_ = Output::kNone;
@@ -95,6 +103,16 @@ class DesktopHost : public Host {
   std::uint8_t pending_dac_[768] = {};
   bool pending_ = false;
   std::vector<std::uint8_t> shown_pixels_;  // last presented
+  // Per row, the columns taken at Refresh that differ from the picture last
+  // presented (first > last: none), and whether any row has such.
+  struct RowChange {
+    int first = 1 << 30;
+    int last = -1;
+  };
+  std::vector<RowChange> changed_rows_;
+  bool rows_changed_ = false;
+  static constexpr int kMostChangedAreas = 16;
+  int unchanged_frames_ = 0;  // presentations in a row that found nothing new
   std::uint8_t shown_dac_[768] = {};
   bool shown_ = false;
   bool force_redraw_ = false;

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "hosts/png_file.h"
@@ -25,6 +27,7 @@ struct TerminalPicture::Chafa {
   std::vector<std::uint8_t> shown_pixels;
   std::vector<std::uint8_t> shown_dac;
   std::vector<std::uint8_t> rgba;
+  std::vector<std::string> shown_rows;  // the text of each row of cells on the terminal
 };
 
 TerminalPicture::TerminalPicture(std::FILE* output, int output_fd)
@@ -114,18 +117,43 @@ void TerminalPicture::Draw(const std::uint8_t* pixels, int width_px, int height_
   chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, chafa_->rgba.data(),
                                width_px, height_px, width_px * 4);
   GString* text = chafa_canvas_print(canvas, chafa_->term_info);
-  if (resized)
-    std::fputs("\x1b[0m\x1b[2J", output_);
-  std::fputs("\x1b[H", output_);
-  // Character cells come as lines; each goes to the first column of its row.
-  for (const char* p = text->str; *p != '\0'; ++p) {
-    if (*p == '\n') {
-      std::fputs("\x1b[0m\r\n", output_);
-    } else {
-      std::fputc(*p, output_);
+  if (chafa_->pixel_mode == CHAFA_PIXEL_MODE_SYMBOLS) {
+    // Character cells come as rows of text, each complete in itself (its
+    // colours set at its start, reset at its end): only rows that differ from
+    // the ones on the terminal are sent, each to the first column of its row.
+    std::vector<std::string> lines;
+    for (const char* p = text->str;;) {
+      const char* end = std::strchr(p, '\n');
+      lines.emplace_back(p, end != nullptr ? end : p + std::strlen(p));
+      if (end == nullptr)
+        break;
+      p = end + 1;
     }
+    const bool redraw_all = resized || force || lines.size() != chafa_->shown_rows.size();
+    if (resized)
+      std::fputs("\x1b[0m\x1b[2J", output_);
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+      if (!redraw_all && lines[row] == chafa_->shown_rows[row])
+        continue;
+      std::fprintf(output_, "\x1b[%zu;1H", row + 1);
+      std::fputs(lines[row].c_str(), output_);
+      std::fputs("\x1b[0m", output_);
+    }
+    chafa_->shown_rows.swap(lines);
+  } else {
+    if (resized)
+      std::fputs("\x1b[0m\x1b[2J", output_);
+    std::fputs("\x1b[H", output_);
+    // Kitty and sixel pictures are sent whole.
+    for (const char* p = text->str; *p != '\0'; ++p) {
+      if (*p == '\n') {
+        std::fputs("\x1b[0m\r\n", output_);
+      } else {
+        std::fputc(*p, output_);
+      }
+    }
+    std::fputs("\x1b[0m", output_);
   }
-  std::fputs("\x1b[0m", output_);
   std::fflush(output_);
   g_string_free(text, TRUE);
   chafa_canvas_unref(canvas);

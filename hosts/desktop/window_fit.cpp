@@ -18,6 +18,13 @@ void ComfortableWindowSize(int width_px, int height_px, int desktop_width, int d
   if (desktop_width > 0 && desktop_height > 0) {
     const int room_width = desktop_width * 85 / 100;
     const int room_height = desktop_height * 85 / 100;
+    if (shape_width > room_width || shape_height > room_height) {
+      // Larger than the room: scaled down to it, the shape kept.
+      const ViewRect fit = FitPicture(width_px, height_px, room_width, room_height);
+      *window_width = fit.width;
+      *window_height = fit.height;
+      return;
+    }
     while (shape_width * (factor + 1) <= room_width && shape_height * (factor + 1) <= room_height) {
       ++factor;
     }

@@ -11,8 +11,9 @@ struct ViewRect {
 void ModeDisplayShape(int width_px, int height_px, int* shape_width, int* shape_height);
 
 // A comfortable first window size for a mode: its display shape scaled by the
-// largest whole factor that keeps the window within 85% of the desktop, at
-// least 1; desktop sizes of 0 count as unknown (factor 2 for small modes).
+// largest whole factor that keeps the window within 85% of the desktop (its
+// usable part); a shape larger than that is scaled down to it, keeping its
+// proportions. Desktop sizes of 0 count as unknown (factor 2 for small modes).
 void ComfortableWindowSize(int width_px, int height_px, int desktop_width, int desktop_height,
                            int* window_width, int* window_height);
 

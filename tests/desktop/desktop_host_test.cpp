@@ -361,6 +361,17 @@ TEST_F(TerminalTest, WithoutADisplayThePictureIsDrawnInTheTerminalAndTheMouseFol
   EXPECT_FALSE(host_->KeyWaiting());
   EXPECT_EQ(TerminalScreen(), "");  // the same picture is not drawn again
 
+  // A change in the picture's top line of pixels redraws the top row of cells alone.
+  std::uint8_t* pixels = LowMemory(0xA0000);
+  for (int x = 0; x < 320; ++x)
+    pixels[x] = static_cast<std::uint8_t>(pixels[x] ^ 0x55);
+  CurrentHost().Refresh();
+  EXPECT_FALSE(host_->KeyWaiting());
+  const std::string changed = TerminalScreen();
+  EXPECT_EQ(changed.find("\x1b[1;1H"), 0u);
+  EXPECT_EQ(changed.find("\x1b[2;1H"), std::string::npos);
+  EXPECT_LT(changed.size(), drawn.size() / 10);
+
   // 320 x 200 at 4:3 in 80 x 24 cells of 1:2 takes 64 x 24 cells. The middle
   // of cell 33 (of 64) is half pixel 325; of row 13 (of 24), row 104.
   TypeOnTerminal("\x1b[<35;33;13M\x1b[<0;33;13M");

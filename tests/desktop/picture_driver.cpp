@@ -1,7 +1,8 @@
 // A small program on the desktop host for the host's own tests: it reads a
 // line, shows a known picture in mode 19 with a marker at the mouse position,
-// shifts the picture by one for each '6', and on ESC returns to text mode and
-// prints the keys it read.
+// shifts the picture by one for each '6', turns the palette on for each 'p',
+// and on ESC returns to text mode and prints the keys it read. With
+// VANTREL_WHOLE_FRAMES set, the host presents whole pictures only.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -39,6 +40,7 @@ int main() {
   DesktopHostOptions options;
   if (const char* path = std::getenv("VANTREL_LAST_PICTURE"))
     options.last_picture_path = path;
+  options.present_whole_frames = std::getenv("VANTREL_WHOLE_FRAMES") != nullptr;
   static DesktopHost host(options);
   InstallHost(&host);
 
@@ -53,6 +55,7 @@ int main() {
   DacLoad(0, 256, dac);
   std::string keys;
   int shift = 0;
+  int turn = 0;
   for (;;) {
     while (!ConsoleKeyWaiting()) {
       DrawPicture(shift);
@@ -64,6 +67,10 @@ int main() {
       break;
     if (key == '6')
       ++shift;
+    if (key == 'p') {
+      PatternPalette(dac, ++turn);
+      DacLoad(0, 256, dac);
+    }
   }
   SetAdapterMode(3);
   ConsolePrint("keys:%s\n", keys.c_str());

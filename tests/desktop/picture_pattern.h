@@ -4,10 +4,10 @@
 #include <cstdint>
 
 // Palette register i: red, green and blue all different from one another and
-// from every other register's (6 bits each).
-inline void PatternPalette(std::uint8_t* dac) {
+// from every other register's (6 bits each). Each turn moves the reds on.
+inline void PatternPalette(std::uint8_t* dac, int turn = 0) {
   for (int i = 0; i < 256; ++i) {
-    dac[3 * i] = static_cast<std::uint8_t>(i & 63);
+    dac[3 * i] = static_cast<std::uint8_t>((i + 11 * turn) & 63);
     dac[3 * i + 1] = static_cast<std::uint8_t>((i >> 2) ^ 21);
     dac[3 * i + 2] = static_cast<std::uint8_t>(63 - (i >> 2));
   }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -333,14 +334,16 @@ class RealWindow : public ::testing::Test {
     ASSERT_NE(x_->display(), nullptr) << "Xvfb did not start";
   }
 
-  // Starts program on the display, its last picture to be written to last_picture.
-  void Start(const std::string& program, const std::string& last_picture) {
-    program_ = std::make_unique<RunningProgram>(
-        std::vector<std::string>{program},
-        std::vector<std::string>{
-            "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "DISPLAY=" + x_->name(),
-            "VANTREL_LAST_PICTURE=" + last_picture,
-            "LSAN_OPTIONS=print_suppressions=0:suppressions=" VANTREL_LSAN_SUPPRESSIONS});
+  // Starts program on the display, its last picture to be written to
+  // last_picture, with more settings of the environment if given.
+  void Start(const std::string& program, const std::string& last_picture,
+             const std::vector<std::string>& settings = {}) {
+    std::vector<std::string> environment = {
+        "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "DISPLAY=" + x_->name(),
+        "VANTREL_LAST_PICTURE=" + last_picture,
+        "LSAN_OPTIONS=print_suppressions=0:suppressions=" VANTREL_LSAN_SUPPRESSIONS};
+    environment.insert(environment.end(), settings.begin(), settings.end());
+    program_ = std::make_unique<RunningProgram>(std::vector<std::string>{program}, environment);
   }
 
   // Waits for the program's window and gives it the focus; stores its
@@ -407,6 +410,78 @@ TEST_F(RealWindow, ShowsThePictureDriversPictureDrivenByKeysAndMouse) {
   EXPECT_EQ(FirstDifference(last, 320, 200, expected, dac), "");
 }
 
+// The window's pixels as the display holds them, row by row.
+std::vector<unsigned long> WindowPixels(Display* display, Window window) {
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display, window, &attributes);
+  std::vector<unsigned long> pixels;
+  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (image == nullptr)
+    return pixels;
+  for (int y = 0; y < attributes.height; ++y) {
+    for (int x = 0; x < attributes.width; ++x)
+      pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+  }
+  XDestroyImage(image);
+  return pixels;
+}
+
+// Presenting only what changed puts the same pixels in the window as
+// presenting every picture whole, in a window that scales by 3.125.
+TEST_F(RealWindow, ChangedAreasShowWhatWholePicturesShow) {
+  struct Step {
+    const char* what;
+    const char* key;  // for xdotool, or null
+    int mouse_x, mouse_y;
+  };
+  const Step steps[] = {
+      {"the pointer at (100, 100)", nullptr, 100, 100},
+      {"the pointer a little further", nullptr, 103, 98},
+      {"the pointer far away", nullptr, 37, 150},
+      {"scrolled", "6", 37, 150},
+      {"the palette changed", "p", 37, 150},
+      {"the pointer on the right edge", nullptr, 318, 10},
+      {"scrolled again", "6", 318, 10},
+  };
+  std::vector<std::vector<unsigned long>> shown[2];
+  for (int whole = 0; whole < 2; ++whole) {
+    const char* presenting = whole == 1 ? "whole pictures" : "changed areas";
+    TempDir dir;
+    Start(BuiltProgram("tests/desktop/vantrel_picture_driver"), dir.File("last.png"),
+          whole == 1 ? std::vector<std::string>{"VANTREL_WHOLE_FRAMES=1"}
+                     : std::vector<std::string>{});
+    program_->Write("x\n");
+    ASSERT_TRUE(FindWindow()) << presenting;
+    ASSERT_EQ(Xdo({"windowsize", "--sync", std::to_string(window_), "1000", "750"}).status, 0);
+    XGetWindowAttributes(x_->display(), window_, &attributes_);
+    ASSERT_EQ(attributes_.width, 1000) << presenting;
+    int shift = 0, turn = 0;
+    for (const Step& step : steps) {
+      if (step.key != nullptr) {
+        EXPECT_EQ(Xdo({"key", step.key}).status, 0);
+        shift += std::string(step.key) == "6" ? 1 : 0;
+        turn += std::string(step.key) == "p" ? 1 : 0;
+      }
+      PointAt(step.mouse_x, step.mouse_y);
+      std::uint8_t dac[768];
+      PatternPalette(dac, turn);
+      ASSERT_EQ(Difference(ExpectedPattern(shift, step.mouse_x, step.mouse_y), dac), "")
+          << presenting << ", " << step.what;
+      shown[whole].push_back(WindowPixels(x_->display(), window_));
+    }
+    EXPECT_EQ(Xdo({"key", "Escape"}).status, 0);
+    EXPECT_FALSE(program_->Wait(10000).timed_out) << presenting;
+  }
+  for (std::size_t i = 0; i < shown[0].size(); ++i) {
+    ASSERT_EQ(shown[0][i].size(), shown[1][i].size()) << steps[i].what;
+    const auto differs = std::mismatch(shown[0][i].begin(), shown[0][i].end(), shown[1][i].begin());
+    EXPECT_TRUE(differs.first == shown[0][i].end())
+        << steps[i].what << ": window pixel " << (differs.first - shown[0][i].begin()) % 1000
+        << ", " << (differs.first - shown[0][i].begin()) / 1000 << " differs";
+  }
+}
+
 TEST_F(RealWindow, ShowsTheViewersMapScrolledByKeysWithThePointerAtTheMouse) {
   TempDir dir;
   std::uint8_t palette[768];
@@ -431,6 +506,31 @@ TEST_F(RealWindow, ShowsTheViewersMapScrolledByKeysWithThePointerAtTheMouse) {
   RgbPicture last;
   ASSERT_TRUE(ReadPng(dir.File("last.png"), &last));
   EXPECT_EQ(FirstDifference(last, 320, 200, expected, palette), "");
+}
+
+// 2048 x 1536 on a 1280 x 1024 desktop: the first window is scaled down into
+// 85% of it in the mode's shape, and stands wholly on the screen.
+TEST_F(RealWindow, AModeLargerThanTheDesktopOpensScaledDownOnTheScreen) {
+  TempDir dir;
+  std::uint8_t palette[768];
+  WriteViewerFixture(dir, palette);
+  Start(ViewerProgram(), dir.File("last.png"));
+  program_->Write("game\n7");  // 2048 x 1536 in the menu of the default card
+  ASSERT_TRUE(FindWindow()) << "no window appeared";
+  EXPECT_EQ(attributes_.width, 1088);
+  EXPECT_EQ(attributes_.height, 816);
+  int x = -1, y = -1;
+  Window child = 0;
+  XTranslateCoordinates(x_->display(), window_, DefaultRootWindow(x_->display()), 0, 0, &x, &y,
+                        &child);
+  EXPECT_GE(x, 0);
+  EXPECT_GE(y, 0);
+  EXPECT_LE(x + attributes_.width, 1280);
+  EXPECT_LE(y + attributes_.height, 1024);
+  EXPECT_EQ(Xdo({"key", "Escape"}).status, 0);
+  const ProgramRun run = program_->Wait(10000);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.status, 0);
 }
 
 #endif  // VANTREL_HAVE_X11

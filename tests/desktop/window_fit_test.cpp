@@ -8,15 +8,19 @@ TEST(WindowFit, FirstWindowIsTheModeShapeScaledToTheDesktop) {
   struct Case {
     int width, height, desktop_width, desktop_height, window_width, window_height;
   };
-  const Case cases[] = {
-      {320, 200, 1920, 1080, 960, 720},  // 4:3 shape (320 x 240) times 3
-      {320, 200, 1280, 1024, 960, 720},
-      {640, 400, 1920, 1200, 1280, 960},  // 4:3 shape times 2
-      {640, 480, 1920, 1080, 640, 480},   // twice would not fit in 85%
-      {800, 600, 2560, 1440, 1600, 1200},
-      {1280, 1024, 1280, 1024, 1280, 1024},  // never below the mode itself
-      {320, 200, 0, 0, 640, 480},            // desktop unknown
-  };
+  const Case cases[] = {{320, 200, 1920, 1080, 960, 720},  // 4:3 shape (320 x 240) times 3
+                        {320, 200, 1280, 1024, 960, 720},
+                        {640, 400, 1920, 1200, 1280, 960},  // 4:3 shape times 2
+                        {640, 480, 1920, 1080, 640, 480},   // twice would not fit in 85%
+                        {800, 600, 2560, 1440, 1600, 1200},
+                        {1280, 1024, 1600, 1280, 1280, 1024},  // just fits at its own size
+                        // Larger than 85% of the desktop: scaled down, the shape kept.
+                        {2048, 1536, 1920, 1080, 1224, 918},
+                        {1280, 1024, 1280, 1024, 1087, 870},
+                        {1600, 1200, 1024, 768, 869, 652},
+                        {2048, 768, 1920, 1080, 1632, 612},  // the width decides
+                        {320, 200, 0, 0, 640, 480},          // desktop unknown
+                        {2048, 1536, 0, 0, 2048, 1536}};
   for (const Case& c : cases) {
     int width = 0, height = 0;
     ComfortableWindowSize(c.width, c.height, c.desktop_width, c.desktop_height, &width, &height);
