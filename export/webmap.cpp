@@ -39,6 +39,9 @@ constexpr int kBlockLevel = 4;
 constexpr int kSumsLevel = 3;  // kept for the whole layer
 constexpr int kSumsAcross = kWorldPixels / (1 << (kWebmapMaxLevel - kSumsLevel));  // 1,536
 constexpr int kTile = kWebmapTilePx;
+// On the demo world's tiles zlib's level 4 took half the time of its default
+// 6 for files 14% larger (and still smaller than those of vips dzsave at 6).
+constexpr int kZlibLevel = 4;
 
 static_assert(kWorldPixels % kBlockPx == 0, "blocks tile the world");
 static_assert(kBlockPx / (1 << (kWebmapMaxLevel - kBlockLevel)) == kTile,
@@ -171,6 +174,7 @@ struct Job {
       format.width_px = format.height_px = kTile;
       format.colour = channels == 1 ? PngColour::kPalette : PngColour::kRgb;
       format.palette_rgb = palette_rgb;
+      format.level = kZlibLevel;
       return EncodePng(format, pixels, static_cast<std::size_t>(kTile) * channels, png, &message);
     };
     const fs::path path = TilePath(layer, level, x, y);

@@ -2,7 +2,8 @@
 // libvips cutting the whole-world PNG into a pyramid of the same 256-pixel
 // PNG tiles (vips dzsave). Both run as programs; each one's wall time, peak
 // resident memory, tiles and bytes are reported, and the web map's time per
-// layer over the dzsave time.
+// layer over the dzsave time. Before each run the system's dirty pages are
+// written out, so that neither pays for the files of the run before.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -12,17 +13,13 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "export/png_writer.h"
 #include "export/webmap.h"
-#include "render/render.h"
-#include "world/world.h"
 
 extern char** environ;
 
@@ -66,7 +63,8 @@ std::pair<long, double> Tiles(const fs::path& dir) {
   double bytes = 0;
   std::set<std::pair<dev_t, ino_t>> seen;
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    if (!entry.is_regular_file() || entry.path().extension() != ".png")
+    if (!entry.is_regular_file() || entry.path().extension() != ".png" ||
+        entry.path().string().find("/leaflet/") != std::string::npos)
       continue;
     ++tiles;
     struct stat s {};
@@ -76,49 +74,14 @@ std::pair<long, double> Tiles(const fs::path& dir) {
   return {tiles, bytes};
 }
 
-// The whole world at 1:1 as one paletted PNG, written once with the export's
-// strip writer for dzsave to cut.
+// The whole world at 1:1 as vantrel-tool map writes it (one paletted PNG),
+// made once for dzsave to cut.
 const std::string& WholeWorldPng() {
   static const std::string path = [] {
     const std::string png = (kWork / "world.png").string();
-    if (fs::exists(png))
-      return png;
     fs::create_directories(kWork);
-    World world;
-    std::string error;
-    if (!LoadWorld(kGame, {}, &world, &error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
+    if (!fs::exists(png) && !RunTimed({VANTREL_TOOL, "map", kGame, "-o", png, "--quiet"}).ok)
       return std::string();
-    }
-    RenderOptions options;
-    std::uint8_t palette[768];
-    RenderPaletteRgb(world, options, palette, &error);
-    PngFormat format;
-    format.width_px = format.height_px = kWorldPixels;
-    format.colour = PngColour::kPalette;
-    format.palette_rgb = palette;
-    std::FILE* file = std::fopen(png.c_str(), "wb");
-    const bool written =
-        file != nullptr &&
-        WritePngStrips(
-            format,
-            [&](int first_row, int rows, std::uint8_t* out, std::size_t stride,
-                std::string* message) {
-              return RenderRegion(world, options, {0, first_row, kWorldPixels, rows}, out, stride,
-                                  message);
-            },
-            {},
-            [file](const std::uint8_t* bytes, std::size_t size, std::string*) {
-              return std::fwrite(bytes, 1, size, file) == size;
-            },
-            &error);
-    if (file != nullptr)
-      std::fclose(file);
-    if (!written) {
-      std::fprintf(stderr, "cannot write %s: %s\n", png.c_str(), error.c_str());
-      fs::remove(png);
-      return std::string();
-    }
     return png;
   }();
   return path;
@@ -139,6 +102,7 @@ void BM_WebmapDemoWorld(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove_all(out);
+    ::sync();  // no writing of earlier files left to slow this run
     state.ResumeTiming();
     const Run run = RunTimed({VANTREL_TOOL, "webmap", kGame, "-o", out.string(), "--quiet"});
     if (!run.ok) {
@@ -163,6 +127,7 @@ void BM_VipsDzsaveWholeWorld(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove_all(out);
+    ::sync();  // no writing of earlier files left to slow this run
     state.ResumeTiming();
     const Run run = RunTimed({"/usr/bin/vips", "dzsave", png, out.string(), "--layout", "google",
                               "--tile-size", "256", "--overlap", "0", "--suffix", ".png"});
