@@ -22,7 +22,11 @@ constexpr int kStripsPerThread = 2;  // drawn or waiting to be written
 constexpr std::size_t kStripMemoryBytes = std::size_t{64} << 20;
 constexpr int kMinStripRows = 16;  // below this a strip's own deflate start costs more
 constexpr int kMaxStripRows = 256;
-constexpr std::size_t kMaxChunkBytes = std::size_t{1} << 30;  // well inside the 2^31 - 1 limit
+// A strip's deflate data goes into IDAT chunks of at most this (PNG allows
+// 2^31 - 1), and through zlib (which counts in 32 bits) in pieces of at most
+// this: small enough that ordinary pictures take both paths.
+constexpr std::size_t kMaxChunkBytes = std::size_t{1} << 20;
+constexpr std::size_t kMaxZlibPieceBytes = std::size_t{1} << 20;
 
 void PutBig32(std::uint8_t* p, std::uint32_t v) {
   p[0] = static_cast<std::uint8_t>(v >> 24);
@@ -261,16 +265,29 @@ bool CodeStrip(const PngFormat& format, const std::uint8_t* rows, std::size_t st
     out->bytes.reset(new std::uint8_t[bound]);
     out->capacity = bound;
   }
-  stream->next_in = filtered;
-  stream->avail_in = static_cast<uInt>(size);
-  stream->next_out = out->bytes.get();
-  stream->avail_out = static_cast<uInt>(out->capacity);
-  const int status = deflate(stream, last ? Z_FINISH : Z_FULL_FLUSH);
-  if (status != (last ? Z_STREAM_END : Z_OK) || stream->avail_in != 0) {
-    *error = "the compressor failed";
-    return false;
+  // zlib counts in 32 bits: larger strips go in and out in pieces.
+  const int flush = last ? Z_FINISH : Z_FULL_FLUSH;
+  std::size_t in_done = 0, out_done = 0;
+  for (;;) {
+    const std::size_t in_piece = std::min(size - in_done, kMaxZlibPieceBytes);
+    const std::size_t out_piece = std::min(out->capacity - out_done, kMaxZlibPieceBytes);
+    stream->next_in = filtered + in_done;
+    stream->avail_in = static_cast<uInt>(in_piece);
+    stream->next_out = out->bytes.get() + out_done;
+    stream->avail_out = static_cast<uInt>(out_piece);
+    const bool final_input = in_done + in_piece == size;
+    const int status = deflate(stream, final_input ? flush : Z_NO_FLUSH);
+    in_done += in_piece - stream->avail_in;
+    out_done += out_piece - stream->avail_out;
+    if (status == Z_STREAM_END ||
+        (status == Z_OK && final_input && !last && stream->avail_in == 0 && stream->avail_out > 0))
+      break;
+    if ((status != Z_OK && status != Z_BUF_ERROR) || out_done == out->capacity) {
+      *error = "the compressor failed";
+      return false;
+    }
   }
-  out->size = out->capacity - stream->avail_out;
+  out->size = out_done;
   return true;
 }
 
@@ -287,11 +304,16 @@ bool WriteStrip(const PngFormat& format, const StripData& strip, bool last, Stre
   ZlibHeader(format.level, header);
   join->adler =
       adler32_combine(join->adler, strip.adler, static_cast<z_off_t>(strip.filtered_bytes));
-  if (!WriteChunk(sink, "IDAT", join->started ? nullptr : header, join->started ? 0 : 2,
-                  strip.bytes.get(), strip.size, error)) {
-    return false;
+  // One IDAT for a strip, or several for a strip too large for one chunk.
+  for (std::size_t at = 0; at < strip.size || !join->started;) {
+    const std::size_t piece = std::min(strip.size - at, kMaxChunkBytes - 2);
+    if (!WriteChunk(sink, "IDAT", join->started ? nullptr : header, join->started ? 0 : 2,
+                    strip.bytes.get() + at, piece, error)) {
+      return false;
+    }
+    join->started = true;
+    at += piece;
   }
-  join->started = true;
   if (last) {
     std::uint8_t checksum[4];
     PutBig32(checksum, static_cast<std::uint32_t>(join->adler));

@@ -169,6 +169,61 @@ TEST(PngWriter, StripsOfEveryFilterDecodeToTheirPixels) {
   }
 }
 
+// A picture that does not compress: its strips' data pass through zlib in
+// pieces and fill several IDAT chunks each.
+TEST(PngWriter, IncompressibleRowsSpanSeveralChunks) {
+  PngFormat format;
+  format.width_px = 1201;
+  format.height_px = 700;
+  format.colour = PngColour::kRgb;
+  format.filter = PngFilter::kNone;
+  std::vector<std::uint8_t> pixels(PngRowBytes(format) * 700);
+  std::uint32_t state = 12345;
+  for (std::uint8_t& p : pixels) {
+    state = state * 1664525u + 1013904223u;
+    p = static_cast<std::uint8_t>(state >> 24);
+  }
+  const PngRowSource source = [&](int first_row, int rows, std::uint8_t* out, std::size_t stride,
+                                  std::string*) {
+    for (int y = 0; y < rows; ++y)
+      std::memcpy(out + static_cast<std::size_t>(y) * stride,
+                  pixels.data() + static_cast<std::size_t>(first_row + y) * PngRowBytes(format),
+                  PngRowBytes(format));
+    return true;
+  };
+  struct Case {
+    const char* what;
+    int strip_rows;  // 0: the one-call encoder
+  };
+  const Case cases[] = {{"one call", 0}, {"strips of 400 rows", 400}};
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (c.strip_rows == 0) {
+      ASSERT_TRUE(EncodePng(format, pixels.data(), PngRowBytes(format), &bytes, &error)) << error;
+    } else {
+      PngStripOptions options;
+      options.strip_rows = c.strip_rows;
+      options.threads = 2;
+      ASSERT_TRUE(WritePngStrips(format, source, options, IntoVector(&bytes), &error)) << error;
+    }
+    int idat_chunks = 0;
+    for (std::size_t at = 8; at + 8 <= bytes.size();) {
+      const std::size_t length = (std::size_t{bytes[at]} << 24) | (bytes[at + 1] << 16) |
+                                 (bytes[at + 2] << 8) | bytes[at + 3];
+      idat_chunks += std::memcmp(&bytes[at + 4], "IDAT", 4) == 0 ? 1 : 0;
+      at += 12 + length;
+    }
+    EXPECT_GT(idat_chunks, 3) << c.what;
+    TempDir dir;
+    WriteBytes("noise.png", bytes);
+    EXPECT_EQ(PngCheckProblems("noise.png"), "") << c.what;
+    DecodedPng png;
+    ASSERT_TRUE(DecodePng(bytes, &png, &error)) << c.what << ": " << error;
+    EXPECT_EQ(FirstPixelDifference(png.pixels, pixels, format.width_px, 3), "") << c.what;
+  }
+}
+
 // The choice of filter per strip, an estimate made at the fastest level,
 // comes out within a tenth of the best single filter, on a smooth picture
 // (where predicting wins by far) and on one of repeated noisy tiles (where
