@@ -111,8 +111,9 @@ void VLCreate(const char* name) {
     std::fclose(probe);
   } else if (!DosFileExists(vl.db_name)) {
     // Only a file that is not there at all is made: one that exists but cannot
-    // be read is left as it is and fails below.
-    std::FILE* created = DosOpen(vl.db_name, "wb");
+    // be read is left as it is and fails below, and one that appears after the
+    // probe makes the creation fail rather than being written.
+    std::FILE* created = DosOpen(vl.db_name, "wbx");
     if (created == nullptr)
       FatalError(1, "Error Creating Database");
     std::uint8_t header[kVlHeaderBytes] = {};

@@ -17,11 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "machine/dosfs.h"
 #include "platform/dosfs.h"
 #include "resdb/vl_database.h"
 #include "resdb/vl_write.h"
 #include "tools/commands.h"
+#include "tools/output_file.h"
 #include "tools/tool_host.h"
+#include "viewer/fatal.h"
 
 namespace {
 
@@ -39,7 +42,7 @@ const Subcommand kSubcommands[] = {
     {"create",
      "DATABASE",
      "make a new, empty database",
-     "Refuses a DATABASE that exists already.\n",
+     "Refuses a DATABASE that exists already (or anything else of that name).\n",
      0,
      {},
      {}},
@@ -67,7 +70,9 @@ const Subcommand kSubcommands[] = {
      "write a record's data to a file",
      "Without -o the file is the record's own name in the current directory; a name that\n"
      "holds a path separator, a drive letter or \"..\" is refused then. RECORD as for\n"
-     "delete. An existing OUT is replaced.\n",
+     "delete. An existing OUT is replaced whole, or left as it was when the record cannot\n"
+     "be written; an OUT that is a directory, a link or any other non-regular file is\n"
+     "refused.\n",
      1,
      {"-o"},
      {"--by-name"}},
@@ -232,10 +237,25 @@ bool IsPlainFileName(const std::string& name) {
          name.find_first_of("/\\:") == std::string::npos;
 }
 
+// The new database is made whole under the writers' temporary name, then
+// renamed into place, all under the writers' update lock: no other writer
+// comes between the look for an existing file and the rename, and whoever
+// opens the name finds no file or the whole empty database, never a part of
+// its header. A temporary file left by a writer that was killed is removed
+// first, which only a holder of the lock may do.
 int Create(const std::string& database, const std::string& file_name) {
+  VLHoldUpdateLock(file_name.c_str());
   if (DosFileExists(file_name.c_str()))
     return Failure("'" + database + "' exists already");
-  VLCreate(file_name.c_str());
+  if (const char* why = NotReplaceable(DosHostPath(file_name.c_str())))
+    return Failure("'" + database + "' " + why);
+  DosDelete(kVlTempFileName);
+  VLCreate(kVlTempFileName);
+  VLClose();
+  if (!DosRename(kVlTempFileName, file_name.c_str())) {
+    DosDelete(kVlTempFileName);
+    FatalError(1, "Error Creating Database");
+  }
   std::fprintf(stderr, "vantrel-tool db: created '%s'\n", database.c_str());
   return kExitDone;
 }
@@ -309,7 +329,29 @@ bool IsOpenDatabase(const std::string& path) {
          database.st_ino == other.st_ino;
 }
 
-// Into output, or else into the file of the record's own name in here.
+// Copies the record's data, all of its recorded size, into out; false when
+// the database ends before them or out does not take them.
+bool CopyRecordData(std::uint16_t index, std::FILE* out) {
+  static char block[16384];
+  std::uint32_t left = VLDataSize(index);
+  if (left == 0)
+    return true;
+  const std::uint32_t offset = VLDataOffset(index);
+  if (offset == 0 || std::fseek(vl.file, static_cast<long>(offset - 1), SEEK_SET) != 0)
+    return false;
+  while (left > 0) {
+    const std::size_t want = left < sizeof block ? left : sizeof block;
+    if (std::fread(block, 1, want, vl.file) != want || !DosWrite(out, block, want))
+      return false;
+    left -= static_cast<std::uint32_t>(want);
+  }
+  return true;
+}
+
+// Into output, or else into the file of the record's own name in here. The
+// data go into a new file beside the target, which is put on disk and then
+// renamed over the target: the target keeps what it held until the whole
+// record takes its place.
 int Extract(const Arguments& arguments, const std::string& output, const std::string& here) {
   const std::uint16_t index = FindRecord(arguments);
   if (index == VL_NOT_FOUND)
@@ -325,12 +367,34 @@ int Extract(const Arguments& arguments, const std::string& output, const std::st
   }
   const std::string* given = arguments.Option("-o");
   const std::string shown = given != nullptr ? *given : Printable(target);
+  // The file the name stands for, as the file system matches names (in any
+  // letter case): the one that would be replaced.
+  const std::string path = DosHostPath(target.c_str());
   // Whatever name it goes by (a link, another spelling of the path), the
-  // database itself is never the output: truncating it would lose it.
-  if (IsOpenDatabase(target))
+  // database itself is never the output: replacing it would lose it.
+  if (IsOpenDatabase(path))
     return Failure("'" + shown + "' is the database itself; it is not overwritten");
-  if (VLExtract(index, target.c_str()) != 2)
+  if (const char* why = NotReplaceable(path))
+    return Failure("'" + shown + "' " + why);
+  std::string temporary;
+  std::FILE* out =
+      CreateUnusedFile(std::filesystem::path(path).parent_path().string(), "tmp", &temporary);
+  if (out == nullptr)
     return Failure("cannot write '" + shown + "'");
+  const bool written = CopyRecordData(index, out) && DosFlushToDisk(out);
+  if (std::fclose(out) != 0 || !written) {
+    DosDelete(temporary.c_str());
+    return Failure("cannot write '" + shown + "'");
+  }
+  // Looked at again: something else may have been put under the name meanwhile.
+  if (const char* why = NotReplaceable(path)) {
+    DosDelete(temporary.c_str());
+    return Failure("'" + shown + "' " + why);
+  }
+  if (!DosRename(temporary.c_str(), path.c_str())) {
+    DosDelete(temporary.c_str());
+    return Failure("cannot write '" + shown + "'");
+  }
   return kExitDone;
 }
 

@@ -8,7 +8,6 @@
 // the command enters the output's directory and builds the database there
 // under a temporary name, then renames it over the output: a run that fails
 // leaves whatever the output was before, never half a database.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +26,7 @@
 #include "resdb/vl_write.h"
 #include "tools/commands.h"
 #include "tools/demo_palette.h"
+#include "tools/output_file.h"
 #include "tools/pointer_image.h"
 #include "tools/tool_host.h"
 #include "viewer/trans_table.h"
@@ -127,17 +127,6 @@ void ShowProgress(int colour) {
   std::fflush(stdout);
 }
 
-// A name for a new file in the current directory, at most 12 characters.
-std::string UnusedName(const char* extension) {
-  for (unsigned n = static_cast<unsigned>(::getpid()) % 1000000;; n = (n + 1) % 1000000) {
-    char name[16];
-    std::snprintf(name, sizeof name, "vt%06u.%s", n, extension);
-    std::error_code ignored;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(name, ignored)))
-      return name;
-  }
-}
-
 // The pointer image as the system's PCX writer stores it, in a file.
 bool WritePointerPcx(const char* path, int* width_px, int* height_px) {
   const PointerImage image = MakePointerImage();
@@ -152,22 +141,6 @@ bool WritePointerPcx(const char* path, int* width_px, int* height_px) {
   *width_px = image.width_px;
   *height_px = image.height_px;
   return written;
-}
-
-// Why the file name cannot be replaced by the new database, or null when it
-// can: the rename puts a regular file in the place of whatever holds the name,
-// so only a regular file or no file at all is taken.
-const char* NotReplaceable(const std::string& name) {
-  struct stat info;
-  if (::lstat(name.c_str(), &info) != 0)
-    return errno == ENOENT ? nullptr : "cannot be examined";
-  if (S_ISREG(info.st_mode))
-    return nullptr;
-  if (S_ISDIR(info.st_mode))
-    return "is a directory";
-  if (S_ISLNK(info.st_mode))
-    return "is a symbolic link; it is left as it is";
-  return "is not a regular file; it is left as it is";
 }
 
 }  // namespace
@@ -221,8 +194,8 @@ int RunResourcesCommand(int argc, char** argv) {
   if (!options.quiet)
     std::printf("\n");
 
-  cleanup.database_temp = UnusedName("tdb");
-  cleanup.pointer_temp = UnusedName("pcx");
+  cleanup.database_temp = UnusedName("", "tdb");
+  cleanup.pointer_temp = UnusedName("", "pcx");
   int width_px = 0, height_px = 0;
   if (!WritePointerPcx(cleanup.pointer_temp.c_str(), &width_px, &height_px))
     return Failure("cannot write a temporary file into '" +

@@ -170,7 +170,8 @@ TEST(ConcurrentWrites, AWriterThatCannotHaveTheLockEndsWithTheUpdateErrorAndChan
   const auto start = std::chrono::steady_clock::now();
   RunningProgram add({tool, "db", "add", "v.tdb", "x.src"}, {}, "");
   RunningProgram erase({tool, "db", "delete", "v.tdb", "kept"}, {}, "");
-  const ProgramRun runs[] = {add.Wait(), erase.Wait()};
+  RunningProgram create({tool, "db", "create", "new.tdb"}, {}, "");
+  const ProgramRun runs[] = {add.Wait(), erase.Wait(), create.Wait()};
   const double waited_s =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ::close(held);
@@ -181,6 +182,7 @@ TEST(ConcurrentWrites, AWriterThatCannotHaveTheLockEndsWithTheUpdateErrorAndChan
   }
   EXPECT_GT(waited_s, 2.0) << "a writer waits a few seconds for its turn";
   EXPECT_EQ(ReadFileBytes("v.tdb"), before);
+  EXPECT_FALSE(FileExists("new.tdb"));
   EXPECT_FALSE(FileExists("QZRXTEMP.$$$"));
 }
 

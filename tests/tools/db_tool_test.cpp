@@ -1,5 +1,6 @@
 // vantrel-tool db, run as a user runs it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -82,6 +83,9 @@ TEST(DbTool, UsageErrorsAndFailuresHaveTheirStatusAndAMessage) {
   TempDir dir;
   WriteFileBytes("file.bin", "data");
   WriteFileBytes("foreign.tdb", "not a database at all");
+  std::filesystem::create_directory("folder");
+  ASSERT_EQ(::symlink("nowhere", "dangling"), 0);
+  ASSERT_EQ(::mkfifo("fifo", 0600), 0);
   ASSERT_EQ(RunVantrelTool("db create v.tdb").status, 0);
   ASSERT_EQ(RunVantrelTool("db add v.tdb file.bin").status, 0);
   const std::string before = ReadFileBytes("v.tdb");
@@ -103,12 +107,18 @@ TEST(DbTool, UsageErrorsAndFailuresHaveTheirStatusAndAMessage) {
       {"db list foreign.tdb", 1, "File Error: 2, Not a Torvik VL Database file"},
       {"db list thirteen.tdb1", 1, "longer than 12 characters"},
       {"db create v.tdb", 1, "exists already"},
+      {"db create V.TDB", 1, "'V.TDB' exists already"},
+      {"db create folder", 1, "'folder' is a directory"},
+      {"db create dangling", 1, "'dangling' is a symbolic link"},
       {"db add v.tdb missing.bin", 1, "cannot read 'missing.bin'"},
       {"db add v.tdb file.bin --name thirteen.bin1", 1, "longer than 12 characters"},
       {"db delete v.tdb 1", 1, "there is no record 1"},
       {"db delete v.tdb 99999999999", 1, "there is no record 99999999999"},
       {"db note v.tdb nosuch", 1, "there is no record called 'nosuch'"},
       {"db extract v.tdb 0 -o nodir/out", 1, "cannot write 'nodir/out'"},
+      {"db extract v.tdb 0 -o folder", 1, "'folder' is a directory"},
+      {"db extract v.tdb 0 -o dangling", 1, "'dangling' is a symbolic link"},
+      {"db extract v.tdb 0 -o fifo", 1, "'fifo' is not a regular file"},
   };
   for (const Case& c : cases) {
     const ProgramRun r = RunVantrelTool(c.arguments);
@@ -117,6 +127,11 @@ TEST(DbTool, UsageErrorsAndFailuresHaveTheirStatusAndAMessage) {
     EXPECT_EQ(r.out, "") << c.arguments;
   }
   EXPECT_EQ(ReadFileBytes("v.tdb"), before);
+  // What was refused is left as it was.
+  EXPECT_TRUE(std::filesystem::is_empty("folder"));
+  EXPECT_EQ(std::filesystem::read_symlink("dangling"), "nowhere");
+  EXPECT_FALSE(FileExists("nowhere"));
+  EXPECT_TRUE(std::filesystem::is_fifo("fifo"));
 
   for (const char* help : {"db --help", "db create --help", "db list -h", "db add --help",
                            "db delete --help", "db extract --help", "db note --help"}) {
@@ -227,6 +242,7 @@ TEST(DbTool, ExtractingIntoTheDatabaseItselfIsRefused) {
   const Case cases[] = {
       {"db extract v.tdb 0 -o v.tdb", "'v.tdb'"},
       {"db extract v.tdb 0 -o sub/../v.tdb", "'sub/../v.tdb'"},
+      {"db extract v.tdb 0 -o V.TDB", "'V.TDB'"},  // names match in any letter case
       {"db extract v.tdb 0 -o sub/hard", "'sub/hard'"},
       {"db extract v.tdb 0 -o sub/soft", "'sub/soft'"},
       {"db extract sub/hard 0 -o v.tdb", "'v.tdb'"},
@@ -241,6 +257,42 @@ TEST(DbTool, ExtractingIntoTheDatabaseItselfIsRefused) {
   }
   ASSERT_EQ(RunVantrelTool("db extract v.tdb 0 -o sub/out").status, 0);
   EXPECT_EQ(ReadFileBytes("sub/out"), "record data");
+}
+
+// An existing output is replaced by a new file, whole, or left as it was: a
+// second link to the old file keeps the old bytes, and a record that cannot be
+// read to its end changes nothing. No temporary file stays either way.
+TEST(DbTool, ExtractReplacesTheOutputWholeOrLeavesItAsItWas) {
+  TempDir dir;
+  const std::string data = Patterned(40000, 5);
+  const std::string whole = DatabaseBytes({{"a.dat", 0, data, "note"}});
+  struct Case {
+    const char* what;
+    std::string database;
+    int status;
+    const char* in_stderr;
+    std::string output;  // afterwards
+  };
+  const Case cases[] = {
+      {"a whole record", whole, 0, "", data},
+      {"a record cut short by the end of the database", whole.substr(0, whole.size() - 1000), 1,
+       "cannot write 'out.bin'", "old output"},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes("v.tdb", c.database);
+    WriteFileBytes("out.bin", "old output");
+    std::filesystem::remove("keep");
+    ASSERT_EQ(::link("out.bin", "keep"), 0);
+    const ProgramRun r = RunVantrelTool("db extract v.tdb 0 -o out.bin");
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find(c.in_stderr), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_EQ(ReadFileBytes("out.bin"), c.output) << c.what;
+    EXPECT_EQ(ReadFileBytes("keep"), "old output") << c.what;
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+      files.insert(entry.path().filename().string());
+    EXPECT_EQ(files, (std::set<std::string>{"keep", "out.bin", "v.tdb"})) << c.what;
+  }
 }
 
 }  // namespace
