@@ -45,6 +45,7 @@ struct House {
   int short_tiles;
   bool turned;
   int style;  // 0 plaster and tiles, 1 stone and slate, 2 plaster and thatch
+  int ring;   // 0 next to the square, 1 further out
   int Width() const { return turned ? short_tiles : long_tiles; }
   int Depth() const { return turned ? long_tiles : short_tiles; }
 };

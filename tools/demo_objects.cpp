@@ -297,11 +297,11 @@ ObjectFrame Oak(int frame) {
   const int bark = m.AddPaint(Ramp16(RAMP_DIRT, 0.25f, 0.5f, 0.15f));
   const int leaves = m.AddPaint(Ramp16(RAMP_GRASS, 0.42f, 0.75f, 0.18f, true));
   const int lit = m.AddPaint(Ramp16(RAMP_GRASS, 0.55f, 0.75f, 0.18f, true));
-  m.Cylinder(12.0f, 12.0f, 2.0f, 0, 11, bark);
-  m.Rod(12, 12, 8, 8, 9, 13, 1.0f, bark);
-  m.Rod(12, 12, 9, 16, 11, 14, 1.0f, bark);
-  const float r = 9.2f + 0.6f * static_cast<float>(frame % 2);
-  Crown(&m, 12.0f - 0.5f * static_cast<float>(frame), 12.0f, 17.5f, r, 6, salt, leaves, lit);
+  m.Cylinder(12.0f, 12.0f, 2.0f, 0, 9, bark);
+  m.Rod(12, 12, 6, 8, 9, 11, 1.0f, bark);
+  m.Rod(12, 12, 7, 16, 11, 12, 1.0f, bark);
+  const float r = 9.4f + 0.6f * static_cast<float>(frame % 2);
+  Crown(&m, 12.0f - 0.5f * static_cast<float>(frame), 12.0f, 15.5f, r, 6, salt, leaves, lit);
   GroundShadow(&m, 15.0f, 15.0f, 9.0f, 9.0f);
   return Draw(m, salt);
 }
@@ -348,10 +348,10 @@ ObjectFrame Birch(int frame) {
   const int leaves = m.AddPaint(leaf);
   leaf.base += 0.14f;
   const int lit = m.AddPaint(leaf);
-  m.Cylinder(8.0f, 8.0f, 1.0f, 0, 12, bark);
-  for (int z = 2; z < 12; z += 3)
+  m.Cylinder(8.0f, 8.0f, 1.0f, 0, 10, bark);
+  for (int z = 2; z < 10; z += 3)
     m.Set(8, 8 + (z % 2), z, mark);
-  Crown(&m, 7.5f, 7.5f, 15.5f, 6.6f, 4, salt, leaves, lit);
+  Crown(&m, 7.5f, 7.5f, 14.5f, 6.8f, 4, salt, leaves, lit);
   GroundShadow(&m, 10.0f, 10.0f, 6.0f, 6.0f);
   return Draw(m, salt);
 }
@@ -507,6 +507,13 @@ ObjectFrame Mountain(int k) {
   constexpr float kLevelPx[kMountainLevels] = {0.0f, 12.0f, 20.0f, 28.0f};
   const float peak = static_cast<float>(m.h) - 1.0f;
   m.surface.assign(static_cast<std::size_t>(m.w) * m.d, 0.0f);
+  // Darker rock in blocks of 3 pixels each way.
+  std::vector<bool> dark(16 * 16 * 10);
+  for (int z = 0; z < 10; ++z)
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x)
+        dark[static_cast<std::size_t>((z * 16 + y) * 16 + x)] =
+            Noise01(salt + 5, x * 64 + y, z) > 0.72f;
   for (int y = 0; y < m.d; ++y)
     for (int x = 0; x < m.w; ++x) {
       const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
@@ -531,11 +538,13 @@ ObjectFrame Mountain(int k) {
       if (height < 0.8f)
         continue;
       const int top = static_cast<int>(height);
+      const float snow_line = 22.5f + 3.0f * Noise01(salt + 6, x / 2 * 64 + y / 2, 0);
       for (int z = 0; z <= top; ++z) {
-        int paint = Noise01(salt + 5, x / 3 * 64 + y / 3, z / 3) > 0.72f ? dark_rock : rock;
+        int paint =
+            dark[static_cast<std::size_t>((z / 3 * 16 + y / 3) * 16 + x / 3)] ? dark_rock : rock;
         if (height < 3.5f)
           paint = scree;
-        if (static_cast<float>(z) > 22.5f + 3.0f * Noise01(salt + 6, x / 2 * 64 + y / 2, 0))
+        if (static_cast<float>(z) > snow_line)
           paint = snow;
         m.Set(x, y, z, paint);
       }
@@ -887,17 +896,17 @@ ObjectFrame Well() {
 }
 
 ObjectFrame LampPost() {
-  Model m(1, 1, 4);
+  Model m(1, 1, 3);
   const int iron = m.AddPaint(Fixed(AccentColour(ACCENT_IRON)));
   const int flame = m.AddPaint(Fixed(AccentColour(ACCENT_FLAME)));
-  m.Cylinder(4.0f, 4.0f, 1.0f, 0, 10, iron);
-  m.Cylinder(4.0f, 4.0f, 2.0f, 0, 1, iron);
-  m.Box(2, 5, 2, 5, 11, 11, iron);
-  m.Box(2, 5, 2, 5, 12, 14, flame);
+  m.Cylinder(4.0f, 4.0f, 1.0f, 0, 6, iron);
+  m.Cylinder(4.0f, 4.0f, 2.0f, 0, 0, iron);
+  m.Box(2, 5, 2, 5, 7, 7, iron);
+  m.Box(2, 5, 2, 5, 8, 10, flame);
   for (int x : {2, 5})
     for (int y : {2, 5})
-      m.Box(x, x, y, y, 12, 14, iron);
-  m.Box(2, 5, 2, 5, 15, 15, iron);
+      m.Box(x, x, y, y, 8, 10, iron);
+  m.Box(2, 5, 2, 5, 11, 11, iron);
   return Draw(m, 590);
 }
 
@@ -971,7 +980,7 @@ std::vector<ShapeDesign> Designs() {
       {SHAPE_REEDS, 2, Info(1, 1, 2, kClassPlain, false)},
       {SHAPE_DEAD_TREE, 2, Info(2, 2, 6, kClassPlain)},
       {SHAPE_WELL, 1, Info(2, 2, 4, kClassPlain)},
-      {SHAPE_LAMP_POST, 1, Info(1, 1, 4, kClassPlain)},
+      {SHAPE_LAMP_POST, 1, Info(1, 1, 3, kClassPlain)},
       {SHAPE_WALL, 5, Info(1, 1, kWallLifts, kClassPlain)},
       {SHAPE_WINDOW, 2, window},
       {SHAPE_DOOR, 2, door},

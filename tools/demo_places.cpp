@@ -41,7 +41,8 @@ struct HouseSize {
 constexpr HouseSize kHouseSizes[] = {
     {6, 5, SHAPE_ROOF_6X5}, {7, 6, SHAPE_ROOF_7X6}, {8, 6, SHAPE_ROOF_8X6}, {8, 7, SHAPE_ROOF_8X7}};
 
-constexpr int kHousesPerTown = 7;
+constexpr int kHousesPerTown = 14;
+constexpr int kRingTiles = 11;  // from one ring of houses around a square to the next
 
 bool Overlaps(const House& a, const House& b, int margin) {
   return a.x - margin < b.x + b.Width() && b.x - margin < a.x + a.Width() &&
@@ -160,35 +161,42 @@ std::vector<House> PlanHouses(Terrain* terrain, const std::vector<Town>& towns) 
                          4];
     };
     int n = 0;
-    // Along the north and south sides of the square, then the west and east.
-    for (int side = 0; side < 4; ++side) {
-      const bool turned = side >= 2;
-      int along = (turned ? t.y : t.x) - 1;
-      const int end = (turned ? t.y : t.x) + s + 1;
-      for (;;) {
-        const HouseSize size = size_of(n++);
-        House house{0, 0, size.long_tiles, size.short_tiles, turned, 0};
-        if (along + size.long_tiles > end)
-          break;
-        switch (side) {
-          case 0:
-            house.x = along, house.y = t.y - 3 - size.short_tiles;
+    // Along the north and south sides of the square, then the west and east;
+    // a second ring further out.
+    for (int ring = 0; ring < 2; ++ring) {
+      const int out = 3 + kRingTiles * ring;
+      for (int side = 0; side < 4; ++side) {
+        const bool turned = side >= 2;
+        int along = (turned ? t.y : t.x) - 1 - kRingTiles * ring;
+        const int end = (turned ? t.y : t.x) + s + 1 + kRingTiles * ring;
+        for (;;) {
+          const HouseSize size = size_of(n++);
+          House house{0, 0, size.long_tiles, size.short_tiles, turned, 0, ring};
+          if (along + size.long_tiles > end)
             break;
-          case 1:
-            house.x = along, house.y = t.y + s + 3;
-            break;
-          case 2:
-            house.x = t.x - 3 - size.short_tiles, house.y = along;
-            break;
-          default:
-            house.x = t.x + s + 3, house.y = along;
-            break;
+          switch (side) {
+            case 0:
+              house.x = along, house.y = t.y - out - size.short_tiles;
+              break;
+            case 1:
+              house.x = along, house.y = t.y + s + out;
+              break;
+            case 2:
+              house.x = t.x - out - size.short_tiles, house.y = along;
+              break;
+            default:
+              house.x = t.x + s + out, house.y = along;
+              break;
+          }
+          house.style = static_cast<int>(
+              Hash(SALT_HOUSES + 3, static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(n)) %
+              3);
+          candidates.push_back(house);
+          along += size.long_tiles + 2 +
+                   static_cast<int>(Hash(SALT_HOUSES + 4, static_cast<std::uint32_t>(k),
+                                         static_cast<std::uint32_t>(n)) %
+                                    3);
         }
-        house.style = static_cast<int>(
-            Hash(SALT_HOUSES + 3, static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(n)) %
-            3);
-        candidates.push_back(house);
-        along += size.long_tiles + 2;
       }
     }
     int built = 0;
@@ -209,7 +217,9 @@ std::vector<House> PlanHouses(Terrain* terrain, const std::vector<Town>& towns) 
         for (int x = house.x - 1; x <= house.x + house.Width() + 1; ++x)
           terrain->At(x, y) = GROUND_GRASS;
       const int l = house.long_tiles, d = house.short_tiles;
-      if (!house.turned && house.y < t.y) {
+      if (house.ring > 0) {
+        // no path: the inner ring stands between it and the square
+      } else if (!house.turned && house.y < t.y) {
         for (int y = house.y + d; y <= t.y; ++y)
           for (int x = house.x + l - 3; x <= house.x + l - 2; ++x)
             terrain->At(x, y) = GROUND_ROAD;

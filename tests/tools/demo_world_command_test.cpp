@@ -12,6 +12,15 @@
 
 namespace {
 
+// A run that writes the whole world: a second or two, but far more in the
+// sanitized build or on a busy machine, so it is given a minute.
+ProgramRun WriteWorld(const std::string& arguments) {
+  std::vector<std::string> argv = {ToolProgram(), "demo-world"};
+  for (const std::string& word : Words(arguments))
+    argv.push_back(word);
+  return RunProgram(argv, "", {}, 60000);
+}
+
 TEST(DemoWorldCommand, UsageErrorsExitTwoAndWriteNothing) {
   const char* const cases[] = {
       "",              // no directory
@@ -53,7 +62,7 @@ TEST(DemoWorldCommand, UnwritableDirectoryFails) {
 
 TEST(DemoWorldCommand, WritesTheWorldIntoANewDirectoryWithAPreview) {
   TempDir temp;
-  const ProgramRun run = RunVantrelTool("demo-world new/game --preview view.png --at 191,190");
+  const ProgramRun run = WriteWorld("new/game --preview view.png --at 191,190");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("Wrote the demo world into new/game/STATIC"), std::string::npos);
   EXPECT_NE(run.out.find("Drew chunks 191,190 to 6,3 into view.png"), std::string::npos) << run.out;
@@ -70,9 +79,9 @@ TEST(DemoWorldCommand, WritesTheWorldIntoANewDirectoryWithAPreview) {
 TEST(DemoWorldCommand, WritesAgainOverAWorldItWrote) {
   TempDir temp;
   std::filesystem::create_directories(temp.File("again/STATIC"));
-  ASSERT_EQ(RunVantrelTool("demo-world again").status, 0);
+  ASSERT_EQ(WriteWorld("again").status, 0);
   WriteFileBytes(temp.File("again/STATIC/U7MAP"), "spoilt");
-  const ProgramRun run = RunVantrelTool("demo-world again");
+  const ProgramRun run = WriteWorld("again");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(ReadFileBytes(temp.File("again/STATIC/U7MAP")) == MapFileBytes(DemoWorld()));
   int files = 0;

@@ -149,6 +149,13 @@ TEST(DemoWorld, WritesTheGameFilesInTheirFormats) {
 // ground view leaves alone. Bit 15 is set as in the game's files.
 TEST(DemoWorld, EveryTileIsDrawnOrHoldsAMountain) {
   const GameWorld& world = DemoWorld();
+  std::vector<int> piece_frames(kDemoShapes, 0);
+  for (int shape = SHAPE_MOUNTAIN; shape < SHAPE_MOUNTAIN_END; ++shape) {
+    std::vector<DecodedFrame> frames;
+    ASSERT_EQ(DecodeObjectShape(world.shapes[shape], &frames), "") << shape;
+    piece_frames[shape] = static_cast<int>(frames.size());
+    EXPECT_EQ(world.shape_info[shape].x_tiles, kMountainTiles) << shape;
+  }
   std::size_t pieces = 0;
   for (std::size_t n = 0; n < world.chunks.size(); ++n) {
     for (int t = 0; t < kChunkTiles * kChunkTiles; ++t) {
@@ -162,10 +169,7 @@ TEST(DemoWorld, EveryTileIsDrawnOrHoldsAMountain) {
       }
       ASSERT_TRUE(shape >= SHAPE_MOUNTAIN && shape < SHAPE_MOUNTAIN_END)
           << "pattern " << n << " tile " << t << " shape " << shape;
-      std::vector<DecodedFrame> frames;
-      ASSERT_EQ(DecodeObjectShape(world.shapes[shape], &frames), "") << shape;
-      ASSERT_LT(frame, static_cast<int>(frames.size())) << "pattern " << n << " tile " << t;
-      EXPECT_EQ(world.shape_info[shape].x_tiles, kMountainTiles) << shape;
+      ASSERT_LT(frame, piece_frames[shape]) << "pattern " << n << " tile " << t;
       ++pieces;
     }
   }
