@@ -58,7 +58,7 @@ TEST(MapCommand, ExportsAreTheRenderersPictures) {
        kAllRoofs,
        0},
       {"--region 3000,3000,200,200 --scale 64", {375, 375, 25, 25}, 64, true, false, kAllRoofs, 0},
-      {"--scale 96", {0, 0, 256, 256}, 96, true, false, kAllRoofs, 0},
+      {"--region 2900,2900,600,700 --scale 96", {241, 241, 51, 59}, 96, true, false, kAllRoofs, 0},
       // Tile edges inside an output pixel take the whole pixel.
       {"--region 5,7,100,50 --scale 96", {0, 0, 9, 5}, 96, true, false, kAllRoofs, 0},
       {"--region 250,250,40,30 --grid", {2000, 2000, 320, 240}, 1, true, true, kAllRoofs, 0},
@@ -372,7 +372,7 @@ TEST(MapCommand, FailuresNameTheFileEndWithStatusOneAndLeaveNoFile) {
 TEST(MapCommand, AFullDiskLeavesTheOldPictureWhole) {
   TempDir dir;
   WriteFileBytes("out.png", "the old picture");
-  const ProgramRun run = RunProgram({"/usr/bin/prlimit", "--fsize=300000", ToolPath(), "map",
+  const ProgramRun run = RunProgram({"/usr/bin/prlimit", "--fsize=50000", ToolPath(), "map",
                                      DemoGameDir(), "-o", "out.png", "--superchunk", "5"},
                                     "", {}, 120000);
   EXPECT_TRUE(run.exited && run.status == 1) << run.status << " " << run.err;
@@ -415,7 +415,7 @@ TEST(MapCommand, AKilledExportLeavesTheOldPictureWhole) {
     }
   }
   // And the export, left alone, replaces the old picture.
-  const ProgramRun run = RunMap(DemoGameDir() + " -o out.png --quiet --scale 4");
+  const ProgramRun run = RunMap(DemoGameDir() + " -o out.png --quiet --superchunk 5");
   ASSERT_TRUE(run.exited && run.status == 0) << run.err;
   EXPECT_EQ(PngCheckProblems("out.png"), "");
 }
@@ -475,18 +475,19 @@ bool ShowsABar(const std::string& shown) {
 TEST(MapCommand, AProgressBarOnlyOnATerminal) {
   TempDir dir;
   int status = -1;
-  const std::string shown =
-      RunOnTerminal({ToolPath(), "map", DemoGameDir(), "-o", "out.png", "--scale", "4"}, &status);
+  const std::string shown = RunOnTerminal({ToolPath(), "map", DemoGameDir(), "-o", "out.png",
+                                           "--region", "0,0,1024,512", "--threads", "2"},
+                                          &status);
   EXPECT_EQ(status, 0) << shown;
   EXPECT_TRUE(ShowsABar(shown)) << shown;
   // The bar is wiped at the end; the summary goes to standard output.
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.back(), '\r') << shown;
-  EXPECT_NE(ReadFileBytes("stdout.txt").find("Wrote out.png: 6144 x 6144 pixels"),
+  EXPECT_NE(ReadFileBytes("stdout.txt").find("Wrote out.png: 8192 x 4096 pixels"),
             std::string::npos);
 
   const std::string quiet = RunOnTerminal(
-      {ToolPath(), "map", DemoGameDir(), "-o", "out.png", "--scale", "8", "--quiet"}, &status);
+      {ToolPath(), "map", DemoGameDir(), "-o", "out.png", "--superchunk", "5", "--quiet"}, &status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(quiet, "");
   EXPECT_EQ(ReadFileBytes("stdout.txt"), "");
