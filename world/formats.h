@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +17,16 @@ constexpr int kMapBytes = 73728;
 constexpr int kShapeCount = 1024;   // shape numbers are 10 bits
 constexpr int kShapeInfoBytes = 3;  // TFA.DAT bytes per shape
 constexpr int kXformTables = 17;
+
+// The Flex archive: an 80-byte title, the magic at 0x50, the entry count at
+// 0x54, 0xCC at 0x58, then from 0x80 a 32-bit offset and size per entry.
+constexpr std::uint32_t kFlexMagic = 0xFFFF1A00u;
+constexpr std::size_t kFlexMagicOffset = 0x50;
+constexpr std::size_t kFlexCountOffset = 0x54;
+constexpr std::size_t kFlexVersionOffset = 0x58;
+constexpr std::uint32_t kFlexVersion = 0xCCu;
+constexpr std::size_t kFlexTableOffset = 0x80;
+constexpr std::size_t kFlexEntryBytes = 8;
 
 using ChunkPattern = std::array<std::uint16_t, kChunkTiles * kChunkTiles>;  // [ty * 16 + tx]
 using XformTable = std::array<std::uint8_t, 256>;  // over-colour to drawn colour

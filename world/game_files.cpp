@@ -51,12 +51,13 @@ int MapOffset(int world_column, int world_row) {
 
 std::string FlexArchive(const std::string& title, const std::vector<std::string>& entries) {
   std::string out = title.substr(0, 79);
-  out.resize(0x50, '\0');
-  AppendLE32(&out, 0xFFFF1A00u);
+  out.resize(kFlexMagicOffset, '\0');
+  AppendLE32(&out, kFlexMagic);
   AppendLE32(&out, static_cast<std::uint32_t>(entries.size()));
-  AppendLE32(&out, 0xCCu);
-  out.resize(0x80, '\0');
-  std::uint32_t offset = static_cast<std::uint32_t>(0x80 + 8 * entries.size());
+  AppendLE32(&out, kFlexVersion);
+  out.resize(kFlexTableOffset, '\0');
+  std::uint32_t offset =
+      static_cast<std::uint32_t>(kFlexTableOffset + kFlexEntryBytes * entries.size());
   for (const std::string& entry : entries) {
     AppendLE32(&out, entry.empty() ? 0 : offset);
     AppendLE32(&out, static_cast<std::uint32_t>(entry.size()));

@@ -12,13 +12,9 @@
 #include <cstdint>
 #include <string>
 
-using PaletteBytes = std::array<std::uint8_t, 768>;
+#include "world/formats.h"
 
-constexpr std::uint32_t kFlexMagic = 0xFFFF1A00u;
-constexpr std::size_t kFlexMagicOffset = 0x50;
-constexpr std::size_t kFlexCountOffset = 0x54;
-constexpr std::size_t kFlexTableOffset = 0x80;
-constexpr std::size_t kFlexEntryBytes = 8;
+using PaletteBytes = std::array<std::uint8_t, 768>;
 
 // Reads entry 0 of the archive held in bytes (size_bytes of them) into
 // palette. Answers true, or false with a sentence in error (no file name:

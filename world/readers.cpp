@@ -10,10 +10,6 @@
 
 namespace {
 
-constexpr std::size_t kFlexMagicAt = 0x50;
-constexpr std::size_t kFlexCountAt = 0x54;
-constexpr std::size_t kFlexTableAt = 0x80;
-constexpr std::uint32_t kFlexMagicWord = 0xFFFF1A00u;
 constexpr std::size_t kPaletteSize = 768;
 constexpr std::size_t kPatternBytes = 512;
 constexpr int kChunksPerSuperchunk = kSuperchunkChunks * kSuperchunkChunks;  // 256
@@ -36,36 +32,37 @@ bool EntriesFit(const std::vector<FlexEntry>& entries, std::size_t size_bytes, s
 }
 
 bool IsFlex(const std::uint8_t* bytes, std::size_t size_bytes) {
-  return size_bytes >= kFlexTableAt && LoadLE32(bytes + kFlexMagicAt) == kFlexMagicWord;
+  return size_bytes >= kFlexTableOffset && LoadLE32(bytes + kFlexMagicOffset) == kFlexMagic;
 }
 
 }  // namespace
 
 bool ReadFlexEntries(const std::uint8_t* bytes, std::size_t size_bytes,
                      std::vector<FlexEntry>* entries, std::string* error) {
-  if (size_bytes < kFlexTableAt) {
+  if (size_bytes < kFlexTableOffset) {
     return Fail(error, "is too short for a Flex archive (%zu bytes; its header alone is %zu)",
-                size_bytes, kFlexTableAt);
+                size_bytes, kFlexTableOffset);
   }
-  const std::uint32_t magic = LoadLE32(bytes + kFlexMagicAt);
-  if (magic != kFlexMagicWord) {
+  const std::uint32_t magic = LoadLE32(bytes + kFlexMagicOffset);
+  if (magic != kFlexMagic) {
     return Fail(error, "is not a Flex archive (the magic at 0x50 is 0x%08X, not 0x%08X)",
-                static_cast<unsigned>(magic), static_cast<unsigned>(kFlexMagicWord));
+                static_cast<unsigned>(magic), static_cast<unsigned>(kFlexMagic));
   }
-  const std::uint32_t count = LoadLE32(bytes + kFlexCountAt);
-  if (kFlexTableAt + std::uint64_t{8} * count > size_bytes) {
+  const std::uint32_t count = LoadLE32(bytes + kFlexCountOffset);
+  if (kFlexTableOffset + std::uint64_t{kFlexEntryBytes} * count > size_bytes) {
     return Fail(error, "claims %u entries, more than its %zu bytes can list",
                 static_cast<unsigned>(count), size_bytes);
   }
   entries->assign(count, FlexEntry{});
   for (std::uint32_t i = 0; i < count; ++i) {
-    const std::uint8_t* at = bytes + kFlexTableAt + 8 * std::size_t{i};
+    const std::uint8_t* at = bytes + kFlexTableOffset + kFlexEntryBytes * i;
     const std::uint32_t offset = LoadLE32(at);
     const std::uint32_t size = LoadLE32(at + 4);
     if (size == 0)
       continue;
     if (std::uint64_t{offset} + size > size_bytes) {
-      return Fail(error, "has entry %u of %u bytes from byte %u, past its end (%zu bytes)",
+      return Fail(error,
+                  "has entry %u of %u bytes from byte %u, past the end of the file (%zu bytes)",
                   static_cast<unsigned>(i), static_cast<unsigned>(size),
                   static_cast<unsigned>(offset), size_bytes);
     }

@@ -38,7 +38,12 @@ TEST(WebmapCommand, RefusesWhatItCannotDoBeforeWritingAnything) {
 
 TEST(WebmapCommand, AnInterruptedRunEndsAtOnceAndLeavesNothing) {
   TempDir temp;
-  const std::string script = "\"$0\" webmap \"$1\" -o map --quiet & sleep 1; kill -INT $!; wait $!";
+  // Interrupted once its temporary folder is there, so mid-run however
+  // loaded the machine is.
+  const std::string script =
+      "\"$0\" webmap \"$1\" -o map --quiet & "
+      "for i in $(seq 400); do [ -n \"$(ls -A)\" ] && break; sleep 0.025; done; "
+      "sleep 0.1; kill -INT $!; wait $!";
   const ProgramRun run =
       RunProgram({"/bin/sh", "-c", script, ToolProgram(), BuiltProgram("run/demo")}, "", {}, 10000);
   EXPECT_EQ(run.status, 130) << run.err;

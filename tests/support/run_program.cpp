@@ -177,6 +177,19 @@ void RunningProgram::Signal(int signal_number) {
     kill(pid_, signal_number);
 }
 
+void RunningProgram::Watch(int pause_ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(pause_ms);
+  for (;;) {
+    if (pid_ > 0)
+      max_memory_kb_ = std::max(max_memory_kb_, PeakMemoryKb(pid_, program_name_));
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+      return;
+    Pause(static_cast<int>(std::min<long long>(left.count(), kMemoryLookMs)));
+  }
+}
+
 void RunningProgram::CloseInput() {
   if (input_fd_ >= 0)
     close(input_fd_);
@@ -186,6 +199,7 @@ void RunningProgram::CloseInput() {
 ProgramRun RunningProgram::Wait(int timeout_ms) {
   CloseInput();
   ProgramRun run;
+  run.max_memory_kb = max_memory_kb_;
   int status = 0;
   if (pid_ > 0) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -244,7 +258,7 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const std::vector<In
   RunningProgram program(argv, environment);
   for (const InputStep& step : steps) {
     program.Write(step.bytes);
-    Pause(step.pause_ms);
+    program.Watch(step.pause_ms);
   }
   return program.Wait(timeout_ms);
 }

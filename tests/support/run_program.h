@@ -17,7 +17,8 @@ struct ProgramRun {
   int signal_number = 0;   // the signal that ended it; 0 when it exited
   bool timed_out = false;  // killed for running past its time
   long max_memory_kb = 0;  // the most memory it held at once (peak resident size), as
-                           // last seen; looked at every 10 ms while it ran
+                           // last seen; looked at every 10 ms while it ran, pauses
+                           // between typed input included
   std::string out;
   std::string err;
 };
@@ -43,6 +44,8 @@ class RunningProgram {
   void CloseInput();
   // Sends the program a signal (while it runs; Wait then tells how it ended).
   void Signal(int signal_number);
+  // Lets pause_ms pass, looking at the program's memory meanwhile.
+  void Watch(int pause_ms);
   // Waits for the end (closing the input first), killing the program once
   // timeout_ms have passed.
   ProgramRun Wait(int timeout_ms = kProgramTimeoutMs);
@@ -53,6 +56,7 @@ class RunningProgram {
   int out_fd_ = -1;
   int err_fd_ = -1;
   std::string program_name_;
+  long max_memory_kb_ = 0;
 };
 
 // Runs argv with the whole of input on its standard input.
