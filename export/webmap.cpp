@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -52,8 +53,8 @@ std::int64_t TilesOfLevel(int level) {
 class UniformTiles {
  public:
   // Links path to the file of an earlier tile with the same key, or writes
-  // the tile that encode makes there. Answers false with errno set when
-  // neither could be done, or with *error set when encode failed.
+  // there the tile that encode makes (its size in *size_bytes). Answers false
+  // when encode fails, or with errno set when the file cannot be written.
   bool Place(std::uint32_t key, const fs::path& path,
              const std::function<bool(std::vector<std::uint8_t>*)>& encode, bool* linked,
              std::size_t* size_bytes) {
@@ -573,6 +574,10 @@ bool WriteWebmap(const World& world, const WebmapOptions& options, const std::st
   bool exists = false;
   if (!MayReplace(out, &exists, error))
     return false;
+  if (options.cancel != nullptr && options.cancel->load()) {
+    *error = "cancelled";
+    return false;
+  }
 
   Job job;
   job.world = &world;

@@ -167,6 +167,9 @@ int RunWebmapCommand(int argc, char** argv) {
   }
 
   const Clock::time_point start = Clock::now();
+  // From here an interrupt stops the work and removes what it began.
+  std::signal(SIGINT, OnInterrupt);
+  std::signal(SIGTERM, OnInterrupt);
   WorldLoadOptions load;
   load.game_objects = options.game_objects;
   load.gamedat_dir = options.gamedat_dir;
@@ -189,8 +192,6 @@ int RunWebmapCommand(int argc, char** argv) {
   if (!options.quiet && ::isatty(STDERR_FILENO))
     webmap.progress = [&bar](std::int64_t done, std::int64_t total) { bar.Show(done, total); };
   webmap.cancel = &interrupted;
-  std::signal(SIGINT, OnInterrupt);
-  std::signal(SIGTERM, OnInterrupt);
 
   WebmapResult result;
   const bool written = WriteWebmap(world, webmap, options.out_dir, &result, &error);

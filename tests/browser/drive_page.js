@@ -13,12 +13,16 @@
 //   { "move": [x, y] }              move the mouse; the result holds the readout
 //   { "click": "label text" }       click the control label holding that text
 //   { "key": "ArrowRight" }         focus the map and press a key
+//   { "copy": true }                press the copy-link button; the result holds
+//                                   the button's words and the clipboard's text
 //   { "reload": true }              reload the page, wait for the tiles
 // The result is lines of tab-separated words, line breaks in them written \n:
 //   error TEXT            a console error or an uncaught exception
 //   failed URL WHY        a request that failed
 //   step N hash HASH      the address's hash after step N
 //   step N readout TEXT   the readout after a move
+//   step N button TEXT    the copy button's words after a copy
+//   step N clipboard TEXT the clipboard's text after a copy
 'use strict';
 
 const fs = require('fs');
@@ -85,6 +89,9 @@ async function main() {
     defaultViewport: { width: plan.width, height: plan.height, deviceScaleFactor: 1 },
   });
   try {
+    await browser.defaultBrowserContext().overridePermissions(
+        new URL(plan.url).protocol === 'file:' ? plan.url : new URL(plan.url).origin,
+        ['clipboard-read', 'clipboard-sanitized-write', 'clipboard-write']);
     const page = await browser.newPage();
     await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
     page.on('console', (m) => {
@@ -131,6 +138,12 @@ async function main() {
         await page.focus('#map');
         await page.keyboard.press(step.key);
         await settle(page);
+      } else if (step.copy) {
+        await page.click('#copy-link');
+        await page.waitForFunction(
+            () => document.querySelector('#copy-link').textContent !== 'Copy link', { timeout: 5000 });
+        seen.button = await page.$eval('#copy-link', (e) => e.textContent);
+        seen.clipboard = await page.evaluate(() => navigator.clipboard.readText());
       } else if (step.reload) {
         await page.reload({ waitUntil: 'load' });
         await settle(page);

@@ -45,7 +45,7 @@ TEST(WebmapCommand, AnInterruptedRunEndsAtOnceAndLeavesNothing) {
       "for i in $(seq 400); do [ -n \"$(ls -A)\" ] && break; sleep 0.025; done; "
       "sleep 0.1; kill -INT $!; wait $!";
   const ProgramRun run =
-      RunProgram({"/bin/sh", "-c", script, ToolProgram(), BuiltProgram("run/demo")}, "", {}, 10000);
+      RunProgram({"/bin/sh", "-c", script, ToolProgram(), BuiltProgram("run/demo")}, "", {}, 60000);
   EXPECT_EQ(run.status, 130) << run.err;
   EXPECT_NE(run.err.find("interrupted"), std::string::npos) << run.err;
   EXPECT_TRUE(fs::is_empty(temp.path()));

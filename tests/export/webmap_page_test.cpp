@@ -1,7 +1,7 @@
 // The demo world's web map opened from disk in headless Chromium, driven
 // through its DevTools protocol: the map's pixels at views set by the address,
 // the readout under the pointer, the layer switch and the grids, the keyboard,
-// and a reload that keeps the view; no console error and no failed request.
+// the link copied, and a reload that keeps the view; no console error and no failed request.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -39,6 +39,8 @@ struct PageRun {
   std::vector<std::string> failed;
   std::map<int, std::string> hashes;    // by step
   std::map<int, std::string> readouts;  // by step
+  std::map<int, std::string> buttons;   // by step
+  std::map<int, std::string> clipboards;
 };
 
 std::string Unescape(const std::string& text) {
@@ -134,6 +136,10 @@ class WebmapPage : public ::testing::Test {
         seen.hashes[std::stoi(words[1])] = words[3];
       else if (words.size() == 4 && words[2] == "readout")
         seen.readouts[std::stoi(words[1])] = words[3];
+      else if (words.size() == 4 && words[2] == "button")
+        seen.buttons[std::stoi(words[1])] = words[3];
+      else if (words.size() == 4 && words[2] == "clipboard")
+        seen.clipboards[std::stoi(words[1])] = words[3];
     }
     return seen;
   }
@@ -170,6 +176,7 @@ TEST_F(WebmapPage, ShowsTheRenderersPixelsReadsOutThePlaceAndKeepsTheViewInTheAd
       "{\"reload\":true}",                  // 16
       ShotStep("reloaded.png"),             // 17
       "{\"key\":\"ArrowRight\"}",           // 18
+      "{\"copy\":true}",                    // 19
   };
   const PageRun seen = Drive(steps);
   if (HasFailure())
@@ -249,6 +256,9 @@ TEST_F(WebmapPage, ShowsTheRenderersPixelsReadsOutThePlaceAndKeepsTheViewInTheAd
   EXPECT_EQ(seen.hashes.count(18) ? seen.hashes.at(18) : "",
             "#7/1550/1540/ground/chunks+superchunks")
       << "the arrow key pans by 80 pixels";
+  EXPECT_EQ(seen.buttons.count(19) ? seen.buttons.at(19) : "", "Copied");
+  EXPECT_EQ(seen.clipboards.count(19) ? seen.clipboards.at(19) : "",
+            "file://" + WebmapDemoDir() + "/index.html#7/1550/1540/ground/chunks+superchunks");
 }
 
 TEST_F(WebmapPage, WorksTheSameFromAStaticWebServer) {

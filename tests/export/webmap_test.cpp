@@ -122,10 +122,10 @@ TEST_F(WebmapTest, WritesANewFolderAnEmptyOneOrAnEarlierMapAndRefusesAnyOther) {
 
 TEST_F(WebmapTest, ACancelledOrFailedRunLeavesTheEarlierMapAsItWas) {
   const std::string out = temp_.File("map");
-  std::string error;
-  ASSERT_TRUE(Write(out, &error)) << error;
+  WriteFileBytes(out + "/" + kWebmapMarker, "");
   WriteFileBytes(out + "/mine.txt", "kept");
 
+  std::string error;
   std::atomic<bool> cancel{true};
   EXPECT_FALSE(Write(out, &error, &cancel));
   EXPECT_EQ(error, "cancelled");
@@ -163,7 +163,7 @@ DecodedPng Tile(const std::string& out, int level, int x, int y) {
   return png;
 }
 
-TEST_F(WebmapTest, OneColourTilesShareOneFileAndTheLandShowsAsItsRoundedMeanAtEveryLevel) {
+TEST_F(WebmapTest, OneColourTilesShareOneFileTheLandIsItsRoundedMeanAndPastTheEdgeIsBackground) {
   const std::string out = temp_.File("map");
   std::string error;
   ASSERT_TRUE(Write(out, &error)) << error;
@@ -207,12 +207,8 @@ TEST_F(WebmapTest, OneColourTilesShareOneFileAndTheLandShowsAsItsRoundedMeanAtEv
   }
   EXPECT_EQ(sea_files.size(), 2u) << "one paletted and one RGB sea tile";
   EXPECT_LT(result_.tile_files, WebmapTileCount() / 100);
-}
 
-TEST_F(WebmapTest, TilesReachingPastTheWorldsEdgeAreTheBackgroundThere) {
-  const std::string out = temp_.File("map");
-  std::string error;
-  ASSERT_TRUE(Write(out, &error)) << error;
+  // The tiles that reach past the world's edge are the background there.
   struct Case {
     int level, x, y;
     int world_width_px, world_height_px;  // of the tile
