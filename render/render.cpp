@@ -417,7 +417,7 @@ bool RenderRegion(const World& world, const RenderOptions& options, const Render
       for (int r = 0; r < group_rows; ++r) {
         std::uint8_t* dst = out + static_cast<std::size_t>(group_row + r) * stride_bytes;
         const std::uint64_t* sum = sums.data() + static_cast<std::size_t>(r) * rect.width * 3;
-        for (int i = 0; i < rect.width * 3; ++i)
+        for (std::size_t i = 0; i < static_cast<std::size_t>(rect.width) * 3; ++i)
           dst[i] = static_cast<std::uint8_t>((sum[i] + n / 2) / n);
       }
     }

@@ -527,15 +527,15 @@ ObjectFrame Mountain(int k) {
       const float window = std::sin(3.1416f * u) * std::sin(3.1416f * v);
       auto crags = [&](std::uint32_t from) {
         const float fold = 1.0f - 2.0f * std::fabs(PeriodicNoise(fx, fy, 3, from) - 0.5f);
-        return 8.0f * (fold - 0.5f) + 4.0f * (PeriodicNoise(fx, fy, 8, from + 1) - 0.5f);
+        return 9.0f * (fold * fold - 0.35f) + 3.0f * (PeriodicNoise(fx, fy, 8, from + 1) - 0.5f);
       };
-      const float rise = std::min(1.0f, base / 4.0f);
+      const float rise = std::min(1.0f, base / 2.5f);
       float height = base + rise * (crags(300) * (1.0f - window) + crags(salt) * window);
       // Steeper towards the peaks.
       height = height > 0.0f ? peak * std::pow(height / peak, 1.3f) : 0.0f;
       height = std::min(height, peak);
       m.surface[static_cast<std::size_t>(y) * m.w + x] = std::max(height, 0.0f);
-      if (height < 0.8f)
+      if (height < 1.5f)
         continue;
       const int top = static_cast<int>(height);
       const float snow_line = 22.5f + 3.0f * Noise01(salt + 6, x / 2 * 64 + y / 2, 0);

@@ -12,7 +12,7 @@
 //   66         wooden floor boards, 8 frames (tools/demo_objects.h);
 //   67 to 149  empty.
 // Shapes 150 on are objects in the game's run-length layout
-// (tools/demo_objects.h); the mountains' pieces (160 and 161) stand in chunk
+// (tools/demo_objects.h); the mountains' pieces (160 to 175) stand in chunk
 // cells, the rest in U7IFIXnn and INITGAME.DAT. PALETTES.FLX holds the
 // daylight palette (the bundled DemoPalette) and a night one.
 #pragma once

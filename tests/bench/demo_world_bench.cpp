@@ -1,5 +1,9 @@
 // How long making the demo world takes, and how large its files are.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 
 #include "tools/demo_world.h"
 #include "world/game_files.h"
@@ -16,3 +20,23 @@ static void BM_BuildDemoWorld(benchmark::State& state) {
   state.counters["shapes_bytes"] = static_cast<double>(shape_bytes);
 }
 BENCHMARK(BM_BuildDemoWorld)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Writing all of its files (each to a temporary file, on disk, then renamed).
+static void BM_WriteDemoWorld(benchmark::State& state) {
+  const GameWorld world = BuildDemoWorld();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vantrel-demo-bench-" + std::to_string(getpid()));
+  std::uintmax_t bytes = 0;
+  for (auto _ : state) {
+    if (!WriteGameDirectory(dir.string(), world)) {
+      state.SkipWithError("cannot write the demo world");
+      break;
+    }
+    bytes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "STATIC"))
+      bytes += entry.file_size();
+  }
+  std::filesystem::remove_all(dir);
+  state.counters["files_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_WriteDemoWorld)->Unit(benchmark::kMillisecond)->Iterations(3);

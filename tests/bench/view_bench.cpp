@@ -1,8 +1,9 @@
 // What the map view costs inside a real run: one redraw of a 1280 x 1024
 // screen (80 chunks, each composition opening and reading the map and chunk
 // files), beside the same 160 file reads done with plain fopen, fseek, fread
-// and fclose; and one pass of the frame loop (restore, pointer, present) at
-// 320 x 200 and 1280 x 1024, beside a plain copy of the screen's bytes.
+// and fclose, and the opens alone both ways; and one pass of the frame loop
+// (restore, pointer, present) at 320 x 200 and 1280 x 1024, beside a plain
+// copy of the screen's bytes.
 //
 // The viewer runs from its prompt on a host that answers the keyboard from the
 // benchmark's loop: for the redraws, every key read is a letter (a redraw
@@ -20,6 +21,7 @@
 
 #include "machine/adapter.h"
 #include "machine/host.h"
+#include "platform/dosfs.h"
 #include "tests/support/system_reset.h"
 #include "tests/support/temp_dir.h"
 #include "tests/viewer/run_fixture.h"
@@ -129,6 +131,28 @@ void BM_RedrawReadsThroughFopen(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RedrawReadsThroughFopen)->Unit(benchmark::kMicrosecond);
+
+// The 160 opens of a redraw alone, through the DOS file system by the names
+// the viewer gives, and through fopen by the files' host names.
+void BM_RedrawOpens(benchmark::State& state) {
+  TempDir dir;
+  WriteRunFixture(RunWorld());
+  const bool dos = state.range(0) == 1;
+  const std::string map_name =
+      std::string(kRunGamePath) + (dos ? "\\static\\u7map" : "/STATIC/U7MAP");
+  const std::string chunks_name =
+      std::string(kRunGamePath) + (dos ? "\\static\\u7chunks" : "/STATIC/U7CHUNKS");
+  for (auto _ : state) {
+    for (int chunk = 0; chunk < 80; ++chunk) {
+      for (const std::string* name : {&map_name, &chunks_name}) {
+        std::FILE* file = dos ? DosOpen(name->c_str(), "rb") : std::fopen(name->c_str(), "rb");
+        benchmark::DoNotOptimize(file);
+        std::fclose(file);
+      }
+    }
+  }
+}
+BENCHMARK(BM_RedrawOpens)->ArgName("dos")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameLoopPass320x200(benchmark::State& state) {
   RunView(state, 'k', true);

@@ -144,7 +144,7 @@ TEST(MapCommand, FourQuadrantsMakeTheWhole) {
 // from the strips and chunks, is compared with the renderer's.
 TEST(MapCommand, TheWholeWorldIsOneValidPicture) {
   TempDir dir;
-  const ProgramRun run = RunMap(DemoGameDir() + " -o world.png --grid");
+  const ProgramRun run = RunMap(DemoGameDir() + " -o world.png --grid --game-objects");
   ASSERT_TRUE(run.exited && run.status == 0) << run.err;
   double megabytes = 0, seconds = 0;
   char end[8] = "";
@@ -160,6 +160,7 @@ TEST(MapCommand, TheWholeWorldIsOneValidPicture) {
 
   RenderOptions options;
   options.grid = true;
+  options.game_objects = true;
   constexpr int kBandRows = 48;
   std::vector<std::uint8_t> band;
   int band_top = -1, compared = 0;

@@ -15,17 +15,23 @@ struct DemoGame {
   std::string dir = BuiltProgram("run/demo");
   World world;
 
-  DemoGame() {
+  explicit DemoGame(bool game_objects) {
+    WorldLoadOptions options;
+    options.game_objects = game_objects;
     std::string error;
-    if (!LoadWorld(dir, WorldLoadOptions(), &world, &error)) {
+    if (!LoadWorld(dir, options, &world, &error)) {
       std::fprintf(stderr, "cannot read the demo world: %s\n", error.c_str());
       std::abort();
     }
   }
 };
 
-DemoGame& Game() {
-  static DemoGame game;
+DemoGame& Game(bool game_objects = false) {
+  if (game_objects) {
+    static DemoGame with_game_objects(true);
+    return with_game_objects;
+  }
+  static DemoGame game(false);
   return game;
 }
 
@@ -36,6 +42,9 @@ const std::string& DemoGameDir() {
 }
 const World& DemoWorld() {
   return Game().world;
+}
+const World& DemoWorldWithGameObjects() {
+  return Game(true).world;
 }
 
 std::string ToolPath() {
@@ -53,7 +62,8 @@ std::vector<std::uint8_t> Rendered(const RenderOptions& options, const RenderRec
   const std::size_t stride = static_cast<std::size_t>(rect.width) * RenderPixelBytes(options);
   std::vector<std::uint8_t> pixels(stride * static_cast<std::size_t>(rect.height));
   std::string error;
-  EXPECT_TRUE(RenderRegion(DemoWorld(), options, rect, pixels.data(), stride, &error)) << error;
+  const World& world = options.game_objects ? DemoWorldWithGameObjects() : DemoWorld();
+  EXPECT_TRUE(RenderRegion(world, options, rect, pixels.data(), stride, &error)) << error;
   return pixels;
 }
 

@@ -13,14 +13,17 @@
 
 // The demo world's game directory (absolute).
 const std::string& DemoGameDir();
-// The demo world as LoadWorld reads it from there (without game objects).
+// The demo world as LoadWorld reads it from there, without and with the
+// game's start objects.
 const World& DemoWorld();
+const World& DemoWorldWithGameObjects();
 
 // Runs "vantrel-tool map" with the words of arguments (split at spaces).
 ProgramRun RunMap(const std::string& arguments, const std::vector<std::string>& environment = {});
 std::string ToolPath();
 
-// The renderer's picture of rect, rows back to back.
+// The renderer's picture of rect, rows back to back (of the world with its
+// game objects when the options draw them).
 std::vector<std::uint8_t> Rendered(const RenderOptions& options, const RenderRect& rect);
 
 // Checks an exported file: pngcheck finds it valid, it is paletted at scale 1
