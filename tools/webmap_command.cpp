@@ -136,7 +136,7 @@ struct ProgressBar {
       bar[i] = i < filled ? '#' : '.';
     bar[kWidth] = '\0';
     char left[32] = "";
-    if (done > 0 && done < total)
+    if (done > 0 && done < total && elapsed_s >= 1.0)  // a guess sooner would be wild
       std::snprintf(left, sizeof left, ", %.0f s left", elapsed_s / fraction - elapsed_s);
     std::fprintf(stderr, "\r[%s] %3d%%  %lld/%lld tiles  %.1f s%s   ", bar,
                  static_cast<int>(fraction * 100), static_cast<long long>(done),
