@@ -9,27 +9,21 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "export/map_export.h"
 #include "export/output_file.h"
 #include "tools/commands.h"
+#include "tools/world_command.h"
 
 namespace {
 
 constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
-constexpr int kMaxThreads = 64;
 constexpr int kScales[] = {1, 2, 4, 8, 16, 32, 64, 96};
 
 void PrintUsage(std::FILE* out) {
@@ -64,7 +58,7 @@ void PrintUsage(std::FILE* out) {
       "  --threads N          threads that draw and compress, 1 to %d (default: one\n"
       "                       per core)\n"
       "  --quiet              no progress bar and no summary\n",
-      kMaxThreads);
+      kMaxWorldThreads);
 }
 
 int UsageError(const std::string& problem) {
@@ -76,20 +70,6 @@ int UsageError(const std::string& problem) {
 int Failure(const std::string& problem) {
   std::fprintf(stderr, "vantrel-tool map: %s\n", problem.c_str());
   return kFailed;
-}
-
-// A whole number from text, decimal or 0x hexadecimal, within [low, high].
-bool ParseNumber(const std::string& text, long low, long high, long* value) {
-  if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ')
-    return false;
-  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  char* end = nullptr;
-  errno = 0;
-  const long v = std::strtol(text.c_str() + (hex ? 2 : 0), &end, hex ? 16 : 10);
-  if (errno != 0 || *end != '\0' || end == text.c_str() + (hex ? 2 : 0) || v < low || v > high)
-    return false;
-  *value = v;
-  return true;
 }
 
 // "A,B" or "A,B,C,D": count numbers separated by commas, each within its range.
@@ -116,19 +96,21 @@ struct Options {
   std::string region_option;  // the option that named the region, if any
   int scale = 1;
   bool ground_only = false;
-  bool game_objects = false;
-  std::string gamedat_dir;
   int roof_lift = kAllRoofs;
   bool grid = false;
-  int palette = 0;
-  int threads = 0;
-  bool quiet = false;
+  WorldCommandOptions world;
   bool help = false;
 };
 
 // Answers kDone, or the status of a usage error already reported.
 int Parse(int argc, char** argv, Options* o) {
   for (int i = 0; i < argc; ++i) {
+    std::string problem;
+    if (TakeWorldOption(argc, argv, &i, !o->game_dir.empty(), &o->world, &problem)) {
+      if (!problem.empty())
+        return UsageError(problem);
+      continue;
+    }
     const std::string arg = argv[i];
     const bool has_value = i + 1 < argc;
     const std::string value = has_value ? argv[i + 1] : "";
@@ -188,19 +170,6 @@ int Parse(int argc, char** argv, Options* o) {
       ++i;
     } else if (arg == "--ground-only") {
       o->ground_only = true;
-    } else if (arg == "--game-objects") {
-      o->game_objects = true;
-      // The folder is the next argument only once the game's own is named,
-      // so that "map --game-objects GAME_DIR" still reads as it looks.
-      if (has_value && !o->game_dir.empty() && !value.empty() && value[0] != '-') {
-        o->gamedat_dir = value;
-        ++i;
-      }
-    } else if (arg.rfind("--game-objects=", 0) == 0) {
-      o->game_objects = true;
-      o->gamedat_dir = arg.substr(std::strlen("--game-objects="));
-      if (o->gamedat_dir.empty())
-        return UsageError("--game-objects= needs a GAMEDAT folder");
     } else if (arg == "--roofs") {
       long n = 0;
       if (has_value && value == "all") {
@@ -213,20 +182,6 @@ int Parse(int argc, char** argv, Options* o) {
       ++i;
     } else if (arg == "--grid") {
       o->grid = true;
-    } else if (arg == "--palette") {
-      long n = 0;
-      if (!has_value || !ParseNumber(value, 0, 255, &n))
-        return needs("a palette number from 0");
-      o->palette = int(n);
-      ++i;
-    } else if (arg == "--threads") {
-      long n = 0;
-      if (!has_value || !ParseNumber(value, 1, kMaxThreads, &n))
-        return needs("a number of threads from 1 to 64");
-      o->threads = int(n);
-      ++i;
-    } else if (arg == "--quiet" || arg == "-q") {
-      o->quiet = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return UsageError("unknown option " + arg);
     } else if (o->game_dir.empty()) {
@@ -258,87 +213,13 @@ void WatchTemporaryFile(const std::string& path) {
   if (path.size() >= sizeof signal_temp_path)
     return;
   std::memcpy(signal_temp_path, path.c_str(), path.size() + 1);
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-    ::signal(s, OnEndingSignal);
+  CatchEndingSignals(OnEndingSignal);
 }
 
 void ForgetTemporaryFile() {
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-    ::signal(s, SIG_DFL);
+  ReleaseEndingSignals();
   signal_temp_path[0] = '\0';
 }
-
-std::string Duration(double seconds) {
-  const long s = static_cast<long>(seconds + 0.5);
-  char text[32];
-  if (s >= 3600)
-    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
-  else
-    std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
-  return text;
-}
-
-// The progress bar on standard error, redrawn four times a second from its
-// own thread while the strips are written (from a quarter of a second on:
-// a quicker export shows none).
-class ProgressBar {
- public:
-  ProgressBar() : start_(std::chrono::steady_clock::now()) {}
-  ~ProgressBar() { Finish(); }
-
-  void Start() {
-    thread_ = std::thread([this] {
-      std::unique_lock<std::mutex> lock(mutex_);
-      while (!wake_.wait_for(lock, std::chrono::milliseconds(250), [this] { return done_; }))
-        Draw();
-    });
-  }
-  void Update(int written, int strips) {
-    written_ = written;
-    strips_ = strips;
-  }
-  void Finish() {
-    if (!thread_.joinable())
-      return;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      done_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
-    if (drawn_) {
-      std::fprintf(stderr, "\r%*s\r", 79, "");
-      std::fflush(stderr);
-    }
-  }
-
- private:
-  void Draw() {
-    drawn_ = true;
-    const int written = written_, strips = strips_;
-    const double elapsed =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    const int percent = strips > 0 ? 100 * written / strips : 0;
-    constexpr int kWidth = 30;
-    char bar[kWidth + 1];
-    const int filled = strips > 0 ? kWidth * written / strips : 0;
-    for (int i = 0; i < kWidth; ++i)
-      bar[i] = i < filled ? '#' : '.';
-    bar[kWidth] = '\0';
-    const std::string left = written > 0 ? Duration(elapsed * (strips - written) / written) : "?";
-    std::fprintf(stderr, "\r[%s] %3d%%  strip %d/%d  elapsed %s  left %s ", bar, percent, written,
-                 strips, Duration(elapsed).c_str(), left.c_str());
-    std::fflush(stderr);
-  }
-
-  std::chrono::steady_clock::time_point start_;
-  std::atomic<int> written_{0}, strips_{0};
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool done_ = false;
-  bool drawn_ = false;
-  std::thread thread_;
-};
 
 }  // namespace
 
@@ -366,33 +247,31 @@ int RunMapCommand(int argc, char** argv) {
   };
 
   WorldLoadOptions load;
-  load.game_objects = options.game_objects;
-  load.gamedat_dir = options.gamedat_dir;
+  load.game_objects = options.world.game_objects;
+  load.gamedat_dir = options.world.gamedat_dir;
   World world;
   if (!LoadWorld(options.game_dir, load, &world, &error))
     return fail(error);
-  if (options.palette >= static_cast<int>(world.palettes.size())) {
+  if (options.world.palette >= static_cast<int>(world.palettes.size())) {
     return fail(options.game_dir + "/STATIC/PALETTES.FLX has " +
                 std::to_string(world.palettes.size()) + " palettes: there is no palette " +
-                std::to_string(options.palette));
+                std::to_string(options.world.palette));
   }
 
   MapPicture picture;
   picture.render.scale = options.scale;
   picture.render.objects = !options.ground_only;
-  picture.render.game_objects = options.game_objects;
+  picture.render.game_objects = options.world.game_objects;
   picture.render.roof_lift = options.roof_lift;
   picture.render.grid = options.grid;
-  picture.render.palette = options.palette;
+  picture.render.palette = options.world.palette;
   picture.rect = TileRegionRect(options.x_tiles, options.y_tiles, options.width_tiles,
                                 options.height_tiles, options.scale);
-  picture.threads = options.threads;
+  picture.threads = options.world.threads;
 
-  ProgressBar bar;
-  if (!options.quiet && ::isatty(STDERR_FILENO)) {
+  ProgressBar bar("strip");
+  if (bar.Start(options.world.quiet))
     picture.progress = [&bar](int written, int strips) { bar.Update(written, strips); };
-    bar.Start();
-  }
   const PngSink sink = [&file](const std::uint8_t* bytes, std::size_t size, std::string* problem) {
     return WriteOutputFile(&file, bytes, size, problem);
   };
@@ -405,7 +284,7 @@ int RunMapCommand(int argc, char** argv) {
   if (!CommitOutputFile(&file, &error))
     return fail(error);
   ForgetTemporaryFile();
-  if (!options.quiet) {
+  if (!options.world.quiet) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("Wrote %s: %d x %d pixels, %.1f MB in %.1f s.\n", options.output.c_str(),

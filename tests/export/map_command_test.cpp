@@ -2,7 +2,7 @@
 // checked by pngcheck against the renderer's own: regions, superchunks,
 // chunks, wrapping, every scale, the grid, the layers; quadrants against the
 // whole; the whole world; usage errors and failures; kills, a full disk and
-// the progress bar.
+// the progress bar (webmap's too, the same bar).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -421,9 +421,31 @@ TEST(MapCommand, AKilledExportLeavesTheOldPictureWhole) {
   EXPECT_EQ(PngCheckProblems("out.png"), "");
 }
 
+// Whether the terminal showed at least one whole line of the bar, with the
+// total known: "[###...] 42%  strip 81/192  elapsed 0:01  left 0:02", unit
+// being what is counted ("strip").
+bool ShowsABar(const std::string& shown, const std::string& unit) {
+  const std::string format = "\r[%24[#.]] %d%%  " + unit + " %lld/%lld  elapsed %d:%d  left %n";
+  for (std::size_t at = shown.find("\r["); at != std::string::npos;
+       at = shown.find("\r[", at + 1)) {
+    char bar[25] = "";
+    int percent = -1, minutes = -1, secs = -1, length = 0;
+    long long done = -1, total = -1;
+    if (std::sscanf(shown.c_str() + at, format.c_str(), bar, &percent, &done, &total, &minutes,
+                    &secs, &length) == 6 &&
+        length > 0 && std::string(bar).size() == 24 && total > 0 && done <= total &&
+        percent == 100 * done / total) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Runs the tool with standard error on a terminal (standard output to a
-// file); answers what the terminal showed.
-std::string RunOnTerminal(const std::vector<std::string>& argv, int* status) {
+// file); answers what the terminal showed. With a unit named, the tool is
+// sent SIGINT as soon as a whole line of its bar is shown.
+std::string RunOnTerminal(const std::vector<std::string>& argv, int* status,
+                          const std::string& interrupt_on_bar_of = "") {
   int terminal = -1, side = -1;
   if (openpty(&terminal, &side, nullptr, nullptr, nullptr) != 0)
     return "openpty failed";
@@ -443,11 +465,16 @@ std::string RunOnTerminal(const std::vector<std::string>& argv, int* status) {
   close(side);
   std::string shown;
   char buffer[4096];
+  bool interrupted = false;
   for (;;) {
     const ssize_t n = read(terminal, buffer, sizeof buffer);
     if (n <= 0)
       break;  // EIO once the program has closed its side
     shown.append(buffer, static_cast<std::size_t>(n));
+    if (!interrupted && !interrupt_on_bar_of.empty() && ShowsABar(shown, interrupt_on_bar_of)) {
+      kill(pid, SIGINT);
+      interrupted = true;
+    }
   }
   close(terminal);
   int wait_status = 0;
@@ -456,37 +483,50 @@ std::string RunOnTerminal(const std::vector<std::string>& argv, int* status) {
   return shown;
 }
 
-// Whether the terminal showed at least one whole line of the bar, with the
-// number of strips known: "[###...] 42%  strip 81/192  elapsed 0:01  left 0:02".
-bool ShowsABar(const std::string& shown) {
-  for (std::size_t at = shown.find("\r["); at != std::string::npos;
-       at = shown.find("\r[", at + 1)) {
-    char bar[31] = "";
-    int percent = -1, written = -1, strips = -1, minutes = -1, secs = -1, length = 0;
-    if (std::sscanf(shown.c_str() + at, "\r[%30[#.]] %d%%  strip %d/%d  elapsed %d:%d  left %n",
-                    bar, &percent, &written, &strips, &minutes, &secs, &length) == 6 &&
-        length > 0 && std::string(bar).size() == 30 && strips > 0 && written <= strips &&
-        percent == 100 * written / strips) {
-      return true;
-    }
-  }
-  return false;
-}
-
-TEST(MapCommand, AProgressBarOnlyOnATerminal) {
+// Both world commands draw the same bar, each counting its own work, and
+// wipe it when they end, done or interrupted (the web map, which takes long,
+// is interrupted once its bar is there).
+TEST(WorldCommands, AProgressBarOnlyOnATerminal) {
   TempDir dir;
-  int status = -1;
-  const std::string shown = RunOnTerminal({ToolPath(), "map", DemoGameDir(), "-o", "out.png",
-                                           "--region", "0,0,1024,512", "--threads", "2"},
-                                          &status);
-  EXPECT_EQ(status, 0) << shown;
-  EXPECT_TRUE(ShowsABar(shown)) << shown;
-  // The bar is wiped at the end; the summary goes to standard output.
-  ASSERT_FALSE(shown.empty());
-  EXPECT_EQ(shown.back(), '\r') << shown;
-  EXPECT_NE(ReadFileBytes("stdout.txt").find("Wrote out.png: 8192 x 4096 pixels"),
-            std::string::npos);
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* unit;
+    bool interrupt;
+    int status;
+    const char* after_bar;  // what follows the wiped bar on the terminal
+    const char* summary;    // what standard output begins with
+  };
+  const Case cases[] = {
+      {{"map", DemoGameDir(), "-o", "out.png", "--region", "0,0,1024,512", "--threads", "2"},
+       "strip",
+       false,
+       0,
+       "",
+       "Wrote out.png: 8192 x 4096 pixels"},
+      {{"webmap", DemoGameDir(), "-o", "out", "--threads", "2"},
+       "tile",
+       true,
+       130,
+       "vantrel-tool webmap: interrupted; out is as it was\r\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.arguments[0];
+    std::vector<std::string> argv = {ToolPath()};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    int status = -1;
+    const std::string shown = RunOnTerminal(argv, &status, c.interrupt ? c.unit : "");
+    EXPECT_EQ(status, c.status) << what << "\n" << shown;
+    EXPECT_TRUE(ShowsABar(shown, c.unit)) << what << "\n" << shown;
+    const std::string ending = std::string(" \r") + c.after_bar;
+    EXPECT_TRUE(shown.size() >= ending.size() &&
+                shown.compare(shown.size() - ending.size(), ending.size(), ending) == 0)
+        << what << "\n"
+        << shown;
+    EXPECT_EQ(ReadFileBytes("stdout.txt").rfind(c.summary, 0), 0u) << what;
+  }
 
+  int status = -1;
   const std::string quiet = RunOnTerminal(
       {ToolPath(), "map", DemoGameDir(), "-o", "out.png", "--superchunk", "5", "--quiet"}, &status);
   EXPECT_EQ(status, 0);

@@ -22,6 +22,7 @@ TEST(WebmapCommand, RefusesWhatItCannotDoBeforeWritingAnything) {
       {"webmap", 2, "which game directory?"},
       {"webmap nowhere", 2, "which folder to write?"},
       {"webmap nowhere -o map --threads 0", 2, "--threads needs a number"},
+      {"webmap nowhere -o map --threads 65", 2, "--threads needs a number of threads from 1 to 64"},
       {"webmap nowhere -o map --palette night", 2, "--palette needs a number"},
       {"webmap nowhere -o map --game-objects=", 2, "needs a GAMEDAT folder"},
       {"webmap nowhere -o map --roofs 5", 2, "unknown option --roofs"},
@@ -38,17 +39,24 @@ TEST(WebmapCommand, RefusesWhatItCannotDoBeforeWritingAnything) {
 
 TEST(WebmapCommand, AnInterruptedRunEndsAtOnceAndLeavesNothing) {
   TempDir temp;
-  // Interrupted once its temporary folder is there, so mid-run however
-  // loaded the machine is.
-  const std::string script =
-      "\"$0\" webmap \"$1\" -o map --quiet & "
-      "for i in $(seq 400); do [ -n \"$(ls -A)\" ] && break; sleep 0.025; done; "
-      "sleep 0.1; kill -INT $!; wait $!";
-  const ProgramRun run =
-      RunProgram({"/bin/sh", "-c", script, ToolProgram(), BuiltProgram("run/demo")}, "", {}, 60000);
-  EXPECT_EQ(run.status, 130) << run.err;
-  EXPECT_NE(run.err.find("interrupted"), std::string::npos) << run.err;
-  EXPECT_TRUE(fs::is_empty(temp.path()));
+  struct Case {
+    const char* signal_name;
+    int status;  // 128 and the signal's number, as a shell shows it
+  };
+  const Case cases[] = {{"INT", 130}, {"TERM", 143}, {"HUP", 129}};
+  for (const Case& c : cases) {
+    // Interrupted once its temporary folder is there, so mid-run however
+    // loaded the machine is.
+    const std::string script = std::string("\"$0\" webmap \"$1\" -o map --quiet & ") +
+                               "for i in $(seq 400); do [ -n \"$(ls -A)\" ] && break; sleep 0.025; "
+                               "done; sleep 0.1; kill -" +
+                               c.signal_name + " $!; wait $!";
+    const ProgramRun run = RunProgram(
+        {"/bin/sh", "-c", script, ToolProgram(), BuiltProgram("run/demo")}, "", {}, 60000);
+    EXPECT_EQ(run.status, c.status) << c.signal_name << "\n" << run.err;
+    EXPECT_NE(run.err.find("interrupted"), std::string::npos) << c.signal_name << "\n" << run.err;
+    EXPECT_TRUE(fs::is_empty(temp.path())) << c.signal_name;
+  }
 }
 
 }  // namespace
