@@ -23,7 +23,6 @@ namespace {
 
 constexpr int kDone = 0;
 constexpr int kFailed = 1;
-constexpr int kUsage = 2;
 constexpr int kScales[] = {1, 2, 4, 8, 16, 32, 64, 96};
 
 void PrintUsage(std::FILE* out) {
@@ -61,12 +60,6 @@ void PrintUsage(std::FILE* out) {
       kMaxWorldThreads);
 }
 
-int UsageError(const std::string& problem) {
-  std::fprintf(stderr, "vantrel-tool map: %s\n\n", problem.c_str());
-  PrintUsage(stderr);
-  return kUsage;
-}
-
 int Failure(const std::string& problem) {
   std::fprintf(stderr, "vantrel-tool map: %s\n", problem.c_str());
   return kFailed;
@@ -90,8 +83,6 @@ bool ParseList(const std::string& text, int count, const long low[], const long 
 }
 
 struct Options {
-  std::string game_dir;
-  std::string output;
   int x_tiles = 0, y_tiles = 0, width_tiles = kWorldTiles, height_tiles = kWorldTiles;
   std::string region_option;  // the option that named the region, if any
   int scale = 1;
@@ -99,104 +90,86 @@ struct Options {
   int roof_lift = kAllRoofs;
   bool grid = false;
   WorldCommandOptions world;
-  bool help = false;
 };
 
-// Answers kDone, or the status of a usage error already reported.
-int Parse(int argc, char** argv, Options* o) {
-  for (int i = 0; i < argc; ++i) {
-    std::string problem;
-    if (TakeWorldOption(argc, argv, &i, !o->game_dir.empty(), &o->world, &problem)) {
-      if (!problem.empty())
-        return UsageError(problem);
-      continue;
+// Takes the option at argv[*i] when it is one of map's own (see OwnOptionTaker).
+bool TakeMapOption(int argc, char** argv, int* i, Options* o, std::string* problem) {
+  const std::string arg = argv[*i];
+  const bool has_value = *i + 1 < argc;
+  const std::string value = has_value ? argv[*i + 1] : "";
+  auto needs = [&](const char* what) {
+    *problem = arg + " needs " + what;
+    return true;
+  };
+  auto set_region = [&](int x, int y, int w, int h) {
+    if (!o->region_option.empty()) {
+      *problem = o->region_option + " and " + arg + ": name one region";
+      return;
     }
-    const std::string arg = argv[i];
-    const bool has_value = i + 1 < argc;
-    const std::string value = has_value ? argv[i + 1] : "";
-    auto needs = [&](const char* what) { return UsageError(arg + " needs " + what); };
-    auto set_region = [&](int x, int y, int w, int h) {
-      if (!o->region_option.empty())
-        return UsageError(o->region_option + " and " + arg + ": name one region");
-      o->region_option = arg;
-      o->x_tiles = x;
-      o->y_tiles = y;
-      o->width_tiles = w;
-      o->height_tiles = h;
-      return kDone;
-    };
-    if (arg == "--help" || arg == "-h") {
-      o->help = true;
-      return kDone;
-    } else if (arg == "-o" || arg == "--output") {
-      if (!has_value || value.empty())
-        return needs("a file name");
-      o->output = value;
-      ++i;
-    } else if (arg == "--region") {
-      const long low[] = {0, 0, 1, 1};
-      const long high[] = {kWorldTiles - 1, kWorldTiles - 1, kWorldTiles, kWorldTiles};
-      long v[4];
-      if (!has_value || !ParseList(value, 4, low, high, v))
-        return needs("X,Y,W,H in tiles: X and Y from 0 to 3071, W and H from 1 to 3072");
-      if (const int status = set_region(int(v[0]), int(v[1]), int(v[2]), int(v[3])))
-        return status;
-      ++i;
-    } else if (arg == "--superchunk") {
-      long n;
-      if (!has_value || !ParseNumber(value, 0, kWorldSuperchunks * kWorldSuperchunks - 1, &n))
-        return needs("a superchunk number from 0 to 143 (or 0x0 to 0x8f)");
-      const int tiles = kWorldTiles / kWorldSuperchunks;
-      if (const int status = set_region(int(n % kWorldSuperchunks) * tiles,
-                                        int(n / kWorldSuperchunks) * tiles, tiles, tiles))
-        return status;
-      ++i;
-    } else if (arg == "--chunk") {
-      const long low[] = {0, 0};
-      const long high[] = {kWorldChunks - 1, kWorldChunks - 1};
-      long v[2];
-      if (!has_value || !ParseList(value, 2, low, high, v))
-        return needs("X,Y: a chunk's column and row, each from 0 to 191");
-      if (const int status = set_region(int(v[0]) * kChunkTiles, int(v[1]) * kChunkTiles,
-                                        kChunkTiles, kChunkTiles))
-        return status;
-      ++i;
-    } else if (arg == "--scale") {
-      long n = 0;
-      if (!has_value || !ParseNumber(value, 1, 96, &n) ||
-          std::find(std::begin(kScales), std::end(kScales), n) == std::end(kScales))
-        return needs("one of 1, 2, 4, 8, 16, 32, 64 and 96");
-      o->scale = int(n);
-      ++i;
-    } else if (arg == "--ground-only") {
-      o->ground_only = true;
-    } else if (arg == "--roofs") {
-      long n = 0;
-      if (has_value && value == "all") {
-        o->roof_lift = kAllRoofs;
-      } else if (has_value && ParseNumber(value, 1, kAllRoofs - 1, &n)) {
-        o->roof_lift = int(n);
-      } else {
-        return needs("'all' or a lift from 1 to 15");
-      }
-      ++i;
-    } else if (arg == "--grid") {
-      o->grid = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return UsageError("unknown option " + arg);
-    } else if (o->game_dir.empty()) {
-      if (arg.empty())
-        return UsageError("the game directory is an empty name");
-      o->game_dir = arg;
+    o->region_option = arg;
+    o->x_tiles = x;
+    o->y_tiles = y;
+    o->width_tiles = w;
+    o->height_tiles = h;
+  };
+  if (arg == "--region") {
+    const long low[] = {0, 0, 1, 1};
+    const long high[] = {kWorldTiles - 1, kWorldTiles - 1, kWorldTiles, kWorldTiles};
+    long v[4];
+    if (!has_value || !ParseList(value, 4, low, high, v))
+      return needs("X,Y,W,H in tiles: X and Y from 0 to 3071, W and H from 1 to 3072");
+    set_region(int(v[0]), int(v[1]), int(v[2]), int(v[3]));
+    ++*i;
+  } else if (arg == "--superchunk") {
+    long n;
+    if (!has_value || !ParseNumber(value, 0, kWorldSuperchunks * kWorldSuperchunks - 1, &n))
+      return needs("a superchunk number from 0 to 143 (or 0x0 to 0x8f)");
+    const int tiles = kWorldTiles / kWorldSuperchunks;
+    set_region(int(n % kWorldSuperchunks) * tiles, int(n / kWorldSuperchunks) * tiles, tiles,
+               tiles);
+    ++*i;
+  } else if (arg == "--chunk") {
+    const long low[] = {0, 0};
+    const long high[] = {kWorldChunks - 1, kWorldChunks - 1};
+    long v[2];
+    if (!has_value || !ParseList(value, 2, low, high, v))
+      return needs("X,Y: a chunk's column and row, each from 0 to 191");
+    set_region(int(v[0]) * kChunkTiles, int(v[1]) * kChunkTiles, kChunkTiles, kChunkTiles);
+    ++*i;
+  } else if (arg == "--scale") {
+    long n = 0;
+    if (!has_value || !ParseNumber(value, 1, 96, &n) ||
+        std::find(std::begin(kScales), std::end(kScales), n) == std::end(kScales))
+      return needs("one of 1, 2, 4, 8, 16, 32, 64 and 96");
+    o->scale = int(n);
+    ++*i;
+  } else if (arg == "--ground-only") {
+    o->ground_only = true;
+  } else if (arg == "--roofs") {
+    long n = 0;
+    if (has_value && value == "all") {
+      o->roof_lift = kAllRoofs;
+    } else if (has_value && ParseNumber(value, 1, kAllRoofs - 1, &n)) {
+      o->roof_lift = int(n);
     } else {
-      return UsageError("unexpected argument '" + arg + "'");
+      return needs("'all' or a lift from 1 to 15");
     }
+    ++*i;
+  } else if (arg == "--grid") {
+    o->grid = true;
+  } else {
+    return false;
   }
-  if (o->game_dir.empty())
-    return UsageError("which game directory?");
-  if (o->output.empty())
-    return UsageError("which picture? name it with -o OUT.png");
-  return kDone;
+  return true;
+}
+
+// Answers kExitDone, or kExitUsage once the problem is reported.
+int Parse(int argc, char** argv, Options* o) {
+  const auto take_own = [o](int count, char** args, int* i, std::string* problem) {
+    return TakeMapOption(count, args, i, o, problem);
+  };
+  return ParseWorldCommand("map", PrintUsage, argc, argv, "a file name",
+                           "which picture? name it with -o OUT.png", take_own, &o->world);
 }
 
 // The temporary file that a signal must not leave behind.
@@ -227,7 +200,7 @@ int RunMapCommand(int argc, char** argv) {
   Options options;
   if (const int status = Parse(argc, argv, &options))
     return status;
-  if (options.help) {
+  if (options.world.help) {
     PrintUsage(stdout);
     return kDone;
   }
@@ -237,7 +210,7 @@ int RunMapCommand(int argc, char** argv) {
   ::signal(SIGXFSZ, SIG_IGN);
   OutputFile file;
   std::string error;
-  if (!OpenOutputFile(options.output, &file, &error))
+  if (!OpenOutputFile(options.world.output, &file, &error))
     return Failure(error);
   WatchTemporaryFile(file.temp_path);
   auto fail = [&](const std::string& problem) {
@@ -250,10 +223,10 @@ int RunMapCommand(int argc, char** argv) {
   load.game_objects = options.world.game_objects;
   load.gamedat_dir = options.world.gamedat_dir;
   World world;
-  if (!LoadWorld(options.game_dir, load, &world, &error))
+  if (!LoadWorld(options.world.game_dir, load, &world, &error))
     return fail(error);
   if (options.world.palette >= static_cast<int>(world.palettes.size())) {
-    return fail(options.game_dir + "/STATIC/PALETTES.FLX has " +
+    return fail(options.world.game_dir + "/STATIC/PALETTES.FLX has " +
                 std::to_string(world.palettes.size()) + " palettes: there is no palette " +
                 std::to_string(options.world.palette));
   }
@@ -278,8 +251,9 @@ int RunMapCommand(int argc, char** argv) {
   const bool written = WriteMapPng(world, picture, sink, &error);
   bar.Finish();
   if (!written)
-    return fail(error.rfind("cannot", 0) == 0 ? error
-                                              : "cannot draw '" + options.output + "': " + error);
+    return fail(error.rfind("cannot", 0) == 0
+                    ? error
+                    : "cannot draw '" + options.world.output + "': " + error);
   const std::uint64_t bytes = file.bytes_written;
   if (!CommitOutputFile(&file, &error))
     return fail(error);
@@ -287,7 +261,7 @@ int RunMapCommand(int argc, char** argv) {
   if (!options.world.quiet) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("Wrote %s: %d x %d pixels, %.1f MB in %.1f s.\n", options.output.c_str(),
+    std::printf("Wrote %s: %d x %d pixels, %.1f MB in %.1f s.\n", options.world.output.c_str(),
                 picture.rect.width, picture.rect.height, double(bytes) / 1e6, seconds);
   }
   return kDone;

@@ -37,49 +37,11 @@ void PrintUsage(std::FILE* out) {
                kMaxWorldThreads);
 }
 
-int UsageError(const std::string& problem) {
-  std::fprintf(stderr, "vantrel-tool webmap: %s\n\n", problem.c_str());
-  PrintUsage(stderr);
-  return kExitUsage;
-}
-
-struct Options {
-  std::string game_dir;
-  std::string out_dir;
-  WorldCommandOptions world;
-  bool help = false;
-};
-
-int Parse(int argc, char** argv, Options* o) {
-  for (int i = 0; i < argc; ++i) {
-    std::string problem;
-    if (TakeWorldOption(argc, argv, &i, !o->game_dir.empty(), &o->world, &problem)) {
-      if (!problem.empty())
-        return UsageError(problem);
-      continue;
-    }
-    const std::string arg = argv[i];
-    const bool has_value = i + 1 < argc;
-    if (arg == "--help" || arg == "-h") {
-      o->help = true;
-      return kExitDone;
-    } else if (arg == "-o") {
-      if (!has_value || argv[i + 1][0] == '\0')
-        return UsageError("-o needs a folder");
-      o->out_dir = argv[++i];
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return UsageError("unknown option " + arg);
-    } else if (o->game_dir.empty()) {
-      o->game_dir = arg;
-    } else {
-      return UsageError("unexpected argument '" + arg + "'");
-    }
-  }
-  if (o->game_dir.empty())
-    return UsageError("which game directory?");
-  if (o->out_dir.empty())
-    return UsageError("which folder to write? (-o OUT_DIR)");
-  return kExitDone;
+// Answers kExitDone, or kExitUsage once the problem is reported.
+int Parse(int argc, char** argv, WorldCommandOptions* o) {
+  const auto no_own_options = [](int, char**, int*, std::string*) { return false; };
+  return ParseWorldCommand("webmap", PrintUsage, argc, argv, "a folder",
+                           "which folder to write? (-o OUT_DIR)", no_own_options, o);
 }
 
 // The signal that stopped the run, 0 while none has. The handler only sets
@@ -94,7 +56,7 @@ extern "C" void OnInterrupt(int signal_number) {
 }  // namespace
 
 int RunWebmapCommand(int argc, char** argv) {
-  Options options;
+  WorldCommandOptions options;
   if (const int status = Parse(argc, argv, &options); status != kExitDone)
     return status;
   if (options.help) {
@@ -106,8 +68,8 @@ int RunWebmapCommand(int argc, char** argv) {
   // From here an ending signal stops the work and removes what it began.
   CatchEndingSignals(OnInterrupt);
   WorldLoadOptions load;
-  load.game_objects = options.world.game_objects;
-  load.gamedat_dir = options.world.gamedat_dir;
+  load.game_objects = options.game_objects;
+  load.gamedat_dir = options.gamedat_dir;
   World world;
   std::string error;
   if (!LoadWorld(options.game_dir, load, &world, &error)) {
@@ -116,41 +78,41 @@ int RunWebmapCommand(int argc, char** argv) {
   }
 
   WebmapOptions webmap;
-  webmap.game_objects = options.world.game_objects;
-  webmap.palette = options.world.palette;
-  webmap.threads = options.world.threads;
+  webmap.game_objects = options.game_objects;
+  webmap.palette = options.palette;
+  webmap.threads = options.threads;
   const std::string game_name =
       std::filesystem::path(options.game_dir).lexically_normal().filename().string();
   webmap.title =
       game_name.empty() || game_name == "." ? "Vantrel map" : "Vantrel map of " + game_name;
   ProgressBar bar("tile");
-  if (bar.Start(options.world.quiet))
+  if (bar.Start(options.quiet))
     webmap.progress = [&bar](std::int64_t done, std::int64_t total) { bar.Update(done, total); };
   webmap.cancel = &interrupted;
 
   WebmapResult result;
-  const bool written = WriteWebmap(world, webmap, options.out_dir, &result, &error);
+  const bool written = WriteWebmap(world, webmap, options.output, &result, &error);
   bar.Finish();
   ReleaseEndingSignals();
   if (!written) {
     if (interrupted) {
       std::fprintf(stderr, "vantrel-tool webmap: interrupted; %s is as it was\n",
-                   options.out_dir.c_str());
+                   options.output.c_str());
       return 128 + ending_signal;  // as a shell reports a program the signal ended
     }
     std::fprintf(stderr, "vantrel-tool webmap: %s\n", error.c_str());
     return kExitFailed;
   }
-  if (!options.world.quiet) {
+  if (!options.quiet) {
     const double elapsed_s =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf(
         "Wrote %s: %lld tiles in %d layers (%lld files, %.1f MB) and the page, in %.1f s.\n"
         "Open %s/index.html in a browser.\n",
-        options.out_dir.c_str(), static_cast<long long>(result.tiles), kWebmapLayerCount,
+        options.output.c_str(), static_cast<long long>(result.tiles), kWebmapLayerCount,
         static_cast<long long>(result.tile_files),
         static_cast<double>(result.tile_bytes + result.page_bytes) / 1e6, elapsed_s,
-        options.out_dir.c_str());
+        options.output.c_str());
   }
   return FinishStandardOutput(kExitDone);
 }

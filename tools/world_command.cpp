@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tools/commands.h"
+
 namespace {
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -39,43 +41,80 @@ bool ParseNumber(const std::string& text, long low, long high, long* value) {
   return true;
 }
 
-bool TakeWorldOption(int argc, char** argv, int* i, bool game_dir_named,
-                     WorldCommandOptions* options, std::string* problem) {
-  const std::string arg = argv[*i];
-  const bool has_value = *i + 1 < argc;
-  const std::string value = has_value ? argv[*i + 1] : "";
-  problem->clear();
-  long n = 0;
-  if (arg == "--game-objects") {
-    options->game_objects = true;
-    if (has_value && game_dir_named && !value.empty() && value[0] != '-') {
-      options->gamedat_dir = value;
-      ++*i;
+namespace {
+
+std::string FindProblem(int argc, char** argv, const char* output_needs, const char* no_output,
+                        const OwnOptionTaker& take_own, WorldCommandOptions* options) {
+  for (int i = 0; i < argc; ++i) {
+    std::string problem;
+    if (take_own(argc, argv, &i, &problem)) {
+      if (!problem.empty())
+        return problem;
+      continue;
     }
-  } else if (arg.rfind("--game-objects=", 0) == 0) {
-    options->game_objects = true;
-    options->gamedat_dir = arg.substr(std::strlen("--game-objects="));
-    if (options->gamedat_dir.empty())
-      *problem = "--game-objects= needs a GAMEDAT folder";
-  } else if (arg == "--palette") {
-    if (has_value && ParseNumber(value, 0, 255, &n))
+    const std::string arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    const std::string value = has_value ? argv[i + 1] : "";
+    long n = 0;
+    if (arg == "--help" || arg == "-h") {
+      options->help = true;
+      return "";
+    } else if (arg == "-o" || arg == "--output") {
+      if (value.empty())
+        return arg + " needs " + output_needs;
+      options->output = value;
+      ++i;
+    } else if (arg == "--game-objects") {
+      options->game_objects = true;
+      if (!options->game_dir.empty() && !value.empty() && value[0] != '-') {
+        options->gamedat_dir = value;
+        ++i;
+      }
+    } else if (arg.rfind("--game-objects=", 0) == 0) {
+      options->game_objects = true;
+      options->gamedat_dir = arg.substr(std::strlen("--game-objects="));
+      if (options->gamedat_dir.empty())
+        return "--game-objects= needs a GAMEDAT folder";
+    } else if (arg == "--palette") {
+      if (!has_value || !ParseNumber(value, 0, 255, &n))
+        return "--palette needs a number from 0 to 255";
       options->palette = static_cast<int>(n);
-    else
-      *problem = "--palette needs a number from 0 to 255";
-    ++*i;
-  } else if (arg == "--threads") {
-    if (has_value && ParseNumber(value, 1, kMaxWorldThreads, &n))
+      ++i;
+    } else if (arg == "--threads") {
+      if (!has_value || !ParseNumber(value, 1, kMaxWorldThreads, &n))
+        return "--threads needs a number of threads from 1 to " + std::to_string(kMaxWorldThreads);
       options->threads = static_cast<int>(n);
-    else
-      *problem =
-          "--threads needs a number of threads from 1 to " + std::to_string(kMaxWorldThreads);
-    ++*i;
-  } else if (arg == "--quiet" || arg == "-q") {
-    options->quiet = true;
-  } else {
-    return false;
+      ++i;
+    } else if (arg == "--quiet" || arg == "-q") {
+      options->quiet = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return "unknown option " + arg;
+    } else if (options->game_dir.empty()) {
+      if (arg.empty())
+        return "the game directory is an empty name";
+      options->game_dir = arg;
+    } else {
+      return "unexpected argument '" + arg + "'";
+    }
   }
-  return true;
+  if (options->game_dir.empty())
+    return "which game directory?";
+  if (options->output.empty())
+    return no_output;
+  return "";
+}
+
+}  // namespace
+
+int ParseWorldCommand(const char* command, void (*print_usage)(std::FILE*), int argc, char** argv,
+                      const char* output_needs, const char* no_output,
+                      const OwnOptionTaker& take_own, WorldCommandOptions* options) {
+  const std::string problem = FindProblem(argc, argv, output_needs, no_output, take_own, options);
+  if (problem.empty())
+    return kExitDone;
+  std::fprintf(stderr, "vantrel-tool %s: %s\n\n", command, problem.c_str());
+  print_usage(stderr);
+  return kExitUsage;
 }
 
 ProgressBar::ProgressBar(const char* unit)

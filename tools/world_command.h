@@ -7,6 +7,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,6 +21,9 @@ constexpr int kMaxWorldThreads = 64;
 bool ParseNumber(const std::string& text, long low, long high, long* value);
 
 struct WorldCommandOptions {
+  std::string game_dir;
+  std::string output;  // what -o names
+  bool help = false;
   bool game_objects = false;
   std::string gamedat_dir;  // the saved game's GAMEDAT folder, if one is named
   int palette = 0;
@@ -26,15 +31,22 @@ struct WorldCommandOptions {
   bool quiet = false;
 };
 
-// Takes argv[*i] (and its value, moving *i past it) when it is one of the
-// shared options: --game-objects [DIR], --game-objects=DIR, --palette N,
-// --threads N, --quiet or -q. game_dir_named tells whether the game's folder
-// came before: only then is the word after --game-objects its folder, so that
-// "--game-objects GAME_DIR" still reads as it looks. Answers false for any
-// other argument; true with *problem set for a shared option misused, the
-// problem then being worded for a usage error.
-bool TakeWorldOption(int argc, char** argv, int* i, bool game_dir_named,
-                     WorldCommandOptions* options, std::string* problem);
+// A command's own option: takes argv[*i] (and its value, moving *i past it)
+// when it is one, answering true, with *problem set when it is misused.
+using OwnOptionTaker = std::function<bool(int argc, char** argv, int* i, std::string* problem)>;
+
+// Reads the arguments of the world command named command: GAME_DIR; -o or
+// --output and what it writes (output_needs words the value, "a folder");
+// --help or -h, which ends the reading; --game-objects [DIR],
+// --game-objects=DIR, --palette N, --threads N, --quiet or -q; and the
+// command's own options through take_own. The word after --game-objects is
+// its folder only once GAME_DIR is named, so that "--game-objects GAME_DIR"
+// still reads as it looks; no_output is the problem when -o is missing.
+// Answers kExitDone, or kExitUsage once the problem and the usage that
+// print_usage writes are on standard error.
+int ParseWorldCommand(const char* command, void (*print_usage)(std::FILE*), int argc, char** argv,
+                      const char* output_needs, const char* no_output,
+                      const OwnOptionTaker& take_own, WorldCommandOptions* options);
 
 // A progress bar on standard error, "[####......]  42%  strip 81/192
 // elapsed 0:01  left 0:02", redrawn four times a second from its own thread
