@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "world/readers.h"
+
 namespace {
 
 std::int64_t Wrap(std::int64_t v, std::int64_t n) {
@@ -50,20 +52,7 @@ int TestWorld::AddShape(const std::vector<ShapeFrame>& frames, const ShapeInfo& 
 }
 
 WorldObject TestWorld::Place(int shape, int frame, int tx, int ty, int lift, ObjectSource source) {
-  const ShapeInfo& info = world.shape_info[shape];
-  WorldObject o;
-  o.shape = static_cast<std::uint16_t>(shape);
-  o.frame = static_cast<std::uint8_t>(frame);
-  o.tx = static_cast<std::uint16_t>(tx);
-  o.ty = static_cast<std::uint16_t>(ty);
-  o.lift = static_cast<std::uint8_t>(lift);
-  o.source = source;
-  const bool reflected = frame >= kReflectedFrame;
-  o.x_tiles = static_cast<std::uint8_t>(reflected ? info.y_tiles : info.x_tiles);
-  o.y_tiles = static_cast<std::uint8_t>(reflected ? info.x_tiles : info.y_tiles);
-  o.height_lifts = static_cast<std::uint8_t>(info.height_lifts);
-  o.shape_class = static_cast<std::uint8_t>(info.shape_class);
-  o.translucent = info.translucent;
+  const WorldObject o = MakeObject(shape, frame, lift, tx, ty, source, world.shape_info);
   objects.push_back(o);
   return o;
 }
