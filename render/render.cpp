@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "render/floor_division.h"
 #include "render/render_grid.h"
 #include "render/render_order.h"
 
@@ -14,15 +15,6 @@ constexpr std::int64_t kWorldPx = kWorldPixels;
 // Scaled pictures are drawn at 1:1 in panels of about this many columns, so
 // that the scratch picture stays small whatever the rectangle's width.
 constexpr int kPanelPx = 4096;
-
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
-  const std::int64_t q = a / b;
-  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
-std::int64_t FloorMod(std::int64_t a, std::int64_t b) {
-  return a - FloorDiv(a, b) * b;
-}
 
 // Per-call memory, reused from band to band.
 struct Scratch {

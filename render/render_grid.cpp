@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "render/floor_division.h"
 #include "world/world.h"
 
 namespace {
@@ -34,15 +35,6 @@ const std::uint8_t* GlyphRows(char c) {
       return g.rows;
   }
   return nullptr;
-}
-
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
-  const std::int64_t q = a / b;
-  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
-std::int64_t FloorMod(std::int64_t a, std::int64_t b) {
-  return a - FloorDiv(a, b) * b;
 }
 
 // The output picture, addressed in the unwrapped plane of the world at this scale.
