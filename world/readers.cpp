@@ -18,11 +18,15 @@ constexpr int kRawFrameBytes = 64;
 constexpr std::uint64_t kMostPatterns = 65536;  // chunk numbers are 16 bits
 constexpr std::size_t kInitGameNameBytes = 13;
 
-// Whether the entries together claim no more bytes than the archive holds:
-// entries that overlap would let a small file stand for many copies of itself.
-bool EntriesFit(const std::vector<FlexEntry>& entries, std::size_t size_bytes, std::string* error) {
+// The entry table of a Flex archive whose entries together claim no more
+// bytes than it holds: entries that overlap would let a small file stand for
+// many copies of itself.
+bool ReadSeparateFlexEntries(const std::uint8_t* bytes, std::size_t size_bytes,
+                             std::vector<FlexEntry>* entries, std::string* error) {
+  if (!ReadFlexEntries(bytes, size_bytes, entries, error))
+    return false;
   std::uint64_t total = 0;
-  for (const FlexEntry& entry : entries)
+  for (const FlexEntry& entry : *entries)
     total += entry.size;
   if (total > size_bytes) {
     return Fail(error, "has entries of %llu bytes in all, more than its %zu bytes: they overlap",
@@ -284,8 +288,7 @@ bool ReadShapeInfoFile(const std::uint8_t* bytes, std::size_t size_bytes,
 bool ReadPalettesFile(const std::uint8_t* bytes, std::size_t size_bytes,
                       std::vector<Palette>* palettes, std::string* error) {
   std::vector<FlexEntry> entries;
-  if (!ReadFlexEntries(bytes, size_bytes, &entries, error) ||
-      !EntriesFit(entries, size_bytes, error))
+  if (!ReadSeparateFlexEntries(bytes, size_bytes, &entries, error))
     return false;
   palettes->clear();
   for (const FlexEntry& entry : entries) {
@@ -419,8 +422,7 @@ bool ReadFixedObjects(const std::uint8_t* bytes, std::size_t size_bytes, int sup
                       const std::vector<ShapeInfo>& infos, std::vector<WorldObject>* objects,
                       std::string* error) {
   std::vector<FlexEntry> entries;
-  if (!ReadFlexEntries(bytes, size_bytes, &entries, error) ||
-      !EntriesFit(entries, size_bytes, error))
+  if (!ReadSeparateFlexEntries(bytes, size_bytes, &entries, error))
     return false;
   int origin_x = 0, origin_y = 0;
   SuperchunkOrigin(superchunk, &origin_x, &origin_y);
@@ -520,8 +522,7 @@ bool ReadGameObjects(const std::uint8_t* bytes, std::size_t size_bytes, int supe
 bool FindInitGameObjects(const std::uint8_t* bytes, std::size_t size_bytes,
                          std::vector<FlexEntry>* by_superchunk, std::string* error) {
   std::vector<FlexEntry> entries;
-  if (!ReadFlexEntries(bytes, size_bytes, &entries, error) ||
-      !EntriesFit(entries, size_bytes, error))
+  if (!ReadSeparateFlexEntries(bytes, size_bytes, &entries, error))
     return false;
   by_superchunk->assign(kSuperchunkCount, FlexEntry{});
   for (std::size_t e = 0; e < entries.size(); ++e) {

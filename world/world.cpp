@@ -66,15 +66,20 @@ bool HasObjects(const World& world, const FolderNames& statics) {
   return false;
 }
 
-// The readers swap the footprint of every frame from 32 on; a frame that is
-// not drawn reflected (a raw shape's, or one of a shape with more than 32
-// frames) keeps its own. A shape without frames keeps the swap.
+// Whether frame number frame of shape is drawn as a reflection: frames from
+// 32 on of an encoded shape, past the frames the shape has of its own.
+bool DrawnReflected(const Shape& shape, std::size_t frame) {
+  return shape.encoded && frame >= kReflectedFrame && frame >= shape.frames.size();
+}
+
+// The readers swap the footprint of every frame from 32 on, knowing only the
+// frame number; a frame that is not drawn reflected keeps its own. A shape
+// without frames (nothing to tell) keeps the swap.
 void UnswapUnreflected(const World& world, std::vector<WorldObject>* objects) {
   for (WorldObject& object : *objects) {
-    if (object.frame < kReflectedFrame)
-      continue;
     const Shape& shape = world.shapes[object.shape];
-    if ((!shape.encoded && !shape.frames.empty()) || object.frame < shape.frames.size())
+    if (object.frame >= kReflectedFrame && !shape.frames.empty() &&
+        !DrawnReflected(shape, object.frame))
       std::swap(object.x_tiles, object.y_tiles);
   }
 }
@@ -263,12 +268,9 @@ const ShapeFrame* FrameToDraw(const World& world, int shape, int frame, bool* re
     return nullptr;
   const Shape& found = world.shapes[static_cast<std::size_t>(shape)];
   std::size_t index = static_cast<std::size_t>(frame);
-  if (!found.encoded) {
+  *reflected = DrawnReflected(found, index);
+  if (*reflected || !found.encoded)
     index %= kReflectedFrame;
-  } else if (index >= found.frames.size() && index >= kReflectedFrame) {
-    index %= kReflectedFrame;
-    *reflected = true;
-  }
   if (index >= found.frames.size()) {
     *reflected = false;
     return nullptr;
