@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,11 +10,12 @@
 #include <cerrno>
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+#include "machine/ascii_case.h"
 #include "machine/dosfs.h"
 #include "machine/dosfs_step.h"
+#include "machine/folder_watch.h"
 
 namespace {
 
@@ -63,15 +63,6 @@ bool FindIgnoringCase(const std::string& directory, const std::string& component
   return true;
 }
 
-std::string Lowered(const std::string& text) {
-  std::string lowered = text;
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lowered;
-}
-
 void ForgetResolvedNames();
 
 // Names found by directory scans, so that a file opened again and again under
@@ -83,7 +74,7 @@ constexpr std::size_t kMostScannedNames = 1024;
 
 bool ResolveIgnoringCase(const std::string& directory, const std::string& component,
                          std::string* found) {
-  const std::string key = directory + '\0' + Lowered(component);
+  const std::string key = directory + '\0' + AsciiLowered(component);
   const std::string prefix =
       directory.empty() || directory.back() == '/' ? directory : directory + '/';
   const auto cached = scanned_names.find(key);
@@ -105,108 +96,52 @@ bool ResolveIgnoringCase(const std::string& directory, const std::string& compon
 // (the viewer opens the game's map and chunk files for every chunk it draws)
 // costs the open alone. A name's resolution depends only on the entries of the
 // folders on its path whose names equal the path's components without regard
-// to case; each such folder is watched, and every resolution is forgotten as
-// soon as one of them reports that such an entry came, went or was renamed, or
-// that the folder itself went. Until then the name would resolve to the same
-// path again. A relative name is remembered with the current directory it was
-// resolved in.
+// to case, and, for a relative name, on the current directory. The folders
+// are watched, and every resolution is forgotten as soon as one of them tells
+// of such an entry coming, going or being renamed, or of a folder going, and
+// when the current directory changes. Until then the name would resolve to
+// the same path again.
 struct ResolvedNames {
-  int watch_fd = -1;                                   // inotify, non-blocking
-  std::unordered_map<std::string, std::string> paths;  // current directory '\0' name -> path
-  // Per watched folder, its components on remembered paths, lower case.
-  std::unordered_map<int, std::unordered_set<std::string>> watched_names;
+  std::unordered_map<std::string, std::string> paths;  // name -> host path
+  std::string directory;  // current when relative names were remembered; "" for none
+  std::string key;        // the name looked up, kept to spare an allocation per open
 };
 ResolvedNames resolved;
 constexpr std::size_t kMostResolvedNames = 256;
-constexpr std::uint32_t kWatchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                         IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 void ForgetResolvedNames() {
-  if (resolved.watch_fd >= 0)
-    ::close(resolved.watch_fd);
-  resolved.watch_fd = -1;
+  StopWatchingFolders();
   resolved.paths.clear();
-  resolved.watched_names.clear();
+  resolved.directory.clear();
 }
 
-// Reads what the watched folders reported since the last look; forgets every
-// resolution when any of it concerns a remembered path.
-void ForgetResolvedNamesOnChange() {
-  if (resolved.watch_fd < 0)
-    return;
-  alignas(inotify_event) char events[4096];
-  for (;;) {
-    const ssize_t length = ::read(resolved.watch_fd, events, sizeof events);
-    if (length < 0 && errno == EINTR)
-      continue;
-    if (length <= 0)
-      return;  // nothing more (EAGAIN)
-    for (ssize_t at = 0; at < length;) {
-      const inotify_event* event = reinterpret_cast<const inotify_event*>(events + at);
-      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      bool concerns_a_path = event->len == 0;  // the folder itself, or lost events
-      if (!concerns_a_path) {
-        const auto watched = resolved.watched_names.find(event->wd);
-        concerns_a_path = watched == resolved.watched_names.end() ||
-                          watched->second.count(Lowered(event->name)) != 0;
-      }
-      if (concerns_a_path) {
-        ForgetResolvedNames();
-        return;
-      }
-    }
-  }
-}
-
-// The key of a name: relative names with the current directory; false when
-// that cannot be had.
-bool ResolvedNameKey(const char* name, std::string* key) {
-  key->clear();
-  if (!IsSeparator(name[0])) {
-    char directory[4096];
-    if (::getcwd(directory, sizeof directory) == nullptr)
-      return false;
-    *key = directory;
-  }
-  *key += '\0';
-  *key += name;
-  return true;
-}
-
-// Watches the folders on path (a host path as DosHostPath makes it); false
-// when one cannot be watched.
-bool WatchFoldersOn(const std::string& path) {
-  if (resolved.watch_fd < 0) {
-    resolved.watch_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (resolved.watch_fd < 0)
-      return false;
-  }
-  std::string folder = path[0] == '/' ? "/" : ".";
-  std::size_t start = path[0] == '/' ? 1 : 0;
-  while (start < path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string::npos)
-      end = path.size();
-    const int watch = ::inotify_add_watch(resolved.watch_fd, folder.c_str(), kWatchedEvents);
-    if (watch < 0)
-      return false;
-    const std::string component = path.substr(start, end - start);
-    resolved.watched_names[watch].insert(Lowered(component));
-    folder =
-        start == 0 && folder == "." ? component : folder + (folder == "/" ? "" : "/") + component;
-    start = end + 1;
-  }
+bool CurrentDirectory(std::string* directory) {
+  char buffer[4096];
+  if (::getcwd(buffer, sizeof buffer) == nullptr)
+    return false;
+  *directory = buffer;
   return true;
 }
 
 // Remembers that name resolved to path, once the folders on it are watched
-// and the name, resolved again under watch, still gives path.
-void RememberResolvedName(const std::string& key, const char* name, const std::string& path) {
+// and the name, resolved again under watch, still gives path. Relative names
+// are remembered for the current directory; should it have changed behind
+// the file system's back, what was remembered for the old one is forgotten.
+void RememberResolvedName(const char* name, const std::string& path) {
   if (resolved.paths.size() >= kMostResolvedNames)
     ForgetResolvedNames();
+  if (!IsSeparator(name[0])) {
+    std::string directory;
+    if (!CurrentDirectory(&directory))
+      return;
+    if (directory != resolved.directory) {
+      ForgetResolvedNames();
+      resolved.directory = directory;
+    }
+  }
   if (!WatchFoldersOn(path) || DosHostPath(name) != path)
     return;
-  resolved.paths[key] = path;
+  resolved.paths[name] = path;
 }
 
 int OpenFlagsForWriting(const char* mode) {
@@ -266,25 +201,23 @@ std::FILE* OpenHostFile(const std::string& path, const char* mode, bool writes) 
 
 // A name remembered is opened at once: nothing on its path has changed since
 // it was resolved, so it still names the regular file it named then (anything
-// put in its place would have been reported), and the open itself tells
-// whether that can still be read; when it cannot, the name is resolved afresh.
-// The open does not block, in case a FIFO slipped in since the last look; for
-// a regular file that changes nothing, so it is left so.
+// put in its place would have been told), and the open itself tells whether
+// that can still be read; when it cannot, the name is resolved afresh. The
+// open does not block, in case a FIFO slipped in between the look and the
+// open; for a regular file that changes nothing, so it is left so.
 std::FILE* OpenForReading(const char* name, const char* mode) {
-  std::string key;
-  const bool keyed = ResolvedNameKey(name, &key);
-  if (keyed) {
-    ForgetResolvedNamesOnChange();
-    const auto remembered = resolved.paths.find(key);
-    if (remembered != resolved.paths.end()) {
-      const int fd = ::open(remembered->second.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-      if (fd >= 0) {
-        if (std::FILE* file = ::fdopen(fd, mode))
-          return file;
-        ::close(fd);
-      }
-      resolved.paths.erase(remembered);
+  if (WatchedFoldersChanged())
+    ForgetResolvedNames();
+  resolved.key.assign(name);
+  const auto remembered = resolved.paths.find(resolved.key);
+  if (remembered != resolved.paths.end()) {
+    const int fd = ::open(remembered->second.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      if (std::FILE* file = ::fdopen(fd, mode))
+        return file;
+      ::close(fd);
     }
+    resolved.paths.erase(remembered);
   }
   const std::string path = DosHostPath(name);
   if (path.empty())
@@ -293,8 +226,8 @@ std::FILE* OpenForReading(const char* name, const char* mode) {
   // A link's target lies outside the watched folders, so a name that ends in
   // one is resolved every time.
   struct stat info;
-  if (file != nullptr && keyed && ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-    RememberResolvedName(key, name, path);
+  if (file != nullptr && ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+    RememberResolvedName(name, path);
   return file;
 }
 
@@ -330,6 +263,12 @@ std::string DosHostPath(const char* name) {
     path += component;
   }
   return path;
+}
+
+bool DosChangeDirectory(const std::string& folder) {
+  scanned_names.clear();
+  ForgetResolvedNames();
+  return ::chdir(folder.c_str()) == 0;
 }
 
 std::FILE* DosOpen(const char* name, const char* mode) {

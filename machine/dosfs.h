@@ -19,6 +19,12 @@
 // they have on disk, the rest as given.
 std::string DosHostPath(const char* name);
 
+// Makes the host folder the current directory, in which relative DOS names
+// are then found; false when it cannot be entered. The file system remembers
+// what names resolved to, so a program that changes directory while it uses
+// DOS names does it here.
+bool DosChangeDirectory(const std::string& folder);
+
 enum class DosWriteStep { kOpenForWriting, kWrite, kFlushToDisk, kRename, kDelete };
 
 // Answers true to make the step fail. context is the pointer given with it.

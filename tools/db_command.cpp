@@ -8,7 +8,6 @@
 #include "tools/db_command.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -194,7 +193,7 @@ std::string EnterDatabaseDirectory(const std::string& database) {
     return "";
   }
   const std::filesystem::path directory = path.parent_path();
-  if (!directory.empty() && ::chdir(directory.c_str()) != 0) {
+  if (!directory.empty() && !DosChangeDirectory(directory.string())) {
     Failure("cannot enter the directory '" + directory.string() + "'");
     return "";
   }

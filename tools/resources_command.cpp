@@ -8,7 +8,6 @@
 // the command enters the output's directory and builds the database there
 // under a temporary name, then renames it over the output: a run that fails
 // leaves whatever the output was before, never half a database.
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -21,6 +20,7 @@
 
 #include "gfx/bitmap.h"
 #include "gfx/pcx.h"
+#include "machine/dosfs.h"
 #include "platform/dosfs.h"
 #include "resdb/vl_database.h"
 #include "resdb/vl_write.h"
@@ -179,7 +179,7 @@ int RunResourcesCommand(int argc, char** argv) {
   if (file_name.empty() || file_name == "." || file_name == "..")
     return Failure("'" + cleanup.output + "' is not a file name");
   const std::filesystem::path directory = output.parent_path();
-  if (!directory.empty() && ::chdir(directory.c_str()) != 0)
+  if (!directory.empty() && !DosChangeDirectory(directory.string()))
     return Failure("cannot enter the directory '" + directory.string() + "'");
   if (const char* why = NotReplaceable(file_name))
     return Failure("'" + cleanup.output + "' " + why);

@@ -24,7 +24,7 @@ void RemoveWorkDir() {
   if (work_dir.empty())
     return;
   std::error_code ignored;
-  std::filesystem::current_path(std::filesystem::temp_directory_path(ignored), ignored);
+  DosChangeDirectory(std::filesystem::temp_directory_path(ignored).string());
   std::filesystem::remove_all(work_dir, ignored);
   work_dir.clear();
 }
@@ -42,7 +42,8 @@ void EnterFuzzDirectory() {
     std::atexit(RemoveWorkDir);
   }
   std::error_code ignored;
-  std::filesystem::current_path(work_dir);
+  if (!DosChangeDirectory(work_dir))
+    FuzzFault("cannot enter the working directory");
   for (const auto& entry : std::filesystem::directory_iterator(work_dir))
     std::filesystem::remove_all(entry.path(), ignored);
 }

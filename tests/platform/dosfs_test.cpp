@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -242,6 +245,71 @@ TEST(DosFs, ANameReadAgainAnswersAsAFirstResolutionWould) {
     c.change();
     EXPECT_EQ(ReadAll("game\\static\\u7map"), c.expected) << c.what;
     EXPECT_EQ(ReadAll("game\\static\\u7map"), c.expected) << c.what << ", read again";
+  }
+}
+
+// The same, when the change is made elsewhere than in the thread that reads,
+// or the name is read in another thread or in a forked child.
+TEST(DosFs, ANameReadAgainAnswersAsAFirstResolutionWouldFromAnyThreadOrProcess) {
+  const auto the_name_as_asked_appears = [] { WriteFileBytes("game/STATIC/u7map", "asked"); };
+  const auto read_it = [] { return ReadAll("game\\static\\u7map"); };
+  struct Case {
+    const char* what;
+    std::string (*change_then_read)(void (*change)(), std::string (*read)());
+  };
+  const Case cases[] = {
+      {"changed by another thread",
+       [](void (*change)(), std::string (*read)()) {
+         std::thread(change).join();
+         return read();
+       }},
+      {"changed by another process",
+       [](void (*change)(), std::string (*read)()) {
+         const pid_t child = ::fork();
+         if (child == 0) {
+           change();
+           ::_exit(0);
+         }
+         ::waitpid(child, nullptr, 0);
+         return read();
+       }},
+      {"read by another thread",
+       [](void (*change)(), std::string (*read)()) {
+         change();
+         std::string bytes;
+         std::thread([&] { bytes = read(); }).join();
+         return bytes;
+       }},
+      {"read by a forked child",
+       [](void (*change)(), std::string (*read)()) {
+         int answer[2];
+         if (::pipe(answer) != 0)
+           return std::string("<no pipe>");
+         const pid_t child = ::fork();
+         if (child == 0) {
+           change();
+           const std::string bytes = read();
+           const bool sent =
+               ::write(answer[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+           ::_exit(sent ? 0 : 1);
+         }
+         ::close(answer[1]);
+         char bytes[64];
+         const ssize_t length = ::read(answer[0], bytes, sizeof bytes);
+         ::close(answer[0]);
+         ::waitpid(child, nullptr, 0);
+         return std::string(bytes, static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
+       }},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteFileBytes("game/STATIC/U7MAP", "first");
+    ASSERT_EQ(read_it(), "first") << c.what;
+    ASSERT_EQ(read_it(), "first") << c.what;
+    EXPECT_EQ(c.change_then_read(the_name_as_asked_appears, read_it), "asked") << c.what;
+    // The reader here still learns of what changes next.
+    std::filesystem::remove("game/STATIC/u7map");
+    EXPECT_EQ(read_it(), "first") << c.what << ", then removed again";
   }
 }
 

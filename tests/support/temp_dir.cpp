@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "machine/dosfs.h"
+
 TempDir::TempDir() {
   previous_ = std::filesystem::current_path().string();
   std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-test-XXXXXX").string();
@@ -17,12 +19,13 @@ TempDir::TempDir() {
   if (::mkdtemp(buffer.data()) == nullptr)
     throw std::runtime_error("mkdtemp failed");
   path_ = buffer.data();
-  std::filesystem::current_path(path_);
+  if (!DosChangeDirectory(path_))
+    throw std::runtime_error("cannot enter " + path_);
 }
 
 TempDir::~TempDir() {
   std::error_code ignored;
-  std::filesystem::current_path(previous_, ignored);
+  DosChangeDirectory(previous_);
   std::filesystem::remove_all(path_, ignored);
 }
 

@@ -1,0 +1,156 @@
+#include "machine/folder_watch.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "machine/ascii_case.h"
+
+namespace {
+
+constexpr std::uint32_t kWatchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                         IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+struct FolderWatch {
+  int fd = -1;  // inotify, non-blocking
+  // Per watched folder, the components that follow it on watched paths, in
+  // lower case.
+  std::unordered_map<int, std::unordered_set<std::string>> names;
+  bool changed = false;         // a change that concerns a path was found
+  bool told_by_signal = false;  // the operating system signals each change
+  pthread_t owner{};            // the thread the signals go to
+};
+FolderWatch watch;
+
+// Set by the signal handler when the operating system queued a change, and
+// cleared before the queue is read.
+volatile std::sig_atomic_t change_told = 0;
+
+extern "C" void NoteChangeTold(int) {
+  change_told = 1;
+}
+
+// A forked child shares the parent's queue, whose signals go to the parent:
+// it starts afresh rather than take the parent's changes from it.
+extern "C" void LeaveTheParentsWatch() {
+  if (watch.fd >= 0)
+    ::close(watch.fd);
+  watch.fd = -1;
+  watch.changed = true;
+  watch.told_by_signal = false;
+}
+
+// Our handler for SIGIO, unless another part of the program has one: then
+// changes are looked for by reading the queue.
+bool HandleChangeSignals() {
+  static const bool handled = [] {
+    struct sigaction current {};
+    if (::sigaction(SIGIO, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
+        current.sa_handler != SIG_DFL)
+      return false;
+    struct sigaction action {};
+    action.sa_handler = NoteChangeTold;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;  // an interrupted read or wait goes on
+    if (::sigaction(SIGIO, &action, nullptr) != 0)
+      return false;
+    ::pthread_atfork(nullptr, nullptr, LeaveTheParentsWatch);
+    return true;
+  }();
+  return handled;
+}
+
+// Asks for a signal to this thread whenever the queue of fd gets a change.
+bool TellBySignal(int fd) {
+  if (!HandleChangeSignals())
+    return false;
+  const f_owner_ex owner{F_OWNER_TID, ::gettid()};
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && ::fcntl(fd, F_SETOWN_EX, &owner) == 0 &&
+         ::fcntl(fd, F_SETFL, flags | O_ASYNC) == 0;
+}
+
+bool StartWatch() {
+  watch.fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch.fd < 0)
+    return false;
+  watch.changed = false;
+  watch.told_by_signal = TellBySignal(watch.fd);
+  watch.owner = ::pthread_self();
+  change_told = 0;
+  return true;
+}
+
+// Reads what the queue holds; notes a change when any of it concerns a
+// watched path.
+void ReadQueuedChanges() {
+  alignas(inotify_event) char events[4096];
+  while (!watch.changed) {
+    const ssize_t length = ::read(watch.fd, events, sizeof events);
+    if (length < 0 && errno == EINTR)
+      continue;
+    if (length <= 0)
+      return;  // nothing more (EAGAIN)
+    for (ssize_t at = 0; at < length && !watch.changed;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      if (event->len == 0) {  // the folder itself, or changes lost
+        watch.changed = true;
+      } else {
+        const auto watched = watch.names.find(event->wd);
+        watch.changed =
+            watched == watch.names.end() || watched->second.count(AsciiLowered(event->name)) != 0;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool WatchFoldersOn(const std::string& path) {
+  if (watch.changed)
+    StopWatchingFolders();
+  if (watch.fd < 0 && !StartWatch())
+    return false;
+  std::string folder = path[0] == '/' ? "/" : ".";
+  std::size_t start = path[0] == '/' ? 1 : 0;
+  while (start < path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos)
+      end = path.size();
+    const int descriptor = ::inotify_add_watch(watch.fd, folder.c_str(), kWatchedEvents);
+    if (descriptor < 0)
+      return false;
+    const std::string component = path.substr(start, end - start);
+    watch.names[descriptor].insert(AsciiLowered(component));
+    folder =
+        start == 0 && folder == "." ? component : folder + (folder == "/" ? "" : "/") + component;
+    start = end + 1;
+  }
+  return true;
+}
+
+bool WatchedFoldersChanged() {
+  if (watch.changed || watch.fd < 0)
+    return watch.changed;
+  if (watch.told_by_signal && change_told == 0 && ::pthread_equal(::pthread_self(), watch.owner))
+    return false;
+  change_told = 0;
+  ReadQueuedChanges();
+  return watch.changed;
+}
+
+void StopWatchingFolders() {
+  if (watch.fd >= 0)
+    ::close(watch.fd);
+  watch.fd = -1;
+  watch.names.clear();
+  watch.changed = false;
+  watch.told_by_signal = false;
+}
