@@ -141,7 +141,7 @@ long DesktopHost::ReadLine(char* buffer, std::size_t capacity) {
     input_bytes_.clear();
     if (input_ended_)
       break;
-    ReadInput(-1);
+    ReadInput(-1, true);
   }
   if (!line_ended && length == 0) {
     buffer[0] = '\0';
@@ -156,11 +156,10 @@ long DesktopHost::ReadLine(char* buffer, std::size_t capacity) {
   return length;
 }
 
-void DesktopHost::ReadInput(int wait_ms) {
-  // While waiting, the window's connection to the display wakes the wait too.
+void DesktopHost::ReadInput(int wait_ms, bool wake_on_window) {
   pollfd ready[2] = {{input_ended_ ? -1 : options_.input_fd, POLLIN, 0},
                      {window_ != nullptr ? window_->events_fd : -1, POLLIN, 0}};
-  const int answer = poll(ready, wait_ms != 0 ? 2 : 1, wait_ms);
+  const int answer = poll(ready, wait_ms != 0 && wake_on_window ? 2 : 1, wait_ms);
   if (answer <= 0 || input_ended_ || ready[0].revents == 0)
     return;
   if ((ready[0].revents & POLLNVAL) != 0) {
@@ -246,8 +245,11 @@ void DesktopHost::MoveMouse(int x, int y) {
 void DesktopHost::PumpWindowEvents() {
   if (!sdl_video_ready)
     return;
+  // One look at the display per call: SDL_PollEvent would look again for
+  // every event it hands out.
+  SDL_PumpEvents();
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) {
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     input_came_ = true;
     switch (event.type) {
       case SDL_QUIT:
@@ -303,27 +305,32 @@ void DesktopHost::PumpWindowEvents() {
 
 void DesktopHost::Wait(long long until_us, bool until_input) {
   for (;;) {
-    PumpWindowEvents();
-    ReadInput(0);
-    DecodeInput();
     if (!keys_.empty() || input_ended_ || (until_input && input_came_))
       return;
     const long long now = NowUs();
-    if (now >= until_us)
+    if (now >= until_us) {
+      // Waiting for a frame, the window's events were left for now: the
+      // frame then reads the mouse where it is.
+      if (!until_input)
+        PumpWindowEvents();
       return;
+    }
     long long slice_us = until_us - now;
-    if (window_ != nullptr && window_->events_fd < 0)
+    if (until_input && window_ != nullptr && window_->events_fd < 0)
       slice_us = std::min<long long>(slice_us, kWindowSliceMs * 1000);
     if (!input_bytes_.empty())
       slice_us = std::min(slice_us, kEscapePauseUs);
-    ReadInput(static_cast<int>((slice_us + 999) / 1000));
+    ReadInput(static_cast<int>((slice_us + 999) / 1000), until_input);
+    if (until_input)
+      PumpWindowEvents();
+    DecodeInput();
   }
 }
 
 bool DesktopHost::KeyWaiting() {
   TerminalEnterRaw(options_.input_fd);
   PumpWindowEvents();
-  ReadInput(0);
+  ReadInput(0, false);
   DecodeInput();
   if (keys_.empty() && !input_ended_ && output_ != Output::kNone) {
     if (options_.pace_frames && unchanged_frames_ >= kIdleFrames && !rows_changed_ &&
@@ -345,7 +352,7 @@ int DesktopHost::ReadKey() {
   TerminalEnterRaw(options_.input_fd);
   for (;;) {
     PumpWindowEvents();
-    ReadInput(0);
+    ReadInput(0, false);
     DecodeInput();
     if (!keys_.empty()) {
       const int code = keys_.front();
@@ -358,7 +365,7 @@ int DesktopHost::ReadKey() {
       Wait(next_frame_us_);
       PresentIfDue();
     } else if (window_ == nullptr) {
-      ReadInput(input_bytes_.empty() ? -1 : static_cast<int>(kEscapePauseUs / 1000));
+      ReadInput(input_bytes_.empty() ? -1 : static_cast<int>(kEscapePauseUs / 1000), false);
     }
   }
 }

@@ -67,13 +67,16 @@ class DesktopHost : public Host {
   struct Window;
   enum class Output { kNone, kWindow, kTerminal, kNowhere };
 
-  void ReadInput(int wait_ms);
+  // Takes what standard input has, waiting up to wait_ms (-1: until it has
+  // something); with wake_on_window, the window's events end the wait too.
+  void ReadInput(int wait_ms, bool wake_on_window);
   void DecodeInput();
   void PumpWindowEvents();
   void PushKeys(const int* codes, int count);
   void QueueKey(const int* codes, int count);
   // Until until_us, a key, or the input's end; with until_input, also until
   // any input at all (a window event, the mouse, bytes on standard input).
+  // What was waiting when it is called has been taken by the caller.
   void Wait(long long until_us, bool until_input = false);
   void PresentIfDue();
   void Present();
