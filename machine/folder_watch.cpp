@@ -31,17 +31,30 @@ FolderWatch watch;
 // Set by the signal handler when the operating system queued a change, and
 // cleared before the queue is read.
 volatile std::sig_atomic_t change_told = 0;
+// The queue whose signals are asked for; -1 for none. The handler stops them
+// until the queue has been looked at, so that a folder where entries come and
+// go all the time costs one signal a look rather than one an entry.
+volatile std::sig_atomic_t signalling_fd = -1;
 
 extern "C" void NoteChangeTold(int) {
+  const int saved_errno = errno;
   change_told = 1;
+  if (signalling_fd >= 0)
+    ::fcntl(signalling_fd, F_SETFL, O_NONBLOCK);
+  errno = saved_errno;
+}
+
+void CloseWatch() {
+  signalling_fd = -1;
+  if (watch.fd >= 0)
+    ::close(watch.fd);
+  watch.fd = -1;
 }
 
 // A forked child shares the parent's queue, whose signals go to the parent:
 // it starts afresh rather than take the parent's changes from it.
 extern "C" void LeaveTheParentsWatch() {
-  if (watch.fd >= 0)
-    ::close(watch.fd);
-  watch.fd = -1;
+  CloseWatch();
   watch.changed = true;
   watch.told_by_signal = false;
 }
@@ -66,14 +79,22 @@ bool HandleChangeSignals() {
   return handled;
 }
 
-// Asks for a signal to this thread whenever the queue of fd gets a change.
+// Asks for a signal to this thread when the queue of fd gets a change.
+bool SignalNextChange(int fd) {
+  return ::fcntl(fd, F_SETFL, O_NONBLOCK | O_ASYNC) == 0;
+}
+
 bool TellBySignal(int fd) {
   if (!HandleChangeSignals())
     return false;
   const f_owner_ex owner{F_OWNER_TID, ::gettid()};
-  const int flags = ::fcntl(fd, F_GETFL);
-  return flags >= 0 && ::fcntl(fd, F_SETOWN_EX, &owner) == 0 &&
-         ::fcntl(fd, F_SETFL, flags | O_ASYNC) == 0;
+  if (::fcntl(fd, F_SETOWN_EX, &owner) != 0)
+    return false;
+  signalling_fd = fd;
+  if (SignalNextChange(fd))
+    return true;
+  signalling_fd = -1;
+  return false;
 }
 
 bool StartWatch() {
@@ -139,17 +160,20 @@ bool WatchFoldersOn(const std::string& path) {
 bool WatchedFoldersChanged() {
   if (watch.changed || watch.fd < 0)
     return watch.changed;
-  if (watch.told_by_signal && change_told == 0 && ::pthread_equal(::pthread_self(), watch.owner))
-    return false;
-  change_told = 0;
+  if (watch.told_by_signal && ::pthread_equal(::pthread_self(), watch.owner)) {
+    if (change_told == 0)
+      return false;
+    // Asked again before the look, so that nothing queued after it goes
+    // untold.
+    change_told = 0;
+    watch.told_by_signal = SignalNextChange(watch.fd);
+  }
   ReadQueuedChanges();
   return watch.changed;
 }
 
 void StopWatchingFolders() {
-  if (watch.fd >= 0)
-    ::close(watch.fd);
-  watch.fd = -1;
+  CloseWatch();
   watch.names.clear();
   watch.changed = false;
   watch.told_by_signal = false;
