@@ -329,17 +329,18 @@ void DesktopHost::Wait(long long until_us, bool until_input) {
 
 bool DesktopHost::KeyWaiting() {
   TerminalEnterRaw(options_.input_fd);
-  PumpWindowEvents();
   ReadInput(0, false);
   DecodeInput();
   if (keys_.empty() && !input_ended_ && output_ != Output::kNone) {
     if (options_.pace_frames && unchanged_frames_ >= kIdleFrames && !rows_changed_ &&
         !force_redraw_) {
       // The picture has stood still for a while: an idle view costs little.
+      PumpWindowEvents();
       input_came_ = false;
       Wait(NowUs() + kIdleWaitUs, true);
     } else {
-      // Nothing pending: let the display's next refresh come first.
+      // Nothing pending: let the display's next refresh come first. The
+      // window is looked at when it is due.
       Wait(next_frame_us_);
     }
     PresentIfDue();
