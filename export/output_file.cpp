@@ -78,6 +78,11 @@ bool CommitOutputFile(OutputFile* file, std::string* error) {
     AbandonOutputFile(file);
     return false;
   }
+  // A file put in the place of another keeps the old one's permissions, so
+  // that a picture kept private stays so.
+  struct stat replaced;
+  if (::lstat(file->path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode))
+    ::fchmod(file->fd, replaced.st_mode & 07777);
   const int fd = file->fd;
   file->fd = -1;
   if (::close(fd) != 0) {

@@ -24,7 +24,8 @@ bool OpenOutputFile(const std::string& path, OutputFile* file, std::string* erro
 bool WriteOutputFile(OutputFile* file, const std::uint8_t* bytes, std::size_t size,
                      std::string* error);
 
-// Flushes the temporary file to the disk and renames it over the target.
+// Flushes the temporary file to the disk and renames it over the target,
+// with the permissions of the file it replaces, if any.
 // On failure the temporary file is removed and the target left as it was.
 bool CommitOutputFile(OutputFile* file, std::string* error);
 

@@ -382,6 +382,20 @@ TEST(MapCommand, AFullDiskLeavesTheOldPictureWhole) {
   EXPECT_EQ(FilesHere(), std::set<std::string>{"out.png"});
 }
 
+TEST(MapCommand, AReplacedPictureKeepsItsPermissions) {
+  TempDir dir;
+  for (const std::filesystem::perms mode :
+       {std::filesystem::perms(0600), std::filesystem::perms(0640), std::filesystem::perms(0664)}) {
+    WriteFileBytes("out.png", "the old picture");
+    std::filesystem::permissions("out.png", mode);
+    const ProgramRun run = RunMap(DemoGameDir() + " -o out.png --quiet --superchunk 5");
+    ASSERT_TRUE(run.exited && run.status == 0) << run.err;
+    EXPECT_EQ(PngCheckProblems("out.png"), "");
+    EXPECT_EQ(std::filesystem::status("out.png").permissions(), mode)
+        << std::oct << static_cast<int>(mode);
+  }
+}
+
 // Killed at any moment the old picture stays whole under its name; ended by
 // a signal it may handle, the command also removes its temporary file.
 TEST(MapCommand, AKilledExportLeavesTheOldPictureWhole) {
