@@ -21,6 +21,7 @@ bool OpenOutputFile(const std::string& path, OutputFile* file, std::string* erro
   *file = OutputFile();
   file->path = path;
   struct stat status;
+  bool replaces = false;
   if (::lstat(path.c_str(), &status) == 0) {
     if (S_ISLNK(status.st_mode)) {
       *error = "'" + path + "' is a symbolic link; name the file itself";
@@ -30,6 +31,7 @@ bool OpenOutputFile(const std::string& path, OutputFile* file, std::string* erro
       *error = "'" + path + "' exists and is not a regular file";
       return false;
     }
+    replaces = true;
   } else if (errno != ENOENT) {
     *error = Problem(path, "look at", errno);
     return false;
@@ -46,6 +48,12 @@ bool OpenOutputFile(const std::string& path, OutputFile* file, std::string* erro
     if (fd >= 0) {
       file->temp_path = temp;
       file->fd = fd;
+      // The new file has the permissions of the one it replaces from the
+      // start, so that a picture kept private is never readable by others.
+      // A file system that keeps no permissions (FAT) refuses, and that is
+      // no reason to give up the picture.
+      if (replaces)
+        (void)::fchmod(fd, status.st_mode & 0777);
       return true;
     }
     if (errno != EEXIST || attempt >= 1000) {
@@ -78,11 +86,6 @@ bool CommitOutputFile(OutputFile* file, std::string* error) {
     AbandonOutputFile(file);
     return false;
   }
-  // A file put in the place of another keeps the old one's permissions, so
-  // that a picture kept private stays so.
-  struct stat replaced;
-  if (::lstat(file->path.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode))
-    ::fchmod(file->fd, replaced.st_mode & 07777);
   const int fd = file->fd;
   file->fd = -1;
   if (::close(fd) != 0) {

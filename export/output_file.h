@@ -16,16 +16,16 @@ struct OutputFile {
 
 // Refuses a target that exists and is not a regular file (a directory, a
 // device, a symbolic link), then creates the temporary file exclusively
-// (never through an existing name or link). Answers false with a message
-// naming the file and the problem.
+// (never through an existing name or link), with the permissions of the
+// file it is to replace, if any. Answers false with a message naming the file
+// and the problem.
 bool OpenOutputFile(const std::string& path, OutputFile* file, std::string* error);
 
 // Appends bytes; a short write (a full disk, a file size limit) is an error.
 bool WriteOutputFile(OutputFile* file, const std::uint8_t* bytes, std::size_t size,
                      std::string* error);
 
-// Flushes the temporary file to the disk and renames it over the target,
-// with the permissions of the file it replaces, if any.
+// Flushes the temporary file to the disk and renames it over the target.
 // On failure the temporary file is removed and the target left as it was.
 bool CommitOutputFile(OutputFile* file, std::string* error);
 

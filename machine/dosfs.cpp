@@ -63,35 +63,6 @@ bool FindIgnoringCase(const std::string& directory, const std::string& component
   return true;
 }
 
-void ForgetResolvedNames();
-
-// Names found by directory scans, so that a file opened again and again under
-// a name in another case (the viewer opens the game's map and chunk files for
-// every chunk it draws) costs one look at the file rather than a scan of its
-// directory. An entry is used only while the name it found still exists.
-std::unordered_map<std::string, std::string> scanned_names;
-constexpr std::size_t kMostScannedNames = 1024;
-
-bool ResolveIgnoringCase(const std::string& directory, const std::string& component,
-                         std::string* found) {
-  const std::string key = directory + '\0' + AsciiLowered(component);
-  const std::string prefix =
-      directory.empty() || directory.back() == '/' ? directory : directory + '/';
-  const auto cached = scanned_names.find(key);
-  if (cached != scanned_names.end() && Exists(prefix + cached->second)) {
-    *found = cached->second;
-    return true;
-  }
-  if (!FindIgnoringCase(directory, component, found))
-    return false;
-  if (scanned_names.size() >= kMostScannedNames) {
-    scanned_names.clear();
-    ForgetResolvedNames();
-  }
-  scanned_names[key] = *found;
-  return true;
-}
-
 // Names resolved before, so that a name opened again and again for reading
 // (the viewer opens the game's map and chunk files for every chunk it draws)
 // costs the open alone. A name's resolution depends only on the entries of the
@@ -123,11 +94,26 @@ bool CurrentDirectory(std::string* directory) {
   return true;
 }
 
+// Whether a component of path is a symbolic link. What a link leads to is
+// found through folders that are not on the path, which no watch covers.
+bool LinkOnPath(const std::string& path) {
+  for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    struct stat info;
+    if (::lstat(path.substr(0, end).c_str(), &info) != 0 || S_ISLNK(info.st_mode))
+      return true;
+    if (end == std::string::npos)
+      return false;
+  }
+}
+
 // Remembers that name resolved to path, once the folders on it are watched
-// and the name, resolved again under watch, still gives path. Relative names
-// are remembered for the current directory; should it have changed behind
-// the file system's back, what was remembered for the old one is forgotten.
+// and the name, resolved again under watch, still gives path. A path through
+// a symbolic link is resolved every time. Relative names are remembered for
+// the current directory; should it have changed behind the file system's
+// back, what was remembered for the old one is forgotten.
 void RememberResolvedName(const char* name, const std::string& path) {
+  if (LinkOnPath(path))
+    return;
   if (resolved.paths.size() >= kMostResolvedNames)
     ForgetResolvedNames();
   if (!IsSeparator(name[0])) {
@@ -200,11 +186,13 @@ std::FILE* OpenHostFile(const std::string& path, const char* mode, bool writes) 
 }
 
 // A name remembered is opened at once: nothing on its path has changed since
-// it was resolved, so it still names the regular file it named then (anything
-// put in its place would have been told), and the open itself tells whether
-// that can still be read; when it cannot, the name is resolved afresh. The
-// open does not block, in case a FIFO slipped in between the look and the
-// open; for a regular file that changes nothing, so it is left so.
+// it was resolved, so the path is still the one a resolution would give, and
+// the open itself tells whether a file can still be read there; when none
+// can, the name is resolved afresh. What is opened is looked at all the
+// same: a FIFO or a folder renamed over the file shows in the folder only
+// after the rename has been made, and may be met by the open. The open does
+// not block, for such a FIFO; for a regular file that changes nothing, so it
+// is left so.
 std::FILE* OpenForReading(const char* name, const char* mode) {
   if (WatchedFoldersChanged())
     ForgetResolvedNames();
@@ -213,8 +201,11 @@ std::FILE* OpenForReading(const char* name, const char* mode) {
   if (remembered != resolved.paths.end()) {
     const int fd = ::open(remembered->second.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
-      if (std::FILE* file = ::fdopen(fd, mode))
-        return file;
+      struct stat info;
+      if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        if (std::FILE* file = ::fdopen(fd, mode))
+          return file;
+      }
       ::close(fd);
     }
     resolved.paths.erase(remembered);
@@ -223,10 +214,7 @@ std::FILE* OpenForReading(const char* name, const char* mode) {
   if (path.empty())
     return nullptr;
   std::FILE* file = OpenHostFile(path, mode, false);
-  // A link's target lies outside the watched folders, so a name that ends in
-  // one is resolved every time.
-  struct stat info;
-  if (file != nullptr && ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+  if (file != nullptr)
     RememberResolvedName(name, path);
   return file;
 }
@@ -254,7 +242,7 @@ std::string DosHostPath(const char* name) {
       path += '/';
     if (resolving && !Exists(path + component)) {
       std::string found;
-      if (ResolveIgnoringCase(directory, component, &found)) {
+      if (FindIgnoringCase(directory, component, &found)) {
         component = found;
       } else {
         resolving = false;
@@ -266,7 +254,6 @@ std::string DosHostPath(const char* name) {
 }
 
 bool DosChangeDirectory(const std::string& folder) {
-  scanned_names.clear();
   ForgetResolvedNames();
   return ::chdir(folder.c_str()) == 0;
 }

@@ -18,15 +18,23 @@ constexpr std::uint32_t kWatchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM |
                                          IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 struct FolderWatch {
-  int fd = -1;  // inotify, non-blocking
+  // The inotify queue, non-blocking. Once made it stays open for the life of
+  // the process (a watch ends by removing its folders from it), so that the
+  // signal handler never acts on a number that another file has taken since.
+  int fd = -1;
+  bool started = false;  // folders may be watched
   // Per watched folder, the components that follow it on watched paths, in
   // lower case.
   std::unordered_map<int, std::unordered_set<std::string>> names;
   bool changed = false;         // a change that concerns a path was found
-  bool told_by_signal = false;  // the operating system signals each change
-  pthread_t owner{};            // the thread the signals go to
+  bool told_by_signal = false;  // the operating system signals each change ...
+  long generation = 0;          // ... to the thread whose watch this is
 };
 FolderWatch watch;
+long watches_started = 0;
+// The watch whose signals come to this thread; 0 for none. A thread made
+// after another ended may be given the same pthread_t, never this.
+thread_local long watch_signalling_here = 0;
 
 // Set by the signal handler when the operating system queued a change, and
 // cleared before the queue is read.
@@ -44,17 +52,15 @@ extern "C" void NoteChangeTold(int) {
   errno = saved_errno;
 }
 
-void CloseWatch() {
+// A forked child shares the parent's queue, whose signals go to the parent:
+// it starts afresh rather than take the parent's changes from it. Only the
+// forking thread lives in the child, so no handler runs meanwhile.
+extern "C" void LeaveTheParentsWatch() {
   signalling_fd = -1;
   if (watch.fd >= 0)
     ::close(watch.fd);
   watch.fd = -1;
-}
-
-// A forked child shares the parent's queue, whose signals go to the parent:
-// it starts afresh rather than take the parent's changes from it.
-extern "C" void LeaveTheParentsWatch() {
-  CloseWatch();
+  watch.started = false;
   watch.changed = true;
   watch.told_by_signal = false;
 }
@@ -62,21 +68,23 @@ extern "C" void LeaveTheParentsWatch() {
 // Our handler for SIGIO, unless another part of the program has one: then
 // changes are looked for by reading the queue.
 bool HandleChangeSignals() {
-  static const bool handled = [] {
-    struct sigaction current {};
-    if (::sigaction(SIGIO, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
-        current.sa_handler != SIG_DFL)
-      return false;
-    struct sigaction action {};
-    action.sa_handler = NoteChangeTold;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;  // an interrupted read or wait goes on
-    if (::sigaction(SIGIO, &action, nullptr) != 0)
-      return false;
-    ::pthread_atfork(nullptr, nullptr, LeaveTheParentsWatch);
+  struct sigaction current {};
+  if (::sigaction(SIGIO, nullptr, &current) != 0)
+    return false;
+  if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == NoteChangeTold)
     return true;
-  }();
-  return handled;
+  if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL)
+    return false;
+  struct sigaction action {};
+  action.sa_handler = NoteChangeTold;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;  // an interrupted read or wait goes on
+  return ::sigaction(SIGIO, &action, nullptr) == 0;
+}
+
+bool SignalBlockedHere() {
+  sigset_t blocked;
+  return ::pthread_sigmask(SIG_BLOCK, nullptr, &blocked) != 0 || sigismember(&blocked, SIGIO) != 0;
 }
 
 // Asks for a signal to this thread when the queue of fd gets a change.
@@ -85,26 +93,33 @@ bool SignalNextChange(int fd) {
 }
 
 bool TellBySignal(int fd) {
-  if (!HandleChangeSignals())
-    return false;
-  const f_owner_ex owner{F_OWNER_TID, ::gettid()};
-  if (::fcntl(fd, F_SETOWN_EX, &owner) != 0)
-    return false;
-  signalling_fd = fd;
-  if (SignalNextChange(fd))
-    return true;
+  if (HandleChangeSignals() && !SignalBlockedHere()) {
+    const f_owner_ex owner{F_OWNER_TID, ::gettid()};
+    if (::fcntl(fd, F_SETOWN_EX, &owner) == 0) {
+      signalling_fd = fd;
+      if (SignalNextChange(fd))
+        return true;
+    }
+  }
   signalling_fd = -1;
+  ::fcntl(fd, F_SETFL, O_NONBLOCK);
   return false;
 }
 
 bool StartWatch() {
-  watch.fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (watch.fd < 0)
-    return false;
+  if (watch.fd < 0) {
+    watch.fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch.fd < 0)
+      return false;
+    static const bool fork_handled = ::pthread_atfork(nullptr, nullptr, LeaveTheParentsWatch) == 0;
+    (void)fork_handled;
+  }
+  watch.started = true;
   watch.changed = false;
-  watch.told_by_signal = TellBySignal(watch.fd);
-  watch.owner = ::pthread_self();
+  watch.generation = ++watches_started;
+  watch_signalling_here = watch.generation;
   change_told = 0;
+  watch.told_by_signal = TellBySignal(watch.fd);
   return true;
 }
 
@@ -121,14 +136,28 @@ void ReadQueuedChanges() {
     for (ssize_t at = 0; at < length && !watch.changed;) {
       const auto* event = reinterpret_cast<const inotify_event*>(events + at);
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      const auto watched = watch.names.find(event->wd);
+      if (watched == watch.names.end() && (event->mask & IN_IGNORED) != 0)
+        continue;             // the end of a watch removed before
       if (event->len == 0) {  // the folder itself, or changes lost
         watch.changed = true;
       } else {
-        const auto watched = watch.names.find(event->wd);
         watch.changed =
             watched == watch.names.end() || watched->second.count(AsciiLowered(event->name)) != 0;
       }
     }
+  }
+}
+
+// Empties the queue of what the removed watches left.
+void DrainQueue() {
+  alignas(inotify_event) char events[4096];
+  for (;;) {
+    const ssize_t length = ::read(watch.fd, events, sizeof events);
+    if (length < 0 && errno == EINTR)
+      continue;
+    if (length <= 0)
+      return;
   }
 }
 
@@ -137,7 +166,7 @@ void ReadQueuedChanges() {
 bool WatchFoldersOn(const std::string& path) {
   if (watch.changed)
     StopWatchingFolders();
-  if (watch.fd < 0 && !StartWatch())
+  if (!watch.started && !StartWatch())
     return false;
   std::string folder = path[0] == '/' ? "/" : ".";
   std::size_t start = path[0] == '/' ? 1 : 0;
@@ -158,9 +187,9 @@ bool WatchFoldersOn(const std::string& path) {
 }
 
 bool WatchedFoldersChanged() {
-  if (watch.changed || watch.fd < 0)
+  if (watch.changed || !watch.started)
     return watch.changed;
-  if (watch.told_by_signal && ::pthread_equal(::pthread_self(), watch.owner)) {
+  if (watch.told_by_signal && watch_signalling_here == watch.generation) {
     if (change_told == 0)
       return false;
     // Asked again before the look, so that nothing queued after it goes
@@ -173,8 +202,12 @@ bool WatchedFoldersChanged() {
 }
 
 void StopWatchingFolders() {
-  CloseWatch();
+  if (watch.fd >= 0) {
+    for (const auto& folder : watch.names)
+      ::inotify_rm_watch(watch.fd, folder.first);
+    DrainQueue();
+  }
   watch.names.clear();
+  watch.started = false;
   watch.changed = false;
-  watch.told_by_signal = false;
 }

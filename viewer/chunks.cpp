@@ -34,6 +34,9 @@ std::FILE* OpenGameFile(const char* suffix, std::int32_t code, const char* messa
   std::FILE* file = FormGameFileName(suffix, name) ? DosOpen(name, "rb") : nullptr;
   if (file == nullptr)
     FatalError(code, message);
+  // One small piece is read from it, once: unbuffered, the read asks for just
+  // those bytes rather than a buffer's worth.
+  std::setvbuf(file, nullptr, _IONBF, 0);
   return file;
 }
 

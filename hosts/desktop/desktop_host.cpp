@@ -141,7 +141,7 @@ long DesktopHost::ReadLine(char* buffer, std::size_t capacity) {
     input_bytes_.clear();
     if (input_ended_)
       break;
-    ReadInput(-1, true);
+    ReadInput(-1, false);
   }
   if (!line_ended && length == 0) {
     buffer[0] = '\0';
@@ -335,8 +335,8 @@ bool DesktopHost::KeyWaiting() {
     if (options_.pace_frames && unchanged_frames_ >= kIdleFrames && !rows_changed_ &&
         !force_redraw_) {
       // The picture has stood still for a while: an idle view costs little.
-      PumpWindowEvents();
       input_came_ = false;
+      PumpWindowEvents();  // what it takes ends the wait at once
       Wait(NowUs() + kIdleWaitUs, true);
     } else {
       // Nothing pending: let the display's next refresh come first. The

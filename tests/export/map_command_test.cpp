@@ -394,6 +394,16 @@ TEST(MapCommand, AReplacedPictureKeepsItsPermissions) {
     EXPECT_EQ(std::filesystem::status("out.png").permissions(), mode)
         << std::oct << static_cast<int>(mode);
   }
+  // The picture being made has them from the start: killed meanwhile, the
+  // export leaves nothing that others may read.
+  std::filesystem::permissions("out.png", std::filesystem::perms(0600));
+  RunningProgram program({ToolPath(), "map", DemoGameDir(), "-o", "out.png"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  program.Signal(SIGKILL);
+  program.Wait(120000);
+  for (const std::string& name : FilesHere()) {
+    EXPECT_EQ(std::filesystem::status(name).permissions(), std::filesystem::perms(0600)) << name;
+  }
 }
 
 // Killed at any moment the old picture stays whole under its name; ended by

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "machine/dosfs.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -311,6 +312,87 @@ TEST(DosFs, ANameReadAgainAnswersAsAFirstResolutionWouldFromAnyThreadOrProcess) 
     std::filesystem::remove("game/STATIC/u7map");
     EXPECT_EQ(read_it(), "first") << c.what << ", then removed again";
   }
+}
+
+// The signals of a watch go to the thread that began it; a thread made after
+// that one ended (which may be given the same pthread_t) still learns of
+// what changes.
+TEST(DosFs, ANameReadAgainInALaterThreadAnswersAsAFirstResolutionWould) {
+  TempDir dir;
+  WriteFileBytes("game/STATIC/U7MAP", "first");
+  std::thread([] {
+    ReadAll("game\\static\\u7map");
+    ReadAll("game\\static\\u7map");
+  }).join();
+  std::string bytes;
+  std::thread([&bytes] {
+    WriteFileBytes("game/STATIC/u7map", "asked");
+    bytes = ReadAll("game\\static\\u7map");
+  }).join();
+  EXPECT_EQ(bytes, "asked");
+}
+
+// When several entries match a component, the first in byte order is taken,
+// whatever was found before: a spelling that sorts first and appears later
+// takes the name from the one found then.
+TEST(DosFs, ASpellingThatAppearsLaterAndSortsFirstIsTaken) {
+  TempDir dir;
+  WriteFileBytes("game/STATIC/u7Map", "lower");
+  EXPECT_EQ(ReadAll("game\\static\\U7MAP"), "lower");
+  EXPECT_EQ(ReadAll("game\\static\\U7MAP"), "lower");
+  WriteFileBytes("game/STATIC/U7mAP", "upper");
+  EXPECT_EQ(DosHostPath("game\\static\\U7MAP"), "game/STATIC/U7mAP");
+  EXPECT_EQ(ReadAll("game\\static\\U7MAP"), "upper");
+}
+
+// What a symbolic link on the path leads to is found through folders off the
+// path: a name through one answers as a first resolution would after those
+// folders change.
+TEST(DosFs, ANameThroughALinkedFolderFollowsWhatTheLinkLeadsTo) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  WriteFileBytes("real/game/STATIC/u7map", "first");
+  fs::create_directory_symlink("real/game", "game");
+  EXPECT_EQ(ReadAll("game\\static\\U7MAP"), "first");
+  EXPECT_EQ(ReadAll("game\\static\\U7MAP"), "first");
+  fs::rename("real", "old");
+  WriteFileBytes("real/game/STATIC/U7MAP", "asked");
+  WriteFileBytes("real/game/STATIC/u7map", "other case");
+  EXPECT_EQ(ReadAll("game\\static\\U7MAP"), "asked");
+}
+
+// A FIFO or a folder renamed over a name read again and again, while it is
+// read, is never opened: the reads answer the file's bytes or nothing.
+TEST(DosFs, WhatIsRenamedOverANameReadAgainIsOpenedOnlyWhenItIsAFile) {
+  TempDir dir;
+  WriteFileBytes("game/U7MAP", "file");
+  ASSERT_EQ(ReadAll("game\\u7map"), "file");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    for (int round = 0; round < 4000; ++round) {
+      WriteFileBytes("game/NEW", "file");
+      ::mkfifo("game/FIFO", 0644);
+      ::mkdir("game/FOLDER", 0755);
+      ::rename(round % 2 == 0 ? "game/FIFO" : "game/FOLDER", "game/U7MAP");
+      ::rename("game/NEW", "game/U7MAP");
+      ::unlink("game/FIFO");
+      ::rmdir("game/FOLDER");
+    }
+    ::_exit(0);
+  }
+  int others = 0;
+  int status = 0;
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    std::FILE* file = DosOpen("game\\u7map", "rb");
+    if (file == nullptr)
+      continue;
+    struct stat info;
+    if (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode))
+      ++others;
+    std::fclose(file);
+  }
+  EXPECT_EQ(others, 0);
+  EXPECT_EQ(ReadAll("game\\u7map"), "file");
 }
 
 TEST(DosFs, ARelativeNameReadAgainFollowsTheCurrentDirectory) {

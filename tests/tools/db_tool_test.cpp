@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "machine/dosfs.h"
 #include "tests/resdb/vl_bytes.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -149,21 +150,21 @@ TEST(DbTool, ARecordsNameNeverChoosesWhereItsFileGoes) {
   for (const char* name : {"../x", "..\\\\x", "a/b", "c:x", "..", "."}) {
     ASSERT_EQ(RunVantrelTool({"db", "add", "v.tdb", "file.bin", "--name", name}).status, 0) << name;
   }
-  std::filesystem::current_path("deep/here");
+  ASSERT_TRUE(DosChangeDirectory("deep/here"));
   for (int index = 0; index < 6; ++index) {
     const ProgramRun r = RunVantrelTool("db extract ../../v.tdb " + std::to_string(index));
     EXPECT_EQ(r.status, 1) << index;
     EXPECT_NE(r.err.find("give the file with -o"), std::string::npos) << r.err;
   }
   // Nothing but the database and its source is anywhere.
-  std::filesystem::current_path(dir.path());
+  ASSERT_TRUE(DosChangeDirectory(dir.path()));
   std::set<std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
     if (!entry.is_directory())
       files.insert(entry.path().string());
   }
   EXPECT_EQ(files, (std::set<std::string>{"./file.bin", "./v.tdb"}));
-  std::filesystem::current_path("deep/here");
+  ASSERT_TRUE(DosChangeDirectory("deep/here"));
   EXPECT_EQ(RunVantrelTool("db extract ../../v.tdb 0 -o out.bin").status, 0);
   EXPECT_EQ(ReadFileBytes("out.bin"), "data");
 }

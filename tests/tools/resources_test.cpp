@@ -1,7 +1,6 @@
 // vantrel-tool resources: the database it builds, the game palettes it
 // refuses, and the run folder that the build makes with it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include "gfx/bitmap.h"
 #include "gfx/pcx.h"
 #include "hosts/headless_host.h"
+#include "machine/dosfs.h"
 #include "machine/host.h"
 #include "resdb/vl_database.h"
 #include "tests/support/run_program.h"
@@ -261,12 +261,12 @@ TEST(RunFolder, TheViewerShowsTheDemoWorldAndEndsWithZero) {
   const std::string database = ReadFileBytes(run_dir + "/vantrel.tdb");
   TempDir pictures;
   const std::string here = std::filesystem::current_path().string();
-  ASSERT_EQ(::chdir(run_dir.c_str()), 0);
+  ASSERT_TRUE(DosChangeDirectory(run_dir));
   const ProgramRun run = RunProgram(
       {"./vantrel"}, {{"demo\nv", 1500}, {"6", 300}, {"2", 300}, {"x", 300}, {"\x1b", 0}},
       {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
        "VANTREL_LAST_PICTURE=" + pictures.File("last.png")});
-  ASSERT_EQ(::chdir(here.c_str()), 0);
+  ASSERT_TRUE(DosChangeDirectory(here));
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_NE(run.out.find("Enter the path where U7"), std::string::npos);
