@@ -44,12 +44,14 @@ bool OpenOutputFile(const std::string& path, OutputFile* file, std::string* erro
     char suffix[48];
     std::snprintf(suffix, sizeof suffix, ".%ld.%u.tmp", static_cast<long>(::getpid()), attempt);
     const std::string temp = directory + "." + base + suffix;
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Made with no more permissions than the file it replaces, and then
+    // given exactly those, so that a picture kept private is never readable
+    // by others.
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          replaces ? status.st_mode & 0777 : 0666);
     if (fd >= 0) {
       file->temp_path = temp;
       file->fd = fd;
-      // The new file has the permissions of the one it replaces from the
-      // start, so that a picture kept private is never readable by others.
       // A file system that keeps no permissions (FAT) refuses, and that is
       // no reason to give up the picture.
       if (replaces)

@@ -112,8 +112,6 @@ bool LinkOnPath(const std::string& path) {
 // the current directory; should it have changed behind the file system's
 // back, what was remembered for the old one is forgotten.
 void RememberResolvedName(const char* name, const std::string& path) {
-  if (LinkOnPath(path))
-    return;
   if (resolved.paths.size() >= kMostResolvedNames)
     ForgetResolvedNames();
   if (!IsSeparator(name[0])) {
@@ -125,7 +123,8 @@ void RememberResolvedName(const char* name, const std::string& path) {
       resolved.directory = directory;
     }
   }
-  if (!WatchFoldersOn(path) || DosHostPath(name) != path)
+  // Looked at under watch, so that a link put on the path meanwhile is seen.
+  if (!WatchFoldersOn(path) || DosHostPath(name) != path || LinkOnPath(path))
     return;
   resolved.paths[name] = path;
 }

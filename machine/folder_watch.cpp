@@ -14,8 +14,11 @@
 
 namespace {
 
+// A folder is watched only as itself: a symbolic link in its place makes the
+// watch fail rather than watch what the link leads to.
 constexpr std::uint32_t kWatchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                         IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+                                         IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR |
+                                         IN_DONT_FOLLOW;
 
 struct FolderWatch {
   // The inotify queue, non-blocking. Once made it stays open for the life of
@@ -44,11 +47,14 @@ volatile std::sig_atomic_t change_told = 0;
 // go all the time costs one signal a look rather than one an entry.
 volatile std::sig_atomic_t signalling_fd = -1;
 
+// The signals are stopped before the change is noted: a look that sees the
+// note and asks for signals again is then never undone by a handler that was
+// held up on another thread.
 extern "C" void NoteChangeTold(int) {
   const int saved_errno = errno;
-  change_told = 1;
   if (signalling_fd >= 0)
     ::fcntl(signalling_fd, F_SETFL, O_NONBLOCK);
+  change_told = 1;
   errno = saved_errno;
 }
 
