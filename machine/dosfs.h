@@ -22,7 +22,8 @@ std::string DosHostPath(const char* name);
 // Makes the host folder the current directory, in which relative DOS names
 // are then found; false when it cannot be entered. The file system remembers
 // what names resolved to, so a program that changes directory while it uses
-// DOS names does it here.
+// DOS names does it here: after a plain chdir, relative names read again may
+// still be found in the old directory until a name is resolved afresh.
 bool DosChangeDirectory(const std::string& folder);
 
 enum class DosWriteStep { kOpenForWriting, kWrite, kFlushToDisk, kRename, kDelete };
