@@ -1,13 +1,12 @@
 #include "tools/demo_objects.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
-#include <thread>
 
 #include "tools/demo_palette.h"
+#include "tools/demo_parallel.h"
 #include "tools/demo_random.h"
 #include "tools/demo_world.h"
 
@@ -1094,18 +1093,10 @@ void AddDemoObjectShapes(GameWorld* world) {
     for (int f = 0; f < design.frames; ++f)
       jobs.push_back({design.shape, f});
   std::vector<ObjectFrame> drawn(jobs.size());
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t i = next++; i < jobs.size(); i = next++)
-      drawn[i] = DemoObjectFrame(jobs[i].shape, jobs[i].frame);
-  };
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-  std::vector<std::thread> pool;
-  for (unsigned t = 1; t < threads; ++t)
-    pool.emplace_back(work);
-  work();
-  for (std::thread& thread : pool)
-    thread.join();
+  demo::ParallelFor(static_cast<int>(jobs.size()), [&](int i) {
+    const auto at = static_cast<std::size_t>(i);
+    drawn[at] = DemoObjectFrame(jobs[at].shape, jobs[at].frame);
+  });
   std::size_t at = 0;
   for (const ShapeDesign& design : designs) {
     const std::vector<ObjectFrame> frames(
