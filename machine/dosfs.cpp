@@ -162,14 +162,14 @@ std::FILE* OpenHostFile(const std::string& path, const char* mode, bool writes) 
     }
   }
   // Without blocking, so that a FIFO (which would wait for its other end)
-  // answers at once; only a regular file is a file here, as on MS-DOS.
+  // answers at once; only a regular file is a file here, as on MS-DOS. For a
+  // regular file not blocking changes nothing, so it is left so.
   const int fd =
       ::open(path.c_str(), flags | O_NONBLOCK | (writes ? O_NOFOLLOW : 0) | O_CLOEXEC, 0666);
   if (fd < 0)
     return nullptr;
   struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     return nullptr;
   }
@@ -187,26 +187,17 @@ std::FILE* OpenHostFile(const std::string& path, const char* mode, bool writes) 
 // A name remembered is opened at once: nothing on its path has changed since
 // it was resolved, so the path is still the one a resolution would give, and
 // the open itself tells whether a file can still be read there; when none
-// can, the name is resolved afresh. What is opened is looked at all the
-// same: a FIFO or a folder renamed over the file shows in the folder only
-// after the rename has been made, and may be met by the open. The open does
-// not block, for such a FIFO; for a regular file that changes nothing, so it
-// is left so.
+// can, the name is resolved afresh. What is opened is looked at as on any
+// open: a FIFO or a folder renamed over the file shows in the folder only
+// after the rename has been made, and may be met by the open.
 std::FILE* OpenForReading(const char* name, const char* mode) {
   if (WatchedFoldersChanged())
     ForgetResolvedNames();
   resolved.key.assign(name);
   const auto remembered = resolved.paths.find(resolved.key);
   if (remembered != resolved.paths.end()) {
-    const int fd = ::open(remembered->second.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-      struct stat info;
-      if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        if (std::FILE* file = ::fdopen(fd, mode))
-          return file;
-      }
-      ::close(fd);
-    }
+    if (std::FILE* file = OpenHostFile(remembered->second, mode, false))
+      return file;
     resolved.paths.erase(remembered);
   }
   const std::string path = DosHostPath(name);
