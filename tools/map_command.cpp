@@ -225,11 +225,8 @@ int RunMapCommand(int argc, char** argv) {
   World world;
   if (!LoadWorld(options.world.game_dir, load, &world, &error))
     return fail(error);
-  if (options.world.palette >= static_cast<int>(world.palettes.size())) {
-    return fail(options.world.game_dir + "/STATIC/PALETTES.FLX has " +
-                std::to_string(world.palettes.size()) + " palettes: there is no palette " +
-                std::to_string(options.world.palette));
-  }
+  if (WorldPalette(world, options.world.palette, &error) == nullptr)
+    return fail(error);
 
   MapPicture picture;
   picture.render.scale = options.scale;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "world/game_folder.h"
+#include "world/palettes_flx.h"
 #include "world/readers.h"
 
 namespace {
@@ -16,13 +17,42 @@ constexpr std::uint64_t kLargestPalettesBytes = 64u << 20;
 constexpr std::uint64_t kLargestObjectsBytes = 64u << 20;  // one U7IFIXnn or U7IREGnn
 constexpr std::uint64_t kLargestInitGameBytes = 512u << 20;
 constexpr int kWorldChunkCount = kWorldChunks * kWorldChunks;
+// Fewest bytes a record takes in U7IFIXnn, and in U7IREGnn (a length byte
+// and a 6-byte body). An object costs three WorldObjects at most: its place
+// in World::placed, and in the list it is staged in, which may be twice the
+// size of what it holds.
+constexpr std::uint64_t kFixedRecordBytes = 4;
+constexpr std::uint64_t kGameRecordBytes = 7;
+constexpr std::uint64_t kObjectCostBytes = 3 * sizeof(WorldObject);
+
+// What the world read so far takes, out of kWorldMemoryBytes.
+struct ReadingBudget {
+  std::uint64_t left = kWorldMemoryBytes;
+
+  // Whether bytes more fit; takes them when take is set.
+  bool Fits(std::uint64_t bytes, bool take, std::string* why) {
+    if (bytes > left) {
+      return Fail(why, "would take the world past the %llu MiB that reading it may take",
+                  static_cast<unsigned long long>(kWorldMemoryBytes >> 20));
+    }
+    if (take)
+      left -= bytes;
+    return true;
+  }
+  // Whether objects more records of at least record_bytes each in size_bytes,
+  // beside those staged, fit.
+  bool FitsObjects(std::size_t staged, std::uint64_t size_bytes, std::uint64_t record_bytes,
+                   std::string* why) {
+    return Fits((staged + size_bytes / record_bytes) * kObjectCostBytes, false, why);
+  }
+};
 
 // Reads a file of folder by name and hands its bytes to read; a message
 // names the file. A missing file is an error unless optional, when *found
 // is set false instead.
 template <typename Reader>
 bool ReadGameFile(const FolderNames& folder, const std::string& name, std::uint64_t largest,
-                  bool* found, std::string* error, Reader read) {
+                  bool* found, std::string* error, Reader read, ReadingBudget* budget) {
   const std::string path = FindInFolder(folder, name);
   if (path.empty()) {
     if (found != nullptr) {
@@ -35,7 +65,8 @@ bool ReadGameFile(const FolderNames& folder, const std::string& name, std::uint6
   if (found != nullptr)
     *found = true;
   std::vector<std::uint8_t> bytes;
-  if (!ReadWholeFile(path, largest, &bytes, error))
+  // The file's bytes are held while it is read.
+  if (!ReadWholeFile(path, std::min(largest, budget->left), &bytes, error))
     return false;
   std::string why;
   if (!read(bytes.data(), bytes.size(), &why)) {
@@ -132,7 +163,7 @@ void MeasureReach(World* world) {
 
 bool ReadGameObjectsOf(const FolderNames& statics, const WorldLoadOptions& options,
                        const std::vector<ShapeInfo>& infos, std::vector<WorldObject>* staged,
-                       std::string* error) {
+                       ReadingBudget* budget, std::string* error) {
   if (!options.gamedat_dir.empty()) {
     FolderNames gamedat;
     if (!ListFolder(options.gamedat_dir, &gamedat)) {
@@ -141,10 +172,13 @@ bool ReadGameObjectsOf(const FolderNames& statics, const WorldLoadOptions& optio
     }
     for (int s = 0; s < kSuperchunkCount; ++s) {
       bool found = false;
-      if (!ReadGameFile(gamedat, SuperchunkFileName("U7IREG", s), kLargestObjectsBytes, &found,
-                        error, [&](const std::uint8_t* bytes, std::size_t size, std::string* why) {
-                          return ReadGameObjects(bytes, size, s, infos, staged, why);
-                        }))
+      if (!ReadGameFile(
+              gamedat, SuperchunkFileName("U7IREG", s), kLargestObjectsBytes, &found, error,
+              [&](const std::uint8_t* bytes, std::size_t size, std::string* why) {
+                return budget->FitsObjects(staged->size(), size, kGameRecordBytes, why) &&
+                       ReadGameObjects(bytes, size, s, infos, staged, why);
+              },
+              budget))
         return false;
     }
     return true;
@@ -153,7 +187,8 @@ bool ReadGameObjectsOf(const FolderNames& statics, const WorldLoadOptions& optio
       statics, "INITGAME.DAT", kLargestInitGameBytes, nullptr, error,
       [&](const std::uint8_t* bytes, std::size_t size, std::string* why) {
         std::vector<FlexEntry> files;
-        if (!FindInitGameObjects(bytes, size, &files, why))
+        if (!budget->FitsObjects(staged->size(), size, kGameRecordBytes, why) ||
+            !FindInitGameObjects(bytes, size, &files, why))
           return false;
         for (int s = 0; s < kSuperchunkCount; ++s) {
           const FlexEntry& file = files[static_cast<std::size_t>(s)];
@@ -164,7 +199,8 @@ bool ReadGameObjectsOf(const FolderNames& statics, const WorldLoadOptions& optio
           }
         }
         return true;
-      });
+      },
+      budget);
 }
 
 }  // namespace
@@ -186,18 +222,25 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
     return false;
   }
   World loaded;
-  if (!ReadGameFile(statics, "U7MAP", kLargestSmallFileBytes, nullptr, error,
-                    [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-                      return ReadMapFile(b, n, &loaded.map, why);
-                    }) ||
-      !ReadGameFile(statics, "U7CHUNKS", kLargestChunksBytes, nullptr, error,
-                    [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-                      return ReadChunksFile(b, n, &loaded.chunks, why);
-                    }) ||
-      !ReadGameFile(statics, "SHAPES.VGA", kLargestShapesBytes, nullptr, error,
-                    [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-                      return ReadShapesFile(b, n, &loaded.shapes, why);
-                    }))
+  ReadingBudget budget;
+  if (!ReadGameFile(
+          statics, "U7MAP", kLargestSmallFileBytes, nullptr, error,
+          [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+            return budget.Fits(n, true, why) && ReadMapFile(b, n, &loaded.map, why);
+          },
+          &budget) ||
+      !ReadGameFile(
+          statics, "U7CHUNKS", kLargestChunksBytes, nullptr, error,
+          [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+            return budget.Fits(n, true, why) && ReadChunksFile(b, n, &loaded.chunks, why);
+          },
+          &budget) ||
+      !ReadGameFile(
+          statics, "SHAPES.VGA", kLargestShapesBytes, nullptr, error,
+          [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+            return ReadShapesFile(b, n, &loaded.shapes, why, &budget.left);
+          },
+          &budget))
     return false;
   for (int c = 0; c < kWorldChunkCount; ++c) {
     if (loaded.map[static_cast<std::size_t>(c)] >= loaded.chunks.size()) {
@@ -214,10 +257,12 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
   // Without TFA.DAT objects could be neither ordered nor hidden; a world of
   // ground alone does without it.
   bool found = false;
-  if (!ReadGameFile(statics, "TFA.DAT", kLargestSmallFileBytes, &found, error,
-                    [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-                      return ReadShapeInfoFile(b, n, &loaded.shape_info, why);
-                    }))
+  if (!ReadGameFile(
+          statics, "TFA.DAT", kLargestSmallFileBytes, &found, error,
+          [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+            return ReadShapeInfoFile(b, n, &loaded.shape_info, why);
+          },
+          &budget))
     return false;
   const bool wants_objects = options.game_objects || !options.gamedat_dir.empty();
   if (!found) {
@@ -228,30 +273,57 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
     }
     loaded.shape_info.assign(kShapeCount, ShapeInfo{});
   }
-  if (!ReadGameFile(statics, "PALETTES.FLX", kLargestPalettesBytes, &found, error,
-                    [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-                      return ReadPalettesFile(b, n, &loaded.palettes, why);
-                    }) ||
-      !ReadGameFile(statics, "XFORM.TBL", kLargestSmallFileBytes, &found, error,
-                    [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-                      return ReadXformFile(b, n, &loaded.xform, why);
-                    }))
+  bool has_palettes = false;
+  if (!ReadGameFile(
+          statics, "PALETTES.FLX", kLargestPalettesBytes, &has_palettes, error,
+          [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+            return budget.Fits(n, true, why) &&
+                   ReadPalettesFile(b, n, &loaded.palettes, &loaded.palette_problems, why);
+          },
+          &budget) ||
+      !ReadGameFile(
+          statics, "XFORM.TBL", kLargestSmallFileBytes, &found, error,
+          [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+            return ReadXformFile(b, n, &loaded.xform, why);
+          },
+          &budget))
     return false;
 
+  if (has_palettes)
+    loaded.palettes_file = FindInFolder(statics, "PALETTES.FLX");
+  else
+    loaded.no_palettes = NoGamePalettes(game_dir);
+  for (std::string& problem : loaded.palette_problems) {
+    if (!problem.empty())
+      problem = AboutFile(loaded.palettes_file, problem);
+  }
+
+  std::uint64_t terrain_objects = 0;
+  for (const ChunkPattern& pattern : loaded.chunks) {
+    for (std::uint16_t word : pattern)
+      terrain_objects += loaded.shapes[word & 0x3FF].encoded;
+  }
+  if (!budget.Fits(terrain_objects * sizeof(WorldObject), true, error)) {
+    *error = AboutFile(FindInFolder(statics, "U7CHUNKS"), "has objects that " + *error);
+    return false;
+  }
   loaded.pattern_objects.resize(loaded.chunks.size());
   for (std::size_t n = 0; n < loaded.chunks.size(); ++n)
     PatternObjects(loaded.chunks[n], loaded.shapes, loaded.shape_info, &loaded.pattern_objects[n]);
 
   std::vector<WorldObject> staged;
   for (int s = 0; s < kSuperchunkCount; ++s) {
-    if (!ReadGameFile(statics, SuperchunkFileName("U7IFIX", s), kLargestObjectsBytes, &found, error,
-                      [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-                        return ReadFixedObjects(b, n, s, loaded.shape_info, &staged, why);
-                      }))
+    if (!ReadGameFile(
+            statics, SuperchunkFileName("U7IFIX", s), kLargestObjectsBytes, &found, error,
+            [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+              return budget.FitsObjects(staged.size(), n, kFixedRecordBytes, why) &&
+                     ReadFixedObjects(b, n, s, loaded.shape_info, &staged, why);
+            },
+            &budget))
       return false;
   }
   if (wants_objects) {
-    if (!ReadGameObjectsOf(statics, options, loaded.shape_info, &staged, error))
+    if (!ReadGameObjectsOf(statics, options, loaded.shape_info, &staged, &budget, error))
       return false;
     loaded.has_game_objects = true;
   }
@@ -276,6 +348,27 @@ const ShapeFrame* FrameToDraw(const World& world, int shape, int frame, bool* re
     return nullptr;
   }
   return &found.frames[index];
+}
+
+const Palette* WorldPalette(const World& world, int n, std::string* error) {
+  const std::size_t entry = static_cast<std::size_t>(n);
+  if (n < 0 || entry >= world.palettes.size()) {
+    const std::string lacks =
+        "no entry " + std::to_string(n) + ": it holds " + std::to_string(world.palettes.size());
+    if (error != nullptr && !world.no_palettes.empty())
+      *error = world.no_palettes;
+    else if (error != nullptr && !world.palettes_file.empty())
+      *error = AboutFile(world.palettes_file, "has " + lacks);
+    else if (error != nullptr)
+      *error = "the world's palettes have " + lacks;
+    return nullptr;
+  }
+  if (entry < world.palette_problems.size() && !world.palette_problems[entry].empty()) {
+    if (error != nullptr)
+      *error = world.palette_problems[entry];
+    return nullptr;
+  }
+  return &world.palettes[entry];
 }
 
 void ChunkObjects(const World& world, int cx, int cy, std::vector<WorldObject>* out) {
