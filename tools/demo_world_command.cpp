@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -183,6 +185,8 @@ int RunDemoWorld(int argc, char** argv) {
   if (dir == nullptr)
     return UsageError("which directory?");
 
+  // A write past a file size limit fails as a write instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Checked and made first, so that a directory that cannot be had fails at once.
   const std::string refusal = RefusalFor(dir);
   if (!refusal.empty()) {
@@ -205,8 +209,9 @@ int RunDemoWorld(int argc, char** argv) {
   }
   const GameWorld world = BuildDemoWorld();
   if (!WriteGameDirectory(dir, world)) {
-    std::fprintf(stderr, "vantrel-tool demo-world: cannot write the game files into %s/STATIC\n",
-                 dir);
+    std::fprintf(stderr,
+                 "vantrel-tool demo-world: cannot write the game files into %s/STATIC: %s\n", dir,
+                 std::strerror(errno));
     return 1;
   }
   std::size_t fixed = 0, game = 0;
