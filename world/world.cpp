@@ -360,7 +360,8 @@ const Palette* WorldPalette(const World& world, int n, std::string* error) {
     else if (error != nullptr && !world.palettes_file.empty())
       *error = AboutFile(world.palettes_file, "has " + lacks);
     else if (error != nullptr)
-      *error = "the world's palettes have " + lacks;
+      *error = "the world has no palette " + std::to_string(n) + ": it holds " +
+               std::to_string(world.palettes.size());
     return nullptr;
   }
   if (entry < world.palette_problems.size() && !world.palette_problems[entry].empty()) {
