@@ -775,7 +775,12 @@ bool WriteWebmap(const World& world, const WebmapOptions& options, const std::st
     return give_up("cancelled");
   if (!WritePage(job.root, options, &result->page_bytes, error))
     return give_up(*error);
-  if (!PutInPlace(job.root, out, exists, error))
+  // Looked at again: what was put into the old map while this one was
+  // drawn would go with it.
+  bool still_exists = false;
+  if (!MayReplace(out, &still_exists, error))
+    return give_up(*error);
+  if (!PutInPlace(job.root, out, exists && still_exists, error))
     return give_up(*error);
   result->tiles = job.tiles_done;
   result->tile_files = job.tile_files;

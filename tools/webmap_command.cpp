@@ -71,6 +71,12 @@ int RunWebmapCommand(int argc, char** argv) {
     return kExitUsage;
   }
 
+  const std::string problem = WritesIntoTheGame(options, options.output);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "vantrel-tool webmap: %s\n", problem.c_str());
+    return kExitFailed;
+  }
+
   const auto start = std::chrono::steady_clock::now();
   // A write past a file size limit fails as a write instead of ending the program.
   std::signal(SIGXFSZ, SIG_IGN);

@@ -129,7 +129,9 @@ std::string WritesIntoTheGame(const WorldCommandOptions& options, const std::str
     inputs.push_back(FindInFolder(top, "STATIC"));
   if (!options.gamedat_dir.empty())
     inputs.push_back(options.gamedat_dir);
-  const std::filesystem::path target(output);
+  std::filesystem::path target = std::filesystem::path(output).lexically_normal();
+  if (!target.has_filename())  // "DIR/": the folder itself
+    target = target.parent_path();
   const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
   struct stat at_folder, at_target;
   const bool folder_known = ::stat(folder.c_str(), &at_folder) == 0;

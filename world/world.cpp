@@ -39,11 +39,11 @@ struct ReadingBudget {
       left -= bytes;
     return true;
   }
-  // Whether objects more records of at least record_bytes each in size_bytes,
-  // beside those staged, fit.
+  // Whether a file of size_bytes, held while it is read, and the objects of
+  // its records of at least record_bytes each, beside those staged, fit.
   bool FitsObjects(std::size_t staged, std::uint64_t size_bytes, std::uint64_t record_bytes,
                    std::string* why) {
-    return Fits((staged + size_bytes / record_bytes) * kObjectCostBytes, false, why);
+    return Fits(size_bytes + (staged + size_bytes / record_bytes) * kObjectCostBytes, false, why);
   }
 };
 
@@ -238,7 +238,12 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
       !ReadGameFile(
           statics, "SHAPES.VGA", kLargestShapesBytes, nullptr, error,
           [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-            return ReadShapesFile(b, n, &loaded.shapes, why, &budget.left);
+            // The file's bytes are held while its frames are made.
+            if (!budget.Fits(n, true, why))
+              return false;
+            const bool read = ReadShapesFile(b, n, &loaded.shapes, why, &budget.left);
+            budget.left += n;
+            return read;
           },
           &budget))
     return false;
