@@ -287,6 +287,12 @@ struct Scratch {
   std::vector<Packed> sums5;        // the block at level 5: (kBlockPx / 4)^2
   std::vector<Packed> sums4;        // the block at level 4: kTile^2
 
+  // What the buffers above hold together.
+  static constexpr std::size_t kBytes =
+      std::size_t{kBlockPx} * kBlockPx + std::size_t{kTile} * kTile * 3 +
+      sizeof(Packed) *
+          (std::size_t{2} * kTile * kTile + std::size_t{kBlockPx / 4} * (kBlockPx / 4));
+
   Scratch()
       : block(static_cast<std::size_t>(kBlockPx) * kBlockPx),
         tile(static_cast<std::size_t>(kTile) * kTile * 3),
@@ -410,10 +416,7 @@ bool FinishLayer(Job& job, int layer, Scratch& s) {
 // would add memory (64 of them 480 MB) for little time, as the disk and the
 // last layers' small levels set the pace.
 constexpr std::size_t kWorkersScratchBytes = std::size_t{192} << 20;
-constexpr int kMostWorkers =
-    static_cast<int>(kWorkersScratchBytes /
-                     (sizeof(std::uint8_t) * (kBlockPx * kBlockPx + kTile * kTile * 3) +
-                      sizeof(Packed) * (2 * kTile * kTile + (kBlockPx / 4) * (kBlockPx / 4))));
+constexpr int kMostWorkers = static_cast<int>(kWorkersScratchBytes / Scratch::kBytes);
 
 void Work(Job& job) {
   Scratch scratch;
