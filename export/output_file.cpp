@@ -67,16 +67,20 @@ bool LockForLife(int fd) {
 
 void RemoveLeftovers(const std::string& folder, const std::string& target_name,
                      pid_t* live_writer) {
+  RemoveLeftoversNamed(folder, WriterOf, TemporaryPrefix(target_name), live_writer);
+}
+
+void RemoveLeftoversNamed(const std::string& folder, LeftoverWriter writer_of,
+                          const std::string& key, pid_t* live_writer) {
   if (live_writer != nullptr)
     *live_writer = 0;
-  const std::string prefix = TemporaryPrefix(target_name);
   const std::string dir = folder.empty() ? "." : folder;
   DIR* listing = ::opendir(dir.c_str());
   if (listing == nullptr)
     return;
   std::vector<std::string> names;
   while (const dirent* entry = ::readdir(listing)) {
-    if (WriterOf(entry->d_name, prefix) != 0)
+    if (writer_of(entry->d_name, key) != 0)
       names.emplace_back(entry->d_name);
   }
   ::closedir(listing);
@@ -86,7 +90,7 @@ void RemoveLeftovers(const std::string& folder, const std::string& target_name,
     if (::lstat(path.c_str(), &status) != 0 ||
         !(S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)))
       continue;
-    const pid_t writer = WriterOf(name, prefix);
+    const pid_t writer = writer_of(name, key);
     // A folder's old copy is set aside for a moment by a live run that holds
     // no lock on it: it is left while that run may live.
     if (EndsWith(name, ".old") && !(::kill(writer, 0) != 0 && errno == ESRCH))

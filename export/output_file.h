@@ -59,3 +59,9 @@ bool LockForLife(int fd);
 // holds such a folder, 0 when none does.
 void RemoveLeftovers(const std::string& folder, const std::string& target_name,
                      pid_t* live_writer = nullptr);
+
+// The same for names that writer_of tells as a run's leftovers, answering the
+// process number in them (0 for a name that is none).
+using LeftoverWriter = pid_t (*)(const std::string& name, const std::string& key);
+void RemoveLeftoversNamed(const std::string& folder, LeftoverWriter writer_of,
+                          const std::string& key, pid_t* live_writer = nullptr);

@@ -963,6 +963,22 @@ std::vector<Case> Cases() {
        "",
        1,
        "another vantrel-tool webmap (process 1) is writing 'map'; this one leaves it to that run"},
+      {"a dead demo-world run's file",
+       [] {
+         ASSERT_EQ(RunProgram({ToolProgram(), "demo-world", "w"}).status, 0);
+         WriteFileBytes("w/STATIC/U7MAP.writing-999999", "half a map");
+       },
+       kTool,
+       {"demo-world", "w"},
+       "",
+       0,
+       "Wrote the demo world into w/STATIC",
+       {},
+       {},
+       false,
+       0,
+       {},
+       {"w/STATIC/U7MAP.writing-999999"}},
       {"webmap at a file size limit",
        WriteWorld([](GameWorld*) {}),
        kTool,
