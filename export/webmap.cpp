@@ -4,6 +4,7 @@
 #include <stdio.h>   // renameat2
 #include <stdlib.h>  // mkdtemp
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "export/output_file.h"
 #include "export/png_writer.h"
 #include "export/webmap_page.h"
 #include "render/render.h"
@@ -285,6 +287,12 @@ struct Scratch {
   std::vector<Packed> sums5;        // the block at level 5: (kBlockPx / 4)^2
   std::vector<Packed> sums4;        // the block at level 4: kTile^2
 
+  // What the buffers above hold together.
+  static constexpr std::size_t kBytes =
+      std::size_t{kBlockPx} * kBlockPx + std::size_t{kTile} * kTile * 3 +
+      sizeof(Packed) *
+          (std::size_t{2} * kTile * kTile + std::size_t{kBlockPx / 4} * (kBlockPx / 4));
+
   Scratch()
       : block(static_cast<std::size_t>(kBlockPx) * kBlockPx),
         tile(static_cast<std::size_t>(kTile) * kTile * 3),
@@ -404,6 +412,12 @@ bool FinishLayer(Job& job, int layer, Scratch& s) {
   return true;
 }
 
+// Each worker holds a Scratch of about 7.5 MB; past this many, more threads
+// would add memory (64 of them 480 MB) for little time, as the disk and the
+// last layers' small levels set the pace.
+constexpr std::size_t kWorkersScratchBytes = std::size_t{192} << 20;
+constexpr int kMostWorkers = static_cast<int>(kWorkersScratchBytes / Scratch::kBytes);
+
 void Work(Job& job) {
   Scratch scratch;
   constexpr int kBlocks = kBlocksAcross * kBlocksAcross;
@@ -512,21 +526,114 @@ bool WritePage(const fs::path& root, const WebmapOptions& options, std::int64_t*
   return true;
 }
 
-// Whether out_dir may be replaced: it does not exist, or it is a folder that is
-// empty or holds the marker of a web map.
+// Whether text is a number as std::to_string writes it, below limit.
+bool IsIndex(const std::string& text, int limit) {
+  if (text.empty() || text.size() > 4 || (text.size() > 1 && text[0] == '0') ||
+      text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  return std::stoi(text) < limit;
+}
+
+// Whether a web map writes a file (or, with folder, a folder) at relative
+// path: the page's files, the marker, and each layer's LEVEL/X/Y.png.
+bool MapWrites(const fs::path& relative, bool folder) {
+  const std::string path = relative.generic_string();
+  for (std::size_t i = 0; i < kWebmapPageFileCount; ++i) {
+    const std::string page = kWebmapPageFiles[i].path;
+    if (folder ? page.compare(0, path.size() + 1, path + "/") == 0 : page == path)
+      return true;
+  }
+  if (!folder && path == kWebmapMarker)
+    return true;
+  std::vector<std::string> parts;
+  for (const fs::path& part : relative)
+    parts.push_back(part.string());
+  if (parts.empty() || parts.size() > 4 || (parts.size() == 4) == folder)
+    return false;
+  const WebmapLayer* layer = std::find_if(std::begin(kWebmapLayers), std::end(kWebmapLayers),
+                                          [&](const WebmapLayer& l) { return parts[0] == l.name; });
+  if (layer == std::end(kWebmapLayers))
+    return false;
+  if (parts.size() == 1)
+    return true;
+  if (!IsIndex(parts[1], kWebmapMaxLevel + 1))
+    return false;
+  const int across = WebmapTilesAcross(std::stoi(parts[1]));
+  if (parts.size() >= 3 && !IsIndex(parts[2], across))
+    return false;
+  if (parts.size() == 4) {
+    const std::string& name = parts[3];
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 &&
+           IsIndex(name.substr(0, name.size() - 4), across);
+  }
+  return true;
+}
+
+// The first thing in the folder out_dir that no web map writes, "" when
+// there is none; a link, or anything but a file or folder, is always one.
+std::string FirstForeign(const fs::path& out_dir) {
+  std::error_code ec;
+  fs::recursive_directory_iterator it(out_dir, fs::directory_options::none, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const fs::file_status status = it->symlink_status(ec);
+    const fs::path relative = it->path().lexically_relative(out_dir);
+    const bool folder = fs::is_directory(status);
+    if (!(folder || fs::is_regular_file(status)) || !MapWrites(relative, folder))
+      return relative.string();
+  }
+  return ec ? "(" + ec.message() + ")" : "";
+}
+
+// Whether out_dir may be replaced: it does not exist, or it is a folder of
+// its own (no mount point, which a finished map cannot be renamed onto) that
+// is empty or holds a web map's marker and nothing else than a map writes.
 bool MayReplace(const fs::path& out_dir, bool* exists, std::string* error) {
   std::error_code ec;
   const fs::file_status status = fs::symlink_status(out_dir, ec);
   *exists = fs::exists(status);
   if (!*exists)
     return true;
-  if (fs::is_directory(status) &&
-      (fs::is_regular_file(fs::symlink_status(out_dir / kWebmapMarker, ec)) ||
-       fs::is_empty(out_dir, ec)))
+  const std::string name = "'" + out_dir.string() + "'";
+  if (fs::is_symlink(status)) {
+    *error = name + " is a symbolic link; name the folder itself";
+    return false;
+  }
+  if (!fs::is_directory(status)) {
+    *error = name + " exists and is not a folder";
+    return false;
+  }
+  struct stat folder, parent;
+  const fs::path above = out_dir.has_parent_path() ? out_dir.parent_path() : fs::path(".");
+  if (::stat(out_dir.c_str(), &folder) == 0 && ::stat(above.c_str(), &parent) == 0 &&
+      folder.st_dev != parent.st_dev) {
+    *error = name + " is a mount point, which a finished map cannot be put in place of; " +
+             "name a folder inside it";
+    return false;
+  }
+  if (fs::is_empty(out_dir, ec))
     return true;
-  *error = "'" + out_dir.string() + "' exists and is not a web map written by vantrel-tool webmap";
-  return false;
+  if (!fs::is_regular_file(fs::symlink_status(out_dir / kWebmapMarker, ec))) {
+    *error = name + " exists and is not a web map written by vantrel-tool webmap";
+    return false;
+  }
+  const std::string foreign = FirstForeign(out_dir);
+  if (!foreign.empty()) {
+    *error = name + " holds " + foreign + ", which is not part of a web map; it is left as it is";
+    return false;
+  }
+  return true;
 }
+
+// The lock on the folder being built, held while the run lives.
+struct FolderLock {
+  int fd = -1;
+  void Release() {
+    if (fd >= 0)
+      ::close(fd);
+    fd = -1;
+  }
+  ~FolderLock() { Release(); }
+};
 
 // Puts the finished folder built at temp in the place of out_dir.
 bool PutInPlace(const fs::path& temp, const fs::path& out_dir, bool exists, std::string* error) {
@@ -534,6 +641,10 @@ bool PutInPlace(const fs::path& temp, const fs::path& out_dir, bool exists, std:
   if (!exists) {
     if (std::rename(temp.c_str(), out_dir.c_str()) == 0)
       return true;
+    if (errno == ENOTEMPTY || errno == EEXIST) {
+      *error = "another run wrote '" + out_dir.string() + "' meanwhile; it is left as it wrote it";
+      return false;
+    }
     *error =
         "cannot rename " + temp.string() + " to " + out_dir.string() + ": " + std::strerror(errno);
     return false;
@@ -601,10 +712,34 @@ bool WriteWebmap(const World& world, const WebmapOptions& options, const std::st
     parent = ".";
   std::error_code made;
   fs::create_directories(parent, made);  // as the folder itself would be
-  std::string pattern = (parent / ("." + out.filename().string() + ".webmap-XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    *error = "cannot create a folder in " + parent.string() + ": " + std::strerror(errno);
+  pid_t writer = 0;
+  RemoveLeftovers(parent.string(), out.filename().string(), &writer);
+  if (writer != 0) {
+    *error = "another vantrel-tool webmap (process " + std::to_string(writer) + ") is writing '" +
+             out.string() + "'; this one leaves it to that run";
     return false;
+  }
+  // Named for this process and locked while it lives, so that a later run
+  // knows it from live work once it is left behind.
+  const std::string prefix =
+      (parent / TemporaryPrefix(out.filename().string())).string() + std::to_string(::getpid());
+  std::string pattern;
+  FolderLock lock;
+  for (int attempt = 0; lock.fd < 0; ++attempt) {
+    pattern = prefix + "-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      *error = "cannot create a folder in " + parent.string() + ": " + std::strerror(errno);
+      return false;
+    }
+    lock.fd = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (lock.fd >= 0 && LockForLife(lock.fd))
+      break;
+    // Taken for a leftover by another run in the moment before the lock.
+    lock.Release();
+    if (attempt >= 100) {
+      *error = "cannot keep a folder in " + parent.string() + " for the map";
+      return false;
+    }
   }
   // mkdtemp makes the folder private; the map is for others too, as any new
   // folder would be.
@@ -628,7 +763,8 @@ bool WriteWebmap(const World& world, const WebmapOptions& options, const std::st
 
   int threads =
       options.threads > 0 ? options.threads : static_cast<int>(std::thread::hardware_concurrency());
-  threads = std::clamp(threads, 1, kBlocksAcross * kBlocksAcross * kWebmapLayerCount);
+  threads = std::clamp(threads, 1,
+                       std::min(kMostWorkers, kBlocksAcross * kBlocksAcross * kWebmapLayerCount));
   std::vector<std::thread> pool;
   for (int i = 1; i < threads; ++i)
     pool.emplace_back(Work, std::ref(job));
@@ -642,7 +778,12 @@ bool WriteWebmap(const World& world, const WebmapOptions& options, const std::st
     return give_up("cancelled");
   if (!WritePage(job.root, options, &result->page_bytes, error))
     return give_up(*error);
-  if (!PutInPlace(job.root, out, exists, error))
+  // Looked at again: what was put into the old map while this one was
+  // drawn would go with it.
+  bool still_exists = false;
+  if (!MayReplace(out, &still_exists, error))
+    return give_up(*error);
+  if (!PutInPlace(job.root, out, exists && still_exists, error))
     return give_up(*error);
   result->tiles = job.tiles_done;
   result->tile_files = job.tile_files;

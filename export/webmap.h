@@ -49,7 +49,7 @@ inline int WebmapTilesAcross(int level) {
 struct WebmapOptions {
   bool game_objects = false;  // draw the world's game objects too (it must have them)
   int palette = 0;            // entry of the world's palettes
-  int threads = 0;            // 0: one per core
+  int threads = 0;            // 0: one per core; at most 26 draw at once, each holding 7.5 MB
   std::string title;          // the page's title; "" for a plain one
   // Called as tiles are finished, from the worker threads one at a time.
   std::function<void(std::int64_t tiles_done, std::int64_t tiles_total)> progress;

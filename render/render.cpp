@@ -295,9 +295,9 @@ bool CheckOptions(const World& world, const RenderOptions& options, std::string*
   if (options.scale < 1 || kWorldPixels % options.scale != 0)
     return Fail(error, "scale " + std::to_string(options.scale) +
                            " does not divide the world's 24576 pixels");
-  if (options.palette < 0 || options.palette >= static_cast<int>(world.palettes.size()))
-    return Fail(error, "the world has no palette " + std::to_string(options.palette) + " (it has " +
-                           std::to_string(world.palettes.size()) + ")");
+  std::string problem;
+  if (WorldPalette(world, options.palette, &problem) == nullptr)
+    return Fail(error, problem);
   if (world.map.size() != static_cast<std::size_t>(kWorldChunks) * kWorldChunks)
     return Fail(error, "the world has no map");
   return true;
@@ -317,10 +317,11 @@ int RenderPixelBytes(const RenderOptions& options) {
 
 bool RenderPaletteRgb(const World& world, const RenderOptions& options, std::uint8_t rgb[768],
                       std::string* error) {
-  if (options.palette < 0 || options.palette >= static_cast<int>(world.palettes.size()))
-    return Fail(error, "the world has no palette " + std::to_string(options.palette) + " (it has " +
-                           std::to_string(world.palettes.size()) + ")");
-  const Palette& p = world.palettes[options.palette];
+  std::string problem;
+  const Palette* palette = WorldPalette(world, options.palette, &problem);
+  if (palette == nullptr)
+    return Fail(error, problem);
+  const Palette& p = *palette;
   for (int i = 0; i < 768; ++i)
     rgb[i] = static_cast<std::uint8_t>(((p[i] & 63) * 255 + 31) / 63);
   return true;

@@ -5,6 +5,8 @@
 
 namespace {
 
+static_assert(kMostPairChecks > 0, "some pairs are always ordered");
+
 // Where one range of tiles or lifts lies against another along an axis.
 struct AxisOrder {
   int cmp;       // -1: the first lies behind (or starts behind), 1: in front, 0: the same
@@ -134,6 +136,7 @@ void OrderSprites(const std::vector<Sprite>& sprites, const std::vector<int>& me
             [&](int p, int q) { return s.clipped[p].left < s.clipped[q].left; });
   s.edge_from.clear();
   s.edge_to.clear();
+  std::uint64_t checks = 0;
   for (int p = 0; p < n; ++p) {
     const int i = s.by_left[p];
     const Box& bi = s.clipped[i];
@@ -142,6 +145,14 @@ void OrderSprites(const std::vector<Sprite>& sprites, const std::vector<int>& me
       const Box& bj = s.clipped[j];
       if (bj.left >= bi.right)
         break;
+      if (++checks > kMostPairChecks) {
+        // Far more objects over each other than any game stacks: drawn by
+        // depth alone, in time and memory that grow with their number only.
+        order->assign(members.begin(), members.end());
+        std::sort(order->begin(), order->end(),
+                  [&](int a, int b) { return LessDeep(sprites[a], sprites[b]); });
+        return;
+      }
       if (bj.top >= bi.bottom || bi.top >= bj.bottom)
         continue;
       const bool i_first = Before(sprites[members[i]], sprites[members[j]]) < 0;

@@ -41,6 +41,13 @@ void SetFootprint(int tx, int ty, int lift, int x_tiles, int y_tiles, int height
 // -1 when a is drawn before b, 1 when after, 0 when their places leave it open.
 int CompareSprites(const Sprite& a, const Sprite& b);
 
+// The most pairs of members whose pictures are compared for one block: a
+// few hundred times what the densest block of a game needs. Past it the
+// block's members are drawn by depth and id alone, so that the time and
+// memory of a block grow with its objects and not with their pairs, however
+// many stand on one tile.
+constexpr std::uint64_t kMostPairChecks = std::uint64_t{1} << 18;
+
 struct OrderScratch {
   std::vector<Box> clipped;
   std::vector<std::uint32_t> edge_from, edge_to, first_edge, cursor, targets;
@@ -52,6 +59,6 @@ struct OrderScratch {
 // two members whose pictures meet inside block are ordered by
 // CompareSprites, or by depth and id where it leaves them open; where those
 // orders run in a circle, the member of least depth and id among those left
-// is drawn first.
+// is drawn first. Past kMostPairChecks, all are drawn by depth and id.
 void OrderSprites(const std::vector<Sprite>& sprites, const std::vector<int>& members,
                   const Box& block, OrderScratch* scratch, std::vector<int>* order);

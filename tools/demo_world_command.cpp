@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "export/output_file.h"
 #include "hosts/png_file.h"
 #include "tools/commands.h"
 #include "tools/demo_palette.h"
@@ -54,6 +57,19 @@ std::string FileStart(const std::string& path, std::size_t size) {
   bytes.resize(std::fread(&bytes[0], 1, size, file));
   std::fclose(file);
   return bytes;
+}
+
+// The writer of NAME.writing-PID, what WriteGameDirectory leaves when it is
+// killed outright; 0 for any other name.
+pid_t WritingLeftover(const std::string& name, const std::string&) {
+  const std::size_t mark = name.rfind(kWritingMark);
+  if (mark == std::string::npos || mark == 0)
+    return 0;
+  const std::string digits = name.substr(mark + std::strlen(kWritingMark));
+  if (digits.empty() || digits.size() > 9 ||
+      digits.find_first_not_of("0123456789") != std::string::npos)
+    return 0;
+  return static_cast<pid_t>(std::stol(digits));
 }
 
 // Whether the demo world may be written into dir: "" when it may, else why
@@ -183,6 +199,8 @@ int RunDemoWorld(int argc, char** argv) {
   if (dir == nullptr)
     return UsageError("which directory?");
 
+  // A write past a file size limit fails as a write instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Checked and made first, so that a directory that cannot be had fails at once.
   const std::string refusal = RefusalFor(dir);
   if (!refusal.empty()) {
@@ -197,6 +215,7 @@ int RunDemoWorld(int argc, char** argv) {
                  error.message().c_str());
     return 1;
   }
+  RemoveLeftoversNamed(statics, WritingLeftover, "");
   // The marker goes first, so that a run cut short can be repeated.
   if (!WriteWholeFile(statics + "/" + kMarkerName, kMarkerText)) {
     std::fprintf(stderr, "vantrel-tool demo-world: cannot write %s/%s\n", statics.c_str(),
@@ -205,8 +224,9 @@ int RunDemoWorld(int argc, char** argv) {
   }
   const GameWorld world = BuildDemoWorld();
   if (!WriteGameDirectory(dir, world)) {
-    std::fprintf(stderr, "vantrel-tool demo-world: cannot write the game files into %s/STATIC\n",
-                 dir);
+    std::fprintf(stderr,
+                 "vantrel-tool demo-world: cannot write the game files into %s/STATIC: %s\n", dir,
+                 std::strerror(errno));
     return 1;
   }
   std::size_t fixed = 0, game = 0;

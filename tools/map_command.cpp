@@ -37,7 +37,7 @@ void PrintUsage(std::FILE* out) {
       "image: the ground, the terrain and fixed objects in the game's order. An existing\n"
       "OUT.png is replaced once the new picture is complete.\n"
       "\n"
-      "  -o OUT.png           the picture to write\n"
+      "  -o OUT.png           the picture to write; - for standard output\n"
       "  --region X,Y,W,H     a rectangle of tiles: X and Y from 0 to 3071, W and H from 1\n"
       "                       to 3072; it may reach past the world's edge and wrap\n"
       "  --superchunk N       one of the 144 superchunks, 0 to 143 (or 0x0 to 0x8f)\n"
@@ -210,11 +210,25 @@ int RunMapCommand(int argc, char** argv) {
   ::signal(SIGXFSZ, SIG_IGN);
   OutputFile file;
   std::string error;
-  if (!OpenOutputFile(options.world.output, &file, &error))
-    return Failure(error);
-  WatchTemporaryFile(file.temp_path);
+  // "-" is standard output, as image tools take it: the picture is written
+  // there as it is made, with nothing to replace.
+  const bool to_stdout = options.world.output == "-";
+  if (to_stdout) {
+    if (::isatty(STDOUT_FILENO))
+      return Failure("standard output is a terminal; send the picture to a file or a pipe");
+    file.path = "standard output";
+    file.fd = STDOUT_FILENO;
+  } else {
+    const std::string problem = WritesIntoTheGame(options.world, options.world.output);
+    if (!problem.empty())
+      return Failure(problem);
+    if (!OpenOutputFile(options.world.output, &file, &error))
+      return Failure(error);
+    WatchTemporaryFile(file.temp_path);
+  }
   auto fail = [&](const std::string& problem) {
-    AbandonOutputFile(&file);
+    if (!to_stdout)
+      AbandonOutputFile(&file);
     ForgetTemporaryFile();
     return Failure(problem);
   };
@@ -225,11 +239,8 @@ int RunMapCommand(int argc, char** argv) {
   World world;
   if (!LoadWorld(options.world.game_dir, load, &world, &error))
     return fail(error);
-  if (options.world.palette >= static_cast<int>(world.palettes.size())) {
-    return fail(options.world.game_dir + "/STATIC/PALETTES.FLX has " +
-                std::to_string(world.palettes.size()) + " palettes: there is no palette " +
-                std::to_string(options.world.palette));
-  }
+  if (WorldPalette(world, options.world.palette, &error) == nullptr)
+    return fail(error);
 
   MapPicture picture;
   picture.render.scale = options.scale;
@@ -255,14 +266,16 @@ int RunMapCommand(int argc, char** argv) {
                     ? error
                     : "cannot draw '" + options.world.output + "': " + error);
   const std::uint64_t bytes = file.bytes_written;
-  if (!CommitOutputFile(&file, &error))
+  if (!to_stdout && !CommitOutputFile(&file, &error))
     return fail(error);
   ForgetTemporaryFile();
   if (!options.world.quiet) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("Wrote %s: %d x %d pixels, %.1f MB in %.1f s.\n", options.world.output.c_str(),
-                picture.rect.width, picture.rect.height, double(bytes) / 1e6, seconds);
+    // Beside a picture on standard output, the summary goes to standard error.
+    std::fprintf(to_stdout ? stderr : stdout, "Wrote %s: %d x %d pixels, %.1f MB in %.1f s.\n",
+                 to_stdout ? "the picture to standard output" : options.world.output.c_str(),
+                 picture.rect.width, picture.rect.height, double(bytes) / 1e6, seconds);
   }
   return kDone;
 }

@@ -165,7 +165,7 @@ int RunResourcesCommand(int argc, char** argv) {
   } else {
     const std::string path = FindGamePalettes(options.game);
     if (path.empty()) {
-      return Failure(std::string("there is no STATIC/PALETTES.FLX in '") + options.game + "'");
+      return Failure(NoGamePalettes(options.game));
     }
     std::string error;
     if (!ReadFlexPaletteFile(path, &palette, &error))

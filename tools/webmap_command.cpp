@@ -64,7 +64,22 @@ int RunWebmapCommand(int argc, char** argv) {
     return FinishStandardOutput(kExitDone);
   }
 
+  if (options.output == "-") {
+    std::fprintf(stderr,
+                 "vantrel-tool webmap: a web map is a folder of files; it cannot go to standard "
+                 "output (name a folder with -o)\n");
+    return kExitUsage;
+  }
+
+  const std::string problem = WritesIntoTheGame(options, options.output);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "vantrel-tool webmap: %s\n", problem.c_str());
+    return kExitFailed;
+  }
+
   const auto start = std::chrono::steady_clock::now();
+  // A write past a file size limit fails as a write instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   // From here an ending signal stops the work and removes what it began.
   CatchEndingSignals(OnInterrupt);
   WorldLoadOptions load;

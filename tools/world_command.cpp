@@ -1,5 +1,6 @@
 #include "tools/world_command.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,8 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 #include "tools/commands.h"
+#include "world/game_folder.h"
 
 namespace {
 
@@ -115,6 +119,46 @@ int ParseWorldCommand(const char* command, void (*print_usage)(std::FILE*), int 
   std::fprintf(stderr, "vantrel-tool %s: %s\n\n", command, problem.c_str());
   print_usage(stderr);
   return kExitUsage;
+}
+
+std::string WritesIntoTheGame(const WorldCommandOptions& options, const std::string& output) {
+  FolderNames top;
+  std::vector<std::string> inputs;
+  if (ListFolder(options.game_dir, &top))
+    inputs.push_back(FindInFolder(top, "STATIC"));
+  if (!options.gamedat_dir.empty())
+    inputs.push_back(options.gamedat_dir);
+  std::filesystem::path target = std::filesystem::path(output).lexically_normal();
+  if (!target.has_filename())  // "DIR/": the folder itself
+    target = target.parent_path();
+  const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
+  struct stat at_folder, at_target;
+  const bool folder_known = ::stat(folder.c_str(), &at_folder) == 0;
+  const bool target_exists = ::stat(output.c_str(), &at_target) == 0;
+  const auto same = [](const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  };
+  for (const std::string& input : inputs) {
+    struct stat at_input;
+    if (input.empty() || ::stat(input.c_str(), &at_input) != 0)
+      continue;
+    const std::string refusal =
+        "'" + output + "' would be written into " + input + ", whose files the run reads";
+    if (folder_known && same(at_folder, at_input))
+      return refusal;
+    // The same file under another name (a hard link).
+    FolderNames files;
+    if (!target_exists || !ListFolder(input, &files))
+      continue;
+    for (const auto& [lower, names] : files.by_lower) {
+      for (const std::string& name : names) {
+        struct stat at_file;
+        if (::stat((input + "/" + name).c_str(), &at_file) == 0 && same(at_file, at_target))
+          return "'" + output + "' is " + input + "/" + name + ", which the run reads";
+      }
+    }
+  }
+  return "";
 }
 
 ProgressBar::ProgressBar(const char* unit)

@@ -48,6 +48,11 @@ int ParseWorldCommand(const char* command, void (*print_usage)(std::FILE*), int 
                       const char* output_needs, const char* no_output,
                       const OwnOptionTaker& take_own, WorldCommandOptions* options);
 
+// Why writing output would write over or into the game's own files (its
+// STATIC folder, or the saved game's GAMEDAT folder, which the run reads):
+// "" when it would not.
+std::string WritesIntoTheGame(const WorldCommandOptions& options, const std::string& output);
+
 // A progress bar on standard error, "[####......]  42%  strip 81/192
 // elapsed 0:01  left 0:02", redrawn four times a second from its own thread
 // from a quarter of a second on (a quicker run shows none) and wiped at the

@@ -1,6 +1,7 @@
 #include "world/game_files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cassert>
@@ -20,11 +21,14 @@ bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
   // A new file of its own (never one planted under its name, nor through a
   // link), on disk before it takes the target's place; a link at the target
   // is replaced, not followed.
-  const std::string temporary = path.string() + ".writing-" + std::to_string(getpid());
+  // Locked while this run lives, so that one killed outright is known by
+  // what it left (NAME.writing-PID, no lock) from live work.
+  const std::string temporary = path.string() + kWritingMark + std::to_string(getpid());
   const int fd =
       open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0)
     return false;
+  flock(fd, LOCK_EX | LOCK_NB);
   bool ok = true;
   for (std::size_t at = 0; ok && at < bytes.size();) {
     const ssize_t written = write(fd, bytes.data() + at, bytes.size() - at);

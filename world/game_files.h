@@ -102,6 +102,10 @@ std::string XformFileBytes(const std::vector<XformTable>& tables);
 // its place and renamed into it. False if a file can't be written.
 bool WriteGameDirectory(const std::string& dir, const GameWorld& world);
 
+// What WriteGameDirectory writes each file under before it takes its place:
+// its name, this and the writer's process number; locked while it is written.
+constexpr const char* kWritingMark = ".writing-";
+
 // Writes bytes to path as WriteGameDirectory writes each file: into a new
 // temporary file beside it (created exclusively, never through a link) that
 // then replaces path whole. False if it can't be written.

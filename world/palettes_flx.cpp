@@ -15,25 +15,30 @@ constexpr std::uint64_t kLargestArchiveBytes = 64u << 20;
 
 }  // namespace
 
-bool ReadFlexPalette(const std::uint8_t* bytes, std::size_t size_bytes, PaletteBytes* palette,
-                     std::string* error) {
+bool ReadPaletteEntry(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t n,
+                      PaletteBytes* palette, std::string* error) {
   std::vector<FlexEntry> entries;
   if (!ReadFlexEntries(bytes, size_bytes, &entries, error))
     return false;
-  if (entries.empty())
-    return Fail(error, "holds no entries, so no palette");
-  const FlexEntry& entry = entries[0];
-  if (entry.size == 0)
-    return Fail(error, "has an empty entry 0 where the daylight palette belongs");
+  if (n >= entries.size()) {
+    if (entries.empty())
+      return Fail(error, "holds no entries, so no palette %zu", n);
+    return Fail(error, "has no entry %zu: it holds %zu", n, entries.size());
+  }
+  const FlexEntry& entry = entries[n];
+  if (entry.size == 0) {
+    return Fail(error, "has an empty entry %zu where %s belongs", n,
+                n == 0 ? "the daylight palette" : "a palette");
+  }
   if (entry.size < kPaletteBytes) {
-    return Fail(error, "has an entry 0 of %u bytes, fewer than a palette's %zu",
+    return Fail(error, "has an entry %zu of %u bytes, fewer than a palette's %zu", n,
                 static_cast<unsigned>(entry.size), kPaletteBytes);
   }
   const std::uint8_t* first = bytes + entry.offset;
   for (std::size_t i = 0; i < kPaletteBytes; ++i) {
     if (first[i] > kMaxComponent) {
-      return Fail(error, "has no palette in entry 0: colour %zu has a component of %u, above %u",
-                  i / 3, static_cast<unsigned>(first[i]), static_cast<unsigned>(kMaxComponent));
+      return Fail(error, "has no palette in entry %zu: colour %zu has a component of %u, above %u",
+                  n, i / 3, static_cast<unsigned>(first[i]), static_cast<unsigned>(kMaxComponent));
     }
   }
   std::copy(first, first + kPaletteBytes, palette->begin());
@@ -59,4 +64,8 @@ std::string FindGamePalettes(const std::string& game_dir) {
   if (!ListFolder(FindInFolder(game, "STATIC"), &statics))
     return "";
   return FindInFolder(statics, "PALETTES.FLX");
+}
+
+std::string NoGamePalettes(const std::string& game_dir) {
+  return "there is no STATIC/PALETTES.FLX in '" + game_dir + "'";
 }

@@ -6,10 +6,10 @@
 
 #include "platform/little_endian.h"
 #include "world/game_folder.h"
+#include "world/palettes_flx.h"
 
 namespace {
 
-constexpr std::size_t kPaletteSize = 768;
 constexpr std::size_t kPatternBytes = 512;
 constexpr int kChunksPerSuperchunk = kSuperchunkChunks * kSuperchunkChunks;  // 256
 constexpr int kSuperchunkTiles = kSuperchunkChunks * kChunkTiles;            // 256
@@ -83,58 +83,13 @@ std::int16_t LoadS16(const std::uint8_t* p) {
   return static_cast<std::int16_t>(LoadLE16(p));
 }
 
-// Copies count pixels that belong at (column, row) of frame, leaving out
-// those outside it.
-void PutPixels(ShapeFrame* frame, int row, int column, const std::uint8_t* pixels, int count) {
-  if (row < 0 || row >= frame->height_px)
-    return;
-  const int first = std::max(column, 0);
-  const int end = std::min(column + count, frame->width_px);
-  if (first >= end)
-    return;
-  std::memcpy(frame->pixels.data() + static_cast<std::size_t>(row) * frame->width_px + first,
-              pixels + (first - column), static_cast<std::size_t>(end - first));
-}
-
-void FillPixels(ShapeFrame* frame, int row, int column, std::uint8_t colour, int count) {
-  if (row < 0 || row >= frame->height_px)
-    return;
-  const int first = std::max(column, 0);
-  const int end = std::min(column + count, frame->width_px);
-  if (first >= end)
-    return;
-  std::memset(frame->pixels.data() + static_cast<std::size_t>(row) * frame->width_px + first,
-              colour, static_cast<std::size_t>(end - first));
-}
-
-// Decodes the frame at bytes[at]; *end is set past its closing zero word.
-bool DecodeFrame(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t at,
-                 std::uint64_t* budget_px, ShapeFrame* frame, std::size_t* end,
-                 std::string* error) {
-  if (at + 8 > size_bytes)
-    return Fail(error, "starts at byte %zu, too near the end for its extents", at);
-  const int right = LoadS16(bytes + at);
-  const int left = LoadS16(bytes + at + 2);
-  const int above = LoadS16(bytes + at + 4);
-  const int below = LoadS16(bytes + at + 6);
-  const int width = left + right + 1;
-  const int height = above + below + 1;
-  if (width < 1 || height < 1 || width > kLargestFrameSide || height > kLargestFrameSide) {
-    return Fail(error, "claims %d x %d pixels (extents %d, %d, %d, %d)", width, height, right, left,
-                above, below);
-  }
-  const std::uint64_t area = std::uint64_t(width) * std::uint64_t(height);
-  if (area > *budget_px) {
-    return Fail(error, "claims %d x %d pixels, more than the file's size can account for", width,
-                height);
-  }
-  *budget_px -= area;
-  frame->width_px = width;
-  frame->height_px = height;
-  frame->hot_x = left;
-  frame->hot_y = above;
-  frame->pixels.assign(static_cast<std::size_t>(area), kTransparentPixel);
-  at += 8;
+// Walks the spans of the frame whose extents end at bytes[at], handing each
+// run of pixels to put(row, column, pixels, colour, count) in the claimed
+// box's coordinates: pixels null for a run of one repeated colour. *end is set
+// past the closing zero word.
+template <typename Put>
+bool WalkSpans(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t at, int left,
+               int above, std::size_t* end, std::string* error, Put put) {
   for (;;) {
     if (at + 2 > size_bytes)
       return Fail(error, "runs past the end of its shape before its closing zero");
@@ -151,7 +106,7 @@ bool DecodeFrame(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t 
     if ((word & 1) == 0) {
       if (at + static_cast<std::size_t>(length) > size_bytes)
         return Fail(error, "has a span of %d pixels at byte %zu cut short", length, at - 6);
-      PutPixels(frame, row, column, bytes + at, length);
+      put(row, column, bytes + at, 0, length);
       at += static_cast<std::size_t>(length);
       continue;
     }
@@ -163,12 +118,12 @@ bool DecodeFrame(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t 
       if (block & 1) {
         if (at >= size_bytes)
           return Fail(error, "has a repeated run without its colour at byte %zu", at);
-        FillPixels(frame, row, column + done, bytes[at], count);
+        put(row, column + done, nullptr, bytes[at], count);
         at += 1;
       } else {
         if (at + static_cast<std::size_t>(count) > size_bytes)
           return Fail(error, "has a run of %d pixels at byte %zu cut short", count, at - 1);
-        PutPixels(frame, row, column + done, bytes + at, count);
+        put(row, column + done, bytes + at, 0, count);
         at += static_cast<std::size_t>(count);
       }
       done += count;
@@ -178,9 +133,70 @@ bool DecodeFrame(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t 
   return true;
 }
 
+// Decodes the frame at bytes[at]; *end is set past its closing zero word.
+// The frame keeps only the box its pixels fill within its claimed extents,
+// so that what a frame costs (memory, and the margin every picture searches
+// around itself) is set by its pixels and not by what it claims.
+bool DecodeFrame(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t at,
+                 std::uint64_t* budget_bytes, ShapeFrame* frame, std::size_t* end,
+                 std::string* error) {
+  if (at + 8 > size_bytes)
+    return Fail(error, "starts at byte %zu, too near the end for its extents", at);
+  const int right = LoadS16(bytes + at);
+  const int left = LoadS16(bytes + at + 2);
+  const int above = LoadS16(bytes + at + 4);
+  const int below = LoadS16(bytes + at + 6);
+  const int width = left + right + 1;
+  const int height = above + below + 1;
+  if (width < 1 || height < 1 || width > kLargestFrameSide || height > kLargestFrameSide) {
+    return Fail(error, "claims %d x %d pixels (extents %d, %d, %d, %d)", width, height, right, left,
+                above, below);
+  }
+  // First the box the pixels fill, then the pixels.
+  int x0 = width, y0 = height, x1 = 0, y1 = 0;
+  if (!WalkSpans(bytes, size_bytes, at + 8, left, above, end, error,
+                 [&](int row, int column, const std::uint8_t*, std::uint8_t, int count) {
+                   const int first = std::max(column, 0);
+                   const int last = std::min(column + count, width);
+                   if (row < 0 || row >= height || first >= last)
+                     return;
+                   x0 = std::min(x0, first), x1 = std::max(x1, last);
+                   y0 = std::min(y0, row), y1 = std::max(y1, row + 1);
+                 }))
+    return false;
+  if (x0 >= x1)  // no pixel at all: one transparent pixel at the hot spot
+    x0 = left, y0 = above, x1 = left + 1, y1 = above + 1;
+  const std::uint64_t cost = std::uint64_t(x1 - x0) * std::uint64_t(y1 - y0) + kFrameCostBytes;
+  if (cost > *budget_bytes) {
+    return Fail(error, "holds %d x %d pixels, more than the file's size can account for", x1 - x0,
+                y1 - y0);
+  }
+  *budget_bytes -= cost;
+  frame->width_px = x1 - x0;
+  frame->height_px = y1 - y0;
+  frame->hot_x = left - x0;
+  frame->hot_y = above - y0;
+  frame->pixels.assign(static_cast<std::size_t>(frame->width_px) * frame->height_px,
+                       kTransparentPixel);
+  return WalkSpans(
+      bytes, size_bytes, at + 8, left, above, end, error,
+      [&](int row, int column, const std::uint8_t* pixels, std::uint8_t colour, int count) {
+        const int first = std::max(column, x0);
+        const int last = std::min(column + count, x1);
+        if (row < y0 || row >= y1 || first >= last)
+          return;
+        std::uint8_t* to = frame->pixels.data() +
+                           static_cast<std::size_t>(row - y0) * frame->width_px + (first - x0);
+        if (pixels != nullptr)
+          std::memcpy(to, pixels + (first - column), std::size_t(last - first));
+        else
+          std::memset(to, colour, std::size_t(last - first));
+      });
+}
+
 }  // namespace
 
-bool DecodeShape(const std::uint8_t* bytes, std::size_t size_bytes, std::uint64_t* budget_px,
+bool DecodeShape(const std::uint8_t* bytes, std::size_t size_bytes, std::uint64_t* budget_bytes,
                  Shape* shape, std::string* error) {
   shape->frames.clear();
   const std::uint32_t first = size_bytes >= 4 ? LoadLE32(bytes) : 0;
@@ -188,9 +204,10 @@ bool DecodeShape(const std::uint8_t* bytes, std::size_t size_bytes, std::uint64_
       size_bytes >= 4 && (first == size_bytes || first + std::uint64_t{1} == size_bytes);
   if (!shape->encoded) {
     const std::size_t count = size_bytes / kRawFrameBytes;
-    if (std::uint64_t{count} * kRawFrameBytes > *budget_px)
+    const std::uint64_t cost = std::uint64_t{count} * (kRawFrameBytes + kFrameCostBytes);
+    if (cost > *budget_bytes)
       return Fail(error, "has more frames than the file's size can account for");
-    *budget_px -= std::uint64_t{count} * kRawFrameBytes;
+    *budget_bytes -= cost;
     shape->frames.resize(count);
     for (std::size_t f = 0; f < count; ++f) {
       ShapeFrame& frame = shape->frames[f];
@@ -208,6 +225,10 @@ bool DecodeShape(const std::uint8_t* bytes, std::size_t size_bytes, std::uint64_
                 static_cast<unsigned>(table_end), size_bytes);
   }
   const std::size_t count = (table_end - 4) / 4;
+  // Table entries may share a frame's bytes, so each frame's own cost is
+  // weighed before any is made.
+  if (std::uint64_t{count} * kFrameCostBytes > *budget_bytes)
+    return Fail(error, "has %zu frames, more than the file's size can account for", count);
   std::vector<std::size_t> starts(count);
   for (std::size_t f = 0; f < count; ++f) {
     starts[f] = LoadLE32(bytes + 4 + 4 * f);
@@ -222,7 +243,7 @@ bool DecodeShape(const std::uint8_t* bytes, std::size_t size_bytes, std::uint64_
   for (std::size_t f = 0; f < count; ++f) {
     std::size_t end = 0;
     std::string why;
-    if (!DecodeFrame(bytes, size_bytes, starts[f], budget_px, &shape->frames[f], &end, &why)) {
+    if (!DecodeFrame(bytes, size_bytes, starts[f], budget_bytes, &shape->frames[f], &end, &why)) {
       shape->frames.clear();
       return Fail(error, "frame %zu %s", f, why.c_str());
     }
@@ -241,21 +262,32 @@ bool DecodeShape(const std::uint8_t* bytes, std::size_t size_bytes, std::uint64_
 }
 
 bool ReadShapesFile(const std::uint8_t* bytes, std::size_t size_bytes, std::vector<Shape>* shapes,
-                    std::string* error) {
+                    std::string* error, std::uint64_t* world_budget_bytes) {
   std::vector<FlexEntry> entries;
   if (!ReadFlexEntries(bytes, size_bytes, &entries, error))
     return false;
-  // Run-length frames may be mostly transparent, but not without limit: the
-  // pixels of all frames together (raw ones too, which entries that share
-  // bytes could multiply) stay within a multiple of the file.
-  std::uint64_t budget_px = ShapePixelBudget(size_bytes);
+  if (std::none_of(entries.begin(), entries.end(),
+                   [](const FlexEntry& entry) { return entry.size > 0; }))
+    return Fail(error, "holds no shapes, so nothing of the world can be drawn");
+  // Run-length frames may be mostly transparent, but not without limit: all
+  // frames together (raw ones too, which entries that share bytes could
+  // multiply) stay within a multiple of the file, and within what the world
+  // may still take.
+  std::uint64_t budget = ShapeMemoryBudget(size_bytes);
+  if (world_budget_bytes != nullptr)
+    budget = std::min(budget, *world_budget_bytes);
+  const std::uint64_t start_budget = budget;
   shapes->assign(kShapeCount, Shape{});
   const std::size_t count = std::min<std::size_t>(entries.size(), kShapeCount);
   for (std::size_t s = 0; s < count; ++s) {
     std::string why;
-    if (!DecodeShape(bytes + entries[s].offset, entries[s].size, &budget_px, &(*shapes)[s], &why))
+    if (!DecodeShape(bytes + entries[s].offset, entries[s].size, &budget, &(*shapes)[s], &why)) {
+      shapes->clear();
       return Fail(error, "has a damaged shape %zu: %s", s, why.c_str());
+    }
   }
+  if (world_budget_bytes != nullptr)
+    *world_budget_bytes -= start_budget - budget;
   return true;
 }
 
@@ -285,22 +317,15 @@ bool ReadShapeInfoFile(const std::uint8_t* bytes, std::size_t size_bytes,
 }
 
 bool ReadPalettesFile(const std::uint8_t* bytes, std::size_t size_bytes,
-                      std::vector<Palette>* palettes, std::string* error) {
+                      std::vector<Palette>* palettes, std::vector<std::string>* problems,
+                      std::string* error) {
   std::vector<FlexEntry> entries;
   if (!ReadSeparateFlexEntries(bytes, size_bytes, &entries, error))
     return false;
-  palettes->clear();
-  for (const FlexEntry& entry : entries) {
-    if (entry.size < kPaletteSize)
-      continue;
-    const std::uint8_t* p = bytes + entry.offset;
-    if (std::any_of(p, p + kPaletteSize, [](std::uint8_t c) { return c > 63; }))
-      continue;
-    palettes->emplace_back();
-    std::copy(p, p + kPaletteSize, palettes->back().begin());
-  }
-  if (palettes->empty())
-    return Fail(error, "holds no palette among its %zu entries", entries.size());
+  palettes->assign(entries.size(), Palette{});
+  problems->assign(entries.size(), std::string());
+  for (std::size_t n = 0; n < entries.size(); ++n)
+    ReadPaletteEntry(bytes, size_bytes, n, &(*palettes)[n], &(*problems)[n]);
   return true;
 }
 

@@ -2,7 +2,16 @@
 // or false with what is wrong in error (a sentence that follows the file's
 // name: "has ..."). Every offset, size and count taken from the bytes is
 // checked in 64 bits against the bytes before it is used, and nothing is
-// allocated beyond what the bytes account for.
+// allocated beyond what the bytes account for:
+//   - a record costs at most a fixed multiple of its bytes (an object of 4
+//     or 7 bytes one WorldObject; a pattern of 512 bytes its 256 words and
+//     at most 256 terrain objects);
+//   - decoded frames, their pixels and kFrameCostBytes each, take at most
+//     ShapeMemoryBudget of the shape file's size; a frame keeps only the box
+//     its pixels fill, whatever extents it claims;
+//   - a whole world (LoadWorld), the file being read included, takes at most
+//     kWorldMemoryBytes, whatever the number and size of its files.
+// The cost of drawing is bounded too (render/render_order.h).
 #pragma once
 
 #include <cstddef>
@@ -11,6 +20,9 @@
 #include <vector>
 
 #include "world/world.h"
+
+// The most that reading a whole world may take in memory.
+constexpr std::uint64_t kWorldMemoryBytes = std::uint64_t{512} << 20;
 
 struct FlexEntry {
   std::uint32_t offset = 0;  // from the start of the archive
@@ -21,32 +33,44 @@ struct FlexEntry {
 bool ReadFlexEntries(const std::uint8_t* bytes, std::size_t size_bytes,
                      std::vector<FlexEntry>* entries, std::string* error);
 
+// What a decoded frame costs beside its pixels (its record and the
+// allocation of its pixels), charged against a shape budget.
+constexpr std::uint64_t kFrameCostBytes = 64;
+
 // One SHAPES.VGA entry: run-length encoded when its first 32-bit word is its
 // size (or one less), else raw 8 x 8 frames of 64 bytes (a remainder is
-// ignored). *budget_px is what the decoded frames may still take in pixels,
-// lowered by what they take; an entry that needs more is refused. Its error
-// is a clause about the shape ("frame 2 has a span ... cut short").
-bool DecodeShape(const std::uint8_t* bytes, std::size_t size_bytes, std::uint64_t* budget_px,
+// ignored). An encoded frame keeps only the box its pixels fill within its
+// claimed extents (a frame with none, one transparent pixel at its hot spot).
+// *budget_bytes is what the decoded frames may still take, their pixels and
+// kFrameCostBytes each, lowered by what they take; an entry that needs more
+// is refused. Its error is a clause about the shape ("frame 2 has a span ...
+// cut short").
+bool DecodeShape(const std::uint8_t* bytes, std::size_t size_bytes, std::uint64_t* budget_bytes,
                  Shape* shape, std::string* error);
 
-// What the decoded frames of a shape file of size_bytes may take in pixels.
-inline std::uint64_t ShapePixelBudget(std::size_t size_bytes) {
-  return 32 * std::uint64_t{size_bytes} + (std::uint64_t{16} << 20);
+// What the decoded frames of a shape file of size_bytes may take: eight times
+// its bytes, and 16 MiB besides for a small file of big frames.
+inline std::uint64_t ShapeMemoryBudget(std::size_t size_bytes) {
+  return 8 * std::uint64_t{size_bytes} + (std::uint64_t{16} << 20);
 }
 
 // SHAPES.VGA: kShapeCount shapes (entries past the archive's end, and empty
-// ones, have no frames; entries past kShapeCount are not read).
+// ones, have no frames; entries past kShapeCount are not read). A file with
+// no shape at all is refused. With world_budget_bytes, the frames take no
+// more than it holds either, and it is lowered by what they take.
 bool ReadShapesFile(const std::uint8_t* bytes, std::size_t size_bytes, std::vector<Shape>* shapes,
-                    std::string* error);
+                    std::string* error, std::uint64_t* world_budget_bytes = nullptr);
 
 // TFA.DAT: kShapeCount records of 3 bytes; bytes past them are not read.
 bool ReadShapeInfoFile(const std::uint8_t* bytes, std::size_t size_bytes,
                        std::vector<ShapeInfo>* infos, std::string* error);
 
-// The palettes of PALETTES.FLX: its entries of 768 bytes or more whose first
-// 768 bytes are components 0 to 63, in order; other entries are passed over.
+// The palettes of PALETTES.FLX by entry number: palette n is entry n. An
+// entry that is no palette (ReadPaletteEntry says why) is all zeros in
+// palettes, and problems holds why for it ("" for an entry that is one).
 bool ReadPalettesFile(const std::uint8_t* bytes, std::size_t size_bytes,
-                      std::vector<Palette>* palettes, std::string* error);
+                      std::vector<Palette>* palettes, std::vector<std::string>* problems,
+                      std::string* error);
 
 // XFORM.TBL: a Flex of 17 tables of 256 bytes (an empty entry is the table
 // that changes nothing), or the 17 tables back to back without the archive.

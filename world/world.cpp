@@ -5,6 +5,7 @@
 
 #include "world/game_data.h"
 #include "world/game_folder.h"
+#include "world/palettes_flx.h"
 #include "world/readers.h"
 
 namespace {
@@ -16,13 +17,42 @@ constexpr std::uint64_t kLargestSmallFileBytes = 1u << 20;  // U7MAP, TFA.DAT, X
 constexpr std::uint64_t kLargestPalettesBytes = 64u << 20;
 constexpr std::uint64_t kLargestObjectsBytes = 64u << 20;  // one U7IFIXnn or U7IREGnn
 constexpr int kWorldChunkCount = kWorldChunks * kWorldChunks;
+// Fewest bytes a record takes in U7IFIXnn, and in U7IREGnn (a length byte
+// and a 6-byte body). An object costs three WorldObjects at most: its place
+// in World::placed, and in the list it is staged in, which may be twice the
+// size of what it holds.
+constexpr std::uint64_t kFixedRecordBytes = 4;
+constexpr std::uint64_t kGameRecordBytes = 7;
+constexpr std::uint64_t kObjectCostBytes = 3 * sizeof(WorldObject);
+
+// What the world read so far takes, out of kWorldMemoryBytes.
+struct ReadingBudget {
+  std::uint64_t left = kWorldMemoryBytes;
+
+  // Whether bytes more fit; takes them when take is set.
+  bool Fits(std::uint64_t bytes, bool take, std::string* why) {
+    if (bytes > left) {
+      return Fail(why, "would take the world past the %llu MiB that reading it may take",
+                  static_cast<unsigned long long>(kWorldMemoryBytes >> 20));
+    }
+    if (take)
+      left -= bytes;
+    return true;
+  }
+  // Whether a file of size_bytes, held while it is read, and the objects of
+  // its records of at least record_bytes each, beside those staged, fit.
+  bool FitsObjects(std::size_t staged, std::uint64_t size_bytes, std::uint64_t record_bytes,
+                   std::string* why) {
+    return Fits(size_bytes + (staged + size_bytes / record_bytes) * kObjectCostBytes, false, why);
+  }
+};
 
 // Reads a file of folder by name and hands its bytes to read; a message
 // names the file. A missing file is an error unless optional, when *found
 // is set false instead.
 template <typename Reader>
 bool ReadGameFile(const FolderNames& folder, const std::string& name, std::uint64_t largest,
-                  bool* found, std::string* error, Reader read) {
+                  bool* found, std::string* error, Reader read, ReadingBudget* budget) {
   const std::string path = FindInFolder(folder, name);
   if (path.empty()) {
     if (found != nullptr) {
@@ -35,7 +65,8 @@ bool ReadGameFile(const FolderNames& folder, const std::string& name, std::uint6
   if (found != nullptr)
     *found = true;
   std::vector<std::uint8_t> bytes;
-  if (!ReadWholeFile(path, largest, &bytes, error))
+  // The file's bytes are held while it is read.
+  if (!ReadWholeFile(path, std::min(largest, budget->left), &bytes, error))
     return false;
   std::string why;
   if (!read(bytes.data(), bytes.size(), &why)) {
@@ -132,16 +163,21 @@ void MeasureReach(World* world) {
 
 bool ReadGameObjectsOf(const FolderNames& statics, const WorldLoadOptions& options,
                        const std::vector<ShapeInfo>& infos, std::vector<WorldObject>* staged,
-                       std::string* error) {
+                       ReadingBudget* budget, std::string* error) {
   GameData data;
   if (!ReadGameData(statics, options.gamedat_dir, &data, error))
     return false;
+  std::uint64_t data_bytes = 0;
+  for (const GameDataFile& file : data.files)
+    data_bytes += file.bytes.size();
   for (int s = 0; s < kSuperchunkCount; ++s) {
     const GameDataFile* file = FindGameDataFile(data, SuperchunkFileName("U7IREG", s));
     if (file == nullptr)
       continue;
     std::string why;
-    if (!ReadGameObjects(file->bytes.data(), file->bytes.size(), s, infos, staged, &why)) {
+    // The saved game's files are held while its objects are read.
+    if (!budget->FitsObjects(staged->size(), data_bytes, kGameRecordBytes, &why) ||
+        !ReadGameObjects(file->bytes.data(), file->bytes.size(), s, infos, staged, &why)) {
       *error = AboutGameDataFile(data, *file, why);
       return false;
     }
@@ -168,18 +204,30 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
     return false;
   }
   World loaded;
-  if (!ReadGameFile(statics, "U7MAP", kLargestSmallFileBytes, nullptr, error,
-                    [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-                      return ReadMapFile(b, n, &loaded.map, why);
-                    }) ||
-      !ReadGameFile(statics, "U7CHUNKS", kLargestChunksBytes, nullptr, error,
-                    [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-                      return ReadChunksFile(b, n, &loaded.chunks, why);
-                    }) ||
-      !ReadGameFile(statics, "SHAPES.VGA", kLargestShapesBytes, nullptr, error,
-                    [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-                      return ReadShapesFile(b, n, &loaded.shapes, why);
-                    }))
+  ReadingBudget budget;
+  if (!ReadGameFile(
+          statics, "U7MAP", kLargestSmallFileBytes, nullptr, error,
+          [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+            return budget.Fits(n, true, why) && ReadMapFile(b, n, &loaded.map, why);
+          },
+          &budget) ||
+      !ReadGameFile(
+          statics, "U7CHUNKS", kLargestChunksBytes, nullptr, error,
+          [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+            return budget.Fits(n, true, why) && ReadChunksFile(b, n, &loaded.chunks, why);
+          },
+          &budget) ||
+      !ReadGameFile(
+          statics, "SHAPES.VGA", kLargestShapesBytes, nullptr, error,
+          [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+            // The file's bytes are held while its frames are made.
+            if (!budget.Fits(n, true, why))
+              return false;
+            const bool read = ReadShapesFile(b, n, &loaded.shapes, why, &budget.left);
+            budget.left += n;
+            return read;
+          },
+          &budget))
     return false;
   for (int c = 0; c < kWorldChunkCount; ++c) {
     if (loaded.map[static_cast<std::size_t>(c)] >= loaded.chunks.size()) {
@@ -196,10 +244,12 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
   // Without TFA.DAT objects could be neither ordered nor hidden; a world of
   // ground alone does without it.
   bool found = false;
-  if (!ReadGameFile(statics, "TFA.DAT", kLargestSmallFileBytes, &found, error,
-                    [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-                      return ReadShapeInfoFile(b, n, &loaded.shape_info, why);
-                    }))
+  if (!ReadGameFile(
+          statics, "TFA.DAT", kLargestSmallFileBytes, &found, error,
+          [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+            return ReadShapeInfoFile(b, n, &loaded.shape_info, why);
+          },
+          &budget))
     return false;
   const bool wants_objects = options.game_objects || !options.gamedat_dir.empty();
   if (!found) {
@@ -210,30 +260,57 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
     }
     loaded.shape_info.assign(kShapeCount, ShapeInfo{});
   }
-  if (!ReadGameFile(statics, "PALETTES.FLX", kLargestPalettesBytes, &found, error,
-                    [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-                      return ReadPalettesFile(b, n, &loaded.palettes, why);
-                    }) ||
-      !ReadGameFile(statics, "XFORM.TBL", kLargestSmallFileBytes, &found, error,
-                    [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-                      return ReadXformFile(b, n, &loaded.xform, why);
-                    }))
+  bool has_palettes = false;
+  if (!ReadGameFile(
+          statics, "PALETTES.FLX", kLargestPalettesBytes, &has_palettes, error,
+          [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+            return budget.Fits(n, true, why) &&
+                   ReadPalettesFile(b, n, &loaded.palettes, &loaded.palette_problems, why);
+          },
+          &budget) ||
+      !ReadGameFile(
+          statics, "XFORM.TBL", kLargestSmallFileBytes, &found, error,
+          [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+            return ReadXformFile(b, n, &loaded.xform, why);
+          },
+          &budget))
     return false;
 
+  if (has_palettes)
+    loaded.palettes_file = FindInFolder(statics, "PALETTES.FLX");
+  else
+    loaded.no_palettes = NoGamePalettes(game_dir);
+  for (std::string& problem : loaded.palette_problems) {
+    if (!problem.empty())
+      problem = AboutFile(loaded.palettes_file, problem);
+  }
+
+  std::uint64_t terrain_objects = 0;
+  for (const ChunkPattern& pattern : loaded.chunks) {
+    for (std::uint16_t word : pattern)
+      terrain_objects += loaded.shapes[word & 0x3FF].encoded;
+  }
+  if (!budget.Fits(terrain_objects * sizeof(WorldObject), true, error)) {
+    *error = AboutFile(FindInFolder(statics, "U7CHUNKS"), "has objects that " + *error);
+    return false;
+  }
   loaded.pattern_objects.resize(loaded.chunks.size());
   for (std::size_t n = 0; n < loaded.chunks.size(); ++n)
     PatternObjects(loaded.chunks[n], loaded.shapes, loaded.shape_info, &loaded.pattern_objects[n]);
 
   std::vector<WorldObject> staged;
   for (int s = 0; s < kSuperchunkCount; ++s) {
-    if (!ReadGameFile(statics, SuperchunkFileName("U7IFIX", s), kLargestObjectsBytes, &found, error,
-                      [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-                        return ReadFixedObjects(b, n, s, loaded.shape_info, &staged, why);
-                      }))
+    if (!ReadGameFile(
+            statics, SuperchunkFileName("U7IFIX", s), kLargestObjectsBytes, &found, error,
+            [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+              return budget.FitsObjects(staged.size(), n, kFixedRecordBytes, why) &&
+                     ReadFixedObjects(b, n, s, loaded.shape_info, &staged, why);
+            },
+            &budget))
       return false;
   }
   if (wants_objects) {
-    if (!ReadGameObjectsOf(statics, options, loaded.shape_info, &staged, error))
+    if (!ReadGameObjectsOf(statics, options, loaded.shape_info, &staged, &budget, error))
       return false;
     loaded.has_game_objects = true;
   }
@@ -258,6 +335,28 @@ const ShapeFrame* FrameToDraw(const World& world, int shape, int frame, bool* re
     return nullptr;
   }
   return &found.frames[index];
+}
+
+const Palette* WorldPalette(const World& world, int n, std::string* error) {
+  const std::size_t entry = static_cast<std::size_t>(n);
+  if (n < 0 || entry >= world.palettes.size()) {
+    const std::string lacks =
+        "no entry " + std::to_string(n) + ": it holds " + std::to_string(world.palettes.size());
+    if (error != nullptr && !world.no_palettes.empty())
+      *error = world.no_palettes;
+    else if (error != nullptr && !world.palettes_file.empty())
+      *error = AboutFile(world.palettes_file, "has " + lacks);
+    else if (error != nullptr)
+      *error = "the world has no palette " + std::to_string(n) + ": it holds " +
+               std::to_string(world.palettes.size());
+    return nullptr;
+  }
+  if (entry < world.palette_problems.size() && !world.palette_problems[entry].empty()) {
+    if (error != nullptr)
+      *error = world.palette_problems[entry];
+    return nullptr;
+  }
+  return &world.palettes[entry];
 }
 
 void ChunkObjects(const World& world, int cx, int cy, std::vector<WorldObject>* out) {

@@ -68,8 +68,13 @@ struct World {
   std::vector<ChunkPattern> chunks;
   std::vector<Shape> shapes;          // by shape number, kShapeCount of them
   std::vector<ShapeInfo> shape_info;  // by shape number, kShapeCount of them
-  std::vector<Palette> palettes;      // PALETTES.FLX entries that are palettes
-  std::vector<XformTable> xform;      // XFORM.TBL, empty when the game has none
+  // PALETTES.FLX by entry number (see WorldPalette): an entry that is no
+  // palette is all zeros, palette_problems[n] saying why ("" for a palette).
+  std::vector<Palette> palettes;
+  std::vector<std::string> palette_problems;
+  std::string palettes_file;      // its path, "" when the game has none ...
+  std::string no_palettes;        // ... and then what is said of that
+  std::vector<XformTable> xform;  // XFORM.TBL, empty when the game has none
   // Terrain objects of each chunk pattern (cells whose shape is encoded), at lift 0,
   // with tiles relative to the chunk (0 to 15); by pattern number.
   std::vector<std::vector<WorldObject>> pattern_objects;
@@ -100,6 +105,10 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
 // frame - 32 reflected. A raw shape's frame numbers are taken modulo 32 and
 // never reflected.
 const ShapeFrame* FrameToDraw(const World& world, int shape, int frame, bool* reflected);
+
+// Palette n: entry n of PALETTES.FLX. Null, with a message naming the file,
+// when there is no such file, no such entry, or the entry is no palette.
+const Palette* WorldPalette(const World& world, int n, std::string* error);
 
 // Appends every object of world chunk (cx, cy), 0 to 191 each: its terrain
 // objects, then its fixed objects, then its game objects, in file order.

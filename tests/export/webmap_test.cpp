@@ -86,19 +86,38 @@ TEST_F(WebmapTest, WritesANewFolderAnEmptyOneOrAnEarlierMapAndRefusesAnyOther) {
     const char* name;
     void (*prepare)(const std::string& out);
     bool written;
+    const char* refusal;  // a part of it
   };
   const Case cases[] = {
-      {"nothing there", [](const std::string&) {}, true},
-      {"an empty folder", [](const std::string& out) { fs::create_directory(out); }, true},
+      {"nothing there", [](const std::string&) {}, true, ""},
+      {"an empty folder", [](const std::string& out) { fs::create_directory(out); }, true, ""},
       {"an earlier map",
        [](const std::string& out) {
          WriteFileBytes(out + "/" + kWebmapMarker, "");
-         WriteFileBytes(out + "/stale.png", "old");
+         fs::create_directories(out + "/ground/7/95");
+         WriteFileBytes(out + "/ground/7/95/95.png", "old");
        },
-       true},
+       true, ""},
+      {"an earlier map and a tile past the world",
+       [](const std::string& out) {
+         WriteFileBytes(out + "/" + kWebmapMarker, "");
+         fs::create_directories(out + "/ground/7/95");
+         WriteFileBytes(out + "/ground/7/95/96.png", "old");
+       },
+       false, "holds ground/7/95/96.png, which is not part of a web map"},
+      {"an earlier map and the user's notes",
+       [](const std::string& out) {
+         WriteFileBytes(out + "/" + kWebmapMarker, "");
+         fs::create_directories(out + "/ground/7/95");
+         WriteFileBytes(out + "/ground/7/95/0.png", "old");
+         WriteFileBytes(out + "/notes.txt", "mine");
+       },
+       false, "holds notes.txt, which is not part of a web map; it is left as it is"},
       {"a folder of other files",
-       [](const std::string& out) { WriteFileBytes(out + "/notes.txt", "mine"); }, false},
-      {"a file", [](const std::string& out) { WriteFileBytes(out, "mine"); }, false},
+       [](const std::string& out) { WriteFileBytes(out + "/notes.txt", "mine"); }, false,
+       "exists and is not a web map"},
+      {"a file", [](const std::string& out) { WriteFileBytes(out, "mine"); }, false,
+       "exists and is not a folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,11 +130,13 @@ TEST_F(WebmapTest, WritesANewFolderAnEmptyOneOrAnEarlierMapAndRefusesAnyOther) {
     if (c.written) {
       EXPECT_TRUE(fs::is_regular_file(out + "/index.html"));
       EXPECT_TRUE(fs::is_regular_file(out + "/" + kWebmapMarker));
-      EXPECT_FALSE(fs::exists(out + "/stale.png")) << "the earlier map is replaced whole";
+      EXPECT_NE(ReadFileBytes(out + "/ground/7/95/95.png"), "old") << "the earlier map replaced";
       EXPECT_EQ(result_.tiles, WebmapTileCount());
     } else {
-      EXPECT_NE(error.find("exists and is not a web map"), std::string::npos) << error;
-      EXPECT_EQ(ReadFileBytes(fs::is_directory(out) ? out + "/notes.txt" : out), "mine");
+      EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+      if (!fs::is_directory(out) || fs::exists(out + "/notes.txt")) {
+        EXPECT_EQ(ReadFileBytes(fs::is_directory(out) ? out + "/notes.txt" : out), "mine");
+      }
     }
   }
 }
@@ -123,7 +144,8 @@ TEST_F(WebmapTest, WritesANewFolderAnEmptyOneOrAnEarlierMapAndRefusesAnyOther) {
 TEST_F(WebmapTest, ACancelledOrFailedRunLeavesTheEarlierMapAsItWas) {
   const std::string out = temp_.File("map");
   WriteFileBytes(out + "/" + kWebmapMarker, "");
-  WriteFileBytes(out + "/mine.txt", "kept");
+  fs::create_directories(out + "/roofs/0/0");
+  WriteFileBytes(out + "/roofs/0/0/0.png", "kept");
 
   std::string error;
   std::atomic<bool> cancel{true};
@@ -135,7 +157,7 @@ TEST_F(WebmapTest, ACancelledOrFailedRunLeavesTheEarlierMapAsItWas) {
   EXPECT_FALSE(WriteWebmap(world_, options, out, &result_, &error));
   EXPECT_FALSE(error.empty());
 
-  EXPECT_EQ(ReadFileBytes(out + "/mine.txt"), "kept");
+  EXPECT_EQ(ReadFileBytes(out + "/roofs/0/0/0.png"), "kept");
   EXPECT_EQ(Neighbours(), std::set<std::string>{"map"});
 }
 

@@ -23,7 +23,7 @@ void CheckShapes(const std::vector<Shape>& shapes, std::size_t size) {
       FUZZ_CHECK(frame.height_px >= 1 && frame.height_px <= kLargestFrameSide, "a frame's height");
       FUZZ_CHECK(frame.pixels.size() == std::size_t(frame.width_px) * frame.height_px,
                  "a frame's pixels and its size disagree");
-      pixels += frame.pixels.size();
+      pixels += frame.pixels.size() + kFrameCostBytes;
       if (!shape.encoded) {
         FUZZ_CHECK(
             frame.width_px == 8 && frame.height_px == 8 && frame.hot_x == 7 && frame.hot_y == 7,
@@ -31,7 +31,7 @@ void CheckShapes(const std::vector<Shape>& shapes, std::size_t size) {
       }
     }
   }
-  FUZZ_CHECK(pixels <= ShapePixelBudget(size), "more pixels than the file justifies");
+  FUZZ_CHECK(pixels <= ShapeMemoryBudget(size), "more memory than the file justifies");
 }
 
 void CheckObjects(const std::vector<WorldObject>& objects, int superchunk, ObjectSource source) {
@@ -69,7 +69,7 @@ int FuzzWorldShapes(const std::uint8_t* data, std::size_t size) {
   }
   // The whole input as one entry.
   Shape shape;
-  std::uint64_t budget = ShapePixelBudget(size);
+  std::uint64_t budget = ShapeMemoryBudget(size);
   if (DecodeShape(data, size, &budget, &shape, &error))
     CheckShapes({shape}, size);
   else
@@ -123,11 +123,14 @@ int FuzzWorldObjects(const std::uint8_t* data, std::size_t size) {
     FUZZ_CHECK(!error.empty() && tables.empty(), "a refused XFORM.TBL keeps tables");
 
   std::vector<Palette> palettes;
-  if (ReadPalettesFile(rest, rest_size, &palettes, &error)) {
-    FUZZ_CHECK(!palettes.empty() && palettes.size() * 768 <= rest_size, "palettes from nowhere");
-    for (const Palette& palette : palettes) {
-      for (std::uint8_t c : palette)
+  std::vector<std::string> problems;
+  if (ReadPalettesFile(rest, rest_size, &palettes, &problems, &error)) {
+    FUZZ_CHECK(problems.size() == palettes.size() && palettes.size() * 8 <= rest_size,
+               "palettes from nowhere");
+    for (std::size_t n = 0; n < palettes.size(); ++n) {
+      for (std::uint8_t c : palettes[n])
         FUZZ_CHECK(c <= 63, "a component above 63");
+      FUZZ_CHECK(problems[n].empty() || palettes[n] == Palette{}, "a damaged entry with colours");
     }
   }
 

@@ -2,9 +2,12 @@
 // text and status, the refusal, or the run going on without a message. In
 // every case nothing is written where nothing should be: the game directory
 // and the database stay as they were, and no file appears but those named.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <signal.h>
 
@@ -110,6 +113,93 @@ void Cut(const std::string& path, std::size_t size) {
   std::filesystem::resize_file(path, size);
 }
 
+// A world to draw for vantrel-tool: ground of shape 0 everywhere, an object
+// shape 150 (a 4 x 6 picture) with its attributes, and a day palette.
+GameWorld ObjectWorld() {
+  GameWorld world;
+  world.shapes.assign(151, "");
+  world.shapes[0] = GroundShapeRecord({PlainFrame(20)});
+  ObjectFrame frame{4, 6, 3, 5, std::vector<std::uint8_t>(24, 40)};
+  world.shapes[150] = ObjectShapeRecord({frame});
+  world.chunks.push_back(FilledPattern(TileWord(0, 0)));
+  world.shape_info.resize(151);
+  world.shape_info[150].height_lifts = 1;
+  world.palettes = {PaletteBytes(768)};
+  world.fixed_objects.resize(kSuperchunkCount);
+  return world;
+}
+
+std::function<void()> WriteWorld(std::function<void(GameWorld*)> change) {
+  return [change] {
+    GameWorld world = ObjectWorld();
+    change(&world);
+    std::filesystem::remove_all("game");
+    ASSERT_TRUE(WriteGameDirectory("game", world));
+  };
+}
+
+// One shape record holding frames frames, every entry of its table pointing
+// at the one frame after it.
+std::string SharedFrameRecord(std::uint32_t frames) {
+  const std::string frame = ObjectShapeRecord({ObjectFrame{1, 1, 0, 0, {40}}}).substr(8);
+  const std::uint32_t table_end = 4 + 4 * frames;
+  std::string record;
+  const auto le32 = [&record](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      record.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  le32(table_end + static_cast<std::uint32_t>(frame.size()));
+  for (std::uint32_t f = 0; f < frames; ++f)
+    le32(table_end);
+  return record + frame;
+}
+
+// A PALETTES.FLX of these entries.
+std::function<void()> WritePalettes(std::vector<std::string> entries) {
+  return [entries] {
+    WriteGameDirectory("game", ObjectWorld());
+    WriteFileBytes("game/STATIC/PALETTES.FLX", FlexArchive("palettes", entries));
+  };
+}
+
+// A file or folder planted as a run of vantrel-tool would leave it beside
+// a target; when live, the test holds its lock during the run, as a run that
+// is still writing it would.
+int held_lock = -1;
+std::function<void()> PlantLeftover(const std::string& name, bool folder, bool live) {
+  return [name, folder, live] {
+    if (folder) {
+      std::filesystem::create_directories(name + "/roofs");
+      WriteFileBytes(name + "/roofs/tile.png", "part of a map");
+    } else {
+      WriteFileBytes(name, "part of a picture");
+    }
+    if (live) {
+      held_lock = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_EQ(::flock(held_lock, LOCK_EX), 0);
+    }
+  };
+}
+
+// An earlier web map as the command writes it.
+void WriteEarlierMap(const std::string& dir) {
+  std::filesystem::create_directories(dir + "/roofs/7/3");
+  WriteFileBytes(dir + "/roofs/7/3/12.png", "a tile");
+  WriteFileBytes(dir + "/index.html", "the page");
+  WriteFileBytes(dir + "/.vantrel-webmap", "the marker");
+}
+
+const std::string kLongName = std::string(246, 'n') + ".png";  // 250 bytes, as a name may be
+
+// Tool runs as another user (nobody), who cannot write what root owns.
+const std::vector<std::string> kAsOtherUser = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                               "--clear-groups"};
+// Tool runs with a 20 kB file size limit.
+const std::vector<std::string> kSmallFileLimit = {"/usr/bin/prlimit", "--fsize=20000"};
+// Tool runs with an empty file system mounted on "mnt", seen by the run alone.
+const std::vector<std::string> kEmptyMount = {"/usr/bin/unshare", "--mount", "sh", "-c",
+                                              "mount -t tmpfs none mnt && exec \"$0\" \"$@\""};
+
 enum Program { kViewer, kTool };
 
 struct Case {
@@ -122,7 +212,11 @@ struct Case {
   std::string answer;  // found in what the program printed; "" for none expected
   std::vector<std::string> may_appear = {};  // files the run may leave behind
   std::vector<std::string> environment = {};
-  bool memory_as_ordinary = false;  // the run holds about what an ordinary one does
+  bool memory_as_ordinary = false;           // the run holds about what an ordinary one does
+  long most_memory_mb = 0;                   // when not 0, the most the run may hold
+  std::vector<std::string> wrapper = {};     // run through this program and its arguments
+  std::vector<std::string> may_vanish = {};  // what the run may remove (a dead run's leftovers)
+  std::function<bool()> possible = {};       // when set and false, the case is passed over
 };
 
 const std::string kFatal = "FATAL ERROR (Corrupted Database)\nFile Error: ";
@@ -625,6 +719,312 @@ std::vector<Case> Cases() {
        "",
        1,
        "w/STATIC/U7CHUNKS is not a regular file"},
+      // What the world costs stays bounded by what its files justify.
+      {"20,000 objects on one tile",
+       WriteWorld([](GameWorld* w) {
+         w->fixed_objects[0].assign(20000, FixedObjectRecord{0, 5, 5, 0, 150, 0});
+       }),
+       kTool,
+       {"map", "game", "-o", "out.png", "--chunk", "0,0", "--quiet"},
+       "",
+       0,
+       "",
+       {"out.png"},
+       {},
+       false,
+       200},
+      {"a frame claiming 2047 x 2047 pixels for 4 of them",
+       WriteWorld([](GameWorld* w) {
+         ObjectFrame huge{2047, 2047, 1023, 1023, std::vector<std::uint8_t>(2047 * 2047, 0)};
+         for (int corner : {0, 2046, 2047 * 2046, 2047 * 2047 - 1})
+           huge.pixels[static_cast<std::size_t>(corner)] = 40;
+         w->shapes[150] = ObjectShapeRecord({huge});
+         w->fixed_objects[0] = {FixedObjectRecord{0, 5, 5, 0, 150, 0}};
+       }),
+       kTool,
+       {"map", "game", "-o", "out.png", "--superchunk", "0", "--quiet"},
+       "",
+       0,
+       "",
+       {"out.png"},
+       {},
+       false,
+       150},
+      {"a shape of 2,000,000 frames that are one",
+       WriteWorld([](GameWorld* w) { w->shapes[150] = SharedFrameRecord(2000000); }),
+       kTool,
+       {"map", "game", "-o", "out.png", "--quiet"},
+       "",
+       1,
+       "has a damaged shape 150: has 2000000 frames, more than the file's size can account for",
+       {},
+       {},
+       false,
+       100},
+      {"three U7IFIX files of 32 MB",
+       [] {
+         WriteGameDirectory("game", ObjectWorld());
+         const std::string file = FlexArchive("fixed", {std::string(32 << 20, '\0')});
+         for (const char* name : {"U7IFIX00", "U7IFIX01", "U7IFIX02"})
+           WriteFileBytes(std::string("game/STATIC/") + name, file);
+       },
+       kTool,
+       {"map", "game", "-o", "out.png", "--quiet"},
+       "",
+       1,
+       "U7IFIX01' would take the world past the 512 MiB that reading it may take",
+       {},
+       {},
+       false,
+       300},
+      {"webmap on 64 threads",
+       WriteWorld([](GameWorld*) {}),
+       kTool,
+       {"webmap", "game", "-o", "map", "--threads", "64", "--quiet"},
+       "",
+       0,
+       "",
+       {"map"},
+       {},
+       false,
+       400},
+      // What the world holds is told, not drawn wrong.
+      {"a shape file without entries",
+       [] { WriteFileBytes("game/STATIC/SHAPES.VGA", FlexArchive("shapes", {})); },
+       kTool,
+       {"map", "game", "-o", "out.png"},
+       "",
+       1,
+       "game/STATIC/SHAPES.VGA' holds no shapes, so nothing of the world can be drawn"},
+      {"no PALETTES.FLX for map",
+       [] {},
+       kTool,
+       {"map", "game", "-o", "out.png"},
+       "",
+       1,
+       "vantrel-tool map: there is no STATIC/PALETTES.FLX in 'game'"},
+      {"no PALETTES.FLX for webmap",
+       [] {},
+       kTool,
+       {"webmap", "game", "-o", "map"},
+       "",
+       1,
+       "vantrel-tool webmap: there is no STATIC/PALETTES.FLX in 'game'"},
+      {"--palette 1 of day, junk and night",
+       WritePalettes({PaletteBytes(768), "junk", PaletteBytes(768)}),
+       kTool,
+       {"map", "game", "-o", "out.png", "--palette", "1"},
+       "",
+       1,
+       "PALETTES.FLX' has an entry 1 of 4 bytes, fewer than a palette's 768"},
+      {"--palette 2 of day, junk and night",
+       WritePalettes({PaletteBytes(768), "junk", PaletteBytes(768)}),
+       kTool,
+       {"map", "game", "-o", "out.png", "--palette", "2", "--chunk", "0,0", "--quiet"},
+       "",
+       0,
+       "",
+       {"out.png"}},
+      {"a damaged entry 0 before a night palette, for map",
+       WritePalettes({"junk", PaletteBytes(768)}),
+       kTool,
+       {"map", "game", "-o", "out.png"},
+       "",
+       1,
+       "PALETTES.FLX' has an entry 0 of 4 bytes, fewer than a palette's 768"},
+      {"a damaged entry 0 before a night palette, for resources",
+       WritePalettes({"junk", PaletteBytes(768)}),
+       kTool,
+       {"resources", "--game", "game", "-o", "new.tdb"},
+       "",
+       1,
+       "PALETTES.FLX' has an entry 0 of 4 bytes, fewer than a palette's 768"},
+      // What the user owns is never lost.
+      {"map over a file the user could not write",
+       [] {
+         WriteGameDirectory("game", ObjectWorld());
+         WriteFileBytes("theirs.png", "root's picture");
+         std::filesystem::permissions("theirs.png", std::filesystem::perms(0444));
+         std::filesystem::permissions(".", std::filesystem::perms::all);
+       },
+       kTool,
+       {"map", "game", "-o", "theirs.png", "--chunk", "0,0"},
+       "",
+       1,
+       "'theirs.png' is not writable for you; it is left as it is",
+       {},
+       {},
+       false,
+       0,
+       kAsOtherUser},
+      {"map over the game's own shapes",
+       WriteWorld([](GameWorld*) {}),
+       kTool,
+       {"map", "game", "-o", "game/STATIC/SHAPES.VGA", "--chunk", "0,0"},
+       "",
+       1,
+       "'game/STATIC/SHAPES.VGA' would be written into game/STATIC, whose files the run reads"},
+      {"map into the saved game it reads",
+       WriteWorld([](GameWorld*) { std::filesystem::create_directory("saved"); }),
+       kTool,
+       {"map", "game", "--game-objects=saved", "-o", "saved/out.png", "--chunk", "0,0"},
+       "",
+       1,
+       "'saved/out.png' would be written into saved, whose files the run reads"},
+      {"webmap over a map folder holding the user's photos",
+       [] {
+         WriteGameDirectory("game", ObjectWorld());
+         WriteEarlierMap("map");
+         WriteFileBytes("map/roofs/7/3/holiday.jpg", "a photo");
+       },
+       kTool,
+       {"webmap", "game", "-o", "map"},
+       "",
+       1,
+       "'map' holds roofs/7/3/holiday.jpg, which is not part of a web map; it is left as it is"},
+      {"webmap onto a link to an earlier map",
+       [] {
+         WriteGameDirectory("game", ObjectWorld());
+         WriteEarlierMap("map");
+         std::filesystem::create_directory_symlink("map", "link");
+       },
+       kTool,
+       {"webmap", "game", "-o", "link"},
+       "",
+       1,
+       "'link' is a symbolic link; name the folder itself"},
+      {"webmap onto an empty mount point",
+       [] {
+         WriteGameDirectory("game", ObjectWorld());
+         std::filesystem::create_directory("mnt");
+       },
+       kTool,
+       {"webmap", "game", "-o", "mnt"},
+       "",
+       1,
+       "'mnt' is a mount point, which a finished map cannot be put in place of",
+       {},
+       {},
+       false,
+       0,
+       kEmptyMount,
+       {},
+       [] { return std::system("unshare --mount true 2>/dev/null") == 0; }},
+      {"a dead map run's temporary file",
+       [] {
+         WriteGameDirectory("game", ObjectWorld());
+         PlantLeftover(".out.png.vantrel-999999-0.tmp", false, false)();
+       },
+       kTool,
+       {"map", "game", "-o", "out.png", "--chunk", "0,0", "--quiet"},
+       "",
+       0,
+       "",
+       {"out.png"},
+       {},
+       false,
+       0,
+       {},
+       {".out.png.vantrel-999999-0.tmp"}},
+      {"a live map run's temporary file",
+       [] {
+         WriteGameDirectory("game", ObjectWorld());
+         PlantLeftover(".out.png.vantrel-1-0.tmp", false, true)();
+       },
+       kTool,
+       {"map", "game", "-o", "out.png", "--chunk", "0,0", "--quiet"},
+       "",
+       0,
+       "",
+       {"out.png"}},
+      {"a dead webmap run's folder",
+       [] {
+         WriteGameDirectory("game", ObjectWorld());
+         PlantLeftover(".map.vantrel-999999-AbCdEf", true, false)();
+       },
+       kTool,
+       {"webmap", "game", "-o", "map", "--quiet"},
+       "",
+       0,
+       "",
+       {"map"},
+       {},
+       false,
+       0,
+       {},
+       {".map.vantrel-999999-AbCdEf/roofs/tile.png"}},
+      {"a live webmap run's folder",
+       [] {
+         WriteGameDirectory("game", ObjectWorld());
+         PlantLeftover(".map.vantrel-1-AbCdEf", true, true)();
+       },
+       kTool,
+       {"webmap", "game", "-o", "map"},
+       "",
+       1,
+       "another vantrel-tool webmap (process 1) is writing 'map'; this one leaves it to that run"},
+      {"a dead demo-world run's file",
+       [] {
+         ASSERT_EQ(RunProgram({ToolProgram(), "demo-world", "w"}).status, 0);
+         WriteFileBytes("w/STATIC/U7MAP.writing-999999", "half a map");
+       },
+       kTool,
+       {"demo-world", "w"},
+       "",
+       0,
+       "Wrote the demo world into w/STATIC",
+       {},
+       {},
+       false,
+       0,
+       {},
+       {"w/STATIC/U7MAP.writing-999999"}},
+      {"webmap at a file size limit",
+       WriteWorld([](GameWorld*) {}),
+       kTool,
+       {"webmap", "game", "-o", "map", "--quiet"},
+       "",
+       1,
+       "File too large",
+       {},
+       {},
+       false,
+       0,
+       kSmallFileLimit},
+      {"demo-world at a file size limit",
+       [] {},
+       kTool,
+       {"demo-world", "w"},
+       "",
+       1,
+       "vantrel-tool demo-world: cannot write the game files into w/STATIC: File too large",
+       {"w/STATIC/DEMOWRLD.TXT"},
+       {},
+       false,
+       0,
+       kSmallFileLimit},
+      {"map into a name of 250 bytes",
+       WriteWorld([](GameWorld*) {}),
+       kTool,
+       {"map", "game", "-o", kLongName, "--chunk", "0,0", "--quiet"},
+       "",
+       0,
+       "",
+       {kLongName}},
+      {"map to standard output",
+       WriteWorld([](GameWorld*) {}),
+       kTool,
+       {"map", "game", "-o", "-", "--chunk", "0,0"},
+       "",
+       0,
+       "\x89PNG\r\n\x1a\n"},
+      {"webmap to standard output",
+       WriteWorld([](GameWorld*) {}),
+       kTool,
+       {"webmap", "game", "-o", "-"},
+       "",
+       2,
+       "vantrel-tool webmap: a web map is a folder of files; it cannot go to standard output"},
   };
 }
 
@@ -646,18 +1046,30 @@ TEST(BadInput, EachGetsTheSystemsAnswerAndNothingIsWrittenWhereNothingShouldBe) 
   for (const Case& c : Cases()) {
     if (c.program == kViewer && !have_viewer)
       continue;  // the desktop program is not built
+    if (c.possible && !c.possible())
+      continue;
     TempDir dir;
     WriteFileBytes("vantrel.tdb", ResourceDatabase());
     WriteSmallGame();
     c.setup();
-    const std::map<std::string, std::string> before = Snapshot();
+    std::map<std::string, std::string> before = Snapshot();
 
-    std::vector<std::string> argv = {c.program == kViewer ? viewer : tool};
+    // Another user is only another when the tests run as root.
+    std::vector<std::string> argv =
+        c.wrapper == kAsOtherUser && ::geteuid() != 0 ? std::vector<std::string>{} : c.wrapper;
+    argv.push_back(c.program == kViewer ? viewer : tool);
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
     const ProgramRun result = RunProgram(argv, c.input, c.environment);
+    if (held_lock >= 0)
+      ::close(held_lock);
+    held_lock = -1;
     const std::string printed = result.out + result.err;
     EXPECT_TRUE(result.exited) << c.what << ": ended by signal " << result.signal_number;
     EXPECT_EQ(result.status, c.status) << c.what << ":\n" << printed.substr(0, 2000);
+    if (c.most_memory_mb > 0 && kMemoryJudged) {
+      EXPECT_LT(result.max_memory_kb, c.most_memory_mb * 1024) << c.what;
+    }
+    std::printf("%s: %ld kB at most\n", c.what, result.max_memory_kb);
     if (c.memory_as_ordinary && kMemoryJudged) {
       EXPECT_LT(result.max_memory_kb, ordinary_memory_kb + kMoreMemoryKb)
           << c.what << ": an ordinary run holds " << ordinary_memory_kb << " kB";
@@ -672,8 +1084,13 @@ TEST(BadInput, EachGetsTheSystemsAnswerAndNothingIsWrittenWhereNothingShouldBe) 
 
     std::map<std::string, std::string> after = Snapshot();
     for (const std::string& name : c.may_appear) {
-      if (before.count(name) == 0)
-        after.erase(name);
+      // A folder that may appear, with all that it holds.
+      for (auto it = after.lower_bound(name); it != after.end() && it->first.rfind(name, 0) == 0;)
+        it = before.count(it->first) == 0 ? after.erase(it) : std::next(it);
+    }
+    for (const std::string& name : c.may_vanish) {
+      EXPECT_EQ(after.count(name), 0u) << c.what << ": " << name << " was left";
+      before.erase(name);
     }
     for (const auto& [name, bytes] : before) {
       const auto found = after.find(name);

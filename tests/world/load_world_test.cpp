@@ -338,9 +338,19 @@ TEST_F(LoadWorldTest, ReadsEveryLayer) {
         << "shape " << s;
   }
 
-  ASSERT_EQ(world.palettes.size(), 2u);
-  EXPECT_EQ(world.palettes[0][767], 1);
-  EXPECT_EQ(world.palettes[1][0], 63);
+  // Palette n is entry n: the damaged entry 1 keeps its number, and taking
+  // it is an error that names it.
+  ASSERT_EQ(world.palettes.size(), 3u);
+  std::string why;
+  ASSERT_NE(WorldPalette(world, 0, &why), nullptr) << why;
+  EXPECT_EQ((*WorldPalette(world, 0, &why))[767], 1);
+  ASSERT_NE(WorldPalette(world, 2, &why), nullptr) << why;
+  EXPECT_EQ((*WorldPalette(world, 2, &why))[0], 63);
+  const std::string palettes = game_dir_ + "/STATIC/PALETTES.FLX";
+  EXPECT_EQ(WorldPalette(world, 1, &why), nullptr);
+  EXPECT_EQ(why, "'" + palettes + "' has an entry 1 of 13 bytes, fewer than a palette's 768");
+  EXPECT_EQ(WorldPalette(world, 3, &why), nullptr);
+  EXPECT_EQ(why, "'" + palettes + "' has no entry 3: it holds 3");
   ASSERT_EQ(world.xform.size(), 17u);
   EXPECT_EQ(world.xform, fixture_.game.xform);
 
@@ -413,6 +423,9 @@ TEST_F(LoadWorldTest, MissingOptionalFiles) {
   ASSERT_TRUE(LoadWorld(game_dir_, WorldLoadOptions{}, &world, &error)) << error;
   EXPECT_TRUE(world.xform.empty());
   EXPECT_TRUE(world.palettes.empty());
+  std::string why;
+  EXPECT_EQ(WorldPalette(world, 0, &why), nullptr);
+  EXPECT_EQ(why, "there is no STATIC/PALETTES.FLX in '" + game_dir_ + "'");
   EXPECT_TRUE(ObjectsOf(world, 0, 0).empty());
   EXPECT_EQ(Describe(ObjectsOf(world, 177, 177)), Describe(fixture_.fixed_sc143));
 
@@ -504,8 +517,10 @@ TEST_F(LoadWorldTest, DamagedFilesGiveAMessageNamingTheFile) {
        [](auto p) { Patch(p, 0x54, Le32(0xFFFFFFFFu)); }, "claims 4294967295 entries", true},
       {"XFORM.TBL with 16 tables", "XFORM.TBL", [](auto p) { Patch(p, 0x54, Le32(16)); },
        "holds 16 translucency tables", false},
-      {"PALETTES.FLX without a palette", "PALETTES.FLX",
-       [](auto p) { WriteFileBytes(p, FlexArchive("x", {"short"})); }, "holds no palette", false},
+      {"PALETTES.FLX that is no archive", "PALETTES.FLX",
+       [](auto p) { WriteFileBytes(p, "short"); }, "too short for a Flex archive", false},
+      {"SHAPES.VGA without entries", "SHAPES.VGA",
+       [](auto p) { WriteFileBytes(p, FlexArchive("x", {})); }, "holds no shapes", false},
       {"a folder under TFA.DAT's name", "TFA.DAT",
        [](auto p) {
          std::filesystem::remove(p);
