@@ -548,9 +548,9 @@ bool WritePage(const fs::path& root, const World& world, const WebmapOptions& op
   if (draws) {
     const WebmapPageFile* module = FindPageFile(kRendererModuleFile);
     const WebmapPageFile* worker = FindPageFile(kWorkerFile);
-    const std::string source =
-        "window.VANTREL_WORKER_SOURCE = " +
-        JsonString(PageFileText(*module) + "\n" + PageFileText(*worker)) + ";\n";
+    const std::string source = "window.VANTREL_WORKER_SOURCE = " +
+                               JsonString(PageFileText(*module) + "\n" + PageFileText(*worker)) +
+                               ";\n";
     if (!WritePageFile(root, "renderer.js", source, bytes, error))
       return false;
   }
@@ -650,8 +650,9 @@ bool WriteWebmap(const World& world, const WebmapOptions& options, const std::st
   }
 
   if (options.kind != WebmapKind::kPrerendered && !WebmapCanDraw()) {
-    *error = "this program was built without the web map's WebAssembly renderer: "
-             "write a prerendered map (--prerendered)";
+    *error =
+        "this program was built without the web map's WebAssembly renderer: "
+        "write a prerendered map (--prerendered)";
     return false;
   }
 

@@ -58,8 +58,7 @@ bool Gzip(const std::string& in, std::string* out, std::string* error) {
 }
 
 std::string Base64(const std::string& in) {
-  static const char kDigits[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   out.reserve((in.size() + 2) / 3 * 4);
   for (std::size_t i = 0; i < in.size(); i += 3) {
@@ -104,8 +103,7 @@ bool WebmapPackScript(const std::string& game_dir, const std::string& gamedat_di
   if (game_objects && !gamedat_dir.empty()) {
     FolderNames gamedat;
     if (!ListFolder(gamedat_dir, &gamedat))
-      return Fail(error, "%s",
-                  AboutFile(gamedat_dir, "is not a folder that can be read").c_str());
+      return Fail(error, "%s", AboutFile(gamedat_dir, "is not a folder that can be read").c_str());
     for (int s = 0; s < kWorldSuperchunks * kWorldSuperchunks; ++s)
       if (!AddFile(gamedat, "GAMEDAT", SuperchunkFileName("U7IREG", s), true, &pack, error))
         return false;

@@ -615,5 +615,8 @@
                                             drawnLayer.isLoading());
   };
 
+  // Whether the workers hold a world to draw.
+  window.vantrelLoaded = function () { return loaded !== null; };
+
   map.getContainer().focus();
 })();

@@ -87,8 +87,8 @@ TEST(TestScript, RunsEveryStageAndEndsWithTheTotals) {
         {"PATH=" + dir.File("bin") + ":/usr/bin:/bin", "PLAIN_SUMMARY=" + c.plain_summary,
          "SANITIZE_SUMMARY=" + all_ten,
          "SANITIZE_BUILD_STATUS=" + std::to_string(c.sanitize_build_status),
-         "WASM_BUILD_STATUS=" + std::to_string(c.wasm_build_status),
-         "FUZZ_OUTPUT=" + c.fuzz_output, "FUZZ_STATUS=" + std::to_string(c.fuzz_status)});
+         "WASM_BUILD_STATUS=" + std::to_string(c.wasm_build_status), "FUZZ_OUTPUT=" + c.fuzz_output,
+         "FUZZ_STATUS=" + std::to_string(c.fuzz_status)});
     ASSERT_TRUE(run.exited) << c.what;
     EXPECT_EQ(run.status, c.status) << c.what << ":\n" << run.out << run.err;
     std::string out = run.out;
