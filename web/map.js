@@ -601,8 +601,9 @@
     });
   }
 
-  // Each worker holds the whole world; a few are enough to keep up.
-  var workerCount = Math.max(1, Math.min(4, (navigator.hardwareConcurrency || 2) - 1));
+  // Each worker holds the whole world. A tile at 1:1 takes a fraction of a
+  // millisecond, so two keep up with any view and bound the page's memory.
+  var workerCount = Math.max(1, Math.min(2, (navigator.hardwareConcurrency || 2) - 1));
 
   function startWorld(files, gameObjects, gamedat) {
     showStatus('Loading the world\u2026');
