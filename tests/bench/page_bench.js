@@ -23,7 +23,9 @@
 //                      with the colours animating at 1280 x 800 for 5 s
 //   memory_mb          the resident memory of the page's renderer process
 //                      (the largest of the browser's renderers; the others
-//                      are its spare and built-in pages) at the end
+//                      are its spare and built-in pages) once its 1:1 view
+//                      is complete, and memory_end_mb at the end, after the
+//                      benchmark's own worker and the animation
 'use strict';
 
 const fs = require('fs');
@@ -104,10 +106,13 @@ async function main() {
     await firstTile();
     seen.first_near_ms = Date.now() - start;
     await settled(page);
+    await new Promise((done) => setTimeout(done, 1000));
+    seen.memory_mb = rendererMb();
 
     // One worker drawing tiles, made as the page makes its own.
     Object.assign(seen, await page.evaluate(async (x0, y0) => {
-      const files = await VantrelWorkers.unpack(window.VANTREL_PACK);
+      // The page's own workers hold the files it unpacked.
+      const files = window.vantrelFiles();
       const pool = new VantrelWorkers.Pool(1);
       await pool.start(files, false, false);
       let sum = 0;
@@ -156,7 +161,7 @@ async function main() {
     const wall0 = Date.now();
     await new Promise((done) => setTimeout(done, 5000));
     seen.animation_core = (rendererCpuSeconds() - cpu0) / ((Date.now() - wall0) / 1000);
-    seen.memory_mb = rendererMb();
+    seen.memory_end_mb = rendererMb();
   } finally {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
