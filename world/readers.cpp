@@ -1,6 +1,5 @@
 #include "world/readers.h"
 
-#include <strings.h>
 #include <algorithm>
 
 #include <cstring>
@@ -16,7 +15,7 @@ constexpr int kChunksPerSuperchunk = kSuperchunkChunks * kSuperchunkChunks;  // 
 constexpr int kSuperchunkTiles = kSuperchunkChunks * kChunkTiles;            // 256
 constexpr int kRawFrameBytes = 64;
 constexpr std::uint64_t kMostPatterns = 65536;  // chunk numbers are 16 bits
-constexpr std::size_t kInitGameNameBytes = 13;
+constexpr std::size_t kFlexFileNameBytes = 13;
 
 // The entry table of a Flex archive whose entries together claim no more
 // bytes than it holds: entries that overlap would let a small file stand for
@@ -519,44 +518,31 @@ bool ReadGameObjects(const std::uint8_t* bytes, std::size_t size_bytes, int supe
   return true;
 }
 
-bool FindInitGameObjects(const std::uint8_t* bytes, std::size_t size_bytes,
-                         std::vector<FlexEntry>* by_superchunk, std::string* error) {
+bool ReadFlexOfFiles(const std::uint8_t* bytes, std::size_t size_bytes,
+                     std::vector<NamedFlexEntry>* files, std::string* error) {
   std::vector<FlexEntry> entries;
   if (!ReadSeparateFlexEntries(bytes, size_bytes, &entries, error))
     return false;
-  by_superchunk->assign(kSuperchunkCount, FlexEntry{});
+  files->clear();
   for (std::size_t e = 0; e < entries.size(); ++e) {
     const FlexEntry& entry = entries[e];
     if (entry.size == 0)
       continue;
-    if (entry.size < kInitGameNameBytes) {
+    if (entry.size < kFlexFileNameBytes) {
       return Fail(error, "has entry %zu of %u bytes, too short for the 13-byte name of a file", e,
                   static_cast<unsigned>(entry.size));
     }
     const char* name = reinterpret_cast<const char*>(bytes + entry.offset);
     std::size_t length = 0;
-    while (length < kInitGameNameBytes && name[length] != '\0')
+    while (length < kFlexFileNameBytes && name[length] != '\0')
       ++length;
     if (length > 0 && name[length - 1] == '.')
       --length;
-    const auto hex = [](char c) {
-      if (c >= '0' && c <= '9')
-        return c - '0';
-      if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-      if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-      return -1;
-    };
-    if (length != 8 || strncasecmp(name, "U7IREG", 6) != 0 || hex(name[6]) < 0 || hex(name[7]) < 0)
-      continue;
-    const int superchunk = hex(name[6]) * 16 + hex(name[7]);
-    if (superchunk >= kSuperchunkCount ||
-        (*by_superchunk)[static_cast<std::size_t>(superchunk)].size != 0)
-      continue;
-    (*by_superchunk)[static_cast<std::size_t>(superchunk)] =
-        FlexEntry{entry.offset + static_cast<std::uint32_t>(kInitGameNameBytes),
-                  entry.size - static_cast<std::uint32_t>(kInitGameNameBytes)};
+    NamedFlexEntry file;
+    file.name.assign(name, length);
+    file.entry = FlexEntry{entry.offset + static_cast<std::uint32_t>(kFlexFileNameBytes),
+                           entry.size - static_cast<std::uint32_t>(kFlexFileNameBytes)};
+    files->push_back(std::move(file));
   }
   return true;
 }

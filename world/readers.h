@@ -82,8 +82,13 @@ bool ReadGameObjects(const std::uint8_t* bytes, std::size_t size_bytes, int supe
                      const std::vector<ShapeInfo>& infos, std::vector<WorldObject>* objects,
                      std::string* error);
 
-// Where INITGAME.DAT holds each superchunk's U7IREGnn: the file's bytes after
-// its 13-byte name, by superchunk (size 0 where it holds none). Names are
-// matched without regard to case, a trailing '.' dropped.
-bool FindInitGameObjects(const std::uint8_t* bytes, std::size_t size_bytes,
-                         std::vector<FlexEntry>* by_superchunk, std::string* error);
+// One file of a Flex of files (INITGAME.DAT, the game's own saved games):
+// each entry a 13-byte name, zero-padded, then the file's bytes.
+struct NamedFlexEntry {
+  std::string name;  // as stored, a trailing '.' dropped
+  FlexEntry entry;   // the file's bytes, after the name
+};
+
+// The files of a Flex of files, in entry order (empty entries passed over).
+bool ReadFlexOfFiles(const std::uint8_t* bytes, std::size_t size_bytes,
+                     std::vector<NamedFlexEntry>* files, std::string* error);

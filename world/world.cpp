@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "world/game_data.h"
 #include "world/game_folder.h"
 #include "world/readers.h"
 
@@ -14,7 +15,6 @@ constexpr std::uint64_t kLargestChunksBytes = 65536u * 512u;
 constexpr std::uint64_t kLargestSmallFileBytes = 1u << 20;  // U7MAP, TFA.DAT, XFORM.TBL
 constexpr std::uint64_t kLargestPalettesBytes = 64u << 20;
 constexpr std::uint64_t kLargestObjectsBytes = 64u << 20;  // one U7IFIXnn or U7IREGnn
-constexpr std::uint64_t kLargestInitGameBytes = 512u << 20;
 constexpr int kWorldChunkCount = kWorldChunks * kWorldChunks;
 
 // Reads a file of folder by name and hands its bytes to read; a message
@@ -133,38 +133,20 @@ void MeasureReach(World* world) {
 bool ReadGameObjectsOf(const FolderNames& statics, const WorldLoadOptions& options,
                        const std::vector<ShapeInfo>& infos, std::vector<WorldObject>* staged,
                        std::string* error) {
-  if (!options.gamedat_dir.empty()) {
-    FolderNames gamedat;
-    if (!ListFolder(options.gamedat_dir, &gamedat)) {
-      *error = AboutFile(options.gamedat_dir, "is not a folder that can be read");
+  GameData data;
+  if (!ReadGameData(statics, options.gamedat_dir, &data, error))
+    return false;
+  for (int s = 0; s < kSuperchunkCount; ++s) {
+    const GameDataFile* file = FindGameDataFile(data, SuperchunkFileName("U7IREG", s));
+    if (file == nullptr)
+      continue;
+    std::string why;
+    if (!ReadGameObjects(file->bytes.data(), file->bytes.size(), s, infos, staged, &why)) {
+      *error = AboutGameDataFile(data, *file, why);
       return false;
     }
-    for (int s = 0; s < kSuperchunkCount; ++s) {
-      bool found = false;
-      if (!ReadGameFile(gamedat, SuperchunkFileName("U7IREG", s), kLargestObjectsBytes, &found,
-                        error, [&](const std::uint8_t* bytes, std::size_t size, std::string* why) {
-                          return ReadGameObjects(bytes, size, s, infos, staged, why);
-                        }))
-        return false;
-    }
-    return true;
   }
-  return ReadGameFile(
-      statics, "INITGAME.DAT", kLargestInitGameBytes, nullptr, error,
-      [&](const std::uint8_t* bytes, std::size_t size, std::string* why) {
-        std::vector<FlexEntry> files;
-        if (!FindInitGameObjects(bytes, size, &files, why))
-          return false;
-        for (int s = 0; s < kSuperchunkCount; ++s) {
-          const FlexEntry& file = files[static_cast<std::size_t>(s)];
-          std::string inner;
-          if (!ReadGameObjects(bytes + file.offset, file.size, s, infos, staged, &inner)) {
-            *why = "holds a " + SuperchunkFileName("U7IREG", s) + " that " + inner;
-            return false;
-          }
-        }
-        return true;
-      });
+  return true;
 }
 
 }  // namespace

@@ -102,18 +102,18 @@ int FuzzWorldObjects(const std::uint8_t* data, std::size_t size) {
     FUZZ_CHECK(!error.empty(), "a refused U7IREG without a reason");
   }
 
-  std::vector<FlexEntry> files;
-  if (FindInitGameObjects(rest, rest_size, &files, &error)) {
-    FUZZ_CHECK(files.size() == kSuperchunkCount, "not a file for every superchunk");
-    for (int s = 0; s < kSuperchunkCount; ++s) {
-      const FlexEntry& file = files[static_cast<std::size_t>(s)];
-      FUZZ_CHECK(std::uint64_t{file.offset} + file.size <= rest_size, "a file past the end");
+  std::vector<NamedFlexEntry> files;
+  if (ReadFlexOfFiles(rest, rest_size, &files, &error)) {
+    for (const NamedFlexEntry& file : files) {
+      FUZZ_CHECK(std::uint64_t{file.entry.offset} + file.entry.size <= rest_size,
+                 "a file past the end");
+      FUZZ_CHECK(file.name.size() <= 13, "a name longer than its field");
       std::vector<WorldObject> objects;
-      if (ReadGameObjects(rest + file.offset, file.size, s, infos, &objects, &error))
-        CheckObjects(objects, s, ObjectSource::kGame);
+      if (ReadGameObjects(rest + file.entry.offset, file.entry.size, 0, infos, &objects, &error))
+        CheckObjects(objects, 0, ObjectSource::kGame);
     }
   } else {
-    FUZZ_CHECK(!error.empty(), "a refused INITGAME.DAT without a reason");
+    FUZZ_CHECK(!error.empty(), "a refused Flex of files without a reason");
   }
 
   std::vector<XformTable> tables;
