@@ -62,4 +62,18 @@ TEST(WebmapCommand, AnInterruptedRunEndsAtOnceAndLeavesNothing) {
   }
 }
 
+// A map that draws its tiles writes files of its own beside the page's (the
+// renderer and the world's pack): all must be known as a map's, or writing a
+// map there again would be refused.
+TEST(WebmapCommand, AMapThatDrawsItsTilesIsReplacedByTheNextRun) {
+  TempDir temp;
+  const std::string command = "webmap " + BuiltProgram("run/demo") + " -o map --quiet";
+  for (const char* run_command :
+       {command.c_str(), command.c_str(), "webmap --empty -o map --quiet"}) {
+    const ProgramRun run = RunVantrelTool(run_command);
+    EXPECT_EQ(run.status, 0) << run_command << "\n" << run.err;
+  }
+  EXPECT_TRUE(fs::is_regular_file(fs::path(temp.path()) / "map" / "index.html"));
+}
+
 }  // namespace
