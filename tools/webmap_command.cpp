@@ -16,8 +16,9 @@ namespace {
 
 void PrintUsage(std::FILE* out) {
   std::fprintf(out,
-               "usage: vantrel-tool webmap GAME_DIR -o OUT_DIR [--game-objects [GAMEDAT_DIR]]\n"
-               "                           [--palette N] [--threads N] [--quiet]\n"
+               "usage: vantrel-tool webmap GAME_DIR -o OUT_DIR [--game-objects [SAVE]]\n"
+               "                           [--patch DIR] [--map N] [--palette N]\n"
+               "                           [--threads N] [--quiet]\n"
                "\n"
                "Writes a zoomable map of the world of the game installed in GAME_DIR into the\n"
                "folder OUT_DIR: open OUT_DIR/index.html in a browser, from disk or from any\n"
@@ -26,15 +27,13 @@ void PrintUsage(std::FILE* out) {
                "world in one tile to 1:1. An OUT_DIR that exists must be an empty folder or\n"
                "a map written by this command, which is then replaced.\n"
                "\n"
-               "  -o OUT_DIR            the folder to write\n"
-               "  --game-objects [DIR]  also draw the game's objects: its start objects, or\n"
-               "                        those of the saved game in the GAMEDAT folder DIR\n"
-               "                        (named after GAME_DIR, or as --game-objects=DIR)\n"
-               "  --palette N           entry N of STATIC/PALETTES.FLX (default 0, daylight)\n"
-               "  --threads N           threads to draw and compress with, 1 to %d (default: one\n"
-               "                        per core)\n"
-               "  --quiet               no progress bar and no summary\n",
-               kMaxWorldThreads);
+               "  -o OUT_DIR           the folder to write\n"
+               "%s"
+               "  --palette N          entry N of STATIC/PALETTES.FLX (default 0, daylight)\n"
+               "  --threads N          threads to draw and compress with, 1 to %d (default: one\n"
+               "                       per core)\n"
+               "  --quiet              no progress bar and no summary\n",
+               kWorldFilesUsage, kMaxWorldThreads);
 }
 
 // Answers kExitDone, or kExitUsage once the problem is reported.
@@ -67,15 +66,13 @@ int RunWebmapCommand(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   // From here an ending signal stops the work and removes what it began.
   CatchEndingSignals(OnInterrupt);
-  WorldLoadOptions load;
-  load.game_objects = options.game_objects;
-  load.gamedat_dir = options.gamedat_dir;
   World world;
   std::string error;
-  if (!LoadWorld(options.game_dir, load, &world, &error)) {
+  if (!LoadWorld(options.game_dir, WorldLoadOptionsOf(options), &world, &error)) {
     std::fprintf(stderr, "vantrel-tool webmap: %s\n", error.c_str());
     return kExitFailed;
   }
+  PrintWorldNotes("webmap", world);
 
   WebmapOptions webmap;
   webmap.game_objects = options.game_objects;

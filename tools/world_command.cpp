@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "tools/commands.h"
+#include "world/world.h"
 
 namespace {
 
@@ -67,14 +68,24 @@ std::string FindProblem(int argc, char** argv, const char* output_needs, const c
     } else if (arg == "--game-objects") {
       options->game_objects = true;
       if (!options->game_dir.empty() && !value.empty() && value[0] != '-') {
-        options->gamedat_dir = value;
+        options->save_path = value;
         ++i;
       }
     } else if (arg.rfind("--game-objects=", 0) == 0) {
       options->game_objects = true;
-      options->gamedat_dir = arg.substr(std::strlen("--game-objects="));
-      if (options->gamedat_dir.empty())
-        return "--game-objects= needs a GAMEDAT folder";
+      options->save_path = arg.substr(std::strlen("--game-objects="));
+      if (options->save_path.empty())
+        return "--game-objects= needs a saved game (a GAMEDAT folder or a saved game file)";
+    } else if (arg == "--patch") {
+      if (value.empty())
+        return "--patch needs a folder";
+      options->patch_dir = value;
+      ++i;
+    } else if (arg == "--map") {
+      if (!has_value || !ParseNumber(value, 0, 255, &n))
+        return "--map needs a map number from 0 to 255";
+      options->map = static_cast<int>(n);
+      ++i;
     } else if (arg == "--palette") {
       if (!has_value || !ParseNumber(value, 0, 255, &n))
         return "--palette needs a number from 0 to 255";
@@ -105,6 +116,33 @@ std::string FindProblem(int argc, char** argv, const char* output_needs, const c
 }
 
 }  // namespace
+
+const char kWorldFilesUsage[] =
+    "  --game-objects [SAVE] also the game's own objects: those it starts with\n"
+    "                       (INITGAME.DAT), or those of the saved game SAVE, named\n"
+    "                       after GAME_DIR or as --game-objects=SAVE: a GAMEDAT\n"
+    "                       folder, a saved game of Exult (exultNNbg.sav,\n"
+    "                       exultNNsi.sav: ZIP or Flex) or of the game itself (a\n"
+    "                       Flex of files, which leaves out the objects near the\n"
+    "                       party: a note says which superchunks lack them)\n"
+    "  --patch DIR          files that take the place of STATIC's, as Exult's patch\n"
+    "                       folder or a mod's (default: GAME_DIR/patch, if there)\n"
+    "  --map N              another map of the game, 1 to 255, from the mapNN\n"
+    "                       folders that Exult's map editor adds (default 0)\n";
+
+WorldLoadOptions WorldLoadOptionsOf(const WorldCommandOptions& options) {
+  WorldLoadOptions load;
+  load.game_objects = options.game_objects;
+  load.save_path = options.save_path;
+  load.patch_dir = options.patch_dir;
+  load.map = options.map;
+  return load;
+}
+
+void PrintWorldNotes(const char* command, const World& world) {
+  for (const std::string& note : world.notes)
+    std::fprintf(stderr, "vantrel-tool %s: note: %s\n", command, note.c_str());
+}
 
 int ParseWorldCommand(const char* command, void (*print_usage)(std::FILE*), int argc, char** argv,
                       const char* output_needs, const char* no_output,

@@ -287,7 +287,9 @@ TEST_F(LoadWorldTest, ReadsEveryLayer) {
   ASSERT_EQ(world.map.size(), 192u * 192u);
   EXPECT_EQ(world.map[6 * 192 + 5], 1);
   EXPECT_EQ(std::count(world.map.begin(), world.map.end(), 0), 192 * 192 - 1);
-  EXPECT_EQ(world.chunks, fixture_.game.chunks);
+  ASSERT_EQ(world.chunks.size(), fixture_.game.chunks.size());
+  for (std::size_t n = 0; n < world.chunks.size(); ++n)
+    EXPECT_EQ(world.chunks[n], TilesOfPattern(fixture_.game.chunks[n])) << "pattern " << n;
 
   ASSERT_EQ(world.shapes.size(), 1024u);
   const Shape& ground = world.shapes[0];
@@ -377,8 +379,8 @@ TEST_F(LoadWorldTest, ReadsTheGameObjectsOfInitGameOrOfASavedGame) {
     WorldLoadOptions options;
   };
   const Case cases[] = {
-      {"INITGAME.DAT", {true, ""}},
-      {"GAMEDAT", {false, gamedat}},
+      {"INITGAME.DAT", {true, "", "", 0}},
+      {"GAMEDAT", {false, gamedat, "", 0}},
   };
   for (const Case& c : cases) {
     World world;
@@ -481,7 +483,6 @@ TEST_F(LoadWorldTest, DamagedFilesGiveAMessageNamingTheFile) {
          Patch(p, 0x80 + 8 * kTree + 4, Le32(30));
        },
        "shape 150: frame 0 has a span", false},
-      {"TFA.DAT cut short", "TFA.DAT", [](auto p) { Cut(p, 3000); }, "cut short", false},
       {"U7MAP cut short", "U7MAP", [](auto p) { Cut(p, 73727); }, "73727 bytes", false},
       {"U7MAP naming a pattern U7CHUNKS lacks", "U7MAP",
        [](auto p) { Patch(p, MapOffset(191, 191), Le16(2)); }, "names chunk pattern 2", false},

@@ -1,0 +1,184 @@
+#include "world/zip_archive.h"
+
+#include <strings.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <set>
+
+#include "platform/little_endian.h"
+#include "world/game_folder.h"
+
+namespace {
+
+constexpr std::uint32_t kEndRecordSignature = 0x06054B50u;  // "PK\5\6"
+constexpr std::size_t kEndRecordBytes = 22;
+constexpr std::size_t kLongestComment = 65535;
+// Deflate gives at most about 1,032 bytes for each compressed byte; a size
+// beyond that is a lie, whatever the member holds.
+constexpr std::uint64_t kMostDeflateRatio = 1032;
+constexpr std::uint64_t kDeflateSlackBytes = 64;
+constexpr std::size_t kLongestName = 64;
+
+struct ArchiveCloser {
+  void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct FileCloser {
+  void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string MemberNameProblem(const std::string& name) {
+  if (name.empty())
+    return "has a member without a name";
+  if (name.size() > kLongestName)
+    return "has a member whose name is " + std::to_string(name.size()) + " characters long";
+  for (char c : name) {
+    if (c < 0x20 || c > 0x7E || c == '\\' || c == ':')
+      return "has a member '" + name + "' whose name holds a character no file of a game has";
+  }
+  if (name[0] == '/')
+    return "has a member '" + name + "' with an absolute name";
+  std::size_t slashes = 0, start = 0;
+  for (;;) {
+    const std::size_t end = name.find('/', start);
+    const std::string part = name.substr(start, end == std::string::npos ? end : end - start);
+    if (part == ".." || part == "." || (part.empty() && end != std::string::npos))
+      return "has a member '" + name + "' whose name leads out of its folder or nowhere";
+    if (end == std::string::npos)
+      break;
+    ++slashes;
+    start = end + 1;
+  }
+  if (slashes > 1)
+    return "has a member '" + name + "' in folders deeper than a map's";
+  return "";
+}
+
+bool LooksLikeZip(const std::uint8_t* bytes, std::size_t size_bytes) {
+  if (size_bytes < kEndRecordBytes)
+    return false;
+  const std::size_t first = size_bytes - kEndRecordBytes;
+  const std::size_t last = first > kLongestComment ? first - kLongestComment : 0;
+  for (std::size_t at = first + 1; at-- > last;) {
+    if (LoadLE32(bytes + at) == kEndRecordSignature)
+      return true;
+  }
+  return false;
+}
+
+bool ReadZipMembers(const std::uint8_t* bytes, std::size_t size_bytes, const ZipLimits& limits,
+                    std::vector<ZipMember>* members, std::string* error) {
+  zip_error_t zip_error;
+  zip_error_init(&zip_error);
+  zip_source_t* source = zip_source_buffer_create(bytes, size_bytes, 0, &zip_error);
+  if (source == nullptr) {
+    *error = std::string("cannot be read as a ZIP archive: ") + zip_error_strerror(&zip_error);
+    zip_error_fini(&zip_error);
+    return false;
+  }
+  std::unique_ptr<zip_t, ArchiveCloser> archive(
+      zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &zip_error));
+  if (!archive) {
+    zip_source_free(source);
+    *error = std::string("is a damaged ZIP archive: ") + zip_error_strerror(&zip_error);
+    zip_error_fini(&zip_error);
+    return false;
+  }
+  zip_error_fini(&zip_error);
+
+  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  if (count < 0 || static_cast<std::uint64_t>(count) > limits.most_members) {
+    return Fail(error, "is a ZIP archive of %lld members, more than the %llu a game's files take",
+                static_cast<long long>(count), static_cast<unsigned long long>(limits.most_members));
+  }
+  std::vector<ZipMember> read;
+  std::set<std::string> names;
+  std::uint64_t total_bytes = 0;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const zip_uint64_t index = static_cast<zip_uint64_t>(i);
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive.get(), index, ZIP_FL_ENC_RAW, &stat) != 0 ||
+        (stat.valid & (ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE |
+                       ZIP_STAT_COMP_METHOD)) !=
+            (ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD)) {
+      return Fail(error, "has a member %lld whose entry cannot be read",
+                  static_cast<long long>(i));
+    }
+    const std::string name = stat.name;
+    if (!name.empty() && name.back() == '/' && stat.size == 0)
+      continue;  // a folder
+    const std::string problem = MemberNameProblem(name);
+    if (!problem.empty()) {
+      *error = problem;
+      return false;
+    }
+    if (!names.insert(Lower(name)).second) {
+      *error = "has two members called '" + name + "' (case aside)";
+      return false;
+    }
+    const char* about = name.c_str();
+    if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
+      return Fail(error, "has a member '%s' that is encrypted", about);
+    if (stat.comp_method != ZIP_CM_STORE && stat.comp_method != ZIP_CM_DEFLATE)
+      return Fail(error, "has a member '%s' compressed by method %d, neither stored nor deflated",
+                  about, static_cast<int>(stat.comp_method));
+    const std::uint64_t most_from_compressed =
+        stat.comp_method == ZIP_CM_STORE ? stat.comp_size
+                                         : stat.comp_size * kMostDeflateRatio + kDeflateSlackBytes;
+    if (stat.size > most_from_compressed) {
+      return Fail(error, "has a member '%s' that claims %llu bytes from %llu compressed ones, more "
+                  "than they can give",
+                  about, static_cast<unsigned long long>(stat.size),
+                  static_cast<unsigned long long>(stat.comp_size));
+    }
+    if (stat.size > limits.largest_member_bytes) {
+      return Fail(error, "has a member '%s' of %llu bytes, more than the %llu a game's file takes",
+                  about, static_cast<unsigned long long>(stat.size),
+                  static_cast<unsigned long long>(limits.largest_member_bytes));
+    }
+    total_bytes += stat.size;
+    if (total_bytes > limits.most_total_bytes) {
+      return Fail(error, "holds more than the %llu bytes in all that a game's files take (at '%s')",
+                  static_cast<unsigned long long>(limits.most_total_bytes), about);
+    }
+    ZipMember member;
+    member.name = name;
+    member.bytes.resize(static_cast<std::size_t>(stat.size));
+    std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive.get(), index, 0));
+    if (!file) {
+      return Fail(error, "has a member '%s' that cannot be opened: %s", about,
+                  zip_strerror(archive.get()));
+    }
+    const zip_int64_t got = member.bytes.empty()
+                                ? 0
+                                : zip_fread(file.get(), member.bytes.data(), member.bytes.size());
+    if (got < 0)
+      return Fail(error, "has a damaged member '%s': %s", about, zip_file_strerror(file.get()));
+    if (static_cast<std::uint64_t>(got) != stat.size) {
+      return Fail(error, "has a member '%s' cut short: %lld of its %llu bytes", about,
+                  static_cast<long long>(got), static_cast<unsigned long long>(stat.size));
+    }
+    std::uint8_t beyond = 0;
+    const zip_int64_t more = zip_fread(file.get(), &beyond, 1);
+    if (more != 0) {
+      return Fail(error, "has a damaged member '%s': %s", about,
+                  more < 0 ? zip_file_strerror(file.get()) : "more bytes than its size says");
+    }
+    read.push_back(std::move(member));
+  }
+  *members = std::move(read);
+  return true;
+}
