@@ -3,12 +3,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
+
+#include <zip.h>
+
+#include <memory>
 
 #include "platform/little_endian.h"
 
@@ -79,12 +84,26 @@ std::string MapFileBytes(const GameWorld& world) {
   return out;
 }
 
-std::string ChunkFileBytes(const GameWorld& world) {
+std::string ChunkFileBytes(const GameWorld& world, GameLayout layout) {
   std::string out;
-  out.reserve(world.chunks.size() * 512);
+  if (layout == GameLayout::kOriginal) {
+    out.reserve(world.chunks.size() * kPatternBytes);
+    for (const ChunkPattern& pattern : world.chunks) {
+      for (std::uint16_t tile : pattern)
+        AppendLE16(&out, tile);
+    }
+    return out;
+  }
+  out.reserve(kExtendedChunksHeaderBytes + world.chunks.size() * kExtendedPatternBytes);
+  AppendLE32(&out, 0xFFFFFFFFu);
+  out += "exlt";
+  AppendLE16(&out, 0);
   for (const ChunkPattern& pattern : world.chunks) {
-    for (std::uint16_t tile : pattern)
-      AppendLE16(&out, tile);
+    for (std::uint16_t word : pattern) {
+      const ChunkTile tile = TileOfWord(word);
+      AppendLE16(&out, tile.shape);
+      out.push_back(static_cast<char>(tile.frame));
+    }
   }
   return out;
 }
@@ -195,9 +214,10 @@ std::array<std::uint8_t, kShapeInfoBytes> ShapeInfoBytes(const ShapeInfo& info) 
 }
 
 std::string ShapeInfoFileBytes(const std::vector<ShapeInfo>& infos) {
+  const int count = std::max(kShapeCount, static_cast<int>(infos.size()));
   std::string out;
-  out.reserve(kShapeCount * kShapeInfoBytes);
-  for (int shape = 0; shape < kShapeCount; ++shape) {
+  out.reserve(static_cast<std::size_t>(count) * kShapeInfoBytes);
+  for (int shape = 0; shape < count; ++shape) {
     const std::size_t at = static_cast<std::size_t>(shape);
     const auto bytes = ShapeInfoBytes(at < infos.size() ? infos[at] : ShapeInfo{});
     out.append(bytes.begin(), bytes.end());
@@ -211,7 +231,8 @@ std::string SuperchunkFileName(const char* prefix, int superchunk) {
   return std::string(prefix) + digits;
 }
 
-std::string FixedObjectFileBytes(const std::vector<FixedObjectRecord>& records) {
+std::string FixedObjectFileBytes(const std::vector<FixedObjectRecord>& records,
+                                 GameLayout layout) {
   constexpr int kChunks = kSuperchunkChunks * kSuperchunkChunks;
   std::vector<std::string> entries(kChunks);
   for (const FixedObjectRecord& record : records) {
@@ -219,10 +240,21 @@ std::string FixedObjectFileBytes(const std::vector<FixedObjectRecord>& records) 
     std::string& entry = entries[static_cast<std::size_t>(record.chunk)];
     entry.push_back(static_cast<char>((record.tx & 15) << 4 | (record.ty & 15)));
     entry.push_back(static_cast<char>(record.lift & 15));
+    if (layout == GameLayout::kExult) {
+      AppendLE16(&entry, static_cast<std::uint16_t>(record.shape));
+      entry.push_back(static_cast<char>(record.frame));
+      continue;
+    }
+    assert(record.shape < kShapeCount && record.frame < 64);
     entry.push_back(static_cast<char>(record.shape & 0xFF));
     entry.push_back(static_cast<char>((record.shape >> 8 & 3) | (record.frame & 63) << 2));
   }
-  return FlexArchive("Vantrel fixed objects", entries);
+  std::string out = FlexArchive("Vantrel fixed objects", entries);
+  if (layout == GameLayout::kExult) {
+    StoreLE32(reinterpret_cast<std::uint8_t*>(&out[kFlexVersionOffset]),
+              kExultFlexVersionBase | kExultFlexVersion);
+  }
+  return out;
 }
 
 namespace {
@@ -282,6 +314,72 @@ std::string InitGameBytes(const std::vector<std::pair<std::string, std::string>>
   return FlexArchive("Vantrel initial game", entries);
 }
 
+namespace {
+
+struct ArchiveDiscarder {
+  void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+
+// Counts every offset of a ZIP archive written from its first byte as if
+// shift bytes came before it: those of the central directory's entries and
+// the directory's own in the end record (the archive has no comment).
+void ShiftZipOffsets(std::string* zip, std::uint32_t shift) {
+  auto* bytes = reinterpret_cast<std::uint8_t*>(&(*zip)[0]);
+  const std::size_t end_record = zip->size() - 22;
+  assert(LoadLE32(bytes + end_record) == 0x06054B50u);
+  const std::uint32_t directory = LoadLE32(bytes + end_record + 16);
+  const unsigned entries = LoadLE16(bytes + end_record + 10);
+  std::size_t at = directory;
+  for (unsigned e = 0; e < entries; ++e) {
+    assert(LoadLE32(bytes + at) == 0x02014B50u);
+    StoreLE32(bytes + at + 42, LoadLE32(bytes + at + 42) + shift);
+    at += 46u + LoadLE16(bytes + at + 28) + LoadLE16(bytes + at + 30) + LoadLE16(bytes + at + 32);
+  }
+  StoreLE32(bytes + end_record + 16, directory + shift);
+}
+
+}  // namespace
+
+std::string ExultZipBytes(const std::string& title,
+                          const std::vector<std::pair<std::string, std::string>>& files) {
+  constexpr std::size_t kTitleBytes = 0x50;
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+  assert(buffer != nullptr);
+  zip_source_keep(buffer);  // read back once the archive is closed
+  std::unique_ptr<zip_t, ArchiveDiscarder> archive(
+      zip_open_from_source(buffer, ZIP_TRUNCATE, &error));
+  assert(archive);
+  for (const auto& file : files) {
+    zip_source_t* data =
+        zip_source_buffer(archive.get(), file.second.data(), file.second.size(), 0);
+    const zip_int64_t index =
+        zip_file_add(archive.get(), file.first.c_str(), data, ZIP_FL_ENC_UTF_8);
+    assert(index >= 0);
+    zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9);
+    // Fixed times, so that the same files make the same archive.
+    zip_file_set_dostime(archive.get(), static_cast<zip_uint64_t>(index), 0, 0x21, 0);
+  }
+  const bool closed = zip_close(archive.release()) == 0;
+  assert(closed);
+  (void)closed;
+  std::string zip;
+  zip_stat_t stat;
+  if (zip_source_stat(buffer, &stat) == 0 && zip_source_open(buffer) == 0) {
+    zip.resize(static_cast<std::size_t>(stat.size));
+    const zip_int64_t got = zip_source_read(buffer, &zip[0], zip.size());
+    zip.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    zip_source_close(buffer);
+  }
+  zip_source_free(buffer);
+  zip_error_fini(&error);
+  ShiftZipOffsets(&zip, kTitleBytes);
+  std::string out = title.substr(0, kTitleBytes - 1);
+  out.resize(kTitleBytes, '\0');
+  return out + zip;
+}
+
 std::string XformFileBytes(const std::vector<XformTable>& tables) {
   std::vector<std::string> entries;
   for (const XformTable& table : tables)
@@ -293,7 +391,16 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   return WriteFile(path, bytes);
 }
 
-bool WriteGameDirectory(const std::string& dir, const GameWorld& world) {
+std::vector<std::pair<std::string, std::string>> GameObjectFiles(const GameWorld& world) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (std::size_t s = 0; s < world.game_objects.size(); ++s) {
+    files.emplace_back(SuperchunkFileName("U7IREG", static_cast<int>(s)),
+                       GameObjectFileBytes(world.game_objects[s]));
+  }
+  return files;
+}
+
+bool WriteGameDirectory(const std::string& dir, const GameWorld& world, GameLayout layout) {
   const std::filesystem::path statics = std::filesystem::path(dir) / "STATIC";
   std::error_code error;
   std::filesystem::create_directories(statics, error);
@@ -301,7 +408,7 @@ bool WriteGameDirectory(const std::string& dir, const GameWorld& world) {
     return false;
   bool ok = WriteFile(statics / "SHAPES.VGA", FlexArchive("Vantrel shapes", world.shapes)) &&
             WriteFile(statics / "U7MAP", MapFileBytes(world)) &&
-            WriteFile(statics / "U7CHUNKS", ChunkFileBytes(world));
+            WriteFile(statics / "U7CHUNKS", ChunkFileBytes(world, layout));
   if (ok && !world.palettes.empty()) {
     ok = WriteFile(statics / "PALETTES.FLX", FlexArchive("Vantrel palettes", world.palettes));
   }
@@ -309,15 +416,13 @@ bool WriteGameDirectory(const std::string& dir, const GameWorld& world) {
     ok = WriteFile(statics / "TFA.DAT", ShapeInfoFileBytes(world.shape_info));
   for (std::size_t s = 0; ok && s < world.fixed_objects.size(); ++s) {
     ok = WriteFile(statics / SuperchunkFileName("U7IFIX", static_cast<int>(s)),
-                   FixedObjectFileBytes(world.fixed_objects[s]));
+                   FixedObjectFileBytes(world.fixed_objects[s], layout));
   }
   if (ok && !world.game_objects.empty()) {
-    std::vector<std::pair<std::string, std::string>> files;
-    for (std::size_t s = 0; s < world.game_objects.size(); ++s) {
-      files.emplace_back(SuperchunkFileName("U7IREG", static_cast<int>(s)),
-                         GameObjectFileBytes(world.game_objects[s]));
-    }
-    ok = WriteFile(statics / "INITGAME.DAT", InitGameBytes(files));
+    const auto files = GameObjectFiles(world);
+    ok = WriteFile(statics / "INITGAME.DAT", layout == GameLayout::kExult
+                                                 ? ExultZipBytes("Vantrel initial game", files)
+                                                 : InitGameBytes(files));
   }
   if (ok && !world.xform.empty())
     ok = WriteFile(statics / "XFORM.TBL", XformFileBytes(world.xform));

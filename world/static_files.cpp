@@ -72,8 +72,8 @@ bool FindStaticFiles(const std::string& game_dir, const std::string& patch_dir, 
       found.map_folders.push_back(std::move(names));
     }
     if (found.map_folders.empty()) {
-      *error = AboutFile(statics_path, "has no " + name + " folder for map " +
-                                           std::to_string(map) + " (nor has a patch folder)");
+      *error = AboutFile(statics_path, "has no " + name + " folder for map " + std::to_string(map) +
+                                           (found.patches.empty() ? "" : ", nor has the patch folder"));
       return false;
     }
   }
