@@ -54,7 +54,7 @@ std::string MemberNameProblem(const std::string& name) {
   for (;;) {
     const std::size_t end = name.find('/', start);
     const std::string part = name.substr(start, end == std::string::npos ? end : end - start);
-    if (part == ".." || part == "." || (part.empty() && end != std::string::npos))
+    if (part == ".." || part == "." || part.empty())
       return "has a member '" + name + "' whose name leads out of its folder or nowhere";
     if (end == std::string::npos)
       break;
