@@ -103,7 +103,14 @@ bool ReadZipMembers(const std::uint8_t* bytes, std::size_t size_bytes, const Zip
     return Fail(error, "is a ZIP archive of %lld members, more than the %llu a game's files take",
                 static_cast<long long>(count), static_cast<unsigned long long>(limits.most_members));
   }
-  std::vector<ZipMember> read;
+  // Every entry is judged before any is read: names, methods, and sizes
+  // against their compressed bytes and against the limits.
+  struct Entry {
+    zip_uint64_t index;
+    std::string name;
+    std::uint64_t size;
+  };
+  std::vector<Entry> entries;
   std::set<std::string> names;
   std::uint64_t total_bytes = 0;
   for (zip_int64_t i = 0; i < count; ++i) {
@@ -154,28 +161,39 @@ bool ReadZipMembers(const std::uint8_t* bytes, std::size_t size_bytes, const Zip
       return Fail(error, "holds more than the %llu bytes in all that a game's files take (at '%s')",
                   static_cast<unsigned long long>(limits.most_total_bytes), about);
     }
-    ZipMember member;
-    member.name = name;
-    member.bytes.resize(static_cast<std::size_t>(stat.size));
-    std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive.get(), index, 0));
+    entries.push_back(Entry{index, name, stat.size});
+  }
+
+  // A size may still lie low or high: the bytes grow only as they inflate,
+  // and must end where the size says.
+  constexpr std::size_t kReadBytes = 1 << 20;
+  std::vector<ZipMember> read;
+  for (const Entry& entry : entries) {
+    const char* about = entry.name.c_str();
+    std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive.get(), entry.index, 0));
     if (!file) {
       return Fail(error, "has a member '%s' that cannot be opened: %s", about,
                   zip_strerror(archive.get()));
     }
-    const zip_int64_t got = member.bytes.empty()
-                                ? 0
-                                : zip_fread(file.get(), member.bytes.data(), member.bytes.size());
-    if (got < 0)
-      return Fail(error, "has a damaged member '%s': %s", about, zip_file_strerror(file.get()));
-    if (static_cast<std::uint64_t>(got) != stat.size) {
-      return Fail(error, "has a member '%s' cut short: %lld of its %llu bytes", about,
-                  static_cast<long long>(got), static_cast<unsigned long long>(stat.size));
+    ZipMember member;
+    member.name = entry.name;
+    for (;;) {
+      const std::size_t at = member.bytes.size();
+      const std::size_t want =
+          static_cast<std::size_t>(std::min<std::uint64_t>(entry.size - at + 1, kReadBytes));
+      member.bytes.resize(at + want);
+      const zip_int64_t got = zip_fread(file.get(), member.bytes.data() + at, want);
+      if (got < 0)
+        return Fail(error, "has a damaged member '%s': %s", about, zip_file_strerror(file.get()));
+      member.bytes.resize(at + static_cast<std::size_t>(got));
+      if (member.bytes.size() > entry.size)
+        return Fail(error, "has a damaged member '%s': more bytes than its size says", about);
+      if (got == 0)
+        break;
     }
-    std::uint8_t beyond = 0;
-    const zip_int64_t more = zip_fread(file.get(), &beyond, 1);
-    if (more != 0) {
-      return Fail(error, "has a damaged member '%s': %s", about,
-                  more < 0 ? zip_file_strerror(file.get()) : "more bytes than its size says");
+    if (member.bytes.size() != entry.size) {
+      return Fail(error, "has a member '%s' cut short: %zu of its %llu bytes", about,
+                  member.bytes.size(), static_cast<unsigned long long>(entry.size));
     }
     read.push_back(std::move(member));
   }
