@@ -374,6 +374,10 @@ std::string ExultZipBytes(const std::string& title,
   }
   zip_source_free(buffer);
   zip_error_fini(&error);
+  if (zip.empty()) {
+    // libzip writes nothing for an archive without members: its end record alone.
+    zip = std::string("PK\5\6", 4) + std::string(18, '\0');
+  }
   ShiftZipOffsets(&zip, kTitleBytes);
   std::string out = title.substr(0, kTitleBytes - 1);
   out.resize(kTitleBytes, '\0');

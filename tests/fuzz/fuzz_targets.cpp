@@ -5,5 +5,6 @@ const FuzzTarget kFuzzTargets[] = {
     {"image_files", FuzzImageFiles},   {"game_files", FuzzGameFiles},
     {"palettes_flx", FuzzPalettesFlx}, {"trans_table", FuzzTransTable},
     {"world_shapes", FuzzWorldShapes}, {"world_objects", FuzzWorldObjects},
-    {"world_load", FuzzWorldLoad},     {nullptr, nullptr},
+    {"world_load", FuzzWorldLoad},     {"zip_members", FuzzZipMembers},
+    {"exult_records", FuzzExultRecords}, {nullptr, nullptr},
 };
