@@ -97,8 +97,8 @@ bool WriteDemoWorld(const std::string& dir, const GameWorld& world, GameLayout l
     *problem = "cannot write " + patch_palettes;
     return false;
   }
-  std::vector<std::pair<std::string, std::string>> files = {
-      {"identity", "VANTREL DEMO\n"}, {"exult.ver", "Vantrel demo world\n"}};
+  std::vector<std::pair<std::string, std::string>> files = {{"identity", "VANTREL DEMO\n"},
+                                                            {"exult.ver", "Vantrel demo world\n"}};
   for (auto& file : GameObjectFiles(exult)) {
     for (char& c : file.first)
       c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);

@@ -44,7 +44,7 @@ std::FILE* OpenGameFile(const char* suffix, std::int32_t code, const char* messa
 // game's own layout never does (its first tile word would be 0xFFFF).
 bool IsExtendedChunksHeader(const std::uint8_t* header) {
   static const std::uint8_t kHeader[kExtendedChunkFileHeaderBytes] = {0xFF, 0xFF, 0xFF, 0xFF, 'e',
-                                                                   'x',  'l',  't',  0,    0};
+                                                                      'x',  'l',  't',  0,    0};
   for (int i = 0; i < kExtendedChunkFileHeaderBytes; ++i) {
     if (header[i] != kHeader[i])
       return false;

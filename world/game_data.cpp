@@ -80,7 +80,8 @@ bool AddPackedFiles(const ZipMember& member, const std::string& prefix, GameData
                   member.name.c_str(), name.c_str(), static_cast<unsigned>(size));
     }
     if (size > 0)
-      data->files.push_back(GameDataFile{prefix + name, {bytes.begin() + at, bytes.begin() + at + size}});
+      data->files.push_back(
+          GameDataFile{prefix + name, {bytes.begin() + at, bytes.begin() + at + size}});
     at += size;
   }
   return true;
@@ -199,11 +200,12 @@ void NoteWhatTheGameLeftOut(const StaticFiles& files, GameData* data) {
   }
   if (count == 0)
     return;
-  data->notes.push_back(AboutFile(
-      data->origin, "is a saved game of the game itself, which keeps the objects of the "
-                    "superchunks around the party elsewhere: " +
-                        std::to_string(count) + " superchunk" + (count == 1 ? "" : "s") + " (" +
-                        missing + ") are drawn without the game's objects"));
+  data->notes.push_back(
+      AboutFile(data->origin,
+                "is a saved game of the game itself, which keeps the objects of the "
+                "superchunks around the party elsewhere: " +
+                    std::to_string(count) + " superchunk" + (count == 1 ? "" : "s") + " (" +
+                    missing + ") are drawn without the game's objects"));
 }
 
 }  // namespace

@@ -231,8 +231,7 @@ std::string SuperchunkFileName(const char* prefix, int superchunk) {
   return std::string(prefix) + digits;
 }
 
-std::string FixedObjectFileBytes(const std::vector<FixedObjectRecord>& records,
-                                 GameLayout layout) {
+std::string FixedObjectFileBytes(const std::vector<FixedObjectRecord>& records, GameLayout layout) {
   constexpr int kChunks = kSuperchunkChunks * kSuperchunkChunks;
   std::vector<std::string> entries(kChunks);
   for (const FixedObjectRecord& record : records) {

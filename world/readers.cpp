@@ -353,7 +353,8 @@ bool ReadMapFile(const std::uint8_t* bytes, std::size_t size_bytes, std::vector<
 }
 
 bool IsExtendedChunksFile(const std::uint8_t* bytes, std::size_t size_bytes) {
-  return size_bytes >= 8 && LoadLE32(bytes) == 0xFFFFFFFFu && std::memcmp(bytes + 4, "exlt", 4) == 0;
+  return size_bytes >= 8 && LoadLE32(bytes) == 0xFFFFFFFFu &&
+         std::memcmp(bytes + 4, "exlt", 4) == 0;
 }
 
 bool ReadChunksFile(const std::uint8_t* bytes, std::size_t size_bytes,
@@ -362,10 +363,12 @@ bool ReadChunksFile(const std::uint8_t* bytes, std::size_t size_bytes,
   std::size_t header_bytes = 0, pattern_bytes = kPatternBytes;
   if (extended) {
     if (size_bytes < kExtendedChunksHeaderBytes)
-      return Fail(error, "is cut short in the header of the extended layout (%zu bytes)", size_bytes);
+      return Fail(error, "is cut short in the header of the extended layout (%zu bytes)",
+                  size_bytes);
     const unsigned version = LoadLE16(bytes + 8);
     if (version != 0)
-      return Fail(error, "is in version %u of the extended layout; only version 0 is known", version);
+      return Fail(error, "is in version %u of the extended layout; only version 0 is known",
+                  version);
     header_bytes = kExtendedChunksHeaderBytes;
     pattern_bytes = kExtendedPatternBytes;
   }
@@ -386,7 +389,8 @@ bool ReadChunksFile(const std::uint8_t* bytes, std::size_t size_bytes,
     const std::uint8_t* p = bytes + header_bytes + pattern_bytes * n;
     ChunkTiles& tiles = (*chunks)[n];
     for (std::size_t t = 0; t < tiles.size(); ++t) {
-      tiles[t] = extended ? ChunkTile{LoadLE16(p + 3 * t), p[3 * t + 2]} : TileOfWord(LoadLE16(p + 2 * t));
+      tiles[t] =
+          extended ? ChunkTile{LoadLE16(p + 3 * t), p[3 * t + 2]} : TileOfWord(LoadLE16(p + 2 * t));
     }
   }
   return true;
@@ -395,8 +399,9 @@ bool ReadChunksFile(const std::uint8_t* bytes, std::size_t size_bytes,
 WorldObject MakeObject(int shape, int frame, int lift, int tx, int ty, ObjectSource source,
                        const std::vector<ShapeInfo>& infos) {
   static const ShapeInfo kDefaultInfo;
-  const ShapeInfo& info =
-      static_cast<std::size_t>(shape) < infos.size() ? infos[static_cast<std::size_t>(shape)] : kDefaultInfo;
+  const ShapeInfo& info = static_cast<std::size_t>(shape) < infos.size()
+                              ? infos[static_cast<std::size_t>(shape)]
+                              : kDefaultInfo;
   const bool reflected = frame >= kReflectedFrame;
   WorldObject object;
   object.shape = static_cast<std::uint16_t>(shape);
@@ -466,7 +471,8 @@ bool ReadFixedObjects(const std::uint8_t* bytes, std::size_t size_bytes, int sup
       const int shape = record_bytes == 5 ? LoadLE16(p + 2) : p[2] | (p[3] & 3) << 8;
       const int frame = record_bytes == 5 ? p[4] : p[3] >> 2;
       if (static_cast<std::size_t>(shape) >= infos.size()) {
-        return Fail(error, "has record %u of chunk %zu naming shape %d, past the %zu shapes of SHAPES.VGA",
+        return Fail(error,
+                    "has record %u of chunk %zu naming shape %d, past the %zu shapes of SHAPES.VGA",
                     static_cast<unsigned>(at / record_bytes), c, shape, infos.size());
       }
       objects->push_back(MakeObject(shape, frame, p[1] & 15, chunk_x + (p[0] >> 4),

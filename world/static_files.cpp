@@ -59,8 +59,8 @@ bool FindStaticFiles(const std::string& game_dir, const std::string& patch_dir, 
   }
   if (map != 0) {
     const std::string name = MapFolderName(map);
-    for (const FolderNames* folder : {found.patches.empty() ? nullptr : &found.patches[0],
-                                      &found.statics}) {
+    for (const FolderNames* folder :
+         {found.patches.empty() ? nullptr : &found.patches[0], &found.statics}) {
       if (folder == nullptr)
         continue;
       const std::string path = FindInFolder(*folder, name);
@@ -72,8 +72,9 @@ bool FindStaticFiles(const std::string& game_dir, const std::string& patch_dir, 
       found.map_folders.push_back(std::move(names));
     }
     if (found.map_folders.empty()) {
-      *error = AboutFile(statics_path, "has no " + name + " folder for map " + std::to_string(map) +
-                                           (found.patches.empty() ? "" : ", nor has the patch folder"));
+      *error =
+          AboutFile(statics_path, "has no " + name + " folder for map " + std::to_string(map) +
+                                      (found.patches.empty() ? "" : ", nor has the patch folder"));
       return false;
     }
   }

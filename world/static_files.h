@@ -9,9 +9,9 @@
 #include "world/game_folder.h"
 
 struct StaticFiles {
-  FolderNames statics;                // GAME/STATIC
-  std::vector<FolderNames> patches;   // the patch folder, when there is one
-  int map = 0;                        // 0: the main map; else its mapNN folders
+  FolderNames statics;                   // GAME/STATIC
+  std::vector<FolderNames> patches;      // the patch folder, when there is one
+  int map = 0;                           // 0: the main map; else its mapNN folders
   std::vector<FolderNames> map_folders;  // patch/mapNN, then STATIC/mapNN
 };
 

@@ -151,9 +151,9 @@ bool ReadGameObjectsOf(const StaticFiles& files, const WorldLoadOptions& options
     }
   }
   if (found == 0 && !options.save_path.empty()) {
-    *error = AboutFile(data.origin, "holds no " + prefix +
-                                        "U7IREGnn file: it is not a saved game of this world" +
-                                        (options.map == 0 ? "" : "'s map " + std::to_string(options.map)));
+    *error = AboutFile(
+        data.origin, "holds no " + prefix + "U7IREGnn file: it is not a saved game of this world" +
+                         (options.map == 0 ? "" : "'s map " + std::to_string(options.map)));
     return false;
   }
   notes->insert(notes->end(), data.notes.begin(), data.notes.end());
@@ -168,11 +168,11 @@ bool CheckPatternShapes(const World& world, const StaticFiles& files, std::strin
       const int shape = world.chunks[n][t].shape;
       if (static_cast<std::size_t>(shape) < world.shapes.size())
         continue;
-      *error = AboutFile(FindStaticFile(files, "U7CHUNKS"),
-                         "has pattern " + std::to_string(n) + " naming shape " +
-                             std::to_string(shape) + " at tile " + std::to_string(t) +
-                             ", past the " + std::to_string(world.shapes.size()) +
-                             " shapes of SHAPES.VGA");
+      *error =
+          AboutFile(FindStaticFile(files, "U7CHUNKS"),
+                    "has pattern " + std::to_string(n) + " naming shape " + std::to_string(shape) +
+                        " at tile " + std::to_string(t) + ", past the " +
+                        std::to_string(world.shapes.size()) + " shapes of SHAPES.VGA");
       return false;
     }
   }
@@ -219,8 +219,7 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
   bool found = false;
   if (!ReadGameFile(files, "TFA.DAT", false, kLargestSmallFileBytes, &found, error,
                     [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-                      return ReadShapeInfoFile(b, n, &loaded.shape_info, why,
-                                               loaded.shapes.size());
+                      return ReadShapeInfoFile(b, n, &loaded.shape_info, why, loaded.shapes.size());
                     }))
     return false;
   const bool wants_objects = options.game_objects || !options.save_path.empty();

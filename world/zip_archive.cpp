@@ -101,7 +101,8 @@ bool ReadZipMembers(const std::uint8_t* bytes, std::size_t size_bytes, const Zip
   const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
   if (count < 0 || static_cast<std::uint64_t>(count) > limits.most_members) {
     return Fail(error, "is a ZIP archive of %lld members, more than the %llu a game's files take",
-                static_cast<long long>(count), static_cast<unsigned long long>(limits.most_members));
+                static_cast<long long>(count),
+                static_cast<unsigned long long>(limits.most_members));
   }
   // Every entry is judged before any is read: names, methods, and sizes
   // against their compressed bytes and against the limits.
@@ -118,11 +119,10 @@ bool ReadZipMembers(const std::uint8_t* bytes, std::size_t size_bytes, const Zip
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(archive.get(), index, ZIP_FL_ENC_RAW, &stat) != 0 ||
-        (stat.valid & (ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE |
-                       ZIP_STAT_COMP_METHOD)) !=
+        (stat.valid &
+         (ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD)) !=
             (ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD)) {
-      return Fail(error, "has a member %lld whose entry cannot be read",
-                  static_cast<long long>(i));
+      return Fail(error, "has a member %lld whose entry cannot be read", static_cast<long long>(i));
     }
     const std::string name = stat.name;
     if (!name.empty() && name.back() == '/' && stat.size == 0)
@@ -146,7 +146,8 @@ bool ReadZipMembers(const std::uint8_t* bytes, std::size_t size_bytes, const Zip
         stat.comp_method == ZIP_CM_STORE ? stat.comp_size
                                          : stat.comp_size * kMostDeflateRatio + kDeflateSlackBytes;
     if (stat.size > most_from_compressed) {
-      return Fail(error, "has a member '%s' that claims %llu bytes from %llu compressed ones, more "
+      return Fail(error,
+                  "has a member '%s' that claims %llu bytes from %llu compressed ones, more "
                   "than they can give",
                   about, static_cast<unsigned long long>(stat.size),
                   static_cast<unsigned long long>(stat.comp_size));

@@ -27,8 +27,7 @@ std::string ExultLayoutDemo() {
 }
 
 // The picture that map draws of game with the arguments, decoded.
-DecodedPng MapPicture(const std::string& game, const std::string& arguments,
-                      std::string* problem) {
+DecodedPng MapPicture(const std::string& game, const std::string& arguments, std::string* problem) {
   std::vector<std::string> argv = {ToolProgram(), "map", game, "-o", "out.png", "--quiet"};
   for (const std::string& word : Words(arguments))
     argv.push_back(word);
@@ -70,9 +69,9 @@ TEST(ExultLayout, MapDrawsTheSamePictures) {
     ASSERT_EQ(problem, "");
     const DecodedPng exult = MapPicture(ExultLayoutDemo(), arguments, &problem);
     ASSERT_EQ(problem, "");
-    EXPECT_EQ(FirstPixelDifference(exult.pixels, own.pixels, own.width_px,
-                                   own.colour_type == 3 ? 1 : 3),
-              "")
+    EXPECT_EQ(
+        FirstPixelDifference(exult.pixels, own.pixels, own.width_px, own.colour_type == 3 ? 1 : 3),
+        "")
         << arguments;
     EXPECT_EQ(exult.palette_rgb, own.palette_rgb) << arguments << ": the patch's palette";
   }
@@ -121,8 +120,7 @@ TEST(ExultLayout, EveryFormOfSavedGameGivesThePictureOfItsObjects) {
     const DecodedPng got =
         MapPicture(ExultLayoutDemo(), "--scale 4 --game-objects=" + save, &problem);
     ASSERT_EQ(problem, "") << save;
-    EXPECT_EQ(FirstPixelDifference(got.pixels, expected.pixels, expected.width_px, 3), "")
-        << save;
+    EXPECT_EQ(FirstPixelDifference(got.pixels, expected.pixels, expected.width_px, 3), "") << save;
   }
 
   // The game's own saved game without two superchunks' objects: the note

@@ -58,7 +58,8 @@ int FuzzExultRecords(const std::uint8_t* data, std::size_t size) {
   const int superchunk = data[0] % kSuperchunkCount;
   // The rest after Exult's headers: the extended chunks' and a version-1 Flex's.
   const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
-  const std::string chunks = std::string("\xFF\xFF\xFF\xFF", 4) + "exlt" + std::string(2, '\0') + rest;
+  const std::string chunks =
+      std::string("\xFF\xFF\xFF\xFF", 4) + "exlt" + std::string(2, '\0') + rest;
   std::vector<ChunkTiles> tiles;
   std::string error;
   const auto* chunk_bytes = reinterpret_cast<const std::uint8_t*>(chunks.data());

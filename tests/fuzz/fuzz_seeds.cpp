@@ -354,7 +354,8 @@ std::vector<std::string> ZipMembersSeeds() {
   const std::string packed = std::string("u7ireg1a\0\0\0\0", 12) + std::string(1, '\x05') +
                              std::string(3, '\0') + files.ireg.substr(0, 5) + std::string(12, '\0');
   const std::string zip = ExultZipBytes(
-      "A saved game", {{"u7ireg1a", files.ireg}, {"map01/u7ireg00", "\x00\x00"}, {"GAMEDAT", packed}});
+      "A saved game",
+      {{"u7ireg1a", files.ireg}, {"map01/u7ireg00", "\x00\x00"}, {"GAMEDAT", packed}});
   return {zip, zip.substr(0, zip.size() / 2), ExultZipBytes("", {}),
           InitGameBytes({{"U7IREG1A", files.ireg}, {"map01", InitGameBytes({{"U7IREG00", ""}})}})};
 }

@@ -136,8 +136,9 @@ int FuzzWorldObjects(const std::uint8_t* data, std::size_t size) {
   std::vector<ChunkTiles> chunks;
   if (ReadChunksFile(rest, rest_size, &chunks, &error)) {
     const bool extended = IsExtendedChunksFile(rest, rest_size);
-    FUZZ_CHECK(extended ? chunks.size() * kExtendedPatternBytes + kExtendedChunksHeaderBytes == rest_size
-                        : chunks.size() * kPatternBytes == rest_size,
+    FUZZ_CHECK(extended
+                   ? chunks.size() * kExtendedPatternBytes + kExtendedChunksHeaderBytes == rest_size
+                   : chunks.size() * kPatternBytes == rest_size,
                "patterns other than the file's");
   }
   return 0;

@@ -149,9 +149,10 @@ void PutLe32(std::string* bytes, std::size_t at, std::uint32_t value) {
 // directory entry and its local header alike.
 std::string ClaimingSize(std::string zip, const std::string& name, std::uint32_t size) {
   const std::string central("PK\1\2", 4);
-  for (std::size_t at = zip.find(central); at != std::string::npos; at = zip.find(central, at + 4)) {
-    const std::size_t name_bytes = static_cast<std::uint8_t>(zip[at + 28]) |
-                                   static_cast<std::uint8_t>(zip[at + 29]) << 8;
+  for (std::size_t at = zip.find(central); at != std::string::npos;
+       at = zip.find(central, at + 4)) {
+    const std::size_t name_bytes =
+        static_cast<std::uint8_t>(zip[at + 28]) | static_cast<std::uint8_t>(zip[at + 29]) << 8;
     if (zip.compare(at + 46, name_bytes, name) != 0)
       continue;
     PutLe32(&zip, at + 24, size);
@@ -177,8 +178,8 @@ std::function<void()> WithSave(const std::string& bytes) {
   };
 }
 
-const std::vector<std::string> kMapSave = {"map", "game", "-o", "out.png", "--game-objects",
-                                           "save.sav"};
+const std::vector<std::string> kMapSave = {"map",     "game",           "-o",
+                                           "out.png", "--game-objects", "save.sav"};
 const std::vector<std::string> kMap = {"map", "game", "-o", "out.png"};
 
 enum Program { kViewer, kTool };
@@ -702,8 +703,7 @@ std::vector<Case> Cases() {
                              0xFFFFFF00u)),
        kTool, kMapSave, "", 1,
        "'save.sav' has a member 'u7ireg00' that claims 4294967040 bytes from"},
-      {"a saved game whose members claim more in all than a game can justify",
-       WithSave([] {
+      {"a saved game whose members claim more in all than a game can justify", WithSave([] {
          std::vector<std::pair<std::string, std::string>> files;
          for (int m = 0; m < 6; ++m)
            files.emplace_back("u7ireg0" + std::to_string(m), Noise(100000, m));
@@ -716,8 +716,8 @@ std::vector<Case> Cases() {
        "'save.sav' holds more than the 536870912 bytes in all that a game's files take (at "
        "'u7ireg05')"},
       {"a saved game's member whose name leads out of its folder",
-       WithSave(Renamed(SavedGame({{"ABCu7ireg00", "x"}}), "ABCu7ireg00", "../u7ireg00")),
-       kTool, kMapSave, "", 1,
+       WithSave(Renamed(SavedGame({{"ABCu7ireg00", "x"}}), "ABCu7ireg00", "../u7ireg00")), kTool,
+       kMapSave, "", 1,
        "'save.sav' has a member '../u7ireg00' whose name leads out of its folder or nowhere"},
       {"a saved game's member of an absolute name",
        WithSave(Renamed(SavedGame({{"Xu7ireg00", "x"}}), "Xu7ireg00", "/u7ireg00")), kTool,
@@ -726,8 +726,8 @@ std::vector<Case> Cases() {
        WithSave(SavedGame({{"u7ireg00", "x"}, {"U7IREG00", "y"}})), kTool, kMapSave, "", 1,
        "'save.sav' has two members called 'U7IREG00' (case aside)"},
       {"a saved game's member cut short",
-       WithSave(ClaimingSize(SavedGame({{"u7ireg00", Noise(2000, 7)}}), "u7ireg00", 2100)),
-       kTool, kMapSave, "", 1, "'save.sav' has a member 'u7ireg00' cut short: 2000 of its 2100 bytes"},
+       WithSave(ClaimingSize(SavedGame({{"u7ireg00", Noise(2000, 7)}}), "u7ireg00", 2100)), kTool,
+       kMapSave, "", 1, "'save.sav' has a member 'u7ireg00' cut short: 2000 of its 2100 bytes"},
       {"a saved game's packed member whose file is cut short",
        WithSave(SavedGame({{"GAMEDAT", std::string("u7ireg00\0\0\0\0\x88\x13\0\0", 16) +
                                            std::string(10, '\x02')}})),
@@ -735,7 +735,8 @@ std::vector<Case> Cases() {
        "'save.sav' has a member 'GAMEDAT' whose file u7ireg00 of 5000 bytes is cut short"},
       {"a game's own saved game cut short",
        WithSave(InitGameBytes({{"U7IREG00", std::string(40, '\x02')}}).substr(0, 150)), kTool,
-       kMapSave, "", 1, "'save.sav' has entry 0 of 53 bytes from byte 136, past the end of the file"},
+       kMapSave, "", 1,
+       "'save.sav' has entry 0 of 53 bytes from byte 136, past the end of the file"},
       {"a saved game that is neither a Flex nor a ZIP archive", WithSave("hello, world"), kTool,
        kMapSave, "", 1, "'save.sav' is neither a Flex of files nor a ZIP archive"},
       {"a GAMEDAT folder without U7IREGnn files",
@@ -743,16 +744,18 @@ std::vector<Case> Cases() {
          WriteFileBytes("game/STATIC/TFA.DAT", std::string(3 * 1024, '\0'));
          WriteFileBytes("gamedat/NPC.DAT", "people");
        },
-       kTool, {"map", "game", "-o", "out.png", "--game-objects", "gamedat"}, "", 1,
+       kTool,
+       {"map", "game", "-o", "out.png", "--game-objects", "gamedat"},
+       "",
+       1,
        "'gamedat' holds no U7IREGnn file: it is not a saved game of this world"},
       {"an extended U7CHUNKS of a length that is not whole",
-       [] { WriteFileBytes("game/STATIC/U7CHUNKS", ExtendedChunks(2, 0, 68)); }, kTool, kMap, "",
-       1,
+       [] { WriteFileBytes("game/STATIC/U7CHUNKS", ExtendedChunks(2, 0, 68)); }, kTool, kMap, "", 1,
        "'game/STATIC/U7CHUNKS' has 1468 bytes of patterns, not a whole number of 768-byte chunk "
        "patterns (extended layout)"},
       {"an extended U7CHUNKS naming a shape past the end of SHAPES.VGA",
-       [] { WriteFileBytes("game/STATIC/U7CHUNKS", ExtendedChunks(2, 2000)); }, kTool, kMap, "",
-       1, "'game/STATIC/U7CHUNKS' has pattern 0 naming shape 2000 at tile 0, past the 1024 shapes"},
+       [] { WriteFileBytes("game/STATIC/U7CHUNKS", ExtendedChunks(2, 2000)); }, kTool, kMap, "", 1,
+       "'game/STATIC/U7CHUNKS' has pattern 0 naming shape 2000 at tile 0, past the 1024 shapes"},
       {"a version-1 U7IFIXnn naming a shape past the end of SHAPES.VGA",
        [] {
          WriteFileBytes("game/STATIC/TFA.DAT", std::string(3 * 1024, '\0'));
@@ -773,10 +776,17 @@ std::vector<Case> Cases() {
          std::filesystem::create_symlink("loop2", "loop1");
          std::filesystem::create_symlink("loop1", "loop2");
        },
-       kTool, {"map", "game", "-o", "out.png", "--patch", "loop1"}, "", 1,
+       kTool,
+       {"map", "game", "-o", "out.png", "--patch", "loop1"},
+       "",
+       1,
        "'loop1' is a loop of symbolic links, not a folder"},
-      {"a map that the game does not have", [] {}, kTool,
-       {"map", "game", "-o", "out.png", "--map", "1"}, "", 1,
+      {"a map that the game does not have",
+       [] {},
+       kTool,
+       {"map", "game", "-o", "out.png", "--map", "1"},
+       "",
+       1,
        "'game/STATIC' has no map01 folder for map 1"},
   };
 }

@@ -219,10 +219,11 @@ TEST(RenderLayers, GroundCellsWithoutAFlatTileAreColourZero) {
   TestWorld t;
   const int rock = t.AddShape({TestFrame(8, 8, 7, 7, 90)}, Info(1, 1, 1));
   ChunkTiles pattern = t.world.chunks[0];
-  pattern[0] = {1, 3};       // the last frame of the ground shape
-  pattern[1] = {1, 4};       // a frame it lacks
-  pattern[2] = {7, 0};       // a shape without frames
-  pattern[3] = {static_cast<std::uint16_t>(rock), 0};  // an object's shape (its terrain object left out here)
+  pattern[0] = {1, 3};  // the last frame of the ground shape
+  pattern[1] = {1, 4};  // a frame it lacks
+  pattern[2] = {7, 0};  // a shape without frames
+  pattern[3] = {static_cast<std::uint16_t>(rock),
+                0};          // an object's shape (its terrain object left out here)
   pattern[16] = {1023, 31};  // the last shape number
   t.world.chunks.push_back(pattern);
   t.world.map[5 * kWorldChunks + 7] = 1;

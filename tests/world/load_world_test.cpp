@@ -388,7 +388,8 @@ std::string DescribeWorld(const World& world) {
 TEST_F(LoadWorldTest, ExultsLayoutHoldsTheSameWorld) {
   const std::string exult = dir_.File("exult");
   ASSERT_TRUE(WriteGameDirectory(exult, fixture_.game, GameLayout::kExult));
-  ASSERT_EQ(ReadFileBytes(exult + "/STATIC/U7CHUNKS").substr(0, 8), std::string("\xFF\xFF\xFF\xFF") + "exlt");
+  ASSERT_EQ(ReadFileBytes(exult + "/STATIC/U7CHUNKS").substr(0, 8),
+            std::string("\xFF\xFF\xFF\xFF") + "exlt");
   WorldLoadOptions options;
   options.game_objects = true;
   World own, exults;
@@ -418,9 +419,10 @@ TEST_F(LoadWorldTest, ShapesPastTheGamesOwnWithAShorterTfa) {
   ASSERT_EQ(world.shape_info.size(), 1501u);
   EXPECT_EQ(world.shapes[1500].frames.size(), 2u);
   const auto fixed = ObjectSource::kFixed;
-  EXPECT_EQ(Describe(ObjectsOf(world, 2, 0)),
-            Describe(std::vector<WorldObject>{Object(1500, 200, 3, 36, 4, fixed, 1, 1, 0, 0, false),
-                                              Object(1100, 1, 0, 37, 5, fixed, 3, 2, 5, 6, false)}));
+  EXPECT_EQ(
+      Describe(ObjectsOf(world, 2, 0)),
+      Describe(std::vector<WorldObject>{Object(1500, 200, 3, 36, 4, fixed, 1, 1, 0, 0, false),
+                                        Object(1100, 1, 0, 37, 5, fixed, 3, 2, 5, 6, false)}));
 }
 
 TEST_F(LoadWorldTest, PatchFolderAndOtherMaps) {
@@ -441,7 +443,7 @@ TEST_F(LoadWorldTest, PatchFolderAndOtherMaps) {
     std::string patch_file;  // written into game/patch, or ""
     std::string patch_dir;
     int map;
-    int chunk_5_6;  // the chunk number at (5, 6)
+    int chunk_5_6;               // the chunk number at (5, 6)
     std::size_t objects_at_0_0;  // three of map 0's own, one of map 1's
   };
   const Case cases[] = {

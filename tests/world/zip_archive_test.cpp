@@ -18,7 +18,10 @@ TEST(ReadZipMembers, ReadsExultsArchiveAfterItsTitle) {
   for (std::size_t i = 0; i < big.size(); i += 7)
     big[i] = static_cast<char>(i * 31);
   const std::vector<std::pair<std::string, std::string>> files = {
-      {"identity", "DEMO\n"}, {"u7ireg00", big}, {"map01/u7ireg8f", std::string(3, '\0')}, {"empty", ""}};
+      {"identity", "DEMO\n"},
+      {"u7ireg00", big},
+      {"map01/u7ireg8f", std::string(3, '\0')},
+      {"empty", ""}};
   const std::string bytes = ExultZipBytes("A saved game", files);
   ASSERT_EQ(bytes.substr(0, 13), std::string("A saved game\0", 13));
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
@@ -44,11 +47,21 @@ TEST(MemberNameProblem, AcceptsAFileOrAMapsFileAndNothingThatCouldLeadElsewhere)
     bool accepted;
   };
   const Case cases[] = {
-      {"NPC.DAT", true},          {"u7ireg8f", true},       {"map01/u7ireg00", true},
-      {"", false},                {"/etc/passwd", false},   {"../u7ireg00", false},
-      {"map01/../../x", false},   {"./u7ireg00", false},    {"a/b/c", false},
-      {"map01/", false},          {"map01//x", false},      {"..", false},
-      {"C:u7ireg00", false},      {"map01\\u7ireg00", false}, {"u7ireg\n00", false},
+      {"NPC.DAT", true},
+      {"u7ireg8f", true},
+      {"map01/u7ireg00", true},
+      {"", false},
+      {"/etc/passwd", false},
+      {"../u7ireg00", false},
+      {"map01/../../x", false},
+      {"./u7ireg00", false},
+      {"a/b/c", false},
+      {"map01/", false},
+      {"map01//x", false},
+      {"..", false},
+      {"C:u7ireg00", false},
+      {"map01\\u7ireg00", false},
+      {"u7ireg\n00", false},
       {"a-name-of-sixty-five-characters-which-no-file-of-a-game-has-at-all", false},
   };
   for (const Case& c : cases)
