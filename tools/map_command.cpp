@@ -30,9 +30,9 @@ void PrintUsage(std::FILE* out) {
       out,
       "usage: vantrel-tool map GAME_DIR -o OUT.png [--region X,Y,W,H | --superchunk N |\n"
       "                        --chunk X,Y] [--scale N] [--ground-only]\n"
-      "                        [--game-objects [SAVE]] [--patch DIR] [--map N]\n"
-      "                        [--roofs all|LIFT] [--grid] [--palette N] [--threads N]\n"
-      "                        [--quiet]\n"
+      "                        [--game-objects [SAVE]] [--patch DIR | --mod NAME]\n"
+      "                        [--map N] [--roofs all|LIFT] [--grid] [--palette N]\n"
+      "                        [--threads N] [--quiet]\n"
       "\n"
       "Draws the world of the game installed in GAME_DIR, or a part of it, into one PNG\n"
       "image: the ground, the terrain and fixed objects in the game's order. An existing\n"

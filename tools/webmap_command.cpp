@@ -17,7 +17,7 @@ namespace {
 void PrintUsage(std::FILE* out) {
   std::fprintf(out,
                "usage: vantrel-tool webmap GAME_DIR -o OUT_DIR [--game-objects [SAVE]]\n"
-               "                           [--patch DIR] [--map N] [--palette N]\n"
+               "                           [--patch DIR | --mod NAME] [--map N] [--palette N]\n"
                "                           [--threads N] [--quiet]\n"
                "\n"
                "Writes a zoomable map of the world of the game installed in GAME_DIR into the\n"

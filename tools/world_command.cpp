@@ -81,6 +81,12 @@ std::string FindProblem(int argc, char** argv, const char* output_needs, const c
         return "--patch needs a folder";
       options->patch_dir = value;
       ++i;
+    } else if (arg == "--mod") {
+      // A mod's name, never a path: its folder is always under GAME_DIR/mods.
+      if (value.empty() || value == "." || value == ".." || value.find('/') != std::string::npos)
+        return "--mod needs the name of a mod (a folder of GAME_DIR/mods)";
+      options->mod = value;
+      ++i;
     } else if (arg == "--map") {
       if (!has_value || !ParseNumber(value, 0, 255, &n))
         return "--map needs a map number from 0 to 255";
@@ -110,6 +116,8 @@ std::string FindProblem(int argc, char** argv, const char* output_needs, const c
   }
   if (options->game_dir.empty())
     return "which game directory?";
+  if (!options->mod.empty() && !options->patch_dir.empty())
+    return "--patch and --mod both name a patch folder: give one";
   if (options->output.empty())
     return no_output;
   return "";
@@ -118,15 +126,18 @@ std::string FindProblem(int argc, char** argv, const char* output_needs, const c
 }  // namespace
 
 const char kWorldFilesUsage[] =
-    "  --game-objects [SAVE] also the game's own objects: those it starts with\n"
+    "  --game-objects [SAVE]\n"
+    "                       also the game's own objects: those it starts with\n"
     "                       (INITGAME.DAT), or those of the saved game SAVE, named\n"
     "                       after GAME_DIR or as --game-objects=SAVE: a GAMEDAT\n"
     "                       folder, a saved game of Exult (exultNNbg.sav,\n"
-    "                       exultNNsi.sav: ZIP or Flex) or of the game itself (a\n"
-    "                       Flex of files, which leaves out the objects near the\n"
-    "                       party: a note says which superchunks lack them)\n"
+    "                       exultNNsi.sav: ZIP or Flex) or one of the game itself\n"
+    "                       (a Flex of files, which leaves out the objects near\n"
+    "                       the party: a note says which superchunks lack them)\n"
     "  --patch DIR          files that take the place of STATIC's, as Exult's patch\n"
     "                       folder or a mod's (default: GAME_DIR/patch, if there)\n"
+    "  --mod NAME           the patch folder of a mod of Exult's:\n"
+    "                       GAME_DIR/mods/NAME/patch\n"
     "  --map N              another map of the game, 1 to 255, from the mapNN\n"
     "                       folders that Exult's map editor adds (default 0)\n";
 
@@ -134,7 +145,8 @@ WorldLoadOptions WorldLoadOptionsOf(const WorldCommandOptions& options) {
   WorldLoadOptions load;
   load.game_objects = options.game_objects;
   load.save_path = options.save_path;
-  load.patch_dir = options.patch_dir;
+  load.patch_dir = options.mod.empty() ? options.patch_dir
+                                       : options.game_dir + "/mods/" + options.mod + "/patch";
   load.map = options.map;
   return load;
 }

@@ -27,6 +27,7 @@ struct WorldCommandOptions {
   bool game_objects = false;
   std::string save_path;  // the saved game (a GAMEDAT folder or a saved game file), if named
   std::string patch_dir;  // --patch: files in place of STATIC's ("" for GAME_DIR/patch)
+  std::string mod;        // --mod: the mod whose patch folder is GAME_DIR/mods/NAME/patch
   int map = 0;            // --map: another map of the game
   int palette = 0;
   int threads = 0;  // 0: one per core
@@ -44,7 +45,7 @@ extern const char kWorldFilesUsage[];
 // Reads the arguments of the world command named command: GAME_DIR; -o or
 // --output and what it writes (output_needs words the value, "a folder");
 // --help or -h, which ends the reading; --game-objects [SAVE],
-// --game-objects=SAVE, --patch DIR, --map N, --palette N, --threads N,
+// --game-objects=SAVE, --patch DIR, --mod NAME, --map N, --palette N, --threads N,
 // --quiet or -q; and the
 // command's own options through take_own. The word after --game-objects is
 // its folder only once GAME_DIR is named, so that "--game-objects GAME_DIR"

@@ -226,8 +226,10 @@ bool ReadGameData(const StaticFiles& files, const std::string& save_path, GameDa
     } else {
       if (!ReadArchive(save_path, &read, error))
         return false;
+      // Exult writes these beside the game's files; IDENTITY comes from the
+      // game's own INITGAME.DAT and tells nothing.
       const bool exults = HasFile(read, "EXULT.VER") || HasFile(read, "NEWGAME.VER") ||
-                          HasFile(read, "SAVEINFO.DAT") || HasFile(read, "IDENTITY");
+                          HasFile(read, "SAVEINFO.DAT");
       if (!exults)
         NoteWhatTheGameLeftOut(files, &read);
     }

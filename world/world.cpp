@@ -12,7 +12,8 @@ namespace {
 
 // Far more than any game's file of each kind; a bigger one is refused unread.
 constexpr std::uint64_t kLargestShapesBytes = 256u << 20;
-constexpr std::uint64_t kLargestChunksBytes = 65536u * 512u;
+constexpr std::uint64_t kLargestChunksBytes =
+    kExtendedChunksHeaderBytes + 65536u * kExtendedPatternBytes;
 constexpr std::uint64_t kLargestSmallFileBytes = 1u << 20;  // U7MAP, TFA.DAT, XFORM.TBL
 constexpr std::uint64_t kLargestPalettesBytes = 64u << 20;
 constexpr std::uint64_t kLargestObjectsBytes = 64u << 20;  // one U7IFIXnn or U7IREGnn

@@ -77,6 +77,24 @@ TEST(ExultLayout, MapDrawsTheSamePictures) {
   }
 }
 
+// A mod's patch folder (--mod NAME: GAME_DIR/mods/NAME/patch) works as the
+// game's own does; without it STATIC's palettes show.
+TEST(ExultLayout, AModsPatchFolderTakesThePlaceOfStatics) {
+  TempDir dir;
+  fs::create_directories("game/mods/fix/patch");
+  fs::create_directory_symlink(ExultLayoutDemo() + "/STATIC", "game/STATIC");
+  fs::copy_file(ExultLayoutDemo() + "/patch/PALETTES.FLX", "game/mods/fix/patch/PALETTES.FLX");
+  std::string problem;
+  const DecodedPng own = MapPicture(OwnLayoutDemo(), "--scale 8", &problem);
+  ASSERT_EQ(problem, "");
+  const DecodedPng mod = MapPicture("game", "--scale 8 --mod fix", &problem);
+  ASSERT_EQ(problem, "");
+  EXPECT_EQ(FirstPixelDifference(mod.pixels, own.pixels, own.width_px, 3), "");
+  const DecodedPng unpatched = MapPicture("game", "--scale 8", &problem);
+  ASSERT_EQ(problem, "");
+  EXPECT_NE(unpatched.pixels, own.pixels);
+}
+
 TEST(ExultLayout, WebmapWritesTheSameTiles) {
   const fs::path own = BuiltProgram("tests/export/webmap-demo");
   const fs::path exult = BuiltProgram("tests/export/webmap-demo-exult");

@@ -27,6 +27,8 @@ TEST(WebmapCommand, RefusesWhatItCannotDoBeforeWritingAnything) {
       {"webmap nowhere -o map --game-objects=", 2, "needs a saved game"},
       {"webmap nowhere -o map --map 256", 2, "--map needs a map number from 0 to 255"},
       {"webmap nowhere -o map --patch", 2, "--patch needs a folder"},
+      {"webmap nowhere -o map --mod ../x", 2, "--mod needs the name of a mod"},
+      {"webmap nowhere -o map --mod m --patch p", 2, "--patch and --mod both name a patch"},
       {"webmap nowhere -o map --roofs 5", 2, "unknown option --roofs"},
       {"webmap nowhere extra -o map", 2, "unexpected argument 'extra'"},
       {"webmap nowhere -o map", 1, "nowhere"},
