@@ -1,4 +1,5 @@
 #include "tools/demo_layout.h"
+#include "world/zip_archive.h"
 
 #include <sys/stat.h>
 

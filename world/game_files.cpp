@@ -11,11 +11,8 @@
 #include <string>
 #include <system_error>
 
-#include <zip.h>
-
-#include <memory>
-
 #include "platform/little_endian.h"
+#include "world/zip_archive.h"
 
 namespace {
 
@@ -311,76 +308,6 @@ std::string InitGameBytes(const std::vector<std::pair<std::string, std::string>>
     entries.push_back(entry + file.second);
   }
   return FlexArchive("Vantrel initial game", entries);
-}
-
-namespace {
-
-struct ArchiveDiscarder {
-  void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-
-// Counts every offset of a ZIP archive written from its first byte as if
-// shift bytes came before it: those of the central directory's entries and
-// the directory's own in the end record (the archive has no comment).
-void ShiftZipOffsets(std::string* zip, std::uint32_t shift) {
-  auto* bytes = reinterpret_cast<std::uint8_t*>(&(*zip)[0]);
-  const std::size_t end_record = zip->size() - 22;
-  assert(LoadLE32(bytes + end_record) == 0x06054B50u);
-  const std::uint32_t directory = LoadLE32(bytes + end_record + 16);
-  const unsigned entries = LoadLE16(bytes + end_record + 10);
-  std::size_t at = directory;
-  for (unsigned e = 0; e < entries; ++e) {
-    assert(LoadLE32(bytes + at) == 0x02014B50u);
-    StoreLE32(bytes + at + 42, LoadLE32(bytes + at + 42) + shift);
-    at += 46u + LoadLE16(bytes + at + 28) + LoadLE16(bytes + at + 30) + LoadLE16(bytes + at + 32);
-  }
-  StoreLE32(bytes + end_record + 16, directory + shift);
-}
-
-}  // namespace
-
-std::string ExultZipBytes(const std::string& title,
-                          const std::vector<std::pair<std::string, std::string>>& files) {
-  constexpr std::size_t kTitleBytes = 0x50;
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-  assert(buffer != nullptr);
-  zip_source_keep(buffer);  // read back once the archive is closed
-  std::unique_ptr<zip_t, ArchiveDiscarder> archive(
-      zip_open_from_source(buffer, ZIP_TRUNCATE, &error));
-  assert(archive);
-  for (const auto& file : files) {
-    zip_source_t* data =
-        zip_source_buffer(archive.get(), file.second.data(), file.second.size(), 0);
-    const zip_int64_t index =
-        zip_file_add(archive.get(), file.first.c_str(), data, ZIP_FL_ENC_UTF_8);
-    assert(index >= 0);
-    zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9);
-    // Fixed times, so that the same files make the same archive.
-    zip_file_set_dostime(archive.get(), static_cast<zip_uint64_t>(index), 0, 0x21, 0);
-  }
-  const bool closed = zip_close(archive.release()) == 0;
-  assert(closed);
-  (void)closed;
-  std::string zip;
-  zip_stat_t stat;
-  if (zip_source_stat(buffer, &stat) == 0 && zip_source_open(buffer) == 0) {
-    zip.resize(static_cast<std::size_t>(stat.size));
-    const zip_int64_t got = zip_source_read(buffer, &zip[0], zip.size());
-    zip.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    zip_source_close(buffer);
-  }
-  zip_source_free(buffer);
-  zip_error_fini(&error);
-  if (zip.empty()) {
-    // libzip writes nothing for an archive without members: its end record alone.
-    zip = std::string("PK\5\6", 4) + std::string(18, '\0');
-  }
-  ShiftZipOffsets(&zip, kTitleBytes);
-  std::string out = title.substr(0, kTitleBytes - 1);
-  out.resize(kTitleBytes, '\0');
-  return out + zip;
 }
 
 std::string XformFileBytes(const std::vector<XformTable>& tables) {

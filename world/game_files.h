@@ -103,12 +103,6 @@ std::string GameObjectFileBytes(const std::vector<GameObjectRecord>& records);
 // INITGAME.DAT from (name, bytes) files; names longer than 12 characters are cut.
 std::string InitGameBytes(const std::vector<std::pair<std::string, std::string>>& files);
 
-// A ZIP archive of (name, bytes) files, deflated, after title padded to 80
-// bytes, with its offsets counted from the start of the file: Exult's saved
-// games (and its map editor's INITGAME.DAT).
-std::string ExultZipBytes(const std::string& title,
-                          const std::vector<std::pair<std::string, std::string>>& files);
-
 std::string XformFileBytes(const std::vector<XformTable>& tables);
 
 // Writes DIR/STATIC/SHAPES.VGA, U7MAP, U7CHUNKS and, when the world has them,

@@ -1,11 +1,14 @@
 // The members of a ZIP archive (Exult's saved games and INITGAME.DAT), read
 // in memory with libzip and bounded by what a game can justify. A member's
-// name is validated and only ever compared, never used as a path.
+// name is validated and only ever compared, never used as a path. And such
+// an archive written, for the demo world and the tests. The one file that
+// uses libzip.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ZipLimits {
@@ -39,3 +42,9 @@ bool LooksLikeZip(const std::uint8_t* bytes, std::size_t size_bytes);
 // backslash, has more than one folder, or repeats another (case aside).
 bool ReadZipMembers(const std::uint8_t* bytes, std::size_t size_bytes, const ZipLimits& limits,
                     std::vector<ZipMember>* members, std::string* error);
+
+// A ZIP archive of (name, bytes) files, deflated, after title padded to 80
+// bytes, with its offsets counted from the start of the file: Exult's saved
+// games (and its map editor's INITGAME.DAT).
+std::string ExultZipBytes(const std::string& title,
+                          const std::vector<std::pair<std::string, std::string>>& files);

@@ -7,6 +7,7 @@
 #include "tools/demo_palette.h"
 #include "tools/demo_world.h"
 #include "world/game_files.h"
+#include "world/zip_archive.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "tests/support/game_fixture.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+#include "world/zip_archive.h"
 
 namespace {
 
