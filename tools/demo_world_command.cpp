@@ -117,6 +117,23 @@ std::string RefusalFor(const std::string& dir) {
   return "";
 }
 
+// Whether Exult's layout may also be written beside STATIC: "" when it may.
+// The patch folder must be a folder of its own or nothing yet, and the saved
+// game's place nothing or a file that may be replaced.
+std::string ExultLayoutRefusal(const std::string& dir) {
+  const std::string patch = dir + "/" + kDemoPatchFolder;
+  const mode_t patch_kind = KindAt(patch);
+  if (patch_kind == S_IFLNK)
+    return patch + " is a symbolic link; demo-world never writes through one";
+  if (patch_kind != 0 && patch_kind != S_IFDIR)
+    return patch + " is not a folder";
+  const std::string saved_game = dir + "/" + kDemoSavedGameName;
+  const mode_t saved_kind = KindAt(saved_game);
+  if (saved_kind != 0 && saved_kind != S_IFREG && saved_kind != S_IFLNK)
+    return saved_game + " is not a regular file";
+  return "";
+}
+
 void PrintUsage(std::FILE* out) {
   std::fprintf(out,
                "usage: vantrel-tool demo-world DIR [--layout original|exult]\n"
@@ -197,7 +214,9 @@ int RunDemoWorld(int argc, char** argv) {
     return UsageError("which directory?");
 
   // Checked and made first, so that a directory that cannot be had fails at once.
-  const std::string refusal = RefusalFor(dir);
+  const std::string refusal = layout == GameLayout::kExult && RefusalFor(dir).empty()
+                                  ? ExultLayoutRefusal(dir)
+                                  : RefusalFor(dir);
   if (!refusal.empty()) {
     std::fprintf(stderr, "vantrel-tool demo-world: %s; nothing was written\n", refusal.c_str());
     return 1;

@@ -698,6 +698,16 @@ std::vector<Case> Cases() {
        "",
        1,
        "w/STATIC/U7CHUNKS is not a regular file"},
+      {"demo-world in Exult's layout beside a patch folder that is a link",
+       [] {
+         std::filesystem::create_directories("w");
+         std::filesystem::create_directory_symlink("..", "w/patch");
+       },
+       kTool,
+       {"demo-world", "w", "--layout", "exult"},
+       "",
+       1,
+       "w/patch is a symbolic link; demo-world never writes through one; nothing was written"},
       // Exult's files: saved games, ZIP archives, extended records, patch folders.
       {"a saved game whose member claims more than its bytes can give (a ZIP bomb)",
        WithSave(ClaimingSize(SavedGame({{"u7ireg00", std::string(2000, '\0')}}), "u7ireg00",
