@@ -574,8 +574,7 @@ bool WritePage(const fs::path& root, const World& world, const WebmapOptions& op
   }
   if (options.kind == WebmapKind::kDrawn) {
     std::string pack;
-    if (!WebmapPackScript(options.game_dir, options.gamedat_dir, options.game_objects, &pack,
-                          error) ||
+    if (!WebmapPackScript(options.game_dir, options.load, &pack, error) ||
         !WritePageFile(root, kPackFile, pack, bytes, error))
       return false;
   }

@@ -62,10 +62,10 @@ enum class WebmapKind {
 
 struct WebmapOptions {
   WebmapKind kind = WebmapKind::kDrawn;
-  // The game's folder and the saved game's GAMEDAT folder ("" for none) the
-  // world was loaded from: the page's pack holds their files.
+  // The game's folder and how the world was loaded from it (its saved game,
+  // patch folder and map): the page's pack holds the files it was made of.
   std::string game_dir;
-  std::string gamedat_dir;
+  WorldLoadOptions load;
   bool game_objects = false;  // draw the world's game objects too (it must have them)
   int palette = 0;            // entry of the world's palettes
   int threads = 0;            // 0: one per core; at most 26 draw at once, each holding 7.5 MB

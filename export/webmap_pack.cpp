@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "world/game_data.h"
 #include "world/game_files.h"
 #include "world/game_folder.h"
+#include "world/static_files.h"
 #include "world/world.h"
 
 namespace {
@@ -20,24 +22,29 @@ void PutLittleEndian(std::uint32_t value, int bytes, std::string* out) {
     out->push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-// Appends folder's file called name (any case) to the pack as prefix/NAME,
-// its name as the folder has it; a missing file is left out when optional.
-bool AddFile(const FolderNames& folder, const std::string& prefix, const std::string& name,
-             bool optional, std::string* pack, std::string* error) {
-  const std::string path = FindInFolder(folder, name);
-  if (path.empty()) {
-    if (optional)
-      return true;
-    return Fail(error, "%s", AboutFile(folder.path + "/" + name, "is missing").c_str());
-  }
-  std::vector<std::uint8_t> bytes;
-  if (!ReadWholeFile(path, kLargestFileBytes, &bytes, error))
-    return false;
-  const std::string packed_name = prefix + "/" + path.substr(path.find_last_of('/') + 1);
+void AddBytes(const std::string& packed_name, const std::vector<std::uint8_t>& bytes,
+              std::string* pack) {
   PutLittleEndian(static_cast<std::uint32_t>(packed_name.size()), 2, pack);
   *pack += packed_name;
   PutLittleEndian(static_cast<std::uint32_t>(bytes.size()), 4, pack);
   pack->append(bytes.begin(), bytes.end());
+}
+
+// Appends the static file called name (a patch folder's, or the map's own,
+// in the place of STATIC's) to the pack as STATIC/NAME; a missing file is
+// left out when optional.
+bool AddStaticFile(const StaticFiles& files, const std::string& name, bool map_file, bool optional,
+                   std::string* pack, std::string* error) {
+  const std::string path = FindStaticFile(files, name, map_file);
+  if (path.empty()) {
+    if (optional)
+      return true;
+    return Fail(error, "%s", AboutFile(files.statics.path + "/" + name, "is missing").c_str());
+  }
+  std::vector<std::uint8_t> bytes;
+  if (!ReadWholeFile(path, kLargestFileBytes, &bytes, error))
+    return false;
+  AddBytes("STATIC/" + name, bytes, pack);
   return true;
 }
 
@@ -78,35 +85,40 @@ std::string Base64(const std::string& in) {
 
 }  // namespace
 
-bool WebmapPackScript(const std::string& game_dir, const std::string& gamedat_dir,
-                      bool game_objects, std::string* script, std::string* error) {
-  FolderNames top, statics;
-  if (!ListFolder(game_dir, &top))
-    return Fail(error, "%s", AboutFile(game_dir, "is not a folder that can be read").c_str());
-  const std::string statics_path = FindInFolder(top, "STATIC");
-  if (statics_path.empty() || !ListFolder(statics_path, &statics))
-    return Fail(error, "%s", AboutFile(game_dir, "has no STATIC folder").c_str());
+bool WebmapPackScript(const std::string& game_dir, const WorldLoadOptions& load,
+                      std::string* script, std::string* error) {
+  StaticFiles files;
+  if (!FindStaticFiles(game_dir, load.patch_dir, load.map, &files, error))
+    return false;
 
   std::string pack;
-  for (const char* name : {"U7MAP", "U7CHUNKS", "SHAPES.VGA"})
-    if (!AddFile(statics, "STATIC", name, false, &pack, error))
+  for (const char* name : {"U7CHUNKS", "SHAPES.VGA"})
+    if (!AddStaticFile(files, name, false, false, &pack, error))
       return false;
+  if (!AddStaticFile(files, "U7MAP", true, false, &pack, error))
+    return false;
   for (const char* name : {"TFA.DAT", "PALETTES.FLX", "XFORM.TBL"})
-    if (!AddFile(statics, "STATIC", name, true, &pack, error))
+    if (!AddStaticFile(files, name, false, true, &pack, error))
       return false;
   for (int s = 0; s < kWorldSuperchunks * kWorldSuperchunks; ++s)
-    if (!AddFile(statics, "STATIC", SuperchunkFileName("U7IFIX", s), true, &pack, error))
+    if (!AddStaticFile(files, SuperchunkFileName("U7IFIX", s), true, true, &pack, error))
       return false;
-  if (game_objects && gamedat_dir.empty() &&
-      !AddFile(statics, "STATIC", "INITGAME.DAT", false, &pack, error))
+  if (load.game_objects && load.save_path.empty() &&
+      !AddStaticFile(files, "INITGAME.DAT", false, false, &pack, error))
     return false;
-  if (game_objects && !gamedat_dir.empty()) {
-    FolderNames gamedat;
-    if (!ListFolder(gamedat_dir, &gamedat))
-      return Fail(error, "%s", AboutFile(gamedat_dir, "is not a folder that can be read").c_str());
-    for (int s = 0; s < kWorldSuperchunks * kWorldSuperchunks; ++s)
-      if (!AddFile(gamedat, "GAMEDAT", SuperchunkFileName("U7IREG", s), true, &pack, error))
-        return false;
+  if (!load.save_path.empty()) {
+    // The saved game's files, whatever its form, as the GAMEDAT folder it
+    // stands for: those of the map drawn, without their folder's name.
+    GameData data;
+    if (!ReadGameData(files, load.save_path, &data, error))
+      return false;
+    const std::string prefix = load.map == 0 ? "" : MapFolderName(load.map) + "/";
+    for (const GameDataFile& file : data.files) {
+      if (file.name.compare(0, prefix.size(), prefix) != 0 ||
+          file.name.find('/', prefix.size()) != std::string::npos)
+        continue;
+      AddBytes("GAMEDAT/" + file.name.substr(prefix.size()), file.bytes, &pack);
+    }
   }
   std::string compressed;
   if (!Gzip(pack, &compressed, error))

@@ -10,9 +10,13 @@
 
 #include <string>
 
-// The script world-pack.js for the game in game_dir: STATIC's map, chunks,
-// shapes, attributes, palettes, translucency tables and fixed objects; with
-// game_objects, its INITGAME.DAT, or the U7IREGnn of gamedat_dir when that is
-// not "". Answers true, or false with a message naming the file.
-bool WebmapPackScript(const std::string& game_dir, const std::string& gamedat_dir,
-                      bool game_objects, std::string* script, std::string* error);
+#include "world/world.h"
+
+// The script world-pack.js for the game in game_dir, read as load says (its
+// patch folder and map): STATIC's map, chunks, shapes, attributes, palettes,
+// translucency tables and fixed objects, the patch folder's or the map's own
+// in their place; with game_objects, its INITGAME.DAT; with a saved game, in
+// any form, its files as GAMEDAT/NAME. Answers true, or false with a message
+// naming the file.
+bool WebmapPackScript(const std::string& game_dir, const WorldLoadOptions& load,
+                      std::string* script, std::string* error);

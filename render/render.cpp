@@ -72,9 +72,9 @@ ChunkMargins MarginsFor(const World& world) {
 
 // The 8 x 8 ground picture of a chunk cell, or null when the cell holds no
 // flat tile (an object's shape, a shape or frame the world lacks).
-const std::uint8_t* FlatTile(const World& world, std::uint16_t word) {
-  const int shape = word & 0x3FF;
-  const int frame = (word >> 10) & 0x1F;
+const std::uint8_t* FlatTile(const World& world, const ChunkTile& tile) {
+  const int shape = tile.shape;
+  const int frame = tile.frame;
   if (shape >= static_cast<int>(world.shapes.size()))
     return nullptr;
   const Shape& s = world.shapes[shape];
@@ -87,14 +87,14 @@ const std::uint8_t* FlatTile(const World& world, std::uint16_t word) {
   return f.pixels.data();
 }
 
-const ChunkPattern* PatternAt(const World& world, int cx, int cy) {
+const ChunkTiles* PatternAt(const World& world, int cx, int cy) {
   const std::uint16_t number = world.map[static_cast<std::size_t>(cy) * kWorldChunks + cx];
   return number < world.chunks.size() ? &world.chunks[number] : nullptr;
 }
 
 // The ground of chunk (cx, cy) whose top-left pixel is (x0, 0), clipped to clip.
 void DrawGround(const World& world, int cx, int cy, int x0, const Box& clip, const Target& to) {
-  const ChunkPattern* pattern = PatternAt(world, cx, cy);
+  const ChunkTiles* pattern = PatternAt(world, cx, cy);
   const int first_tx = (clip.left - x0) / kTilePixels;
   const int last_tx = (clip.right - 1 - x0) / kTilePixels;
   const std::uint8_t* tiles[kChunkTiles];

@@ -15,6 +15,7 @@
 #include "export/output_file.h"
 #include "hosts/png_file.h"
 #include "tools/commands.h"
+#include "tools/demo_layout.h"
 #include "tools/demo_palette.h"
 #include "tools/demo_world.h"
 
@@ -132,9 +133,27 @@ std::string RefusalFor(const std::string& dir) {
   return "";
 }
 
+// Whether Exult's layout may also be written beside STATIC: "" when it may.
+// The patch folder must be a folder of its own or nothing yet, and the saved
+// game's place nothing or a file that may be replaced.
+std::string ExultLayoutRefusal(const std::string& dir) {
+  const std::string patch = dir + "/" + kDemoPatchFolder;
+  const mode_t patch_kind = KindAt(patch);
+  if (patch_kind == S_IFLNK)
+    return patch + " is a symbolic link; demo-world never writes through one";
+  if (patch_kind != 0 && patch_kind != S_IFDIR)
+    return patch + " is not a folder";
+  const std::string saved_game = dir + "/" + kDemoSavedGameName;
+  const mode_t saved_kind = KindAt(saved_game);
+  if (saved_kind != 0 && saved_kind != S_IFREG && saved_kind != S_IFLNK)
+    return saved_game + " is not a regular file";
+  return "";
+}
+
 void PrintUsage(std::FILE* out) {
   std::fprintf(out,
-               "usage: vantrel-tool demo-world DIR [--preview FILE.png [--at COLUMN,ROW]]\n"
+               "usage: vantrel-tool demo-world DIR [--layout original|exult]\n"
+               "                                   [--preview FILE.png [--at COLUMN,ROW]]\n"
                "\n"
                "Writes a synthetic game installation into DIR (created if missing):\n"
                "DIR/STATIC/SHAPES.VGA, U7MAP, U7CHUNKS, PALETTES.FLX, TFA.DAT, XFORM.TBL,\n"
@@ -142,9 +161,13 @@ void PrintUsage(std::FILE* out) {
                "look at it. The world is the same every time. DIR/STATIC must be new, empty,\n"
                "or written by this command before (it holds %s then).\n"
                "\n"
+               "  --layout exult      the same world as Exult and its map editor write it:\n"
+               "                      extended U7CHUNKS, version-1 U7IFIXnn with a shape\n"
+               "                      numbered 1024, a ZIP INITGAME.DAT, DIR/patch/PALETTES.FLX\n"
+               "                      in place of STATIC's, and the saved game DIR/%s\n"
                "  --preview FILE.png  also draw %d x %d chunks of it into a PNG picture\n"
                "  --at COLUMN,ROW     the preview's top left chunk, 0 to 191 each (default 0,0)\n",
-               kMarkerName, kPreviewColumns, kPreviewRows);
+               kMarkerName, kDemoSavedGameName, kPreviewColumns, kPreviewRows);
 }
 
 int UsageError(const char* message) {
@@ -175,6 +198,7 @@ int RunDemoWorld(int argc, char** argv) {
   const char* dir = nullptr;
   const char* preview = nullptr;
   int column = 0, row = 0;
+  GameLayout layout = GameLayout::kOriginal;
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       PrintUsage(stdout);
@@ -184,6 +208,12 @@ int RunDemoWorld(int argc, char** argv) {
       if (++i == argc)
         return UsageError("--preview needs a file name");
       preview = argv[i];
+    } else if (std::strcmp(argv[i], "--layout") == 0) {
+      ++i;
+      if (i < argc && std::strcmp(argv[i], "exult") == 0)
+        layout = GameLayout::kExult;
+      else if (i == argc || std::strcmp(argv[i], "original") != 0)
+        return UsageError("--layout needs original or exult");
     } else if (std::strcmp(argv[i], "--at") == 0) {
       if (++i == argc || !ParseChunkPosition(argv[i], &column, &row)) {
         return UsageError("--at needs COLUMN,ROW, each from 0 to 191");
@@ -202,7 +232,9 @@ int RunDemoWorld(int argc, char** argv) {
   // A write past a file size limit fails as a write instead of ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
   // Checked and made first, so that a directory that cannot be had fails at once.
-  const std::string refusal = RefusalFor(dir);
+  const std::string refusal = layout == GameLayout::kExult && RefusalFor(dir).empty()
+                                  ? ExultLayoutRefusal(dir)
+                                  : RefusalFor(dir);
   if (!refusal.empty()) {
     std::fprintf(stderr, "vantrel-tool demo-world: %s; nothing was written\n", refusal.c_str());
     return 1;
@@ -223,10 +255,9 @@ int RunDemoWorld(int argc, char** argv) {
     return 1;
   }
   const GameWorld world = BuildDemoWorld();
-  if (!WriteGameDirectory(dir, world)) {
-    std::fprintf(stderr,
-                 "vantrel-tool demo-world: cannot write the game files into %s/STATIC: %s\n", dir,
-                 std::strerror(errno));
+  std::string problem;
+  if (!WriteDemoWorld(dir, world, layout, &problem)) {
+    std::fprintf(stderr, "vantrel-tool demo-world: %s\n", problem.c_str());
     return 1;
   }
   std::size_t fixed = 0, game = 0;
@@ -235,9 +266,10 @@ int RunDemoWorld(int argc, char** argv) {
   for (const auto& records : world.game_objects)
     game += records.size();
   std::printf(
-      "Wrote the demo world into %s/STATIC: %zu chunk patterns, %zu shapes, %zu fixed objects, "
+      "Wrote the demo world into %s/STATIC%s: %zu chunk patterns, %zu shapes, %zu fixed objects, "
       "%zu game objects.\n",
-      dir, world.chunks.size(), world.shapes.size(), fixed, game);
+      dir, layout == GameLayout::kExult ? " in Exult's layout" : "", world.chunks.size(),
+      world.shapes.size() + (layout == GameLayout::kExult ? 1 : 0), fixed, game);
   if (preview != nullptr) {
     const std::vector<std::uint8_t> pixels =
         RenderWorldView(world, column, row, kPreviewColumns, kPreviewRows);

@@ -30,8 +30,9 @@ void PrintUsage(std::FILE* out) {
       out,
       "usage: vantrel-tool map GAME_DIR -o OUT.png [--region X,Y,W,H | --superchunk N |\n"
       "                        --chunk X,Y] [--scale N] [--ground-only]\n"
-      "                        [--game-objects [GAMEDAT_DIR]] [--roofs all|LIFT] [--grid]\n"
-      "                        [--palette N] [--threads N] [--quiet]\n"
+      "                        [--game-objects [SAVE]] [--patch DIR | --mod NAME]\n"
+      "                        [--map N] [--roofs all|LIFT] [--grid] [--palette N]\n"
+      "                        [--threads N] [--quiet]\n"
       "\n"
       "Draws the world of the game installed in GAME_DIR, or a part of it, into one PNG\n"
       "image: the ground, the terrain and fixed objects in the game's order. An existing\n"
@@ -46,10 +47,7 @@ void PrintUsage(std::FILE* out) {
       "  --scale N            one pixel for N x N: 1, 2, 4, 8, 16, 32, 64 or 96\n"
       "                       (1 is written with the game's palette, the others in RGB)\n"
       "  --ground-only        the ground tiles alone, as the viewer shows them\n"
-      "  --game-objects [DIR] also the game's own objects: those it starts with\n"
-      "                       (STATIC/INITGAME.DAT), or those of the saved game's\n"
-      "                       GAMEDAT folder DIR (named after GAME_DIR, or as\n"
-      "                       --game-objects=DIR)\n"
+      "%s"
       "  --roofs all|LIFT     leave out the objects at LIFT (1 to 15: 10, 5 ...) and\n"
       "                       above, to see under roofs (default: all)\n"
       "  --grid               the chunk and superchunk lines and their numbers on top\n"
@@ -57,7 +55,7 @@ void PrintUsage(std::FILE* out) {
       "  --threads N          threads that draw and compress, 1 to %d (default: one\n"
       "                       per core)\n"
       "  --quiet              no progress bar and no summary\n",
-      kMaxWorldThreads);
+      kWorldFilesUsage, kMaxWorldThreads);
 }
 
 int Failure(const std::string& problem) {
@@ -233,12 +231,10 @@ int RunMapCommand(int argc, char** argv) {
     return Failure(problem);
   };
 
-  WorldLoadOptions load;
-  load.game_objects = options.world.game_objects;
-  load.gamedat_dir = options.world.gamedat_dir;
   World world;
-  if (!LoadWorld(options.world.game_dir, load, &world, &error))
+  if (!LoadWorld(options.world.game_dir, WorldLoadOptionsOf(options.world), &world, &error))
     return fail(error);
+  PrintWorldNotes("map", world);
   if (WorldPalette(world, options.world.palette, &error) == nullptr)
     return fail(error);
 

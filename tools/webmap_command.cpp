@@ -16,8 +16,9 @@ namespace {
 
 void PrintUsage(std::FILE* out) {
   std::fprintf(out,
-               "usage: vantrel-tool webmap GAME_DIR -o OUT_DIR [--game-objects [GAMEDAT_DIR]]\n"
-               "                           [--palette N] [--prerendered] [--threads N] [--quiet]\n"
+               "usage: vantrel-tool webmap GAME_DIR -o OUT_DIR [--game-objects [SAVE]]\n"
+               "                           [--patch DIR | --mod NAME] [--map N] [--palette N]\n"
+               "                           [--prerendered] [--threads N] [--quiet]\n"
                "       vantrel-tool webmap --empty -o OUT_DIR\n"
                "\n"
                "Writes a zoomable map of the world of the game installed in GAME_DIR into the\n"
@@ -28,21 +29,19 @@ void PrintUsage(std::FILE* out) {
                "palette of the game and show the ground alone. An OUT_DIR that exists must be\n"
                "an empty folder or a map written by this command, which is then replaced.\n"
                "\n"
-               "  -o OUT_DIR            the folder to write\n"
-               "  --prerendered         plain pictures instead: three layers (with roofs,\n"
-               "                        without roofs from lift 5, the ground alone), each a\n"
-               "                        pyramid of 256 x 256 PNG tiles down to 1:1\n"
-               "  --empty               the page with no world in it: a visitor chooses a game\n"
-               "                        folder (and a saved game) of their own, which never\n"
-               "                        leaves their browser\n"
-               "  --game-objects [DIR]  also draw the game's objects: its start objects, or\n"
-               "                        those of the saved game in the GAMEDAT folder DIR\n"
-               "                        (named after GAME_DIR, or as --game-objects=DIR)\n"
-               "  --palette N           entry N of STATIC/PALETTES.FLX (default 0, daylight)\n"
-               "  --threads N           threads to draw and compress with, 1 to %d (default: one\n"
-               "                        per core)\n"
-               "  --quiet               no progress bar and no summary\n",
-               kMaxWorldThreads);
+               "  -o OUT_DIR           the folder to write\n"
+               "  --prerendered        plain pictures instead: three layers (with roofs,\n"
+               "                       without roofs from lift 5, the ground alone), each a\n"
+               "                       pyramid of 256 x 256 PNG tiles down to 1:1\n"
+               "  --empty              the page with no world in it: a visitor chooses a game\n"
+               "                       folder (and a saved game) of their own, which never\n"
+               "                       leaves their browser\n"
+               "%s"
+               "  --palette N          entry N of STATIC/PALETTES.FLX (default 0, daylight)\n"
+               "  --threads N          threads to draw and compress with, 1 to %d (default: one\n"
+               "                       per core)\n"
+               "  --quiet              no progress bar and no summary\n",
+               kWorldFilesUsage, kMaxWorldThreads);
 }
 
 // Answers kExitDone, or kExitUsage once the problem is reported.
@@ -108,20 +107,19 @@ int RunWebmapCommand(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   // From here an ending signal stops the work and removes what it began.
   CatchEndingSignals(OnInterrupt);
-  WorldLoadOptions load;
-  load.game_objects = options.game_objects;
-  load.gamedat_dir = options.gamedat_dir;
   World world;
   std::string error;
-  if (kind != WebmapKind::kEmpty && !LoadWorld(options.game_dir, load, &world, &error)) {
+  if (kind != WebmapKind::kEmpty &&
+      !LoadWorld(options.game_dir, WorldLoadOptionsOf(options), &world, &error)) {
     std::fprintf(stderr, "vantrel-tool webmap: %s\n", error.c_str());
     return kExitFailed;
   }
+  PrintWorldNotes("webmap", world);
 
   WebmapOptions webmap;
   webmap.kind = kind;
   webmap.game_dir = options.game_dir;
-  webmap.gamedat_dir = options.gamedat_dir;
+  webmap.load = WorldLoadOptionsOf(options);
   webmap.game_objects = options.game_objects;
   webmap.palette = options.palette;
   webmap.threads = options.threads;

@@ -14,6 +14,7 @@
 
 #include "tools/commands.h"
 #include "world/game_folder.h"
+#include "world/world.h"
 
 namespace {
 
@@ -71,14 +72,30 @@ std::string FindProblem(int argc, char** argv, const char* output_needs, const c
     } else if (arg == "--game-objects") {
       options->game_objects = true;
       if (!options->game_dir.empty() && !value.empty() && value[0] != '-') {
-        options->gamedat_dir = value;
+        options->save_path = value;
         ++i;
       }
     } else if (arg.rfind("--game-objects=", 0) == 0) {
       options->game_objects = true;
-      options->gamedat_dir = arg.substr(std::strlen("--game-objects="));
-      if (options->gamedat_dir.empty())
-        return "--game-objects= needs a GAMEDAT folder";
+      options->save_path = arg.substr(std::strlen("--game-objects="));
+      if (options->save_path.empty())
+        return "--game-objects= needs a saved game (a GAMEDAT folder or a saved game file)";
+    } else if (arg == "--patch") {
+      if (value.empty())
+        return "--patch needs a folder";
+      options->patch_dir = value;
+      ++i;
+    } else if (arg == "--mod") {
+      // A mod's name, never a path: its folder is always under GAME_DIR/mods.
+      if (value.empty() || value == "." || value == ".." || value.find('/') != std::string::npos)
+        return "--mod needs the name of a mod (a folder of GAME_DIR/mods)";
+      options->mod = value;
+      ++i;
+    } else if (arg == "--map") {
+      if (!has_value || !ParseNumber(value, 0, 255, &n))
+        return "--map needs a map number from 0 to 255";
+      options->map = static_cast<int>(n);
+      ++i;
     } else if (arg == "--palette") {
       if (!has_value || !ParseNumber(value, 0, 255, &n))
         return "--palette needs a number from 0 to 255";
@@ -103,12 +120,45 @@ std::string FindProblem(int argc, char** argv, const char* output_needs, const c
   }
   if (options->game_dir.empty() && options->needs_game_dir)
     return "which game directory?";
+  if (!options->mod.empty() && !options->patch_dir.empty())
+    return "--patch and --mod both name a patch folder: give one";
   if (options->output.empty())
     return no_output;
   return "";
 }
 
 }  // namespace
+
+const char kWorldFilesUsage[] =
+    "  --game-objects [SAVE]\n"
+    "                       also the game's own objects: those it starts with\n"
+    "                       (INITGAME.DAT), or those of the saved game SAVE, named\n"
+    "                       after GAME_DIR or as --game-objects=SAVE: a GAMEDAT\n"
+    "                       folder, a saved game of Exult (exultNNbg.sav,\n"
+    "                       exultNNsi.sav: ZIP or Flex) or one of the game itself\n"
+    "                       (a Flex of files, which leaves out the objects near\n"
+    "                       the party: a note says which superchunks lack them)\n"
+    "  --patch DIR          files that take the place of STATIC's, as Exult's patch\n"
+    "                       folder or a mod's (default: GAME_DIR/patch, if there)\n"
+    "  --mod NAME           the patch folder of a mod of Exult's:\n"
+    "                       GAME_DIR/mods/NAME/patch\n"
+    "  --map N              another map of the game, 1 to 255, from the mapNN\n"
+    "                       folders that Exult's map editor adds (default 0)\n";
+
+WorldLoadOptions WorldLoadOptionsOf(const WorldCommandOptions& options) {
+  WorldLoadOptions load;
+  load.game_objects = options.game_objects;
+  load.save_path = options.save_path;
+  load.patch_dir = options.mod.empty() ? options.patch_dir
+                                       : options.game_dir + "/mods/" + options.mod + "/patch";
+  load.map = options.map;
+  return load;
+}
+
+void PrintWorldNotes(const char* command, const World& world) {
+  for (const std::string& note : world.notes)
+    std::fprintf(stderr, "vantrel-tool %s: note: %s\n", command, note.c_str());
+}
 
 int ParseWorldCommand(const char* command, void (*print_usage)(std::FILE*), int argc, char** argv,
                       const char* output_needs, const char* no_output,
@@ -124,10 +174,14 @@ int ParseWorldCommand(const char* command, void (*print_usage)(std::FILE*), int 
 std::string WritesIntoTheGame(const WorldCommandOptions& options, const std::string& output) {
   FolderNames top;
   std::vector<std::string> inputs;
-  if (ListFolder(options.game_dir, &top))
+  const WorldLoadOptions load = WorldLoadOptionsOf(options);
+  if (ListFolder(options.game_dir, &top)) {
     inputs.push_back(FindInFolder(top, "STATIC"));
-  if (!options.gamedat_dir.empty())
-    inputs.push_back(options.gamedat_dir);
+    // The patch folder whose files take the place of STATIC's.
+    inputs.push_back(load.patch_dir.empty() ? FindInFolder(top, "patch") : load.patch_dir);
+  }
+  if (!options.save_path.empty())
+    inputs.push_back(options.save_path);
   std::filesystem::path target = std::filesystem::path(output).lexically_normal();
   if (!target.has_filename())  // "DIR/": the folder itself
     target = target.parent_path();
@@ -144,6 +198,11 @@ std::string WritesIntoTheGame(const WorldCommandOptions& options, const std::str
       continue;
     const std::string refusal =
         "'" + output + "' would be written into " + input + ", whose files the run reads";
+    if (!S_ISDIR(at_input.st_mode)) {  // a saved game's file
+      if (target_exists && same(at_input, at_target))
+        return "'" + output + "' is " + input + ", which the run reads";
+      continue;
+    }
     if (folder_known && same(at_folder, at_input))
       return refusal;
     // The same file under another name (a hard link).

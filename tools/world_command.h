@@ -25,7 +25,10 @@ struct WorldCommandOptions {
   std::string output;  // what -o names
   bool help = false;
   bool game_objects = false;
-  std::string gamedat_dir;  // the saved game's GAMEDAT folder, if one is named
+  std::string save_path;  // the saved game (a GAMEDAT folder or a saved game file), if named
+  std::string patch_dir;  // --patch: files in place of STATIC's ("" for GAME_DIR/patch)
+  std::string mod;        // --mod: the mod whose patch folder is GAME_DIR/mods/NAME/patch
+  int map = 0;            // --map: another map of the game
   int palette = 0;
   int threads = 0;  // 0: one per core
   bool quiet = false;
@@ -36,10 +39,15 @@ struct WorldCommandOptions {
 // when it is one, answering true, with *problem set when it is misused.
 using OwnOptionTaker = std::function<bool(int argc, char** argv, int* i, std::string* problem)>;
 
+// The lines of a command's usage that tell of the options for the game's
+// files: --game-objects (and the forms of saved game it takes), --patch, --map.
+extern const char kWorldFilesUsage[];
+
 // Reads the arguments of the world command named command: GAME_DIR; -o or
 // --output and what it writes (output_needs words the value, "a folder");
-// --help or -h, which ends the reading; --game-objects [DIR],
-// --game-objects=DIR, --palette N, --threads N, --quiet or -q; and the
+// --help or -h, which ends the reading; --game-objects [SAVE],
+// --game-objects=SAVE, --patch DIR, --mod NAME, --map N, --palette N, --threads N,
+// --quiet or -q; and the
 // command's own options through take_own. The word after --game-objects is
 // its folder only once GAME_DIR is named, so that "--game-objects GAME_DIR"
 // still reads as it looks; no_output is the problem when -o is missing.
@@ -53,6 +61,14 @@ int ParseWorldCommand(const char* command, void (*print_usage)(std::FILE*), int 
 // STATIC folder, or the saved game's GAMEDAT folder, which the run reads):
 // "" when it would not.
 std::string WritesIntoTheGame(const WorldCommandOptions& options, const std::string& output);
+// What LoadWorld takes from the options.
+struct WorldLoadOptions;
+WorldLoadOptions WorldLoadOptionsOf(const WorldCommandOptions& options);
+
+// Writes the notes of a loaded world (what its files leave out) to standard
+// error, each after "vantrel-tool COMMAND: note: ".
+struct World;
+void PrintWorldNotes(const char* command, const World& world);
 
 // A progress bar on standard error, "[####......]  42%  strip 81/192
 // elapsed 0:01  left 0:02", redrawn four times a second from its own thread

@@ -40,6 +40,18 @@ std::FILE* OpenGameFile(const char* suffix, std::int32_t code, const char* messa
   return file;
 }
 
+// The extended layout begins with 0xFFFFFFFF, "exlt" and version 0; the
+// game's own layout never does (its first tile word would be 0xFFFF).
+bool IsExtendedChunksHeader(const std::uint8_t* header) {
+  static const std::uint8_t kHeader[kExtendedChunkFileHeaderBytes] = {0xFF, 0xFF, 0xFF, 0xFF, 'e',
+                                                                      'x',  'l',  't',  0,    0};
+  for (int i = 0; i < kExtendedChunkFileHeaderBytes; ++i) {
+    if (header[i] != kHeader[i])
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void ComposeChunk(std::int32_t superchunk_x, std::int32_t superchunk_y, std::int32_t chunk_x,
@@ -47,7 +59,7 @@ void ComposeChunk(std::int32_t superchunk_x, std::int32_t superchunk_y, std::int
   assert(superchunk_x >= 0 && superchunk_x < kWorldSuperchunks);
   assert(superchunk_y >= 0 && superchunk_y < kWorldSuperchunks);
   assert(chunk_x >= 0 && chunk_x < 32 && chunk_y >= 0 && chunk_y < 32);
-  std::uint8_t pattern[kChunkPatternBytes];
+  std::uint8_t pattern[kExtendedChunkPatternBytes];
 
   CarryIntoNextSuperchunk(&superchunk_x, &chunk_x);
   CarryIntoNextSuperchunk(&superchunk_y, &chunk_y);
@@ -62,9 +74,13 @@ void ComposeChunk(std::int32_t superchunk_x, std::int32_t superchunk_y, std::int
   // Opened even when the map had no number here, so that a missing chunk file
   // is reported the same way on every call.
   std::FILE* chunks = OpenGameFile("\\static\\u7chunks", 112, "Chunk read error");
+  std::uint8_t header[kExtendedChunkFileHeaderBytes];
+  const bool extended = ReadAt(chunks, 0, header, sizeof header) && IsExtendedChunksHeader(header);
+  const long pattern_bytes = extended ? kExtendedChunkPatternBytes : kChunkPatternBytes;
+  const long first_pattern = extended ? kExtendedChunkFileHeaderBytes : 0;
   const bool have_pattern =
-      have_number &&
-      ReadAt(chunks, static_cast<long>(chunk_number) * kChunkPatternBytes, pattern, sizeof pattern);
+      have_number && ReadAt(chunks, first_pattern + static_cast<long>(chunk_number) * pattern_bytes,
+                            pattern, static_cast<std::size_t>(pattern_bytes));
   std::fclose(chunks);
 
   SelectDestination(target);
@@ -73,10 +89,17 @@ void ComposeChunk(std::int32_t superchunk_x, std::int32_t superchunk_y, std::int
 
   for (int ty = 0; ty < 16; ++ty) {
     for (int tx = 0; tx < 16; ++tx) {
-      // Bits 0-9 the shape, 10-14 the frame.
-      const int tile = LoadLE16(pattern + 32 * ty + 2 * tx);
-      const int shape = tile & 0x3FF;
-      const int frame = (tile >> 10) & 0x1F;
+      int shape = 0, frame = 0;
+      if (extended) {
+        const std::uint8_t* cell = pattern + 48 * ty + 3 * tx;
+        shape = LoadLE16(cell);
+        frame = cell[2];
+      } else {
+        // Bits 0-9 the shape, 10-14 the frame.
+        const int tile = LoadLE16(pattern + 32 * ty + 2 * tx);
+        shape = tile & 0x3FF;
+        frame = (tile >> 10) & 0x1F;
+      }
       if (shape >= kLoadedGroundShapes || frame >= viewer.frame_counts[shape])
         continue;
       BlitBitmap(static_cast<std::int16_t>(8 * tx), static_cast<std::int16_t>(8 * ty),

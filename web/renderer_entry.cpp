@@ -38,7 +38,7 @@ EMSCRIPTEN_KEEPALIVE int VantrelLoad(const char* game_dir, int game_objects,
                                      const char* gamedat_dir) {
   WorldLoadOptions options;
   options.game_objects = game_objects != 0;
-  options.gamedat_dir = gamedat_dir;
+  options.save_path = gamedat_dir;
   auto world = std::make_unique<World>();
   loaded.reset();
   if (!LoadWorld(game_dir, options, world.get(), &last_error))

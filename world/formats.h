@@ -14,7 +14,8 @@ constexpr int kSuperchunkChunks = 16;  // chunks along each side of a superchunk
 constexpr int kChunkTiles = 16;        // tiles along each side of a chunk
 constexpr int kSuperchunkCount = 144;  // 12 x 12, numbered row by row
 constexpr int kMapBytes = 73728;
-constexpr int kShapeCount = 1024;   // shape numbers are 10 bits
+constexpr int kShapeCount = 1024;   // the game's own shapes: its shape numbers are 10 bits
+constexpr int kMostShapes = 65536;  // Exult's files number shapes in 16 bits
 constexpr int kShapeInfoBytes = 3;  // TFA.DAT bytes per shape
 constexpr int kXformTables = 17;
 
@@ -25,10 +26,45 @@ constexpr std::size_t kFlexMagicOffset = 0x50;
 constexpr std::size_t kFlexCountOffset = 0x54;
 constexpr std::size_t kFlexVersionOffset = 0x58;
 constexpr std::uint32_t kFlexVersion = 0xCCu;
+// Exult marks its own versions of the archive 0xCC00 + version at 0x58;
+// version 1 (in U7IFIXnn) has 5-byte records with 16-bit shape numbers.
+constexpr std::uint32_t kExultFlexVersionBase = 0xCC00u;
+constexpr int kExultFlexVersion = 1;
 constexpr std::size_t kFlexTableOffset = 0x80;
 constexpr std::size_t kFlexEntryBytes = 8;
 
-using ChunkPattern = std::array<std::uint16_t, kChunkTiles * kChunkTiles>;  // [ty * 16 + tx]
+// A chunk pattern as U7CHUNKS stores it in the game's own layout: 16-bit tile
+// words (shape in bits 0 to 9, frame in bits 10 to 14), [ty * 16 + tx].
+using ChunkPattern = std::array<std::uint16_t, kChunkTiles * kChunkTiles>;
+
+// U7CHUNKS in the extended layout of Exult's map editor: these 10 bytes
+// (0xFFFFFFFF, "exlt", a 16-bit version 0), then patterns of 3 bytes a tile:
+// a 16-bit shape and an 8-bit frame.
+constexpr std::size_t kExtendedChunksHeaderBytes = 10;
+constexpr std::size_t kExtendedPatternBytes = 3 * kChunkTiles * kChunkTiles;
+constexpr std::size_t kPatternBytes = 2 * kChunkTiles * kChunkTiles;
+
+// One cell of a chunk pattern, read from either layout.
+struct ChunkTile {
+  std::uint16_t shape = 0;
+  std::uint8_t frame = 0;
+  bool operator==(const ChunkTile& other) const {
+    return shape == other.shape && frame == other.frame;
+  }
+};
+using ChunkTiles = std::array<ChunkTile, kChunkTiles * kChunkTiles>;  // [ty * 16 + tx]
+
+// The cell a tile word of the game's own layout stands for.
+inline ChunkTile TileOfWord(std::uint16_t word) {
+  return ChunkTile{static_cast<std::uint16_t>(word & 0x3FF),
+                   static_cast<std::uint8_t>((word >> 10) & 0x1F)};
+}
+inline ChunkTiles TilesOfPattern(const ChunkPattern& pattern) {
+  ChunkTiles tiles;
+  for (std::size_t t = 0; t < tiles.size(); ++t)
+    tiles[t] = TileOfWord(pattern[t]);
+  return tiles;
+}
 using XformTable = std::array<std::uint8_t, 256>;  // over-colour to drawn colour
 
 // Attributes of one shape, from TFA.DAT (the defaults for a shape it does not list).
@@ -52,14 +88,16 @@ constexpr int kHiddenShapeClass = 7;
 
 // One record of a U7IFIXnn file: 4 bytes, tile x (high nibble) and y (low
 // nibble) in the chunk, the lift in the low nibble of byte 1, the shape in
-// byte 2 and the low 2 bits of byte 3, the frame in its high 6 bits.
+// byte 2 and the low 2 bits of byte 3, the frame in its high 6 bits. In
+// Exult's version 1 a record is 5 bytes: bytes 0 and 1 as before, then a
+// 16-bit shape and an 8-bit frame.
 struct FixedObjectRecord {
   int chunk = 0;  // the chunk within the superchunk: cy * 16 + cx
   int tx = 0;     // tile within the chunk, 0 to 15
   int ty = 0;
   int lift = 0;   // 0 to 15
-  int shape = 0;  // 0 to 1,023
-  int frame = 0;  // 0 to 63
+  int shape = 0;  // 0 to 1,023 (to 65,535 in Exult's 5-byte records)
+  int frame = 0;  // 0 to 63 (to 255 in Exult's 5-byte records)
 };
 
 // One record of a U7IREGnn file: a length byte, then that many bytes of body.

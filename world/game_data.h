@@ -1,6 +1,6 @@
 // The files that hold a game's movable objects and its people (U7IREGnn,
 // NPC.DAT, SCHEDULE.DAT and the rest), by name: a new game's, the members of
-// STATIC/INITGAME.DAT, or a saved game's.
+// INITGAME.DAT, or a saved game's.
 #pragma once
 
 #include <cstdint>
@@ -8,21 +8,32 @@
 #include <vector>
 
 #include "world/game_folder.h"
+#include "world/static_files.h"
 
 struct GameDataFile {
-  std::string name;  // as stored
+  std::string name;  // as stored; another map's files as "mapNN/NAME"
   std::vector<std::uint8_t> bytes;
 };
 
 struct GameData {
-  std::string origin;  // the file or folder the files came from, for messages
+  std::string origin;       // the file or folder the files came from, for messages
   bool is_archive = false;  // origin is one file holding the others
   std::vector<GameDataFile> files;
+  // What the user should know about what the files leave out, one sentence
+  // each (a saved game of the game itself lacks the objects near the party).
+  std::vector<std::string> notes;
 };
 
-// A new game's files when save_path is empty, else the saved game's at
-// save_path: today a GAMEDAT folder. Answers true, or false with a message
-// naming the file.
+// A new game's files when save_path is empty: the members of INITGAME.DAT
+// (a patch folder's first), a Flex of files or a ZIP archive. Else the saved
+// game's at save_path: a GAMEDAT folder; a file of Exult's (exultNNbg.sav,
+// exultNNsi.sav: a ZIP archive after an 80-byte title, or a Flex of files);
+// or a saved game of the game itself, a Flex of files. Another map's files
+// come as "mapNN/NAME" from each form (a mapNN folder, a nested Flex, ZIP
+// members). Answers true, or false with a message naming the file.
+bool ReadGameData(const StaticFiles& files, const std::string& save_path, GameData* data,
+                  std::string* error);
+// The same with STATIC alone, without a patch folder.
 bool ReadGameData(const FolderNames& statics, const std::string& save_path, GameData* data,
                   std::string* error);
 

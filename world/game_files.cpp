@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <system_error>
 
 #include "platform/little_endian.h"
+#include "world/zip_archive.h"
 
 namespace {
 
@@ -83,12 +85,26 @@ std::string MapFileBytes(const GameWorld& world) {
   return out;
 }
 
-std::string ChunkFileBytes(const GameWorld& world) {
+std::string ChunkFileBytes(const GameWorld& world, GameLayout layout) {
   std::string out;
-  out.reserve(world.chunks.size() * 512);
+  if (layout == GameLayout::kOriginal) {
+    out.reserve(world.chunks.size() * kPatternBytes);
+    for (const ChunkPattern& pattern : world.chunks) {
+      for (std::uint16_t tile : pattern)
+        AppendLE16(&out, tile);
+    }
+    return out;
+  }
+  out.reserve(kExtendedChunksHeaderBytes + world.chunks.size() * kExtendedPatternBytes);
+  AppendLE32(&out, 0xFFFFFFFFu);
+  out += "exlt";
+  AppendLE16(&out, 0);
   for (const ChunkPattern& pattern : world.chunks) {
-    for (std::uint16_t tile : pattern)
-      AppendLE16(&out, tile);
+    for (std::uint16_t word : pattern) {
+      const ChunkTile tile = TileOfWord(word);
+      AppendLE16(&out, tile.shape);
+      out.push_back(static_cast<char>(tile.frame));
+    }
   }
   return out;
 }
@@ -199,9 +215,10 @@ std::array<std::uint8_t, kShapeInfoBytes> ShapeInfoBytes(const ShapeInfo& info) 
 }
 
 std::string ShapeInfoFileBytes(const std::vector<ShapeInfo>& infos) {
+  const int count = std::max(kShapeCount, static_cast<int>(infos.size()));
   std::string out;
-  out.reserve(kShapeCount * kShapeInfoBytes);
-  for (int shape = 0; shape < kShapeCount; ++shape) {
+  out.reserve(static_cast<std::size_t>(count) * kShapeInfoBytes);
+  for (int shape = 0; shape < count; ++shape) {
     const std::size_t at = static_cast<std::size_t>(shape);
     const auto bytes = ShapeInfoBytes(at < infos.size() ? infos[at] : ShapeInfo{});
     out.append(bytes.begin(), bytes.end());
@@ -215,7 +232,7 @@ std::string SuperchunkFileName(const char* prefix, int superchunk) {
   return std::string(prefix) + digits;
 }
 
-std::string FixedObjectFileBytes(const std::vector<FixedObjectRecord>& records) {
+std::string FixedObjectFileBytes(const std::vector<FixedObjectRecord>& records, GameLayout layout) {
   constexpr int kChunks = kSuperchunkChunks * kSuperchunkChunks;
   std::vector<std::string> entries(kChunks);
   for (const FixedObjectRecord& record : records) {
@@ -223,10 +240,21 @@ std::string FixedObjectFileBytes(const std::vector<FixedObjectRecord>& records) 
     std::string& entry = entries[static_cast<std::size_t>(record.chunk)];
     entry.push_back(static_cast<char>((record.tx & 15) << 4 | (record.ty & 15)));
     entry.push_back(static_cast<char>(record.lift & 15));
+    if (layout == GameLayout::kExult) {
+      AppendLE16(&entry, static_cast<std::uint16_t>(record.shape));
+      entry.push_back(static_cast<char>(record.frame));
+      continue;
+    }
+    assert(record.shape < kShapeCount && record.frame < 64);
     entry.push_back(static_cast<char>(record.shape & 0xFF));
     entry.push_back(static_cast<char>((record.shape >> 8 & 3) | (record.frame & 63) << 2));
   }
-  return FlexArchive("Vantrel fixed objects", entries);
+  std::string out = FlexArchive("Vantrel fixed objects", entries);
+  if (layout == GameLayout::kExult) {
+    StoreLE32(reinterpret_cast<std::uint8_t*>(&out[kFlexVersionOffset]),
+              kExultFlexVersionBase | kExultFlexVersion);
+  }
+  return out;
 }
 
 namespace {
@@ -297,7 +325,16 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   return WriteFile(path, bytes);
 }
 
-bool WriteGameDirectory(const std::string& dir, const GameWorld& world) {
+std::vector<std::pair<std::string, std::string>> GameObjectFiles(const GameWorld& world) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (std::size_t s = 0; s < world.game_objects.size(); ++s) {
+    files.emplace_back(SuperchunkFileName("U7IREG", static_cast<int>(s)),
+                       GameObjectFileBytes(world.game_objects[s]));
+  }
+  return files;
+}
+
+bool WriteGameDirectory(const std::string& dir, const GameWorld& world, GameLayout layout) {
   const std::filesystem::path statics = std::filesystem::path(dir) / "STATIC";
   std::error_code error;
   std::filesystem::create_directories(statics, error);
@@ -305,7 +342,7 @@ bool WriteGameDirectory(const std::string& dir, const GameWorld& world) {
     return false;
   bool ok = WriteFile(statics / "SHAPES.VGA", FlexArchive("Vantrel shapes", world.shapes)) &&
             WriteFile(statics / "U7MAP", MapFileBytes(world)) &&
-            WriteFile(statics / "U7CHUNKS", ChunkFileBytes(world));
+            WriteFile(statics / "U7CHUNKS", ChunkFileBytes(world, layout));
   if (ok && !world.palettes.empty()) {
     ok = WriteFile(statics / "PALETTES.FLX", FlexArchive("Vantrel palettes", world.palettes));
   }
@@ -313,15 +350,13 @@ bool WriteGameDirectory(const std::string& dir, const GameWorld& world) {
     ok = WriteFile(statics / "TFA.DAT", ShapeInfoFileBytes(world.shape_info));
   for (std::size_t s = 0; ok && s < world.fixed_objects.size(); ++s) {
     ok = WriteFile(statics / SuperchunkFileName("U7IFIX", static_cast<int>(s)),
-                   FixedObjectFileBytes(world.fixed_objects[s]));
+                   FixedObjectFileBytes(world.fixed_objects[s], layout));
   }
   if (ok && !world.game_objects.empty()) {
-    std::vector<std::pair<std::string, std::string>> files;
-    for (std::size_t s = 0; s < world.game_objects.size(); ++s) {
-      files.emplace_back(SuperchunkFileName("U7IREG", static_cast<int>(s)),
-                         GameObjectFileBytes(world.game_objects[s]));
-    }
-    ok = WriteFile(statics / "INITGAME.DAT", InitGameBytes(files));
+    const auto files = GameObjectFiles(world);
+    ok = WriteFile(statics / "INITGAME.DAT", layout == GameLayout::kExult
+                                                 ? ExultZipBytes("Vantrel initial game", files)
+                                                 : InitGameBytes(files));
   }
   if (ok && !world.xform.empty())
     ok = WriteFile(statics / "XFORM.TBL", XformFileBytes(world.xform));

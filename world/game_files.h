@@ -11,13 +11,18 @@
 //   U7CHUNKS: 512-byte patterns of 16 x 16 16-bit tile words row by row; a
 //     tile word holds the shape in bits 0 to 9, the frame in bits 10 to 14,
 //     and bit 15 set as in the game's files.
-//   TFA.DAT: 3 bytes per shape (world/formats.h), 1,024 shapes.
+//   TFA.DAT: 3 bytes per shape (world/formats.h), 1,024 shapes or more.
 //   U7IFIXnn (nn the superchunk in lower-case hex): a Flex of 256 entries,
 //     chunk cy * 16 + cx, each its 4-byte fixed-object records.
 //   INITGAME.DAT: a Flex whose entries are files, each a 13-byte name (zero
 //     padded) then the file's bytes; here one U7IREGnn per superchunk.
 //   XFORM.TBL: a Flex of 17 translucency tables of 256 bytes; a translucent
 //     shape's pixel p (0xEE to 0xFE) is drawn through entry 254 - p.
+//
+// In the layout of Exult and its map editor (GameLayout::kExult), U7CHUNKS
+// is extended (world/formats.h), U7IFIXnn are Flex archives of version 1
+// with 5-byte records, and INITGAME.DAT is a ZIP archive after an 80-byte
+// title, one member per file, as Exult writes its saved games.
 #pragma once
 
 #include <array>
@@ -27,6 +32,8 @@
 #include <vector>
 
 #include "world/formats.h"
+
+enum class GameLayout { kOriginal, kExult };
 
 struct GameWorld {
   std::vector<std::string> shapes;  // SHAPES.VGA records by shape number ("" = empty entry)
@@ -53,7 +60,7 @@ int MapOffset(int world_column, int world_row);
 
 std::string FlexArchive(const std::string& title, const std::vector<std::string>& entries);
 std::string MapFileBytes(const GameWorld& world);
-std::string ChunkFileBytes(const GameWorld& world);
+std::string ChunkFileBytes(const GameWorld& world, GameLayout layout = GameLayout::kOriginal);
 
 // A flat ground-tile record: the frames' 64 bytes each, back to back.
 std::string GroundShapeRecord(const std::vector<std::array<std::uint8_t, 64>>& frames);
@@ -79,14 +86,16 @@ std::string ObjectShapeRecord(const std::vector<ObjectFrame>& frames);
 
 // The 3 bytes of TFA.DAT for one shape.
 std::array<std::uint8_t, kShapeInfoBytes> ShapeInfoBytes(const ShapeInfo& info);
-// TFA.DAT: 1,024 shapes, those past the end of infos with default attributes.
+// TFA.DAT: 1,024 shapes, or as many as infos when more, those past the end of
+// infos with default attributes.
 std::string ShapeInfoFileBytes(const std::vector<ShapeInfo>& infos);
 
 // The name of superchunk s's file: prefix and s in two lower-case hex digits.
 std::string SuperchunkFileName(const char* prefix, int superchunk);
 
 // A U7IFIXnn file from one superchunk's records.
-std::string FixedObjectFileBytes(const std::vector<FixedObjectRecord>& records);
+std::string FixedObjectFileBytes(const std::vector<FixedObjectRecord>& records,
+                                 GameLayout layout = GameLayout::kOriginal);
 
 // A U7IREGnn file: each record (and a container's contents after it) in order.
 std::string GameObjectFileBytes(const std::vector<GameObjectRecord>& records);
@@ -98,9 +107,15 @@ std::string XformFileBytes(const std::vector<XformTable>& tables);
 
 // Writes DIR/STATIC/SHAPES.VGA, U7MAP, U7CHUNKS and, when the world has them,
 // PALETTES.FLX, TFA.DAT, the 144 U7IFIXnn, INITGAME.DAT (with the 144
-// U7IREGnn) and XFORM.TBL, creating the folders. Each file is written beside
-// its place and renamed into it. False if a file can't be written.
-bool WriteGameDirectory(const std::string& dir, const GameWorld& world);
+// U7IREGnn) and XFORM.TBL, in the layout asked for, creating the folders.
+// Each file is written beside its place and renamed into it. False if a file
+// can't be written.
+bool WriteGameDirectory(const std::string& dir, const GameWorld& world,
+                        GameLayout layout = GameLayout::kOriginal);
+
+// The (name, bytes) U7IREGnn files of the world's game objects, as a saved
+// game or INITGAME.DAT holds them.
+std::vector<std::pair<std::string, std::string>> GameObjectFiles(const GameWorld& world);
 
 // What WriteGameDirectory writes each file under before it takes its place:
 // its name, this and the writer's process number; locked while it is written.

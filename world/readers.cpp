@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr std::size_t kPatternBytes = 512;
 constexpr int kChunksPerSuperchunk = kSuperchunkChunks * kSuperchunkChunks;  // 256
 constexpr int kSuperchunkTiles = kSuperchunkChunks * kChunkTiles;            // 256
 constexpr int kRawFrameBytes = 64;
@@ -277,8 +276,8 @@ bool ReadShapesFile(const std::uint8_t* bytes, std::size_t size_bytes, std::vect
   if (world_budget_bytes != nullptr)
     budget = std::min(budget, *world_budget_bytes);
   const std::uint64_t start_budget = budget;
-  shapes->assign(kShapeCount, Shape{});
-  const std::size_t count = std::min<std::size_t>(entries.size(), kShapeCount);
+  const std::size_t count = std::min<std::size_t>(entries.size(), kMostShapes);
+  shapes->assign(std::max<std::size_t>(count, kShapeCount), Shape{});
   for (std::size_t s = 0; s < count; ++s) {
     std::string why;
     if (!DecodeShape(bytes + entries[s].offset, entries[s].size, &budget, &(*shapes)[s], &why)) {
@@ -292,16 +291,15 @@ bool ReadShapesFile(const std::uint8_t* bytes, std::size_t size_bytes, std::vect
 }
 
 bool ReadShapeInfoFile(const std::uint8_t* bytes, std::size_t size_bytes,
-                       std::vector<ShapeInfo>* infos, std::string* error) {
-  const std::size_t needed = std::size_t{kShapeCount} * kShapeInfoBytes;
-  if (size_bytes < needed) {
-    return Fail(error, "is cut short: %zu bytes, where %d shapes take %zu", size_bytes, kShapeCount,
-                needed);
-  }
-  infos->assign(kShapeCount, ShapeInfo{});
-  for (int s = 0; s < kShapeCount; ++s) {
+                       std::vector<ShapeInfo>* infos, std::string* /*error*/,
+                       std::size_t shape_count) {
+  // Worlds that Exult ships come with a TFA.DAT that covers fewer shapes than
+  // their SHAPES.VGA: the shapes it leaves out take the defaults.
+  infos->assign(shape_count, ShapeInfo{});
+  const std::size_t listed = std::min(shape_count, size_bytes / kShapeInfoBytes);
+  for (std::size_t s = 0; s < listed; ++s) {
     const std::uint8_t* p = bytes + kShapeInfoBytes * s;
-    ShapeInfo& info = (*infos)[static_cast<std::size_t>(s)];
+    ShapeInfo& info = (*infos)[s];
     info.animated = p[0] & 0x04;
     info.solid = p[0] & 0x08;
     info.water = p[0] & 0x10;
@@ -379,14 +377,32 @@ bool ReadMapFile(const std::uint8_t* bytes, std::size_t size_bytes, std::vector<
   return true;
 }
 
+bool IsExtendedChunksFile(const std::uint8_t* bytes, std::size_t size_bytes) {
+  return size_bytes >= 8 && LoadLE32(bytes) == 0xFFFFFFFFu &&
+         std::memcmp(bytes + 4, "exlt", 4) == 0;
+}
+
 bool ReadChunksFile(const std::uint8_t* bytes, std::size_t size_bytes,
-                    std::vector<ChunkPattern>* chunks, std::string* error) {
-  if (size_bytes >= 8 && LoadLE32(bytes) == 0xFFFFFFFFu && std::memcmp(bytes + 4, "exlt", 4) == 0)
-    return Fail(error, "is in the extended layout of a map editor, with 3 bytes a tile");
-  if (size_bytes % kPatternBytes != 0) {
-    return Fail(error, "has %zu bytes, not a whole number of 512-byte chunk patterns", size_bytes);
+                    std::vector<ChunkTiles>* chunks, std::string* error) {
+  const bool extended = IsExtendedChunksFile(bytes, size_bytes);
+  std::size_t header_bytes = 0, pattern_bytes = kPatternBytes;
+  if (extended) {
+    if (size_bytes < kExtendedChunksHeaderBytes)
+      return Fail(error, "is cut short in the header of the extended layout (%zu bytes)",
+                  size_bytes);
+    const unsigned version = LoadLE16(bytes + 8);
+    if (version != 0)
+      return Fail(error, "is in version %u of the extended layout; only version 0 is known",
+                  version);
+    header_bytes = kExtendedChunksHeaderBytes;
+    pattern_bytes = kExtendedPatternBytes;
   }
-  const std::uint64_t count = size_bytes / kPatternBytes;
+  const std::size_t body_bytes = size_bytes - header_bytes;
+  if (body_bytes % pattern_bytes != 0) {
+    return Fail(error, "has %zu bytes of patterns, not a whole number of %zu-byte chunk patterns%s",
+                body_bytes, pattern_bytes, extended ? " (extended layout)" : "");
+  }
+  const std::uint64_t count = body_bytes / pattern_bytes;
   if (count == 0)
     return Fail(error, "holds no chunk pattern");
   if (count > kMostPatterns) {
@@ -395,15 +411,22 @@ bool ReadChunksFile(const std::uint8_t* bytes, std::size_t size_bytes,
   }
   chunks->resize(static_cast<std::size_t>(count));
   for (std::size_t n = 0; n < count; ++n) {
-    for (int t = 0; t < kChunkTiles * kChunkTiles; ++t)
-      (*chunks)[n][static_cast<std::size_t>(t)] = LoadLE16(bytes + kPatternBytes * n + 2 * t);
+    const std::uint8_t* p = bytes + header_bytes + pattern_bytes * n;
+    ChunkTiles& tiles = (*chunks)[n];
+    for (std::size_t t = 0; t < tiles.size(); ++t) {
+      tiles[t] =
+          extended ? ChunkTile{LoadLE16(p + 3 * t), p[3 * t + 2]} : TileOfWord(LoadLE16(p + 2 * t));
+    }
   }
   return true;
 }
 
 WorldObject MakeObject(int shape, int frame, int lift, int tx, int ty, ObjectSource source,
                        const std::vector<ShapeInfo>& infos) {
-  const ShapeInfo& info = infos[static_cast<std::size_t>(shape)];
+  static const ShapeInfo kDefaultInfo;
+  const ShapeInfo& info = static_cast<std::size_t>(shape) < infos.size()
+                              ? infos[static_cast<std::size_t>(shape)]
+                              : kDefaultInfo;
   const bool reflected = frame >= kReflectedFrame;
   WorldObject object;
   object.shape = static_cast<std::uint16_t>(shape);
@@ -420,14 +443,13 @@ WorldObject MakeObject(int shape, int frame, int lift, int tx, int ty, ObjectSou
   return object;
 }
 
-void PatternObjects(const ChunkPattern& pattern, const std::vector<Shape>& shapes,
+void PatternObjects(const ChunkTiles& pattern, const std::vector<Shape>& shapes,
                     const std::vector<ShapeInfo>& infos, std::vector<WorldObject>* objects) {
   for (int t = 0; t < kChunkTiles * kChunkTiles; ++t) {
-    const std::uint16_t word = pattern[static_cast<std::size_t>(t)];
-    const int shape = word & 0x3FF;
-    if (!shapes[static_cast<std::size_t>(shape)].encoded)
+    const ChunkTile& tile = pattern[static_cast<std::size_t>(t)];
+    if (tile.shape >= shapes.size() || !shapes[tile.shape].encoded)
       continue;
-    objects->push_back(MakeObject(shape, (word >> 10) & 0x1F, 0, t % kChunkTiles, t / kChunkTiles,
+    objects->push_back(MakeObject(tile.shape, tile.frame, 0, t % kChunkTiles, t / kChunkTiles,
                                   ObjectSource::kTerrain, infos));
   }
 }
@@ -442,27 +464,44 @@ void SuperchunkOrigin(int superchunk, int* tx, int* ty) {
 
 }  // namespace
 
+int FlexVersion(const std::uint8_t* bytes, std::size_t size_bytes) {
+  if (size_bytes < kFlexTableOffset)
+    return 0;
+  const std::uint32_t word = LoadLE32(bytes + kFlexVersionOffset);
+  return (word & ~0xFFu) == kExultFlexVersionBase ? static_cast<int>(word & 0xFF) : 0;
+}
+
 bool ReadFixedObjects(const std::uint8_t* bytes, std::size_t size_bytes, int superchunk,
                       const std::vector<ShapeInfo>& infos, std::vector<WorldObject>* objects,
                       std::string* error) {
   std::vector<FlexEntry> entries;
   if (!ReadSeparateFlexEntries(bytes, size_bytes, &entries, error))
     return false;
+  const int version = FlexVersion(bytes, size_bytes);
+  if (version > kExultFlexVersion)
+    return Fail(error, "is a Flex of Exult's version %d; versions 0 and 1 are known", version);
+  const std::uint32_t record_bytes = version == kExultFlexVersion ? 5 : 4;
   int origin_x = 0, origin_y = 0;
   SuperchunkOrigin(superchunk, &origin_x, &origin_y);
   const std::size_t chunks = std::min<std::size_t>(entries.size(), kChunksPerSuperchunk);
   for (std::size_t c = 0; c < chunks; ++c) {
-    if (entries[c].size % 4 != 0) {
-      return Fail(error, "has %u bytes for chunk %zu, not a whole number of 4-byte records",
-                  static_cast<unsigned>(entries[c].size), c);
+    if (entries[c].size % record_bytes != 0) {
+      return Fail(error, "has %u bytes for chunk %zu, not a whole number of %u-byte records",
+                  static_cast<unsigned>(entries[c].size), c, static_cast<unsigned>(record_bytes));
     }
     const int chunk_x = origin_x + static_cast<int>(c % kSuperchunkChunks) * kChunkTiles;
     const int chunk_y = origin_y + static_cast<int>(c / kSuperchunkChunks) * kChunkTiles;
     const std::uint8_t* p = bytes + entries[c].offset;
-    for (std::uint32_t at = 0; at < entries[c].size; at += 4, p += 4) {
-      objects->push_back(MakeObject(p[2] | (p[3] & 3) << 8, p[3] >> 2, p[1] & 15,
-                                    chunk_x + (p[0] >> 4), chunk_y + (p[0] & 15),
-                                    ObjectSource::kFixed, infos));
+    for (std::uint32_t at = 0; at < entries[c].size; at += record_bytes, p += record_bytes) {
+      const int shape = record_bytes == 5 ? LoadLE16(p + 2) : p[2] | (p[3] & 3) << 8;
+      const int frame = record_bytes == 5 ? p[4] : p[3] >> 2;
+      if (static_cast<std::size_t>(shape) >= infos.size()) {
+        return Fail(error,
+                    "has record %u of chunk %zu naming shape %d, past the %zu shapes of SHAPES.VGA",
+                    static_cast<unsigned>(at / record_bytes), c, shape, infos.size());
+      }
+      objects->push_back(MakeObject(shape, frame, p[1] & 15, chunk_x + (p[0] >> 4),
+                                    chunk_y + (p[0] & 15), ObjectSource::kFixed, infos));
     }
   }
   return true;

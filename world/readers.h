@@ -54,16 +54,19 @@ inline std::uint64_t ShapeMemoryBudget(std::size_t size_bytes) {
   return 8 * std::uint64_t{size_bytes} + (std::uint64_t{16} << 20);
 }
 
-// SHAPES.VGA: kShapeCount shapes (entries past the archive's end, and empty
-// ones, have no frames; entries past kShapeCount are not read). A file with
-// no shape at all is refused. With world_budget_bytes, the frames take no
-// more than it holds either, and it is lowered by what they take.
+// SHAPES.VGA: as many shapes as it has entries, at least kShapeCount (those
+// past the archive's end, and empty entries, have no frames; entries past
+// kMostShapes are not read). A file with no shape at all is refused. With
+// world_budget_bytes, the frames take no more than it holds either, and it is
+// lowered by what they take.
 bool ReadShapesFile(const std::uint8_t* bytes, std::size_t size_bytes, std::vector<Shape>* shapes,
                     std::string* error, std::uint64_t* world_budget_bytes = nullptr);
 
-// TFA.DAT: kShapeCount records of 3 bytes; bytes past them are not read.
+// TFA.DAT: records of 3 bytes for shape_count shapes. Bytes past them are
+// not read; the shapes past a shorter file's end take the defaults.
 bool ReadShapeInfoFile(const std::uint8_t* bytes, std::size_t size_bytes,
-                       std::vector<ShapeInfo>* infos, std::string* error);
+                       std::vector<ShapeInfo>* infos, std::string* error,
+                       std::size_t shape_count = kShapeCount);
 
 // The palettes of PALETTES.FLX by entry number: palette n is entry n. An
 // entry that is no palette (ReadPaletteEntry says why) is all zeros in
@@ -81,21 +84,31 @@ bool ReadXformFile(const std::uint8_t* bytes, std::size_t size_bytes,
 bool ReadMapFile(const std::uint8_t* bytes, std::size_t size_bytes, std::vector<std::uint16_t>* map,
                  std::string* error);
 
-// U7CHUNKS: 512-byte patterns.
-bool ReadChunksFile(const std::uint8_t* bytes, std::size_t size_bytes,
-                    std::vector<ChunkPattern>* chunks, std::string* error);
+// Whether U7CHUNKS begins as the extended layout does.
+bool IsExtendedChunksFile(const std::uint8_t* bytes, std::size_t size_bytes);
 
-// An object of a shape, its attributes taken from infos (kShapeCount of them),
-// the footprint swapped for a frame number from 32 on.
+// U7CHUNKS: 512-byte patterns of the game's own layout, or the extended
+// layout's 768-byte ones after its header (world/formats.h).
+bool ReadChunksFile(const std::uint8_t* bytes, std::size_t size_bytes,
+                    std::vector<ChunkTiles>* chunks, std::string* error);
+
+// An object of a shape, its attributes taken from infos (the defaults for a
+// shape past their end), the footprint swapped for a frame number from 32 on.
 WorldObject MakeObject(int shape, int frame, int lift, int tx, int ty, ObjectSource source,
                        const std::vector<ShapeInfo>& infos);
 
 // The terrain objects of a pattern: its cells whose shape is encoded, at
 // lift 0, tiles relative to the chunk.
-void PatternObjects(const ChunkPattern& pattern, const std::vector<Shape>& shapes,
+void PatternObjects(const ChunkTiles& pattern, const std::vector<Shape>& shapes,
                     const std::vector<ShapeInfo>& infos, std::vector<WorldObject>* objects);
 
-// The U7IFIXnn of a superchunk (0 to 143): its objects appended, in file order.
+// The version of a Flex archive: 0 for the game's own, else Exult's (the
+// low byte of the word at 0x58 when its other bytes are 0xCC00).
+int FlexVersion(const std::uint8_t* bytes, std::size_t size_bytes);
+
+// The U7IFIXnn of a superchunk (0 to 143): its objects appended, in file
+// order; 4-byte records, or 5-byte ones in Exult's version 1. A shape past
+// the end of infos (one per shape of SHAPES.VGA) is an error.
 bool ReadFixedObjects(const std::uint8_t* bytes, std::size_t size_bytes, int superchunk,
                       const std::vector<ShapeInfo>& infos, std::vector<WorldObject>* objects,
                       std::string* error);

@@ -7,12 +7,14 @@
 #include "world/game_folder.h"
 #include "world/palettes_flx.h"
 #include "world/readers.h"
+#include "world/static_files.h"
 
 namespace {
 
 // Far more than any game's file of each kind; a bigger one is refused unread.
 constexpr std::uint64_t kLargestShapesBytes = 256u << 20;
-constexpr std::uint64_t kLargestChunksBytes = 65536u * 512u;
+constexpr std::uint64_t kLargestChunksBytes =
+    kExtendedChunksHeaderBytes + 65536u * kExtendedPatternBytes;
 constexpr std::uint64_t kLargestSmallFileBytes = 1u << 20;  // U7MAP, TFA.DAT, XFORM.TBL
 constexpr std::uint64_t kLargestPalettesBytes = 64u << 20;
 constexpr std::uint64_t kLargestObjectsBytes = 64u << 20;  // one U7IFIXnn or U7IREGnn
@@ -47,19 +49,20 @@ struct ReadingBudget {
   }
 };
 
-// Reads a file of folder by name and hands its bytes to read; a message
-// names the file. A missing file is an error unless optional, when *found
-// is set false instead.
+// Reads a static file by name (a patch folder's first; a map's own file
+// from its folders) and hands its bytes to read; a message names the file. A
+// missing file is an error unless optional, when *found is set false instead.
 template <typename Reader>
-bool ReadGameFile(const FolderNames& folder, const std::string& name, std::uint64_t largest,
-                  bool* found, std::string* error, Reader read, ReadingBudget* budget) {
-  const std::string path = FindInFolder(folder, name);
+bool ReadGameFile(const StaticFiles& files, const std::string& name, bool map_file,
+                  std::uint64_t largest, bool* found, std::string* error, Reader read,
+                  ReadingBudget* budget) {
+  const std::string path = FindStaticFile(files, name, map_file);
   if (path.empty()) {
     if (found != nullptr) {
       *found = false;
       return true;
     }
-    *error = AboutFile(folder.path, "has no " + name);
+    *error = AboutFile(files.statics.path, "has no " + name);
     return false;
   }
   if (found != nullptr)
@@ -78,9 +81,9 @@ bool ReadGameFile(const FolderNames& folder, const std::string& name, std::uint6
 
 // Whether anything of the world but its ground needs TFA.DAT: terrain
 // objects in the patterns the map uses, or any U7IFIXnn.
-bool HasObjects(const World& world, const FolderNames& statics) {
+bool HasObjects(const World& world, const StaticFiles& files) {
   for (int s = 0; s < kSuperchunkCount; ++s) {
-    if (!FindInFolder(statics, SuperchunkFileName("U7IFIX", s)).empty())
+    if (!FindStaticFile(files, SuperchunkFileName("U7IFIX", s), true).empty())
       return true;
   }
   std::vector<bool> used(world.chunks.size(), false);
@@ -89,8 +92,8 @@ bool HasObjects(const World& world, const FolderNames& statics) {
   for (std::size_t n = 0; n < world.chunks.size(); ++n) {
     if (!used[n])
       continue;
-    for (std::uint16_t word : world.chunks[n]) {
-      if (world.shapes[word & 0x3FF].encoded)
+    for (const ChunkTile& tile : world.chunks[n]) {
+      if (tile.shape < world.shapes.size() && world.shapes[tile.shape].encoded)
         return true;
     }
   }
@@ -161,24 +164,53 @@ void MeasureReach(World* world) {
   world->max_reach_down_px = down;
 }
 
-bool ReadGameObjectsOf(const FolderNames& statics, const WorldLoadOptions& options,
+bool ReadGameObjectsOf(const StaticFiles& files, const WorldLoadOptions& options,
                        const std::vector<ShapeInfo>& infos, std::vector<WorldObject>* staged,
-                       ReadingBudget* budget, std::string* error) {
+                       ReadingBudget* budget, std::vector<std::string>* notes, std::string* error) {
   GameData data;
-  if (!ReadGameData(statics, options.gamedat_dir, &data, error))
+  if (!ReadGameData(files, options.save_path, &data, error))
     return false;
   std::uint64_t data_bytes = 0;
   for (const GameDataFile& file : data.files)
     data_bytes += file.bytes.size();
+  const std::string prefix = options.map == 0 ? "" : MapFolderName(options.map) + "/";
+  int found = 0;
   for (int s = 0; s < kSuperchunkCount; ++s) {
-    const GameDataFile* file = FindGameDataFile(data, SuperchunkFileName("U7IREG", s));
+    const GameDataFile* file = FindGameDataFile(data, prefix + SuperchunkFileName("U7IREG", s));
     if (file == nullptr)
       continue;
+    ++found;
     std::string why;
     // The saved game's files are held while its objects are read.
     if (!budget->FitsObjects(staged->size(), data_bytes, kGameRecordBytes, &why) ||
         !ReadGameObjects(file->bytes.data(), file->bytes.size(), s, infos, staged, &why)) {
       *error = AboutGameDataFile(data, *file, why);
+      return false;
+    }
+  }
+  if (found == 0 && !options.save_path.empty()) {
+    *error = AboutFile(
+        data.origin, "holds no " + prefix + "U7IREGnn file: it is not a saved game of this world" +
+                         (options.map == 0 ? "" : "'s map " + std::to_string(options.map)));
+    return false;
+  }
+  notes->insert(notes->end(), data.notes.begin(), data.notes.end());
+  return true;
+}
+
+// A U7CHUNKS of the extended layout may name any shape; one past the end of
+// SHAPES.VGA is a damaged file, not a picture to guess at.
+bool CheckPatternShapes(const World& world, const StaticFiles& files, std::string* error) {
+  for (std::size_t n = 0; n < world.chunks.size(); ++n) {
+    for (std::size_t t = 0; t < world.chunks[n].size(); ++t) {
+      const int shape = world.chunks[n][t].shape;
+      if (static_cast<std::size_t>(shape) < world.shapes.size())
+        continue;
+      *error =
+          AboutFile(FindStaticFile(files, "U7CHUNKS"),
+                    "has pattern " + std::to_string(n) + " naming shape " + std::to_string(shape) +
+                        " at tile " + std::to_string(t) + ", past the " +
+                        std::to_string(world.shapes.size()) + " shapes of SHAPES.VGA");
       return false;
     }
   }
@@ -189,36 +221,25 @@ bool ReadGameObjectsOf(const FolderNames& statics, const WorldLoadOptions& optio
 
 bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, World* world,
                std::string* error) {
-  FolderNames top, statics;
-  if (!ListFolder(game_dir, &top)) {
-    *error = AboutFile(game_dir, "is not a folder that can be read");
+  StaticFiles files;
+  if (!FindStaticFiles(game_dir, options.patch_dir, options.map, &files, error))
     return false;
-  }
-  const std::string statics_path = FindInFolder(top, "STATIC");
-  if (statics_path.empty()) {
-    *error = AboutFile(game_dir, "has no STATIC folder");
-    return false;
-  }
-  if (!ListFolder(statics_path, &statics)) {
-    *error = AboutFile(statics_path, "is not a folder that can be read");
-    return false;
-  }
   World loaded;
   ReadingBudget budget;
   if (!ReadGameFile(
-          statics, "U7MAP", kLargestSmallFileBytes, nullptr, error,
+          files, "U7MAP", true, kLargestSmallFileBytes, nullptr, error,
           [&](const std::uint8_t* b, std::size_t n, std::string* why) {
             return budget.Fits(n, true, why) && ReadMapFile(b, n, &loaded.map, why);
           },
           &budget) ||
       !ReadGameFile(
-          statics, "U7CHUNKS", kLargestChunksBytes, nullptr, error,
+          files, "U7CHUNKS", false, kLargestChunksBytes, nullptr, error,
           [&](const std::uint8_t* b, std::size_t n, std::string* why) {
             return budget.Fits(n, true, why) && ReadChunksFile(b, n, &loaded.chunks, why);
           },
           &budget) ||
       !ReadGameFile(
-          statics, "SHAPES.VGA", kLargestShapesBytes, nullptr, error,
+          files, "SHAPES.VGA", false, kLargestShapesBytes, nullptr, error,
           [&](const std::uint8_t* b, std::size_t n, std::string* why) {
             // The file's bytes are held while its frames are made.
             if (!budget.Fits(n, true, why))
@@ -231,7 +252,7 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
     return false;
   for (int c = 0; c < kWorldChunkCount; ++c) {
     if (loaded.map[static_cast<std::size_t>(c)] >= loaded.chunks.size()) {
-      const std::string path = FindInFolder(statics, "U7MAP");
+      const std::string path = FindStaticFile(files, "U7MAP", true);
       *error = AboutFile(path, "names chunk pattern " +
                                    std::to_string(loaded.map[static_cast<std::size_t>(c)]) +
                                    " at chunk (" + std::to_string(c % kWorldChunks) + ", " +
@@ -240,36 +261,38 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
       return false;
     }
   }
+  if (!CheckPatternShapes(loaded, files, error))
+    return false;
 
   // Without TFA.DAT objects could be neither ordered nor hidden; a world of
   // ground alone does without it.
   bool found = false;
   if (!ReadGameFile(
-          statics, "TFA.DAT", kLargestSmallFileBytes, &found, error,
+          files, "TFA.DAT", false, kLargestSmallFileBytes, &found, error,
           [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-            return ReadShapeInfoFile(b, n, &loaded.shape_info, why);
+            return ReadShapeInfoFile(b, n, &loaded.shape_info, why, loaded.shapes.size());
           },
           &budget))
     return false;
-  const bool wants_objects = options.game_objects || !options.gamedat_dir.empty();
+  const bool wants_objects = options.game_objects || !options.save_path.empty();
   if (!found) {
-    if (wants_objects || HasObjects(loaded, statics)) {
-      *error = AboutFile(statics_path,
+    if (wants_objects || HasObjects(loaded, files)) {
+      *error = AboutFile(files.statics.path,
                          "has no TFA.DAT, without which its objects cannot be drawn in order");
       return false;
     }
-    loaded.shape_info.assign(kShapeCount, ShapeInfo{});
+    loaded.shape_info.assign(loaded.shapes.size(), ShapeInfo{});
   }
   bool has_palettes = false;
   if (!ReadGameFile(
-          statics, "PALETTES.FLX", kLargestPalettesBytes, &has_palettes, error,
+          files, "PALETTES.FLX", false, kLargestPalettesBytes, &has_palettes, error,
           [&](const std::uint8_t* b, std::size_t n, std::string* why) {
             return budget.Fits(n, true, why) &&
                    ReadPalettesFile(b, n, &loaded.palettes, &loaded.palette_problems, why);
           },
           &budget) ||
       !ReadGameFile(
-          statics, "XFORM.TBL", kLargestSmallFileBytes, &found, error,
+          files, "XFORM.TBL", false, kLargestSmallFileBytes, &found, error,
           [&](const std::uint8_t* b, std::size_t n, std::string* why) {
             return ReadXformFile(b, n, &loaded.xform, why);
           },
@@ -277,7 +300,7 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
     return false;
 
   if (has_palettes)
-    loaded.palettes_file = FindInFolder(statics, "PALETTES.FLX");
+    loaded.palettes_file = FindStaticFile(files, "PALETTES.FLX");
   else
     loaded.no_palettes = NoGamePalettes(game_dir);
   for (std::string& problem : loaded.palette_problems) {
@@ -286,12 +309,12 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
   }
 
   std::uint64_t terrain_objects = 0;
-  for (const ChunkPattern& pattern : loaded.chunks) {
-    for (std::uint16_t word : pattern)
-      terrain_objects += loaded.shapes[word & 0x3FF].encoded;
+  for (const ChunkTiles& pattern : loaded.chunks) {
+    for (const ChunkTile& tile : pattern)
+      terrain_objects += tile.shape < loaded.shapes.size() && loaded.shapes[tile.shape].encoded;
   }
   if (!budget.Fits(terrain_objects * sizeof(WorldObject), true, error)) {
-    *error = AboutFile(FindInFolder(statics, "U7CHUNKS"), "has objects that " + *error);
+    *error = AboutFile(FindStaticFile(files, "U7CHUNKS"), "has objects that " + *error);
     return false;
   }
   loaded.pattern_objects.resize(loaded.chunks.size());
@@ -301,7 +324,7 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
   std::vector<WorldObject> staged;
   for (int s = 0; s < kSuperchunkCount; ++s) {
     if (!ReadGameFile(
-            statics, SuperchunkFileName("U7IFIX", s), kLargestObjectsBytes, &found, error,
+            files, SuperchunkFileName("U7IFIX", s), true, kLargestObjectsBytes, &found, error,
             [&](const std::uint8_t* b, std::size_t n, std::string* why) {
               return budget.FitsObjects(staged.size(), n, kFixedRecordBytes, why) &&
                      ReadFixedObjects(b, n, s, loaded.shape_info, &staged, why);
@@ -310,7 +333,8 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
       return false;
   }
   if (wants_objects) {
-    if (!ReadGameObjectsOf(statics, options, loaded.shape_info, &staged, &budget, error))
+    if (!ReadGameObjectsOf(files, options, loaded.shape_info, &staged, &budget, &loaded.notes,
+                           error))
       return false;
     loaded.has_game_objects = true;
   }

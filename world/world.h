@@ -65,9 +65,9 @@ using Palette = std::array<std::uint8_t, 768>;  // 256 x (r, g, b), each 0 to 63
 struct World {
   // Chunk numbers by world chunk position [cy * 192 + cx], and the patterns.
   std::vector<std::uint16_t> map;
-  std::vector<ChunkPattern> chunks;
-  std::vector<Shape> shapes;          // by shape number, kShapeCount of them
-  std::vector<ShapeInfo> shape_info;  // by shape number, kShapeCount of them
+  std::vector<ChunkTiles> chunks;
+  std::vector<Shape> shapes;          // by shape number: SHAPES.VGA's, at least kShapeCount
+  std::vector<ShapeInfo> shape_info;  // by shape number, as many as shapes
   // PALETTES.FLX by entry number (see WorldPalette): an entry that is no
   // palette is all zeros, palette_problems[n] saying why ("" for a palette).
   std::vector<Palette> palettes;
@@ -83,6 +83,9 @@ struct World {
   std::vector<WorldObject> placed;
   std::vector<std::uint32_t> placed_first;  // 192 * 192 + 1 entries
   bool has_game_objects = false;
+  // What the user should know about what was read: a saved game that leaves
+  // things out, for instance. One sentence each.
+  std::vector<std::string> notes;
   // The farthest any frame reaches from its hot spot, for the margin a
   // region must read around itself (in pixels, lift shift not included).
   int max_reach_left_px = 0, max_reach_right_px = 0, max_reach_up_px = 0, max_reach_down_px = 0;
@@ -90,11 +93,14 @@ struct World {
 
 struct WorldLoadOptions {
   bool game_objects = false;  // the game's start objects (INITGAME.DAT) ...
-  std::string gamedat_dir;    // ... or those of this saved game's GAMEDAT folder, when set
+  std::string save_path;      // ... or those of this saved game (see ReadGameData), when set
+  std::string patch_dir;      // files that take the place of STATIC's; "" for GAME/patch
+  int map = 0;                // 0: the main map; else one that Exult's map editor added
 };
 
-// Reads game_dir/STATIC (names matched without regard to case). Answers true,
-// or false with a message naming the file and what is wrong with it.
+// Reads game_dir/STATIC (names matched without regard to case), a patch
+// folder's files in place of its own. Answers true, or false with a message
+// naming the file and what is wrong with it.
 bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, World* world,
                std::string* error);
 

@@ -272,7 +272,7 @@ TEST(MapCommand, GameObjectsAndRoofsAreTheRenderersToo) {
     ASSERT_TRUE(run.exited && run.status == 0) << c.arguments << ": " << run.err;
     WorldLoadOptions load;
     load.game_objects = c.game_objects;
-    load.gamedat_dir = c.gamedat;
+    load.save_path = c.gamedat;
     World world;
     std::string error;
     ASSERT_TRUE(LoadWorld("game", load, &world, &error)) << error;

@@ -7,6 +7,7 @@
 #include "tools/demo_palette.h"
 #include "tools/demo_world.h"
 #include "world/game_files.h"
+#include "world/zip_archive.h"
 
 namespace {
 
@@ -347,6 +348,31 @@ std::vector<std::string> TransTableSeeds() {
           ""};
 }
 
+// Exult's saved games: a ZIP archive after its title, with files, another
+// map's file and a packed member; one cut; the same files as a Flex.
+std::vector<std::string> ZipMembersSeeds() {
+  const WorldSeedFiles files = SmallWorldFiles();
+  const std::string packed = std::string("u7ireg1a\0\0\0\0", 12) + std::string(1, '\x05') +
+                             std::string(3, '\0') + files.ireg.substr(0, 5) + std::string(12, '\0');
+  const std::string zip = ExultZipBytes(
+      "A saved game",
+      {{"u7ireg1a", files.ireg}, {"map01/u7ireg00", "\x00\x00"}, {"GAMEDAT", packed}});
+  return {zip, zip.substr(0, zip.size() / 2), ExultZipBytes("", {}),
+          InitGameBytes({{"U7IREG1A", files.ireg}, {"map01", InitGameBytes({{"U7IREG00", ""}})}})};
+}
+
+// Extended patterns and version-1 fixed objects, as the bytes after headers.
+std::vector<std::string> ExultRecordsSeeds() {
+  const WorldSeedFiles files = SmallWorldFiles();
+  std::vector<FixedObjectRecord> records = {{0, 1, 2, 3, 1500, 200}, {255, 15, 15, 15, 150, 0}};
+  const std::string ifix = FixedObjectFileBytes(records, GameLayout::kExult);
+  std::string cells;
+  for (int t = 0; t < 256; ++t)
+    cells += std::string{static_cast<char>(t), static_cast<char>(t % 7), static_cast<char>(t % 40)};
+  return {std::string(1, '\x1a') + ifix, std::string(1, '\x8f') + cells + cells,
+          std::string(1, '\x00') + cells.substr(0, 700)};
+}
+
 }  // namespace
 
 std::vector<std::string> FuzzSeeds(const std::string& name) {
@@ -368,5 +394,9 @@ std::vector<std::string> FuzzSeeds(const std::string& name) {
     return WorldObjectsSeeds();
   if (name == "world_load")
     return WorldLoadSeeds();
+  if (name == "zip_members")
+    return ZipMembersSeeds();
+  if (name == "exult_records")
+    return ExultRecordsSeeds();
   return {};
 }

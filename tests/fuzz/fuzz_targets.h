@@ -32,6 +32,12 @@ int FuzzWorldObjects(const std::uint8_t* data, std::size_t size);
 // A game directory made of the input, read whole by LoadWorld.
 int FuzzWorldLoad(const std::uint8_t* data, std::size_t size);
 
+// The input as a ZIP archive, and as a saved game file (ZIP or Flex of files).
+int FuzzZipMembers(const std::uint8_t* data, std::size_t size);
+// After a byte choosing the superchunk, the input after the header of an
+// extended U7CHUNKS, and as a U7IFIXnn of Exult's version 1.
+int FuzzExultRecords(const std::uint8_t* data, std::size_t size);
+
 struct FuzzTarget {
   const char* name;
   int (*body)(const std::uint8_t* data, std::size_t size);

@@ -39,7 +39,9 @@ void CheckObjects(const std::vector<WorldObject>& objects, int superchunk, Objec
   for (const WorldObject& o : objects) {
     FUZZ_CHECK(o.tx >= x0 && o.tx < x0 + 256 && o.ty >= y0 && o.ty < y0 + 256,
                "an object outside its superchunk");
-    FUZZ_CHECK(o.shape < kShapeCount && o.frame < 64 && o.lift < 16, "an object's numbers");
+    FUZZ_CHECK(o.lift < 16, "an object's lift");
+    FUZZ_CHECK(source == ObjectSource::kFixed || (o.shape < kShapeCount && o.frame < 64),
+               "a game object's numbers");
     FUZZ_CHECK(o.source == source, "an object of the wrong layer");
     FUZZ_CHECK(o.x_tiles >= 1 && o.x_tiles <= 8 && o.y_tiles >= 1 && o.y_tiles <= 8,
                "a footprint outside TFA.DAT's range");
@@ -134,9 +136,14 @@ int FuzzWorldObjects(const std::uint8_t* data, std::size_t size) {
     }
   }
 
-  std::vector<ChunkPattern> chunks;
-  if (ReadChunksFile(rest, rest_size, &chunks, &error))
-    FUZZ_CHECK(chunks.size() * 512 == rest_size, "patterns other than the file's");
+  std::vector<ChunkTiles> chunks;
+  if (ReadChunksFile(rest, rest_size, &chunks, &error)) {
+    const bool extended = IsExtendedChunksFile(rest, rest_size);
+    FUZZ_CHECK(extended
+                   ? chunks.size() * kExtendedPatternBytes + kExtendedChunksHeaderBytes == rest_size
+                   : chunks.size() * kPatternBytes == rest_size,
+               "patterns other than the file's");
+  }
   return 0;
 }
 
@@ -176,7 +183,7 @@ int FuzzWorldLoad(const std::uint8_t* data, std::size_t size) {
     FUZZ_CHECK(world.map.empty() && world.placed.empty(), "a refused world was filled in");
     return 0;
   }
-  FUZZ_CHECK(world.shapes.size() == kShapeCount && world.shape_info.size() == kShapeCount,
+  FUZZ_CHECK(world.shapes.size() >= kShapeCount && world.shape_info.size() == world.shapes.size(),
              "a world without every shape");
   FUZZ_CHECK(world.placed_first.size() == 192 * 192 + 1 &&
                  world.placed_first.back() == world.placed.size(),

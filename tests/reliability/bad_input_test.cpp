@@ -21,6 +21,7 @@
 #include "tests/support/game_fixture.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+#include "world/zip_archive.h"
 
 namespace {
 
@@ -199,6 +200,77 @@ const std::vector<std::string> kSmallFileLimit = {"/usr/bin/prlimit", "--fsize=2
 // Tool runs with an empty file system mounted on "mnt", seen by the run alone.
 const std::vector<std::string> kEmptyMount = {"/usr/bin/unshare", "--mount", "sh", "-c",
                                               "mount -t tmpfs none mnt && exec \"$0\" \"$@\""};
+// Exult's saved game of these files: a ZIP archive after its title.
+std::string SavedGame(const std::vector<std::pair<std::string, std::string>>& files) {
+  return ExultZipBytes("A saved game", files);
+}
+
+// Bytes that deflate cannot make smaller.
+std::string Noise(std::size_t size, std::uint32_t seed) {
+  std::string bytes(size, '\0');
+  for (char& c : bytes) {
+    seed = seed * 1664525u + 1013904223u;
+    c = static_cast<char>(seed >> 24);
+  }
+  return bytes;
+}
+
+// The ZIP archive with every occurrence of from (a member's name, in both of
+// its headers) replaced by to, of the same length.
+std::string Renamed(std::string zip, const std::string& from, const std::string& to) {
+  for (std::size_t at = zip.find(from); at != std::string::npos; at = zip.find(from, at))
+    zip.replace(at, from.size(), to);
+  return zip;
+}
+
+std::uint32_t Le32At(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i)
+    value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+  return value;
+}
+
+void PutLe32(std::string* bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i)
+    (*bytes)[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// The ZIP archive with member name claiming size bytes, in its central
+// directory entry and its local header alike.
+std::string ClaimingSize(std::string zip, const std::string& name, std::uint32_t size) {
+  const std::string central("PK\1\2", 4);
+  for (std::size_t at = zip.find(central); at != std::string::npos;
+       at = zip.find(central, at + 4)) {
+    const std::size_t name_bytes =
+        static_cast<std::uint8_t>(zip[at + 28]) | static_cast<std::uint8_t>(zip[at + 29]) << 8;
+    if (zip.compare(at + 46, name_bytes, name) != 0)
+      continue;
+    PutLe32(&zip, at + 24, size);
+    PutLe32(&zip, Le32At(zip, at + 42) + 22, size);
+  }
+  return zip;
+}
+
+// U7CHUNKS in the extended layout: n patterns, every cell the given shape.
+std::string ExtendedChunks(int patterns, int shape, std::size_t cut = 0) {
+  std::string bytes = std::string("\xFF\xFF\xFF\xFF", 4) + "exlt" + std::string(2, '\0');
+  for (int cell = 0; cell < 256 * patterns; ++cell)
+    bytes += std::string{static_cast<char>(shape & 0xFF), static_cast<char>(shape >> 8), '\0'};
+  return bytes.substr(0, bytes.size() - cut);
+}
+
+// The setup of a case that draws the small game's objects: its TFA.DAT, and
+// a saved game's bytes.
+std::function<void()> WithSave(const std::string& bytes) {
+  return [bytes] {
+    WriteFileBytes("game/STATIC/TFA.DAT", std::string(3 * 1024, '\0'));
+    WriteFileBytes("save.sav", bytes);
+  };
+}
+
+const std::vector<std::string> kMapSave = {"map",     "game",           "-o",
+                                           "out.png", "--game-objects", "save.sav"};
+const std::vector<std::string> kMap = {"map", "game", "-o", "out.png"};
 
 enum Program { kViewer, kTool };
 
@@ -1025,6 +1097,107 @@ std::vector<Case> Cases() {
        "",
        2,
        "vantrel-tool webmap: a web map is a folder of files; it cannot go to standard output"},
+      {"demo-world in Exult's layout beside a patch folder that is a link",
+       [] {
+         std::filesystem::create_directories("w");
+         std::filesystem::create_directory_symlink("..", "w/patch");
+       },
+       kTool,
+       {"demo-world", "w", "--layout", "exult"},
+       "",
+       1,
+       "w/patch is a symbolic link; demo-world never writes through one; nothing was written"},
+      // Exult's files: saved games, ZIP archives, extended records, patch folders.
+      {"a saved game whose member claims more than its bytes can give (a ZIP bomb)",
+       WithSave(ClaimingSize(SavedGame({{"u7ireg00", std::string(2000, '\0')}}), "u7ireg00",
+                             0xFFFFFF00u)),
+       kTool, kMapSave, "", 1,
+       "'save.sav' has a member 'u7ireg00' that claims 4294967040 bytes from"},
+      {"a saved game whose members claim more in all than a game can justify", WithSave([] {
+         std::vector<std::pair<std::string, std::string>> files;
+         for (int m = 0; m < 6; ++m)
+           files.emplace_back("u7ireg0" + std::to_string(m), Noise(100000, m));
+         std::string zip = SavedGame(files);
+         for (int m = 0; m < 6; ++m)
+           zip = ClaimingSize(zip, "u7ireg0" + std::to_string(m), 100000000);
+         return zip;
+       }()),
+       kTool, kMapSave, "", 1,
+       "'save.sav' holds more than the 536870912 bytes in all that a game's files take (at "
+       "'u7ireg05')"},
+      {"a saved game's member whose name leads out of its folder",
+       WithSave(Renamed(SavedGame({{"ABCu7ireg00", "x"}}), "ABCu7ireg00", "../u7ireg00")), kTool,
+       kMapSave, "", 1,
+       "'save.sav' has a member '../u7ireg00' whose name leads out of its folder or nowhere"},
+      {"a saved game's member of an absolute name",
+       WithSave(Renamed(SavedGame({{"Xu7ireg00", "x"}}), "Xu7ireg00", "/u7ireg00")), kTool,
+       kMapSave, "", 1, "'save.sav' has a member '/u7ireg00' with an absolute name"},
+      {"a saved game with two members of one name",
+       WithSave(SavedGame({{"u7ireg00", "x"}, {"U7IREG00", "y"}})), kTool, kMapSave, "", 1,
+       "'save.sav' has two members called 'U7IREG00' (case aside)"},
+      {"a saved game's member cut short",
+       WithSave(ClaimingSize(SavedGame({{"u7ireg00", Noise(2000, 7)}}), "u7ireg00", 2100)), kTool,
+       kMapSave, "", 1, "'save.sav' has a member 'u7ireg00' cut short: 2000 of its 2100 bytes"},
+      {"a saved game's packed member whose file is cut short",
+       WithSave(SavedGame({{"GAMEDAT", std::string("u7ireg00\0\0\0\0\x88\x13\0\0", 16) +
+                                           std::string(10, '\x02')}})),
+       kTool, kMapSave, "", 1,
+       "'save.sav' has a member 'GAMEDAT' whose file u7ireg00 of 5000 bytes is cut short"},
+      {"a game's own saved game cut short",
+       WithSave(InitGameBytes({{"U7IREG00", std::string(40, '\x02')}}).substr(0, 150)), kTool,
+       kMapSave, "", 1,
+       "'save.sav' has entry 0 of 53 bytes from byte 136, past the end of the file"},
+      {"a saved game that is neither a Flex nor a ZIP archive", WithSave("hello, world"), kTool,
+       kMapSave, "", 1, "'save.sav' is neither a Flex of files nor a ZIP archive"},
+      {"a GAMEDAT folder without U7IREGnn files",
+       [] {
+         WriteFileBytes("game/STATIC/TFA.DAT", std::string(3 * 1024, '\0'));
+         WriteFileBytes("gamedat/NPC.DAT", "people");
+       },
+       kTool,
+       {"map", "game", "-o", "out.png", "--game-objects", "gamedat"},
+       "",
+       1,
+       "'gamedat' holds no U7IREGnn file: it is not a saved game of this world"},
+      {"an extended U7CHUNKS of a length that is not whole",
+       [] { WriteFileBytes("game/STATIC/U7CHUNKS", ExtendedChunks(2, 0, 68)); }, kTool, kMap, "", 1,
+       "'game/STATIC/U7CHUNKS' has 1468 bytes of patterns, not a whole number of 768-byte chunk "
+       "patterns (extended layout)"},
+      {"an extended U7CHUNKS naming a shape past the end of SHAPES.VGA",
+       [] { WriteFileBytes("game/STATIC/U7CHUNKS", ExtendedChunks(2, 2000)); }, kTool, kMap, "", 1,
+       "'game/STATIC/U7CHUNKS' has pattern 0 naming shape 2000 at tile 0, past the 1024 shapes"},
+      {"a version-1 U7IFIXnn naming a shape past the end of SHAPES.VGA",
+       [] {
+         WriteFileBytes("game/STATIC/TFA.DAT", std::string(3 * 1024, '\0'));
+         WriteFileBytes("game/STATIC/U7IFIX00",
+                        FixedObjectFileBytes({{0, 1, 1, 0, 3000, 0}}, GameLayout::kExult));
+       },
+       kTool, kMap, "", 1,
+       "'game/STATIC/U7IFIX00' has record 0 of chunk 0 naming shape 3000, past the 1024 shapes "
+       "of SHAPES.VGA"},
+      {"a default patch folder that is a link loop",
+       [] {
+         std::filesystem::create_symlink("patch2", "game/patch");
+         std::filesystem::create_symlink("patch", "game/patch2");
+       },
+       kTool, kMap, "", 1, "'game/patch' is a loop of symbolic links, not a folder"},
+      {"a patch folder named that is a link loop",
+       [] {
+         std::filesystem::create_symlink("loop2", "loop1");
+         std::filesystem::create_symlink("loop1", "loop2");
+       },
+       kTool,
+       {"map", "game", "-o", "out.png", "--patch", "loop1"},
+       "",
+       1,
+       "'loop1' is a loop of symbolic links, not a folder"},
+      {"a map that the game does not have",
+       [] {},
+       kTool,
+       {"map", "game", "-o", "out.png", "--map", "1"},
+       "",
+       1,
+       "'game/STATIC' has no map01 folder for map 1"},
   };
 }
 

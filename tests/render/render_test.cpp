@@ -176,8 +176,8 @@ TEST(RenderLayers, EggsNeverShowAndGameObjectsOnlyWhenAsked) {
   const int egg = t.AddShape({SolidFrame(9, 9, 8, 8, 200)}, egg_info);
   const int chair = t.AddShape({TestFrame(10, 14, 9, 13, 160)}, Info(1, 1, 2));
   // A chunk with a tree in one of its cells, at chunk (2, 2).
-  ChunkPattern pattern = t.world.chunks[0];
-  pattern[4 * 16 + 3] = TileWord(tree, 0);
+  ChunkTiles pattern = t.world.chunks[0];
+  pattern[4 * 16 + 3] = TileOfWord(TileWord(tree, 0));
   t.world.chunks.push_back(pattern);
   WorldObject terrain;
   terrain.shape = static_cast<std::uint16_t>(tree);
@@ -218,12 +218,13 @@ TEST(RenderLayers, EggsNeverShowAndGameObjectsOnlyWhenAsked) {
 TEST(RenderLayers, GroundCellsWithoutAFlatTileAreColourZero) {
   TestWorld t;
   const int rock = t.AddShape({TestFrame(8, 8, 7, 7, 90)}, Info(1, 1, 1));
-  ChunkPattern pattern = t.world.chunks[0];
-  pattern[0] = TileWord(1, 3);       // the last frame of the ground shape
-  pattern[1] = TileWord(1, 4);       // a frame it lacks
-  pattern[2] = TileWord(7, 0);       // a shape without frames
-  pattern[3] = TileWord(rock, 0);    // an object's shape (its terrain object left out here)
-  pattern[16] = TileWord(1023, 31);  // the last shape number
+  ChunkTiles pattern = t.world.chunks[0];
+  pattern[0] = {1, 3};  // the last frame of the ground shape
+  pattern[1] = {1, 4};  // a frame it lacks
+  pattern[2] = {7, 0};  // a shape without frames
+  pattern[3] = {static_cast<std::uint16_t>(rock),
+                0};          // an object's shape (its terrain object left out here)
+  pattern[16] = {1023, 31};  // the last shape number
   t.world.chunks.push_back(pattern);
   t.world.map[5 * kWorldChunks + 7] = 1;
   t.Finish();

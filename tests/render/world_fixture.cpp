@@ -19,7 +19,7 @@ TestWorld::TestWorld() {
   ChunkPattern pattern;
   for (int i = 0; i < kChunkTiles * kChunkTiles; ++i)
     pattern[i] = TileWord(1, (i + i / kChunkTiles) % 4);
-  world.chunks.push_back(pattern);
+  world.chunks.push_back(TilesOfPattern(pattern));
   world.pattern_objects.resize(1);
   world.shapes.resize(kShapeCount);
   world.shape_info.resize(kShapeCount);
@@ -160,9 +160,9 @@ Picture Painted(const World& world, const RenderRect& rect,
       const int chunk = world.map[(wy / kChunkPixels) * kWorldChunks + wx / kChunkPixels];
       const int cell =
           ((wy % kChunkPixels) / kTilePixels) * kChunkTiles + (wx % kChunkPixels) / kTilePixels;
-      const std::uint16_t word = world.chunks[chunk][cell];
-      const Shape& shape = world.shapes[word & 0x3FF];
-      const unsigned frame = (word >> 10) & 0x1F;
+      const ChunkTile& tile = world.chunks[chunk][cell];
+      const Shape& shape = world.shapes[tile.shape];
+      const unsigned frame = tile.frame;
       std::uint8_t colour = 0;
       if (!shape.encoded && frame < shape.frames.size())
         colour = shape.frames[frame].pixels[(wy % 8) * 8 + wx % 8];

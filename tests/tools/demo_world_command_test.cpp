@@ -23,15 +23,17 @@ ProgramRun WriteWorld(const std::string& arguments) {
 
 TEST(DemoWorldCommand, UsageErrorsExitTwoAndWriteNothing) {
   const char* const cases[] = {
-      "",              // no directory
-      "w --bogus",     // unknown option
-      "w other",       // two directories
-      "w --at",        // --at without a position
-      "w --at 192,0",  // past the world
-      "w --at 3",      // no row
-      "w --at 3,-1",   // negative row
-      "w --at 3,4x",   // trailing text
-      "w --preview",   // --preview without a file
+      "",                   // no directory
+      "w --bogus",          // unknown option
+      "w other",            // two directories
+      "w --at",             // --at without a position
+      "w --at 192,0",       // past the world
+      "w --at 3",           // no row
+      "w --at 3,-1",        // negative row
+      "w --at 3,4x",        // trailing text
+      "w --preview",        // --preview without a file
+      "w --layout",         // --layout without a layout
+      "w --layout modern",  // a layout there is not
   };
   TempDir temp;
   for (const char* args : cases) {

@@ -193,4 +193,28 @@ TEST_F(ChunksTest, MapOrChunkFileTooShortLeavesTheChunkAsItWas) {
   EXPECT_EQ(host.output(), "");
 }
 
+// U7CHUNKS in the extended layout of Exult's map editor is composed as the
+// game's own layout is; a cell whose 16-bit shape is 1,024 + 7, or whose
+// 8-bit frame is 32 + 1, is no tile a reader of 10 and 5 bits would see.
+TEST_F(ChunksTest, TheExtendedLayoutComposesAsTheGamesOwn) {
+  SetMapChunk(&world, 35, 20, kTestPattern);
+  ASSERT_TRUE(WriteGame("game", world));
+  std::string extended = ChunkFileBytes(world, GameLayout::kExult);
+  const auto cell = [](int tx, int ty) {
+    return 10 + 768 * static_cast<std::size_t>(kTestPattern) + 3 * (16 * ty + tx);
+  };
+  extended[cell(1, 1) + 1] = 4;       // shape 7 + 1,024
+  extended[cell(3, 1) + 2] = 1 + 32;  // shape 7, frame 33
+  WriteFileBytes("game/STATIC/U7CHUNKS", extended);
+  GameWorld unreachable = world;
+  for (int tx : {1, 3})
+    unreachable.chunks[kTestPattern][16 + tx] = TileWord(160, 0);
+  Fill(0xEE);
+  const ChunkPicture before = Picture();
+  ASSERT_EQ(Compose(2, 1, 3, 4), 0);
+  EXPECT_TRUE(PicturesMatch(BitmapPixels(target), ExpectedChunkPicture(unreachable, 35, 20, before),
+                            kChunkPicturePx, kChunkPicturePx, "extended-layout"));
+  EXPECT_EQ(host.output(), "");
+}
+
 }  // namespace

@@ -287,7 +287,9 @@ TEST_F(LoadWorldTest, ReadsEveryLayer) {
   ASSERT_EQ(world.map.size(), 192u * 192u);
   EXPECT_EQ(world.map[6 * 192 + 5], 1);
   EXPECT_EQ(std::count(world.map.begin(), world.map.end(), 0), 192 * 192 - 1);
-  EXPECT_EQ(world.chunks, fixture_.game.chunks);
+  ASSERT_EQ(world.chunks.size(), fixture_.game.chunks.size());
+  for (std::size_t n = 0; n < world.chunks.size(); ++n)
+    EXPECT_EQ(world.chunks[n], TilesOfPattern(fixture_.game.chunks[n])) << "pattern " << n;
 
   ASSERT_EQ(world.shapes.size(), 1024u);
   const Shape& ground = world.shapes[0];
@@ -378,6 +380,111 @@ TEST_F(LoadWorldTest, ReadsEveryLayer) {
   EXPECT_EQ(world.max_reach_down_px, 1);
 }
 
+// Everything a loaded world holds that the pictures are drawn from.
+std::string DescribeWorld(const World& world) {
+  std::ostringstream out;
+  out << world.shapes.size() << " shapes, " << world.chunks.size() << " patterns\n";
+  for (const ChunkTiles& tiles : world.chunks) {
+    for (const ChunkTile& tile : tiles)
+      out << tile.shape << "/" << int(tile.frame) << " ";
+  }
+  for (int cy = 0; cy < kWorldChunks; ++cy) {
+    for (int cx = 0; cx < kWorldChunks; ++cx)
+      out << Describe(ObjectsOf(world, cx, cy));
+  }
+  return out.str();
+}
+
+TEST_F(LoadWorldTest, ExultsLayoutHoldsTheSameWorld) {
+  const std::string exult = dir_.File("exult");
+  ASSERT_TRUE(WriteGameDirectory(exult, fixture_.game, GameLayout::kExult));
+  ASSERT_EQ(ReadFileBytes(exult + "/STATIC/U7CHUNKS").substr(0, 8),
+            std::string("\xFF\xFF\xFF\xFF") + "exlt");
+  WorldLoadOptions options;
+  options.game_objects = true;
+  World own, exults;
+  std::string error;
+  ASSERT_TRUE(LoadWorld(game_dir_, options, &own, &error)) << error;
+  ASSERT_TRUE(LoadWorld(exult, options, &exults, &error)) << error;
+  EXPECT_EQ(DescribeWorld(exults), DescribeWorld(own));
+  EXPECT_EQ(Describe(GameObjectsByChunk(exults)),
+            Describe(SortedLikeChunks(fixture_.game_objects)));
+}
+
+// Exult's files number shapes past 1,023 and frames past 63; its TFA.DAT
+// may cover fewer shapes than its SHAPES.VGA holds.
+TEST_F(LoadWorldTest, ShapesPastTheGamesOwnWithAShorterTfa) {
+  GameWorld g = fixture_.game;
+  g.shapes.resize(1501);
+  g.shapes[1500] = g.shapes[kTree];
+  g.shape_info.resize(1200);
+  g.shape_info[1100] = Info(3, 2, 5, 6, false);
+  g.fixed_objects[0] = {{2, 4, 4, 3, 1500, 200}, {2, 5, 5, 0, 1100, 1}};
+  const std::string exult = dir_.File("exult");
+  ASSERT_TRUE(WriteGameDirectory(exult, g, GameLayout::kExult));
+  World world;
+  std::string error;
+  ASSERT_TRUE(LoadWorld(exult, WorldLoadOptions{}, &world, &error)) << error;
+  EXPECT_EQ(world.shapes.size(), 1501u);
+  ASSERT_EQ(world.shape_info.size(), 1501u);
+  EXPECT_EQ(world.shapes[1500].frames.size(), 2u);
+  const auto fixed = ObjectSource::kFixed;
+  EXPECT_EQ(
+      Describe(ObjectsOf(world, 2, 0)),
+      Describe(std::vector<WorldObject>{Object(1500, 200, 3, 36, 4, fixed, 1, 1, 0, 0, false),
+                                        Object(1100, 1, 0, 37, 5, fixed, 3, 2, 5, 6, false)}));
+}
+
+TEST_F(LoadWorldTest, PatchFolderAndOtherMaps) {
+  GameWorld plain = fixture_.game;
+  plain.map.assign(plain.map.size(), 0);
+  GameWorld other = plain;
+  other.map.assign(other.map.size(), 1);
+  other.fixed_objects[0] = {{0, 7, 7, 0, kTree, 0}};
+  const std::string map01 = Static("map01");
+  std::filesystem::create_directories(map01);
+  std::filesystem::create_directories(game_dir_ + "/patch/map01");
+  WriteFileBytes(map01 + "/U7MAP", MapFileBytes(other));
+  WriteFileBytes(map01 + "/u7ifix00", FixedObjectFileBytes(other.fixed_objects[0]));
+  std::filesystem::create_directories(dir_.File("empty"));
+
+  struct Case {
+    const char* name;
+    std::string patch_file;  // written into game/patch, or ""
+    std::string patch_dir;
+    int map;
+    int chunk_5_6;               // the chunk number at (5, 6)
+    std::size_t objects_at_0_0;  // three of map 0's own, one of map 1's
+  };
+  const Case cases[] = {
+      {"STATIC's own", "", "", 0, 1, 3},
+      {"the default patch folder's U7MAP", "U7MAP", "", 0, 0, 3},
+      {"a patch folder named instead", "U7MAP", dir_.File("empty"), 0, 1, 3},
+      {"map 1, from STATIC/map01", "", "", 1, 1, 2},  // its fixed tree and a mountain piece
+      {"map 1, its patch folder's U7MAP", "map01/u7map", "", 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(game_dir_ + "/patch");
+    std::filesystem::create_directories(game_dir_ + "/patch/map01");
+    if (!c.patch_file.empty())
+      WriteFileBytes(game_dir_ + "/patch/" + c.patch_file, MapFileBytes(plain));
+    WorldLoadOptions options;
+    options.patch_dir = c.patch_dir;
+    options.map = c.map;
+    World world;
+    std::string error;
+    ASSERT_TRUE(LoadWorld(game_dir_, options, &world, &error)) << c.name << ": " << error;
+    EXPECT_EQ(world.map[6 * 192 + 5], c.chunk_5_6) << c.name;
+    EXPECT_EQ(ObjectsOf(world, 0, 0).size(), c.objects_at_0_0) << c.name;
+  }
+  WorldLoadOptions options;
+  options.map = 2;
+  World world;
+  std::string error;
+  EXPECT_FALSE(LoadWorld(game_dir_, options, &world, &error));
+  EXPECT_NE(error.find("has no map02 folder for map 2"), std::string::npos) << error;
+}
+
 TEST_F(LoadWorldTest, ReadsTheGameObjectsOfInitGameOrOfASavedGame) {
   const std::string gamedat = dir_.File("GAMEDAT");
   std::filesystem::create_directories(gamedat);
@@ -387,8 +494,8 @@ TEST_F(LoadWorldTest, ReadsTheGameObjectsOfInitGameOrOfASavedGame) {
     WorldLoadOptions options;
   };
   const Case cases[] = {
-      {"INITGAME.DAT", {true, ""}},
-      {"GAMEDAT", {false, gamedat}},
+      {"INITGAME.DAT", {true, "", "", 0}},
+      {"GAMEDAT", {false, gamedat, "", 0}},
   };
   for (const Case& c : cases) {
     World world;
@@ -494,7 +601,6 @@ TEST_F(LoadWorldTest, DamagedFilesGiveAMessageNamingTheFile) {
          Patch(p, 0x80 + 8 * kTree + 4, Le32(30));
        },
        "shape 150: frame 0 has a span", false},
-      {"TFA.DAT cut short", "TFA.DAT", [](auto p) { Cut(p, 3000); }, "cut short", false},
       {"U7MAP cut short", "U7MAP", [](auto p) { Cut(p, 73727); }, "73727 bytes", false},
       {"U7MAP naming a pattern U7CHUNKS lacks", "U7MAP",
        [](auto p) { Patch(p, MapOffset(191, 191), Le16(2)); }, "names chunk pattern 2", false},

@@ -53,3 +53,50 @@ TEST(ReadXformFile, TheGamesArchiveOrTheTablesAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// U7CHUNKS in the extended layout: its header, then the patterns' cells.
+std::string ExtendedChunks(int version, const std::vector<ChunkTile>& cells) {
+  std::string bytes = std::string("\xFF\xFF\xFF\xFF", 4) + "exlt";
+  bytes.push_back(static_cast<char>(version));
+  bytes.push_back('\0');
+  for (const ChunkTile& cell : cells) {
+    bytes.push_back(static_cast<char>(cell.shape & 0xFF));
+    bytes.push_back(static_cast<char>(cell.shape >> 8));
+    bytes.push_back(static_cast<char>(cell.frame));
+  }
+  return bytes;
+}
+
+TEST(ReadChunksFile, TheExtendedLayoutHasSixteenBitShapesAndEightBitFrames) {
+  std::vector<ChunkTile> cells(512);
+  for (std::size_t t = 0; t < cells.size(); ++t)
+    cells[t] = ChunkTile{static_cast<std::uint16_t>(t * 131 % 65536), static_cast<std::uint8_t>(t)};
+  cells[5] = {0xFFFF, 0xFF};
+  const std::string bytes = ExtendedChunks(0, cells);
+  std::vector<ChunkTiles> chunks;
+  std::string error;
+  ASSERT_TRUE(ReadChunksFile(Data(bytes), bytes.size(), &chunks, &error)) << error;
+  ASSERT_EQ(chunks.size(), 2u);
+  for (std::size_t t = 0; t < cells.size(); ++t)
+    EXPECT_EQ(chunks[t / 256][t % 256], cells[t]) << "cell " << t;
+
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a cell short", bytes.substr(0, bytes.size() - 1), "not a whole number of 768-byte"},
+      {"the header alone", bytes.substr(0, 10), "holds no chunk pattern"},
+      {"the header cut short", bytes.substr(0, 9), "cut short in the header"},
+      {"an unknown version", ExtendedChunks(1, cells), "version 1 of the extended layout"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(ReadChunksFile(Data(c.bytes), c.bytes.size(), &chunks, &error)) << c.name;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+#include "tools/demo_layout.h"
+
+#include <cerrno>
+#include <cstring>
+#include "world/zip_archive.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr const char* kSavedGameTitle = "Vantrel demo save";
+
+std::vector<std::string> SwapRedAndBlue(std::vector<std::string> palettes) {
+  for (std::string& palette : palettes) {
+    for (std::size_t at = 0; at + 2 < palette.size(); at += 3)
+      std::swap(palette[at], palette[at + 2]);
+  }
+  return palettes;
+}
+
+// Whether path is a folder of its own (or nothing yet), never a link.
+bool IsFolderOrNothing(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0)
+    return true;
+  return S_ISDIR(info.st_mode);
+}
+
+// Removes the file at path when it begins with start: what this command
+// wrote there, never a file of the user's.
+void RemoveIfItBegins(const std::string& path, const std::string& start) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr)
+    return;
+  std::string bytes(start.size(), '\0');
+  const bool ours = std::fread(&bytes[0], 1, bytes.size(), file) == bytes.size() && bytes == start;
+  std::fclose(file);
+  if (ours)
+    std::remove(path.c_str());
+}
+
+}  // namespace
+
+GameWorld DemoWorldInExultLayout(const GameWorld& world) {
+  GameWorld exult = world;
+  exult.palettes = SwapRedAndBlue(world.palettes);
+  // The first superchunk with fixed objects: its objects of the first one's
+  // shape take the copy numbered kShapeCount.
+  for (std::vector<FixedObjectRecord>& records : exult.fixed_objects) {
+    if (records.empty())
+      continue;
+    const int shape = records.front().shape;
+    exult.shapes.resize(kShapeCount + 1);
+    exult.shapes[kShapeCount] = world.shapes[static_cast<std::size_t>(shape)];
+    exult.shape_info.resize(kShapeCount + 1);
+    exult.shape_info[kShapeCount] = world.shape_info[static_cast<std::size_t>(shape)];
+    for (FixedObjectRecord& record : records) {
+      if (record.shape == shape)
+        record.shape = kShapeCount;
+    }
+    break;
+  }
+  return exult;
+}
+
+bool WriteDemoWorld(const std::string& dir, const GameWorld& world, GameLayout layout,
+                    std::string* problem) {
+  namespace fs = std::filesystem;
+  const std::string patch = dir + "/" + kDemoPatchFolder;
+  const std::string patch_palettes = patch + "/PALETTES.FLX";
+  const std::string saved_game = dir + "/" + kDemoSavedGameName;
+  if (!IsFolderOrNothing(patch)) {
+    *problem = patch + " is not a folder (a link is never written through)";
+    return false;
+  }
+  if (layout == GameLayout::kOriginal) {
+    if (!WriteGameDirectory(dir, world)) {
+      *problem = "cannot write the game files into " + dir + "/STATIC: " + std::strerror(errno);
+      return false;
+    }
+    RemoveIfItBegins(patch_palettes, FlexArchive("Vantrel palettes", world.palettes));
+    std::error_code ignored;
+    fs::remove(patch, ignored);  // only when nothing else is in it
+    RemoveIfItBegins(saved_game, kSavedGameTitle);
+    return true;
+  }
+  const GameWorld exult = DemoWorldInExultLayout(world);
+  if (!WriteGameDirectory(dir, exult, GameLayout::kExult)) {
+    *problem = "cannot write the game files into " + dir + "/STATIC: " + std::strerror(errno);
+    return false;
+  }
+  std::error_code error;
+  fs::create_directories(patch, error);
+  if (error || !WriteWholeFile(patch_palettes, FlexArchive("Vantrel palettes", world.palettes))) {
+    *problem = "cannot write " + patch_palettes;
+    return false;
+  }
+  std::vector<std::pair<std::string, std::string>> files = {{"identity", "VANTREL DEMO\n"},
+                                                            {"exult.ver", "Vantrel demo world\n"}};
+  for (auto& file : GameObjectFiles(exult)) {
+    for (char& c : file.first)
+      c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    files.push_back(std::move(file));
+  }
+  if (!WriteWholeFile(saved_game, ExultZipBytes(kSavedGameTitle, files))) {
+    *problem = "cannot write " + saved_game;
+    return false;
+  }
+  return true;
+}

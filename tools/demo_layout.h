@@ -1,0 +1,27 @@
+// The demo world written in either layout: the game's own, or that of Exult
+// and its map editor, which holds the same world in Exult's forms of the
+// files: extended U7CHUNKS, version-1 U7IFIXnn, a ZIP INITGAME.DAT, one
+// fixed object of a shape numbered past the game's 1,024 (a copy of the
+// shape it had), a patch folder whose PALETTES.FLX takes the place of
+// STATIC's (which has red and blue swapped, so that a reader that missed the
+// patch would show it), and a saved game of Exult, DIR/exult00bg.sav, that
+// holds the game's start objects.
+#pragma once
+
+#include <string>
+
+#include "world/game_files.h"
+
+constexpr const char* kDemoSavedGameName = "exult00bg.sav";
+constexpr const char* kDemoPatchFolder = "patch";
+
+// The world as the Exult layout holds it: the copied shape at kShapeCount
+// and the objects renumbered to it, the palettes with red and blue swapped.
+GameWorld DemoWorldInExultLayout(const GameWorld& world);
+
+// Writes world into dir in layout; the original layout removes what an
+// earlier Exult layout wrote beside STATIC (the patch folder's file and the
+// saved game). False, with *problem naming the file, when a file cannot be
+// written or what stands at the patch folder's place is not a folder.
+bool WriteDemoWorld(const std::string& dir, const GameWorld& world, GameLayout layout,
+                    std::string* problem);
