@@ -95,8 +95,13 @@ void BM_StackedChunk(benchmark::State& state) {
       static_cast<double>(stacked) * static_cast<double>(state.iterations()),
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
-BENCHMARK(BM_StackedChunk)->Arg(100)->Arg(1000)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_StackedChunk)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond);
 
 // Superchunk 0 at 1:1 with one object whose frame claims far more than it holds.
 void BM_SuperchunkWithClaimingFrame(benchmark::State& state) {

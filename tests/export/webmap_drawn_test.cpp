@@ -206,22 +206,23 @@ TEST_F(WebmapDrawn, TheEmptyPageDrawsTheFolderAVisitorChoosesAndNamesADamagedFil
   const auto choose = [](const std::string& folder) {
     return "{\"choose\":\"#game-folder\",\"folder\":\"" + folder + "\"}";
   };
-  const PageRun seen = Drive("webmap-empty", {
-                                                 "{\"open\":\"#7/422/1084/lift5\"}",  // 0
-                                                 choose(BuiltProgram("run/demo")),    // 1
-                                                 Shot("chosen.png"),                  // 2
-                                                 "{\"reload\":true}",  // 3: a fresh page, the view kept
-                                                 choose(short_map),    // 4
-                                                 "{\"reload\":true}",  // 5: a fresh page
-                                                 choose(bad_shapes),   // 6
-                                                 "{\"reload\":true}",  // 7: a fresh page
-                                                 choose(no_map),       // 8
-                                                 "{\"reload\":true}",  // 9: a fresh page
-                                                 choose(temp_.File("no-map/STATIC")),  // 10
-                                                 "{\"reload\":true}",                  // 11
-                                                 choose(temp_.File("two")),            // 12
-                                                 Shot("first-game.png"),               // 13
-                                             });
+  const PageRun seen =
+      Drive("webmap-empty", {
+                                "{\"open\":\"#7/422/1084/lift5\"}",  // 0
+                                choose(BuiltProgram("run/demo")),    // 1
+                                Shot("chosen.png"),                  // 2
+                                "{\"reload\":true}",  // 3: a fresh page, the view kept
+                                choose(short_map),    // 4
+                                "{\"reload\":true}",  // 5: a fresh page
+                                choose(bad_shapes),   // 6
+                                "{\"reload\":true}",  // 7: a fresh page
+                                choose(no_map),       // 8
+                                "{\"reload\":true}",  // 9: a fresh page
+                                choose(temp_.File("no-map/STATIC")),  // 10
+                                "{\"reload\":true}",                  // 11
+                                choose(temp_.File("two")),            // 12
+                                Shot("first-game.png"),               // 13
+                            });
   if (HasFailure())
     return;
   EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];

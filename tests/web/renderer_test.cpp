@@ -96,7 +96,8 @@ TEST(WebRenderer, DrawsInNodeWhatTheNativeRendererDraws) {
   const ProgramRun bad_palette =
       DrawInNode({"", 0, 0, 16, 16, 1, true, kAllRoofs, 9}, temp.File("x"));
   EXPECT_EQ(bad_palette.status, 1);
-  EXPECT_NE(bad_palette.err.find("PALETTES.FLX' has no entry 9"), std::string::npos) << bad_palette.err;
+  EXPECT_NE(bad_palette.err.find("PALETTES.FLX' has no entry 9"), std::string::npos)
+      << bad_palette.err;
 }
 
 }  // namespace
