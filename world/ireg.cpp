@@ -133,7 +133,7 @@ bool ReadGameObjectList(const std::uint8_t* bytes, std::size_t size_bytes, std::
                        shape_class != kVirtueStoneShapeClass && (b[4] != 0 || b[5] != 0);
     }
     object.container = open.empty() ? -1 : open.back();
-    object.depth = static_cast<int>(open.size());
+    object.depth = static_cast<int>(open.size()) - first_depth;
     objects->push_back(std::move(object));
     last = static_cast<int>(objects->size()) - 1;
     if (holds_contents)

@@ -44,7 +44,7 @@ struct GameObject {
   int y = 0;
   int quality = 0;     // as stored; a quantity shape's count is its low 7 bits
   int container = -1;  // index of the object that holds it in the same list, -1 for none
-  int depth = 0;       // containers around it within the list
+  int depth = 0;       // containers around it within the list (its holder not counted)
   int body_bytes = 6;  // 6, 10, 12, 13, 14 or 18 (after an Exult shape escape, one less)
   // The body with Exult's wide shape and frame taken out: bytes 4 on are
   // where the game's own layout has them.
