@@ -62,9 +62,9 @@ bool ReadGamedatFolder(const std::string& path, GameData* data, std::string* err
       return false;
     total_bytes += file.bytes.size();
     if (total_bytes > kLargestInitGameBytes) {
-      *error =
-          AboutFile(path, "holds more than the " + std::to_string(kLargestInitGameBytes >> 20) +
-                              " MB that a saved game can justify");
+      *error = AboutFile(path, "holds more than the " +
+                                   std::to_string(kLargestInitGameBytes >> 20) +
+                                   " MB that a saved game can justify");
       return false;
     }
     data->files.push_back(std::move(file));

@@ -15,7 +15,7 @@ struct GameDataFile {
 };
 
 struct GameData {
-  std::string origin;       // the file or folder the files came from, for messages
+  std::string origin;  // the file or folder the files came from, for messages
   bool is_archive = false;  // origin is one file holding the others
   std::vector<GameDataFile> files;
 };
