@@ -70,8 +70,8 @@ GameObject EggObject(int type, int probability, int data1, int data2, int data3 
   egg.shape = shape;
   egg.frame = frame;
   egg.body_bytes = data3 >= 0 ? 14 : 12;
-  const int bytes[] = {type & 0xFF, type >> 8,    probability, data1 & 0xFF, data1 >> 8, 0,
-                       data2 & 0xFF, data2 >> 8, data3 & 0xFF, (data3 >> 8) & 0xFF};
+  const int bytes[] = {type & 0xFF, type >> 8,    probability, data1 & 0xFF, data1 >> 8,
+                       0,           data2 & 0xFF, data2 >> 8,  data3 & 0xFF, (data3 >> 8) & 0xFF};
   for (int i = 0; i < 10; ++i)
     egg.body[4 + i] = static_cast<std::uint8_t>(bytes[i]);
   egg.quality = data1 & 0xFF;
@@ -257,10 +257,9 @@ TEST(ThePeoplesFiles, RefuseWhatTheirBytesCannotHold) {
     std::string error;
     std::vector<Person> read;
     std::vector<std::vector<ScheduleEntry>> days;
-    const bool ok = c.schedule
-                        ? ReadScheduleFile(Data(c.bytes), c.bytes.size(), &days, &error)
-                        : ReadPeopleFile(Data(c.bytes), c.bytes.size(), false, Infos(), &read,
-                                         &error);
+    const bool ok =
+        c.schedule ? ReadScheduleFile(Data(c.bytes), c.bytes.size(), &days, &error)
+                   : ReadPeopleFile(Data(c.bytes), c.bytes.size(), false, Infos(), &read, &error);
     EXPECT_FALSE(ok) << c.name;
     EXPECT_EQ(error, c.error) << c.name;
   }
@@ -284,9 +283,9 @@ WorldThings SmallWorld() {
   bag.contents = {GameObjectRecord{2, 2, 644, 0, 0, 30, 6, {}, {}, {}, {}},
                   GameObjectRecord{3, 3, kKeyShape, 0, 0, 17, 6, {}, {}, {}, {}}};
   chest.contents = {bag};
-  const std::string ireg = GameObjectFileBytes(
-      {chest, GameObjectRecord{0x30, 0x40, 270, 0, 0, 17, 6, {}, {}, {}, {}},
-       GameObjectRecord{0x31, 0x41, kKeyShape, 0, 0, 99, 6, {}, {}, {}, {}}});
+  const std::string ireg =
+      GameObjectFileBytes({chest, GameObjectRecord{0x30, 0x40, 270, 0, 0, 17, 6, {}, {}, {}, {}},
+                           GameObjectRecord{0x31, 0x41, kKeyShape, 0, 0, 99, 6, {}, {}, {}, {}}});
   EXPECT_TRUE(AddGameThings(Data(ireg), ireg.size(), 13, &world, &error)) << error;
   std::vector<PersonRecord> people(2);
   people[1].name = "Shamino";
