@@ -87,7 +87,12 @@ void AddPersonList(std::vector<Person> read, WorldThings* world) {
 
 bool AddShapeNames(const std::uint8_t* bytes, std::size_t size_bytes, WorldThings* world,
                    std::string* error) {
-  return ReadShapeNames(bytes, size_bytes, &world->shape_names, error);
+  if (!ReadShapeNames(bytes, size_bytes, &world->shape_names, error))
+    return false;
+  world->name_forms.clear();
+  for (const std::string& name : world->shape_names)
+    world->name_forms.push_back(NameFormsOf(name));
+  return true;
 }
 
 bool AddFixedThings(const std::uint8_t* bytes, std::size_t size_bytes, int superchunk,
@@ -148,12 +153,19 @@ bool AddSchedules(const std::uint8_t* bytes, std::size_t size_bytes, WorldThings
   return true;
 }
 
+std::string ShapeName(const WorldThings& world, int shape, int quantity) {
+  if (shape < 0 || static_cast<std::size_t>(shape) >= world.name_forms.size() ||
+      world.shape_names[static_cast<std::size_t>(shape)].empty())
+    return "shape " + std::to_string(shape);
+  return WordedName(world.name_forms[static_cast<std::size_t>(shape)], quantity);
+}
+
 std::string ThingName(const WorldThings& world, const Thing& thing) {
-  return ObjectName(world.shape_names, thing.shape, thing.quantity);
+  return ShapeName(world, thing.shape, thing.quantity);
 }
 
 std::string PersonName(const WorldThings& world, const Person& person) {
-  return person.name.empty() ? ObjectName(world.shape_names, person.shape, 1) : person.name;
+  return person.name.empty() ? ShapeName(world, person.shape, 1) : person.name;
 }
 
 std::string HeldBy(const WorldThings& world, const Thing& thing) {
@@ -188,7 +200,7 @@ std::string EggSummary(const WorldThings& world, const Egg& egg) {
   };
   switch (egg.kind) {
     case EggKind::kMonster:
-      text += ": " + ObjectName(world.shape_names, egg.monster_shape, egg.monster_count) +
+      text += ": " + ShapeName(world, egg.monster_shape, egg.monster_count) +
               (egg.monster_count == 1 ? "" : " at most") + " (shape " +
               std::to_string(egg.monster_shape) + ", frame " + std::to_string(egg.monster_frame) +
               ")";
@@ -220,9 +232,9 @@ std::string EggSummary(const WorldThings& world, const Egg& egg) {
       text += ": speech " + std::to_string(egg.data1 & 0xFF);
       break;
     case EggKind::kMissile:
-      text += ": " + ObjectName(world.shape_names, egg.data1, 1) + " (shape " +
-              std::to_string(egg.data1) + ") towards " + std::to_string(egg.data2 & 0xFF) +
-              " every " + std::to_string(egg.data2 >> 8);
+      text += ": " + ShapeName(world, egg.data1, 1) + " (shape " + std::to_string(egg.data1) +
+              ") towards " + std::to_string(egg.data2 & 0xFF) + " every " +
+              std::to_string(egg.data2 >> 8);
       break;
     case EggKind::kWeather:
       text += ": weather " + std::to_string(egg.data1 & 0xFF) + " for " +

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "world/eggs.h"
+#include "world/names.h"
 #include "world/npcs.h"
 #include "world/schedules.h"
 
@@ -46,6 +47,7 @@ struct Thing {
 
 struct WorldThings {
   std::vector<std::string> shape_names;  // TEXT.FLX by shape ("" none)
+  std::vector<NameForms> name_forms;     // of each of shape_names
   std::vector<ShapeInfo> infos;          // TFA.DAT, kShapeCount of them
   std::vector<Thing> things;             // in the order the files hold them
   std::vector<Egg> eggs;
@@ -74,6 +76,8 @@ bool AddSchedules(const std::uint8_t* bytes, std::size_t size_bytes, WorldThings
 
 // What a thing is called as the game words it, with its quantity.
 std::string ThingName(const WorldThings& world, const Thing& thing);
+// What quantity things of shape are called ("shape N" without a name).
+std::string ShapeName(const WorldThings& world, int shape, int quantity);
 // A person's own name, or, without one, that of their shape.
 std::string PersonName(const WorldThings& world, const Person& person);
 
