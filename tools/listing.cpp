@@ -41,6 +41,7 @@ void PrintTable(const std::vector<std::string>& columns, std::size_t rows, const
       if (c + 1 < shown.size())
         line.append(widths[c] - shown[c].size() + 2, ' ');
     }
+    line.erase(line.find_last_not_of(' ') + 1);  // empty cells at the end leave no blanks
     line += '\n';
     std::fputs(line.c_str(), out);
   };
