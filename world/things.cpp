@@ -47,6 +47,8 @@ void AddObjects(const std::vector<GameObject>& objects, int superchunk, int pers
     if (object.container >= 0) {
       thing.container = first + object.container;
       const Thing& holder = world->things[static_cast<std::size_t>(thing.container)];
+      thing.outermost = holder.outermost >= 0 ? holder.outermost : thing.container;
+      thing.depth = holder.depth + 1;
       thing.place_x = object.x;
       thing.place_y = object.y;
       thing.x = holder.x;
@@ -171,11 +173,14 @@ std::string PersonName(const WorldThings& world, const Person& person) {
 std::string HeldBy(const WorldThings& world, const Thing& thing) {
   std::string held;
   const Thing* at = &thing;
-  while (at->container >= 0) {
-    at = &world.things[static_cast<std::size_t>(at->container)];
-    if (!held.empty())
-      held += ", ";
-    held += "in " + ThingName(world, *at);
+  for (int told = 0; at->container >= 0; ++told) {
+    if (told == kMostHoldersTold && at->depth > 1) {
+      held += ", in " + std::to_string(at->depth - 1) + " more";
+      at = &world.things[static_cast<std::size_t>(at->outermost)];
+    } else {
+      at = &world.things[static_cast<std::size_t>(at->container)];
+    }
+    held += (held.empty() ? "in " : ", in ") + ThingName(world, *at);
   }
   if (thing.person >= 0) {
     const Person& person = world.people[static_cast<std::size_t>(thing.person)];

@@ -38,6 +38,8 @@ struct Thing {
   int place_x = 0;  // its place inside its container
   int place_y = 0;
   int container = -1;  // the thing that holds it, -1 when none
+  int outermost = -1;  // the container that holds it at the top, -1 when none
+  int depth = 0;       // containers around it
   int person = -1;     // index in WorldThings::people of who carries it (at any depth), or -1
   int egg = -1;        // index in WorldThings::eggs
   bool fixed = false;  // of U7IFIXnn: part of the map, never moves
@@ -82,7 +84,9 @@ std::string ShapeName(const WorldThings& world, int shape, int quantity);
 std::string PersonName(const WorldThings& world, const Person& person);
 
 // Where a thing is held, "" on the ground: "in a chest at 1034,567",
-// "in a bag, in a chest at 1034,567", "carried by Dupre (person 4)".
+// "in a bag, in a chest at 1034,567", "carried by Dupre (person 4)". Past
+// kMostHoldersTold containers, how many more and the outermost.
+constexpr int kMostHoldersTold = 3;
 std::string HeldBy(const WorldThings& world, const Thing& thing);
 
 // The superchunk (0 to 143) and world chunk (0 to 191 each) of a tile.

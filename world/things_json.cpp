@@ -79,10 +79,12 @@ void AppendThingJson(const WorldThings& world, const Thing& thing, std::string* 
     Field("egg_kind", JsonString(EggKindName(egg.kind)), false, out);
   }
   if (thing.is_key || thing.is_lock) {
+    const std::vector<int>& matching = MatchingKeysOrLocks(world, thing);
     std::string list = "[";
-    for (const int other : MatchingKeysOrLocks(world, thing))
-      list += (list.size() > 1 ? "," : "") + Number(other);
+    for (std::size_t i = 0; i < matching.size() && i < kMostLinksListed; ++i)
+      list += (i > 0 ? "," : "") + Number(matching[i]);
     Field(thing.is_key ? "opens" : "needs", list + "]", false, out);
+    Field("matching", Number(static_cast<int>(matching.size())), false, out);
     Field("keys_and_locks", JsonString(KeysAndLocks(world, thing)), false, out);
   }
   *out += '}';

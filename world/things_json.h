@@ -13,7 +13,9 @@ std::string JsonString(const std::string& text);
 // One thing as a JSON object: name, shape, frame, quality, quantity, x, y,
 // lift, superchunk ("0x1a"), chunk [cx, cy], held_by ("" on the ground),
 // container and person (indices, or null), fixed, and when it is one, the
-// egg, and the keys or locks it matches (indices in things).
+// egg, and the keys or locks it matches: the first kMostLinksListed indices
+// in things, and how many there are in all.
+constexpr std::size_t kMostLinksListed = 64;
 void AppendThingJson(const WorldThings& world, const Thing& thing, std::string* out);
 
 // One person as a JSON object: number, name, shape, frame, x, y, lift, map,

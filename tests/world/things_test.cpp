@@ -371,3 +371,34 @@ TEST(ThingJson, IsEscapedAndNamesWhatHoldsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Containers nested as deep as a file can hold them are told in a few words,
+// and telling every one costs no more than the file's size.
+TEST(HeldBy, TellsDeepNestingInAFewWords) {
+  constexpr int kDepth = 100000;
+  std::string ireg;
+  for (int d = 0; d < kDepth; ++d) {
+    GameObjectRecord chest{d == 0 ? 0x10 : 1, d == 0 ? 0x20 : 1, 800, 0, 0, 0, 12, {}, {}, {}, {}};
+    chest.contents = {GameObjectRecord{1, 1, 644, 0, 0, 2, 6, {}, {}, {}, {}}};
+    std::string bytes = GameObjectFileBytes({chest});
+    ireg += bytes.substr(0, 13);  // the chest, its contents to follow
+  }
+  ireg += std::string(kDepth, '\x01');
+  WorldThings world;
+  world.infos = Infos();
+  std::string error;
+  ASSERT_TRUE(AddGameThings(Data(ireg), ireg.size(), 0, &world, &error)) << error;
+  ASSERT_EQ(world.things.size(), static_cast<std::size_t>(kDepth));
+  std::size_t told = 0;
+  for (const Thing& thing : world.things)
+    told += HeldBy(world, thing).size();
+  EXPECT_LT(told, std::size_t{kDepth} * 100);
+  EXPECT_EQ(HeldBy(world, world.things.back()), "in shape 800, in shape 800, in shape 800, in " +
+                                                    std::to_string(kDepth - 5) +
+                                                    " more, in shape 800 at 16,32");
+  EXPECT_EQ(HeldBy(world, world.things[3]), "in shape 800, in shape 800, in shape 800 at 16,32");
+}
+
+}  // namespace
