@@ -17,33 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "tools/demo_world.h"
+#include "tests/bench/demo_game_folder.h"
 
 namespace {
 
-struct DemoGame {
-  std::string folder;
-  std::string dir;
-
-  DemoGame() {
-    char name[] = "/tmp/vantrel-things-bench-XXXXXX";
-    if (mkdtemp(name) == nullptr)
-      std::abort();
-    folder = name;
-    dir = folder + "/demo";
-    if (!WriteGameDirectory(dir, BuildDemoWorld())) {
-      std::fprintf(stderr, "cannot write the demo world\n");
-      std::abort();
-    }
-  }
-  ~DemoGame() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
-};
-
-DemoGame& Game() {
-  static DemoGame game;
+DemoGameFolder& Game() {
+  static DemoGameFolder game;
   return game;
 }
 
