@@ -49,8 +49,8 @@ void PrintNpcsUsage(std::FILE* out) {
                "\n"
                "Lists the people of the game installed in GAME_DIR (NPC.DAT, and Exult's\n"
                "MONSNPCS.DAT in a saved game): number, name, shape:frame, place, whether they\n"
-               "are unused, dead, in the party or asleep, and their day from SCHEDULE.DAT:\n"
-               "when each period begins, what they do and where.\n"
+               "are unused, dead, in the party or asleep, what they carry, and their day from\n"
+               "SCHEDULE.DAT: when each period begins, what they do and where.\n"
                "\n"
                "  --game-objects SAVE  the people of a saved game (a GAMEDAT folder)\n"
                "  --name TEXT          a part of the name, any case\n"
@@ -344,7 +344,7 @@ int RunNpcs(int argc, char** argv) {
     columns.insert(columns.end(), {"shape", "frame"});
   else
     columns.push_back("shape:frame");
-  columns.insert(columns.end(), {"x", "y", "lift", "status"});
+  columns.insert(columns.end(), {"x", "y", "lift", "status", "carries"});
   if (a.hour >= 0) {
     const std::string at = "at " + Clock(a.hour) + ": ";
     columns.insert(columns.end(),
@@ -364,8 +364,9 @@ int RunNpcs(int argc, char** argv) {
     } else {
       row->push_back(std::to_string(person.shape) + ":" + std::to_string(person.frame));
     }
-    row->insert(row->end(), {std::to_string(person.x), std::to_string(person.y),
-                             std::to_string(person.lift), PersonStatus(person)});
+    row->insert(row->end(),
+                {std::to_string(person.x), std::to_string(person.y), std::to_string(person.lift),
+                 PersonStatus(person), CarriedBy(world, index)});
     if (a.hour >= 0) {
       const ScheduleEntry* now = EntryAt(schedule, a.hour);
       row->insert(row->end(), {now != nullptr ? ActivityName(now->activity) : "",

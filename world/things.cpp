@@ -81,7 +81,13 @@ void AddPersonList(std::vector<Person> read, WorldThings* world) {
     person.inventory.clear();
     world->people.push_back(std::move(person));
     world->schedules.emplace_back();
+    world->carried.emplace_back();
+    const int first = static_cast<int>(world->things.size());
     AddObjects(inventory, 0, index, world);
+    for (int t = first; t < static_cast<int>(world->things.size()); ++t) {
+      if (world->things[static_cast<std::size_t>(t)].container < 0)
+        world->carried.back().push_back(t);
+    }
   }
 }
 
@@ -192,6 +198,14 @@ std::string HeldBy(const WorldThings& world, const Thing& thing) {
     held += " at " + std::to_string(at->x) + "," + std::to_string(at->y);
   }
   return held;
+}
+
+std::string CarriedBy(const WorldThings& world, std::size_t person) {
+  std::string text;
+  for (const int index : world.carried[person])
+    text += (text.empty() ? "" : ", ") +
+            ThingName(world, world.things[static_cast<std::size_t>(index)]);
+  return text;
 }
 
 int SuperchunkOfTile(int x, int y) {

@@ -55,6 +55,7 @@ struct WorldThings {
   std::vector<Egg> eggs;
   std::vector<Person> people;  // NPC.DAT by number, then the monsters of MONSNPCS.DAT
   std::vector<std::vector<ScheduleEntry>> schedules;  // by index in people
+  std::vector<std::vector<int>> carried;  // by index in people: what each carries at the top
   // Keys and locks by quality: indices in things.
   std::array<std::vector<int>, 256> keys_by_quality;
   std::array<std::vector<int>, 256> locks_by_quality;
@@ -95,6 +96,9 @@ int SuperchunkOfTile(int x, int y);
 // What an egg does, in words: "monster: 3 x troll (shape 500, frame 0),
 // party near, within 5 tiles, 100%, once".
 std::string EggSummary(const WorldThings& world, const Egg& egg);
+
+// What a person carries at the top of their inventory: "a key, 5 gold coins".
+std::string CarriedBy(const WorldThings& world, std::size_t person);
 
 // What a key opens or a lock needs: "opens a door at 1034,567; ...",
 // "needs a key carried by Dupre (person 4)", or "" for neither. At most

@@ -73,6 +73,8 @@ void AppendThingJson(const WorldThings& world, const Thing& thing, std::string* 
   Field("container", Index(thing.container), false, out);
   Field("person", Index(thing.person), false, out);
   Field("fixed", Bool(thing.fixed), false, out);
+  if (thing.container >= 0 || thing.person >= 0)
+    Field("place", "[" + Number(thing.place_x) + "," + Number(thing.place_y) + "]", false, out);
   if (thing.egg >= 0) {
     const Egg& egg = world.eggs[static_cast<std::size_t>(thing.egg)];
     Field("egg", JsonString(EggSummary(world, egg)), false, out);
@@ -113,6 +115,10 @@ void AppendPersonJson(const WorldThings& world, std::size_t index, int hour, std
     AppendEntryJson(entry, &day);
   }
   Field("day", day + "]", false, out);
+  std::string carried = "[";
+  for (const int thing : world.carried[index])
+    carried += (carried.size() > 1 ? "," : "") + Number(thing);
+  Field("carries", carried + "]", false, out);
   if (hour >= 0) {
     const ScheduleEntry* now = EntryAt(schedule, hour);
     std::string at = "null";

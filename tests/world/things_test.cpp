@@ -309,6 +309,7 @@ TEST(WorldThings, KnowWhereEachThingIsHeldAndWhichKeysOpenWhichLocks) {
   EXPECT_EQ(HeldBy(world, coins), "in a chest, in a chest at 272,288");
   const Thing& carried = world.things[6];
   EXPECT_EQ(HeldBy(world, carried), "carried by Shamino (person 1)");
+  EXPECT_EQ(CarriedBy(world, 1), "a key");
   EXPECT_EQ(carried.x, 100);
 
   const Thing& door = world.things[4];
@@ -399,6 +400,54 @@ TEST(HeldBy, TellsDeepNestingInAFewWords) {
                                                     std::to_string(kDepth - 5) +
                                                     " more, in shape 800 at 16,32");
   EXPECT_EQ(HeldBy(world, world.things[3]), "in shape 800, in shape 800, in shape 800 at 16,32");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReadMonstersFile, ReadsExultsMonstersInThePeoplesLayout) {
+  std::vector<PersonRecord> monsters(2);
+  monsters[0] = {"", 504, 0, 2000, 100, 1, 0, false, false, false, false, {}};
+  monsters[1] = {"", 505, 2, 40, 3000, 0, 0, false, false, false, false, {}};
+  monsters[1].inventory = {GameObjectRecord{1, 1, 644, 0, 0, 9, 6, {}, {}, {}, {}}};
+  // MONSNPCS.DAT: one 16-bit count where NPC.DAT has two.
+  const std::string people = PeopleFileBytes(monsters, true);
+  const std::string file = people.substr(0, 2) + people.substr(4);
+  std::vector<Person> read;
+  std::string error;
+  ASSERT_TRUE(ReadMonstersFile(Data(file), file.size(), Infos(), &read, &error)) << error;
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0].number, -1);
+  EXPECT_EQ(read[0].shape, 504);
+  EXPECT_EQ(read[0].x, 2000);
+  EXPECT_EQ(read[1].y, 3000);
+  ASSERT_EQ(read[1].inventory.size(), 1u);
+  EXPECT_EQ(read[1].inventory[0].quality, 9);
+}
+
+TEST(ReadScheduleFile, PassesOverExultsScriptNames) {
+  // -2, 2 people, 1 script name; offsets 0, 1; names' bytes 4: "ab"; one
+  // 8-byte entry: x 700, y 800, lift 3, period 5, activity 16, every day.
+  const std::string file = std::string("\xFE\xFF\xFF\xFF\x02\x00\x00\x00\x01\x00", 10) +
+                           std::string("\x00\x00\x01\x00", 4) +
+                           std::string(
+                               "\x04\x00\x02\x00"
+                               "ab",
+                               6) +
+                           std::string("\xBC\x02\x20\x03\x03\x05\x10\x7F", 8);
+  std::vector<std::vector<ScheduleEntry>> days;
+  std::string error;
+  ASSERT_TRUE(ReadScheduleFile(Data(file), file.size(), &days, &error)) << error;
+  ASSERT_EQ(days.size(), 2u);
+  ASSERT_EQ(days[1].size(), 1u);
+  const ScheduleEntry& entry = days[1][0];
+  EXPECT_EQ(entry.x, 700);
+  EXPECT_EQ(entry.y, 800);
+  EXPECT_EQ(entry.lift, 3);
+  EXPECT_EQ(entry.period, 5);
+  EXPECT_EQ(entry.activity, 16);
+  EXPECT_EQ(ActivityName(entry.activity), "sit");
 }
 
 }  // namespace
