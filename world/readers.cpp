@@ -7,6 +7,7 @@
 #include "platform/little_endian.h"
 #include "world/game_folder.h"
 #include "world/palettes_flx.h"
+#include "world/ireg.h"
 
 namespace {
 
@@ -512,74 +513,19 @@ bool ReadGameObjects(const std::uint8_t* bytes, std::size_t size_bytes, int supe
                      std::string* error) {
   int origin_x = 0, origin_y = 0;
   SuperchunkOrigin(superchunk, &origin_x, &origin_y);
-  std::uint64_t depth = 0;  // containers whose contents are being read
   std::size_t at = 0;
-  while (at < size_bytes) {
-    const std::size_t start = at;
-    const int length = bytes[at++];
-    if (length == 0 || length == 1) {
-      if (depth > 0)
-        --depth;
-      continue;
-    }
-    if (length == 2) {
-      if (at + 2 > size_bytes)
-        return Fail(error, "has an index entry at byte %zu cut short", start);
-      at += 2;
-      continue;
-    }
-    if (length == 255) {
-      if (at + 3 > size_bytes)
-        return Fail(error, "has a special entry at byte %zu cut short", start);
-      const std::size_t body = LoadLE16(bytes + at + 1);
-      at += 3;
-      if (at + body > size_bytes) {
-        return Fail(error, "has a special entry of %zu bytes at byte %zu, past its end (%zu bytes)",
-                    body, start, size_bytes);
-      }
-      at += body;
-      continue;
-    }
-    if (at + static_cast<std::size_t>(length) > size_bytes) {
-      return Fail(error, "has a %d-byte record at byte %zu, past its end (%zu bytes)", length,
-                  start, size_bytes);
-    }
-    const std::uint8_t* body = bytes + at;
-    at += static_cast<std::size_t>(length);
-    int lift_byte = -1;
-    bool container = false;
-    switch (length) {
-      case 6:
-      case 10:
-        lift_byte = 4;
-        break;
-      case 12:
-        lift_byte = 9;
-        container = true;
-        break;
-      case 13:
-        lift_byte = 10;
-        container = true;
-        break;
-      case 14:
-      case 18:
-        lift_byte = 9;
-        break;
-      default:
-        break;  // not an object record: passed over whole
-    }
-    if (lift_byte < 0)
-      continue;
-    const bool contents_follow = container && (body[4] != 0 || body[5] != 0);
-    if (depth == 0) {
-      objects->push_back(MakeObject(body[2] | (body[3] & 3) << 8, body[3] >> 2,
-                                    body[lift_byte] >> 4, origin_x + body[0], origin_y + body[1],
-                                    ObjectSource::kGame, infos));
-    }
-    if (contents_follow)
-      ++depth;
-  }
-  return true;
+  return VisitGameObjectList(
+      bytes, size_bytes, &at, 0, infos,
+      [&](GameObject&& object) {
+        // Contents are not in the world; a shape past TFA.DAT's has nothing
+        // to draw, and the margin a region is drawn with reaches lift 15.
+        if (object.container >= 0 || static_cast<std::size_t>(object.shape) >= infos.size() ||
+            object.lift > 15)
+          return;
+        objects->push_back(MakeObject(object.shape, object.frame, object.lift, origin_x + object.x,
+                                      origin_y + object.y, ObjectSource::kGame, infos));
+      },
+      error);
 }
 
 bool ReadFlexOfFiles(const std::uint8_t* bytes, std::size_t size_bytes,

@@ -113,8 +113,8 @@ bool ReadFixedObjects(const std::uint8_t* bytes, std::size_t size_bytes, int sup
                       const std::vector<ShapeInfo>& infos, std::vector<WorldObject>* objects,
                       std::string* error);
 
-// The U7IREGnn of a superchunk: its objects appended in file order, those
-// inside containers left out.
+// The U7IREGnn of a superchunk (world/ireg.h reads it): its objects appended
+// in file order, those inside containers left out.
 bool ReadGameObjects(const std::uint8_t* bytes, std::size_t size_bytes, int superchunk,
                      const std::vector<ShapeInfo>& infos, std::vector<WorldObject>* objects,
                      std::string* error);

@@ -157,6 +157,7 @@ std::vector<std::string> GameSeeds() {
 // A small world of every record kind: shape files, object files, tables.
 struct WorldSeedFiles {
   std::string shapes, chunks, tfa, ifix, ireg, initgame, xform;
+  std::vector<std::string> people;  // NPC.DAT, SCHEDULE.DAT, TEXT.FLX of the new and saved game
 };
 
 WorldSeedFiles SmallWorldFiles() {
@@ -183,8 +184,8 @@ WorldSeedFiles SmallWorldFiles() {
   world.shape_info[150].height_lifts = 5;
   world.shape_info[151].translucent = true;
   world.shape_info[151].shape_class = 7;
-  GameObjectRecord chest{0x21, 0x43, 151, 0, 2, 0, 12, {}, {}};
-  chest.contents = {GameObjectRecord{3, 4, 150, 1, 0, 0, 6, {}, {}}};
+  GameObjectRecord chest{0x21, 0x43, 151, 0, 2, 0, 12, {}, {}, {}, {}};
+  chest.contents = {GameObjectRecord{3, 4, 150, 1, 0, 0, 6, {}, {}, {}, {}}};
   GameObjectRecord special, index;
   special.raw = std::string(
       "\xFF\x01\x02\x00"
@@ -192,14 +193,14 @@ WorldSeedFiles SmallWorldFiles() {
       6);
   index.raw = std::string("\x02\x05\x00", 3);
   const std::vector<GameObjectRecord> ireg = {
-      GameObjectRecord{0x10, 0xF0, 150, 33, 15, 0, 6, {}, {}},
+      GameObjectRecord{0x10, 0xF0, 150, 33, 15, 0, 6, {}, {}, {}, {}},
       special,
       index,
-      GameObjectRecord{0xFF, 0xFF, 151, 0, 3, 9, 10, {}, {}},
+      GameObjectRecord{0xFF, 0xFF, 151, 0, 3, 9, 10, {}, {}, {}, {}},
       chest,
-      GameObjectRecord{1, 2, 150, 0, 1, 0, 13, {}, {}},
-      GameObjectRecord{1, 2, 150, 0, 1, 0, 14, {}, {}},
-      GameObjectRecord{1, 2, 150, 0, 1, 0, 18, {}, {}}};
+      GameObjectRecord{1, 2, 150, 0, 1, 0, 13, {}, {}, {}, {}},
+      GameObjectRecord{1, 2, 150, 0, 1, 0, 14, {}, {}, {}, {}},
+      GameObjectRecord{1, 2, 150, 0, 1, 0, 18, {}, {}, {}, {}}};
   std::vector<XformTable> xform(kXformTables);
   for (int t = 0; t < kXformTables; ++t) {
     for (int c = 0; c < 256; ++c)
@@ -226,6 +227,12 @@ WorldSeedFiles SmallWorldFiles() {
 WorldSeedFiles DemoWorldFiles() {
   const GameWorld demo = BuildDemoWorld();
   WorldSeedFiles files;
+  for (const auto* named : {&demo.initgame_files, &demo.gamedat_files, &demo.static_files}) {
+    for (const auto& [name, bytes] : *named) {
+      if (name.rfind("U7IREG", 0) != 0)
+        files.people.push_back(bytes);
+    }
+  }
   std::vector<std::string> shapes(demo.shapes.size());
   std::size_t shape_bytes = 0;
   for (std::size_t s = 0; s < demo.shapes.size(); ++s) {
@@ -289,6 +296,8 @@ std::vector<std::string> WorldObjectsSeeds() {
       seeds.push_back(std::string(1, '\x1a') + *file);
       seeds.push_back(std::string(1, '\x8f') + file->substr(0, file->size() / 2));
     }
+    for (const std::string& file : files.people)
+      seeds.push_back(std::string(1, '\x01') + file);
   }
   return seeds;
 }

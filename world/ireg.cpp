@@ -1,0 +1,182 @@
+#include "world/ireg.h"
+
+#include <cstring>
+
+#include "platform/little_endian.h"
+#include "world/game_folder.h"
+
+namespace {
+
+constexpr int kEndOfContainer = 1;  // 0 ends one too
+constexpr int kSlotEntry = 2;
+constexpr int kWholeLiftEscape = 253;
+constexpr int kWideShapeEscape = 254;
+constexpr int kSpecialEntry = 255;
+constexpr int kSpecialText = 4;
+constexpr int kEggShapeClass = 7;
+
+int ShapeClassOf(int shape, const std::vector<ShapeInfo>& infos) {
+  return static_cast<std::size_t>(shape) < infos.size()
+             ? infos[static_cast<std::size_t>(shape)].shape_class
+             : 0;
+}
+
+bool IsObjectLength(int length) {
+  return length == 6 || length == 10 || length == 12 || length == 13 || length == 14 ||
+         length == 18;
+}
+
+// The lift byte: its high nibble, or the whole byte with its nibbles swapped
+// after the escape that widens it.
+int LiftOf(std::uint8_t byte, bool whole) {
+  return whole ? ((byte >> 4) | (byte & 15) << 4) : byte >> 4;
+}
+
+}  // namespace
+
+bool VisitGameObjectList(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t* at,
+                         int open_containers, const std::vector<ShapeInfo>& infos,
+                         const GameObjectTaker& take, std::string* error) {
+  // The open containers, innermost last; those of the list's own holder
+  // (open_containers of them) have no index in the list.
+  struct Open {
+    int index, shape, x, y;
+  };
+  std::vector<Open> open(static_cast<std::size_t>(open_containers), Open{-1, 0, 0, 0});
+  const std::size_t first_depth = open.size();
+  // The last object read waits for the special entries that follow it.
+  GameObject pending;
+  bool has_pending = false;
+  int count = 0;
+  const auto hand_over = [&]() {
+    if (has_pending)
+      take(std::move(pending));
+    has_pending = false;
+  };
+  std::size_t p = *at;
+  while (p < size_bytes) {
+    const std::size_t start = p;
+    int length = bytes[p++];
+    if (length == kSpecialEntry) {
+      if (p >= size_bytes)
+        return Fail(error, "has a special entry at byte %zu cut short", start);
+      const int type = bytes[p++];
+      if (p + 2 > size_bytes)
+        return Fail(error, "has a special entry at byte %zu cut short", start);
+      const std::size_t data_bytes = LoadLE16(bytes + p);
+      p += 2;
+      if (p + data_bytes > size_bytes) {
+        return Fail(error, "has a special entry of %zu bytes at byte %zu, past its end (%zu bytes)",
+                    data_bytes, start, size_bytes);
+      }
+      if (type == kSpecialText && has_pending) {
+        const char* text = reinterpret_cast<const char*>(bytes + p);
+        const void* nul = std::memchr(text, 0, data_bytes);
+        pending.text.assign(text, nul != nullptr ? static_cast<const char*>(nul) - text
+                                                 : static_cast<std::ptrdiff_t>(data_bytes));
+      }
+      p += data_bytes;
+      continue;
+    }
+    hand_over();
+    if (length == 0 || length == kEndOfContainer) {
+      if (open.empty())
+        continue;
+      open.pop_back();
+      if (first_depth > 0 && open.empty()) {
+        *at = p;
+        return true;
+      }
+      continue;
+    }
+    if (length == kSlotEntry) {
+      if (p + 2 > size_bytes)
+        return Fail(error, "has a slot entry at byte %zu cut short", start);
+      p += 2;
+      continue;
+    }
+    bool wide_shape = false, whole_lift = false;
+    if (length == kWholeLiftEscape || length == kWideShapeEscape) {
+      wide_shape = length == kWideShapeEscape;
+      whole_lift = true;
+      if (p >= size_bytes)
+        return Fail(error, "has an escape at byte %zu without the entry it begins", start);
+      length = bytes[p++];
+    }
+    if (p + static_cast<std::size_t>(length) > size_bytes) {
+      return Fail(error, "has a %d-byte record at byte %zu, past its end (%zu bytes)", length,
+                  start, size_bytes);
+    }
+    const std::uint8_t* entry = bytes + p;
+    p += static_cast<std::size_t>(length);
+    const int body_bytes = length - (wide_shape ? 1 : 0);
+    if (!IsObjectLength(body_bytes))
+      continue;  // not an object that the game knows: passed over whole, as it does
+    GameObject object;
+    object.x = entry[0];
+    object.y = entry[1];
+    object.body_bytes = body_bytes;
+    if (wide_shape) {
+      object.shape = entry[2] | entry[3] << 8;
+      object.frame = entry[4];
+      object.body[0] = entry[0];
+      object.body[1] = entry[1];
+      std::memcpy(object.body.data() + 4, entry + 5, static_cast<std::size_t>(body_bytes - 4));
+    } else {
+      object.shape = entry[2] | (entry[3] & 3) << 8;
+      object.frame = entry[3] >> 2;
+      std::memcpy(object.body.data(), entry, static_cast<std::size_t>(body_bytes));
+    }
+    const std::uint8_t* b = object.body.data();
+    const int shape_class = ShapeClassOf(object.shape, infos);
+    const bool egg = shape_class == kEggShapeClass;
+    bool holds_contents = false;
+    if (body_bytes <= 10) {
+      object.lift = LiftOf(b[4], whole_lift);
+      object.quality = b[5];
+    } else {
+      object.lift = LiftOf(b[body_bytes == 13 && !egg ? 10 : 9], whole_lift);
+      object.quality = b[7];
+      holds_contents = !egg && (body_bytes == 12 || body_bytes == 13) &&
+                       shape_class != kVirtueStoneShapeClass && (b[4] != 0 || b[5] != 0);
+    }
+    object.container = open.empty() ? -1 : open.back().index;
+    object.depth = static_cast<int>(open.size() - first_depth);
+    if (holds_contents)
+      open.push_back(Open{count, object.shape, object.x, object.y});
+    ++count;
+    pending = std::move(object);
+    has_pending = true;
+  }
+  hand_over();
+  if (open.size() > 0) {
+    if (first_depth > 0 && open.size() == first_depth) {
+      return Fail(error, "ends inside the list that begins at byte %zu, which has no end mark",
+                  *at);
+    }
+    return Fail(error,
+                "ends inside a container (shape %d at %d, %d), whose contents have no end mark",
+                open.back().shape, open.back().x, open.back().y);
+  }
+  *at = p;
+  return true;
+}
+
+bool ReadGameObjectList(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t* at,
+                        int open_containers, const std::vector<ShapeInfo>& infos,
+                        std::vector<GameObject>* objects, std::string* error) {
+  return VisitGameObjectList(
+      bytes, size_bytes, at, open_containers, infos,
+      [&](GameObject&& object) { objects->push_back(std::move(object)); }, error);
+}
+
+bool ReadGameObjectFile(const std::uint8_t* bytes, std::size_t size_bytes,
+                        const std::vector<ShapeInfo>& infos, std::vector<GameObject>* objects,
+                        std::string* error) {
+  std::size_t at = 0;
+  return ReadGameObjectList(bytes, size_bytes, &at, 0, infos, objects, error);
+}
+
+int GameObjectQuantity(const GameObject& object, const std::vector<ShapeInfo>& infos) {
+  return ShapeClassOf(object.shape, infos) == kQuantityShapeClass ? object.quality & 0x7F : 1;
+}

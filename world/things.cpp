@@ -1,0 +1,303 @@
+#include "world/things.h"
+
+#include "world/names.h"
+#include "world/readers.h"
+
+namespace {
+
+constexpr int kSuperchunkTiles = 256;
+constexpr int kEggShapeClass = 7;
+
+const ShapeInfo& InfoOf(const WorldThings& world, int shape) {
+  static const ShapeInfo kDefault;
+  return shape >= 0 && static_cast<std::size_t>(shape) < world.infos.size()
+             ? world.infos[static_cast<std::size_t>(shape)]
+             : kDefault;
+}
+
+// Files the thing under the keys or locks of its quality when it is one.
+void NoteKeyOrLock(WorldThings* world, int index) {
+  Thing& thing = world->things[static_cast<std::size_t>(index)];
+  const ShapeInfo& info = InfoOf(*world, thing.shape);
+  thing.is_key = thing.shape == kKeyShape;
+  thing.is_lock = !thing.is_key && thing.quality != 0 &&
+                  (info.door || info.shape_class == kContainerShapeClass);
+  const std::size_t quality = static_cast<std::size_t>(thing.quality & 0xFF);
+  if (thing.is_key)
+    world->keys_by_quality[quality].push_back(index);
+  if (thing.is_lock)
+    world->locks_by_quality[quality].push_back(index);
+}
+
+// Appends a list of objects read from one file: on the ground of superchunk
+// (tiles relative to it), or held by person (-1: none).
+void AddObjects(const std::vector<GameObject>& objects, int superchunk, int person,
+                WorldThings* world) {
+  const int first = static_cast<int>(world->things.size());
+  const int origin_x = superchunk % kWorldSuperchunks * kSuperchunkTiles;
+  const int origin_y = superchunk / kWorldSuperchunks * kSuperchunkTiles;
+  for (const GameObject& object : objects) {
+    Thing thing;
+    thing.shape = object.shape;
+    thing.frame = object.frame;
+    thing.quality = object.quality;
+    thing.quantity = GameObjectQuantity(object, world->infos);
+    thing.lift = object.lift;
+    thing.person = person;
+    if (object.container >= 0) {
+      thing.container = first + object.container;
+      const Thing& holder = world->things[static_cast<std::size_t>(thing.container)];
+      thing.outermost = holder.outermost >= 0 ? holder.outermost : thing.container;
+      thing.depth = holder.depth + 1;
+      thing.place_x = object.x;
+      thing.place_y = object.y;
+      thing.x = holder.x;
+      thing.y = holder.y;
+      thing.lift = holder.lift;
+    } else if (person >= 0) {
+      const Person& carrier = world->people[static_cast<std::size_t>(person)];
+      thing.place_x = object.x;
+      thing.place_y = object.y;
+      thing.x = carrier.x;
+      thing.y = carrier.y;
+      thing.lift = carrier.lift;
+    } else {
+      thing.x = origin_x + object.x;
+      thing.y = origin_y + object.y;
+    }
+    if (InfoOf(*world, object.shape).shape_class == kEggShapeClass) {
+      thing.egg = static_cast<int>(world->eggs.size());
+      world->eggs.push_back(DecodeEgg(object));
+    }
+    world->things.push_back(thing);
+    NoteKeyOrLock(world, static_cast<int>(world->things.size()) - 1);
+  }
+}
+
+void AddPersonList(std::vector<Person> read, WorldThings* world) {
+  for (Person& person : read) {
+    const int index = static_cast<int>(world->people.size());
+    std::vector<GameObject> inventory = std::move(person.inventory);
+    person.inventory.clear();
+    world->people.push_back(std::move(person));
+    world->schedules.emplace_back();
+    world->carried.emplace_back();
+    const int first = static_cast<int>(world->things.size());
+    AddObjects(inventory, 0, index, world);
+    for (int t = first; t < static_cast<int>(world->things.size()); ++t) {
+      if (world->things[static_cast<std::size_t>(t)].container < 0)
+        world->carried.back().push_back(t);
+    }
+  }
+}
+
+}  // namespace
+
+bool AddShapeNames(const std::uint8_t* bytes, std::size_t size_bytes, WorldThings* world,
+                   std::string* error) {
+  if (!ReadShapeNames(bytes, size_bytes, &world->shape_names, error))
+    return false;
+  world->name_forms.clear();
+  for (const std::string& name : world->shape_names)
+    world->name_forms.push_back(NameFormsOf(name));
+  return true;
+}
+
+bool AddFixedThings(const std::uint8_t* bytes, std::size_t size_bytes, int superchunk,
+                    WorldThings* world, std::string* error) {
+  std::vector<WorldObject> objects;
+  if (!ReadFixedObjects(bytes, size_bytes, superchunk, world->infos, &objects, error))
+    return false;
+  for (const WorldObject& object : objects) {
+    Thing thing;
+    thing.shape = object.shape;
+    thing.frame = object.frame;
+    thing.lift = object.lift;
+    thing.x = object.tx;
+    thing.y = object.ty;
+    thing.fixed = true;
+    world->things.push_back(thing);
+  }
+  return true;
+}
+
+bool AddGameThings(const std::uint8_t* bytes, std::size_t size_bytes, int superchunk,
+                   WorldThings* world, std::string* error) {
+  std::vector<GameObject> objects;
+  if (!ReadGameObjectFile(bytes, size_bytes, world->infos, &objects, error))
+    return false;
+  AddObjects(objects, superchunk, -1, world);
+  return true;
+}
+
+bool AddPeople(const std::uint8_t* bytes, std::size_t size_bytes, bool new_game, WorldThings* world,
+               std::string* error) {
+  std::vector<Person> read;
+  if (!ReadPeopleFile(bytes, size_bytes, new_game, world->infos, &read, error))
+    return false;
+  AddPersonList(std::move(read), world);
+  return true;
+}
+
+bool AddMonsters(const std::uint8_t* bytes, std::size_t size_bytes, WorldThings* world,
+                 std::string* error) {
+  std::vector<Person> read;
+  if (!ReadMonstersFile(bytes, size_bytes, world->infos, &read, error))
+    return false;
+  AddPersonList(std::move(read), world);
+  return true;
+}
+
+bool AddSchedules(const std::uint8_t* bytes, std::size_t size_bytes, WorldThings* world,
+                  std::string* error) {
+  std::vector<std::vector<ScheduleEntry>> by_number;
+  if (!ReadScheduleFile(bytes, size_bytes, &by_number, error))
+    return false;
+  for (std::size_t p = 0; p < world->people.size(); ++p) {
+    const int number = world->people[p].number;
+    if (number >= 0 && static_cast<std::size_t>(number) < by_number.size())
+      world->schedules[p] = by_number[static_cast<std::size_t>(number)];
+  }
+  return true;
+}
+
+std::string ShapeName(const WorldThings& world, int shape, int quantity) {
+  if (shape < 0 || static_cast<std::size_t>(shape) >= world.name_forms.size() ||
+      world.shape_names[static_cast<std::size_t>(shape)].empty())
+    return "shape " + std::to_string(shape);
+  return WordedName(world.name_forms[static_cast<std::size_t>(shape)], quantity);
+}
+
+std::string ThingName(const WorldThings& world, const Thing& thing) {
+  return ShapeName(world, thing.shape, thing.quantity);
+}
+
+std::string PersonName(const WorldThings& world, const Person& person) {
+  return person.name.empty() ? ShapeName(world, person.shape, 1) : person.name;
+}
+
+std::string HeldBy(const WorldThings& world, const Thing& thing) {
+  std::string held;
+  const Thing* at = &thing;
+  for (int told = 0; at->container >= 0; ++told) {
+    if (told == kMostHoldersTold && at->depth > 1) {
+      held += ", in " + std::to_string(at->depth - 1) + " more";
+      at = &world.things[static_cast<std::size_t>(at->outermost)];
+    } else {
+      at = &world.things[static_cast<std::size_t>(at->container)];
+    }
+    held += (held.empty() ? "in " : ", in ") + ThingName(world, *at);
+  }
+  if (thing.person >= 0) {
+    const Person& person = world.people[static_cast<std::size_t>(thing.person)];
+    if (!held.empty())
+      held += ", ";
+    held += "carried by " + PersonName(world, person);
+    held += person.number >= 0 ? " (person " + std::to_string(person.number) + ")" : " (a monster)";
+  } else if (!held.empty()) {
+    held += " at " + std::to_string(at->x) + "," + std::to_string(at->y);
+  }
+  return held;
+}
+
+std::string CarriedBy(const WorldThings& world, std::size_t person) {
+  std::string text;
+  for (const int index : world.carried[person])
+    text += (text.empty() ? "" : ", ") +
+            ThingName(world, world.things[static_cast<std::size_t>(index)]);
+  return text;
+}
+
+int SuperchunkOfTile(int x, int y) {
+  return y / kSuperchunkTiles * kWorldSuperchunks + x / kSuperchunkTiles;
+}
+
+std::string EggSummary(const WorldThings& world, const Egg& egg) {
+  std::string text = EggKindName(egg.kind);
+  const auto tile = [](int x, int y, int lift) {
+    return std::to_string(x) + "," + std::to_string(y) + " lift " + std::to_string(lift);
+  };
+  switch (egg.kind) {
+    case EggKind::kMonster:
+      text += ": " + ShapeName(world, egg.monster_shape, egg.monster_count) +
+              (egg.monster_count == 1 ? "" : " at most") + " (shape " +
+              std::to_string(egg.monster_shape) + ", frame " + std::to_string(egg.monster_frame) +
+              ")";
+      break;
+    case EggKind::kTeleport:
+    case EggKind::kIntermap:
+      text += egg.target_egg >= 0 ? ": to path egg " + std::to_string(egg.target_egg)
+                                  : ": to " + tile(egg.target_x, egg.target_y, egg.target_lift);
+      if (egg.target_map >= 0)
+        text += " of map " + std::to_string(egg.target_map);
+      break;
+    case EggKind::kUsecode:
+      text += ": function " +
+              (egg.function_name.empty() ? std::to_string(egg.function) : egg.function_name);
+      break;
+    case EggKind::kPath:
+      text += " " + std::to_string(egg.path_number);
+      break;
+    case EggKind::kNone:
+      return text;
+    case EggKind::kJukebox:
+      text += ": music " + std::to_string(egg.data1 & 0xFF) +
+              ((egg.data1 >> 8) & 1 ? ", repeated" : "");
+      break;
+    case EggKind::kSoundEffect:
+      text += ": sound " + std::to_string(egg.data1 & 0xFF);
+      break;
+    case EggKind::kVoice:
+      text += ": speech " + std::to_string(egg.data1 & 0xFF);
+      break;
+    case EggKind::kMissile:
+      text += ": " + ShapeName(world, egg.data1, 1) + " (shape " + std::to_string(egg.data1) +
+              ") towards " + std::to_string(egg.data2 & 0xFF) + " every " +
+              std::to_string(egg.data2 >> 8);
+      break;
+    case EggKind::kWeather:
+      text += ": weather " + std::to_string(egg.data1 & 0xFF) + " for " +
+              std::to_string(egg.data1 >> 8) + " minutes";
+      break;
+    case EggKind::kButton:
+      text += ": sets off the eggs within " + std::to_string(egg.data1 & 0xFF) + " tiles";
+      break;
+  }
+  text += std::string(", ") + EggCriteriaName(egg.criteria) + ", within " +
+          std::to_string(egg.distance_tiles) + " tiles, " + std::to_string(egg.probability) + "%";
+  if (egg.once)
+    text += ", once";
+  if (egg.night_only)
+    text += ", night only";
+  if (egg.auto_reset)
+    text += ", auto-reset";
+  return text;
+}
+
+const std::vector<int>& MatchingKeysOrLocks(const WorldThings& world, const Thing& thing) {
+  static const std::vector<int> kNone;
+  const std::size_t quality = static_cast<std::size_t>(thing.quality & 0xFF);
+  if (thing.is_key)
+    return world.locks_by_quality[quality];
+  if (thing.is_lock)
+    return world.keys_by_quality[quality];
+  return kNone;
+}
+
+std::string KeysAndLocks(const WorldThings& world, const Thing& thing) {
+  if (!thing.is_key && !thing.is_lock)
+    return "";
+  const std::vector<int>& matching = MatchingKeysOrLocks(world, thing);
+  std::string text = thing.is_key ? "opens " : "needs ";
+  if (matching.empty())
+    return text + (thing.is_key ? "no lock in the world" : "a key that is nowhere in the world");
+  for (std::size_t i = 0; i < matching.size() && i < kMostLinksTold; ++i) {
+    const Thing& other = world.things[static_cast<std::size_t>(matching[i])];
+    const std::string held = HeldBy(world, other);
+    text += (i > 0 ? "; " : "") + ThingName(world, other) + " " +
+            (held.empty() ? "at " + std::to_string(other.x) + "," + std::to_string(other.y) : held);
+  }
+  if (matching.size() > kMostLinksTold)
+    text += "; and " + std::to_string(matching.size() - kMostLinksTold) + " more";
+  return text;
+}

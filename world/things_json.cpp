@@ -1,0 +1,132 @@
+#include "world/things_json.h"
+
+#include <cstdio>
+
+namespace {
+
+void Field(const char* name, const std::string& json, bool first, std::string* out) {
+  if (!first)
+    *out += ',';
+  *out += '"';
+  *out += name;
+  *out += "\":";
+  *out += json;
+}
+
+std::string Number(int n) {
+  return std::to_string(n);
+}
+
+std::string Bool(bool b) {
+  return b ? "true" : "false";
+}
+
+std::string Index(int i) {
+  return i >= 0 ? std::to_string(i) : "null";
+}
+
+void AppendEntryJson(const ScheduleEntry& entry, std::string* out) {
+  *out += '{';
+  Field("hour", Number(entry.period * kPeriodHours), true, out);
+  Field("activity", JsonString(ActivityName(entry.activity)), false, out);
+  Field("x", Number(entry.x), false, out);
+  Field("y", Number(entry.y), false, out);
+  Field("lift", Number(entry.lift), false, out);
+  *out += '}';
+}
+
+}  // namespace
+
+std::string JsonString(const std::string& text) {
+  std::string json = "\"";
+  for (const char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte == '"' || byte == '\\') {
+      json += '\\';
+      json += c;
+    } else if (byte < 0x20 || byte > 126) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      json += escaped;
+    } else {
+      json += c;
+    }
+  }
+  return json + "\"";
+}
+
+void AppendThingJson(const WorldThings& world, const Thing& thing, std::string* out) {
+  char superchunk[8];
+  std::snprintf(superchunk, sizeof superchunk, "0x%02x", SuperchunkOfTile(thing.x, thing.y));
+  *out += '{';
+  Field("name", JsonString(ThingName(world, thing)), true, out);
+  Field("shape", Number(thing.shape), false, out);
+  Field("frame", Number(thing.frame), false, out);
+  Field("quality", Number(thing.quality), false, out);
+  Field("quantity", Number(thing.quantity), false, out);
+  Field("x", Number(thing.x), false, out);
+  Field("y", Number(thing.y), false, out);
+  Field("lift", Number(thing.lift), false, out);
+  Field("superchunk", JsonString(superchunk), false, out);
+  Field("chunk", "[" + Number(thing.x / 16) + "," + Number(thing.y / 16) + "]", false, out);
+  Field("held_by", JsonString(HeldBy(world, thing)), false, out);
+  Field("container", Index(thing.container), false, out);
+  Field("person", Index(thing.person), false, out);
+  Field("fixed", Bool(thing.fixed), false, out);
+  if (thing.container >= 0 || thing.person >= 0)
+    Field("place", "[" + Number(thing.place_x) + "," + Number(thing.place_y) + "]", false, out);
+  if (thing.egg >= 0) {
+    const Egg& egg = world.eggs[static_cast<std::size_t>(thing.egg)];
+    Field("egg", JsonString(EggSummary(world, egg)), false, out);
+    Field("egg_kind", JsonString(EggKindName(egg.kind)), false, out);
+  }
+  if (thing.is_key || thing.is_lock) {
+    const std::vector<int>& matching = MatchingKeysOrLocks(world, thing);
+    std::string list = "[";
+    for (std::size_t i = 0; i < matching.size() && i < kMostLinksListed; ++i)
+      list += (i > 0 ? "," : "") + Number(matching[i]);
+    Field(thing.is_key ? "opens" : "needs", list + "]", false, out);
+    Field("matching", Number(static_cast<int>(matching.size())), false, out);
+    Field("keys_and_locks", JsonString(KeysAndLocks(world, thing)), false, out);
+  }
+  *out += '}';
+}
+
+void AppendPersonJson(const WorldThings& world, std::size_t index, int hour, std::string* out) {
+  const Person& person = world.people[index];
+  *out += '{';
+  Field("number", Number(person.number), true, out);
+  Field("name", JsonString(PersonName(world, person)), false, out);
+  Field("shape", Number(person.shape), false, out);
+  Field("frame", Number(person.frame), false, out);
+  Field("x", Number(person.x), false, out);
+  Field("y", Number(person.y), false, out);
+  Field("lift", Number(person.lift), false, out);
+  Field("map", Number(person.map), false, out);
+  Field("unused", Bool(person.unused), false, out);
+  Field("dead", Bool(person.dead), false, out);
+  Field("in_party", Bool(person.in_party), false, out);
+  Field("asleep", Bool(person.asleep), false, out);
+  const std::vector<ScheduleEntry>& schedule = world.schedules[index];
+  std::string day = "[";
+  for (const ScheduleEntry& entry : schedule) {
+    if (day.size() > 1)
+      day += ',';
+    AppendEntryJson(entry, &day);
+  }
+  Field("day", day + "]", false, out);
+  std::string carried = "[";
+  for (const int thing : world.carried[index])
+    carried += (carried.size() > 1 ? "," : "") + Number(thing);
+  Field("carries", carried + "]", false, out);
+  if (hour >= 0) {
+    const ScheduleEntry* now = EntryAt(schedule, hour);
+    std::string at = "null";
+    if (now != nullptr) {
+      at.clear();
+      AppendEntryJson(*now, &at);
+    }
+    Field("at_hour", at, false, out);
+  }
+  *out += '}';
+}
