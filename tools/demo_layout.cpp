@@ -103,7 +103,11 @@ bool WriteDemoWorld(const std::string& dir, const GameWorld& world, GameLayout l
   }
   std::vector<std::pair<std::string, std::string>> files = {{"identity", "VANTREL DEMO\n"},
                                                             {"exult.ver", "Vantrel demo world\n"}};
-  for (auto& file : GameObjectFiles(exult)) {
+  // The game's objects as it starts, and its people (NPC.DAT, SCHEDULE.DAT),
+  // under the lower-case names Exult gives them.
+  auto saved = GameObjectFiles(exult);
+  saved.insert(saved.end(), exult.initgame_files.begin(), exult.initgame_files.end());
+  for (auto& file : saved) {
     for (char& c : file.first)
       c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     files.push_back(std::move(file));

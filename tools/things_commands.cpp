@@ -21,6 +21,7 @@ void PrintObjectsUsage(std::FILE* out) {
       "usage: vantrel-tool objects GAME_DIR [--game-objects SAVE] [--name TEXT]\n"
       "                            [--shape N[:FRAME]] [--region X,Y,W,H | --near X,Y,R]\n"
       "                            [--kind KIND[,KIND...]] [--format table|csv|json]\n"
+      "                            [--patch DIR | --mod NAME] [--map N]\n"
       "\n"
       "Lists every object of the game installed in GAME_DIR that matches, wherever it\n"
       "is: on the ground, inside a container, carried by someone. Each with its name as\n"
@@ -28,8 +29,11 @@ void PrintObjectsUsage(std::FILE* out) {
       "3071), lift, superchunk (hex, as U7IFIXnn names it) and chunk, where it is held,\n"
       "and what an egg does, a key opens or a lock needs.\n"
       "\n"
-      "  --game-objects SAVE  the objects of a saved game (a GAMEDAT folder) instead of\n"
-      "                       those the game starts with (STATIC/INITGAME.DAT)\n"
+      "  --game-objects SAVE  the objects of a saved game (a GAMEDAT folder, a saved\n"
+      "                       game of Exult or of the game itself) instead of those\n"
+      "                       the game starts with (STATIC/INITGAME.DAT)\n"
+      "  --patch DIR, --mod NAME, --map N\n"
+      "                       the patch folder and the map, as for vantrel-tool map\n"
       "  --name TEXT          a part of the name, singular or plural, any case\n"
       "  --shape N[:FRAME]    shape N (0 to 65535), and that frame\n"
       "  --region X,Y,W,H     a rectangle of tiles (it may wrap past the world's edge)\n"
@@ -46,21 +50,24 @@ void PrintNpcsUsage(std::FILE* out) {
   std::fprintf(out,
                "usage: vantrel-tool npcs GAME_DIR [--game-objects SAVE] [--name TEXT]\n"
                "                         [--at HOUR] [--format table|csv|json]\n"
+               "                         [--patch DIR | --mod NAME]\n"
                "\n"
                "Lists the people of the game installed in GAME_DIR (NPC.DAT, and Exult's\n"
                "MONSNPCS.DAT in a saved game): number, name, shape:frame, place, whether they\n"
                "are unused, dead, in the party or asleep, what they carry, and their day from\n"
                "SCHEDULE.DAT: when each period begins, what they do and where.\n"
                "\n"
-               "  --game-objects SAVE  the people of a saved game (a GAMEDAT folder)\n"
+               "  --game-objects SAVE  the people of a saved game (a GAMEDAT folder, a saved\n"
+               "                       game of Exult or of the game itself)\n"
+               "  --patch DIR, --mod NAME\n"
+               "                       the patch folder, as for vantrel-tool map\n"
                "  --name TEXT          a part of the name, any case\n"
                "  --at HOUR            where each one is and what they do at HOUR (0 to 23)\n"
                "  --format FORMAT      table (default), csv (RFC 4180, a header row) or json\n");
 }
 
 struct Arguments {
-  std::string game_dir;
-  std::string save_path;
+  WorldCommandOptions files;  // the game, its saved game, patch folder and map
   ListingFormat format = ListingFormat::kTable;
   ThingQuery query;
   int hour = -1;
@@ -90,15 +97,20 @@ std::string ParseArguments(int argc, char** argv, bool people_only, Arguments* a
     const bool has_value = i + 1 < argc;
     const std::string value = has_value ? argv[i + 1] : "";
     long v[4];
+    std::string problem;
     const auto needs = [&](const char* what) { return arg + " needs " + what; };
     if (arg == "--help" || arg == "-h") {
       a->help = true;
       return "";
     } else if (arg == "--game-objects" || arg.rfind("--game-objects=", 0) == 0) {
-      a->save_path = arg == "--game-objects" ? value : arg.substr(std::strlen("--game-objects="));
-      if (a->save_path.empty())
-        return "--game-objects needs a saved game (a GAMEDAT folder)";
+      a->files.save_path =
+          arg == "--game-objects" ? value : arg.substr(std::strlen("--game-objects="));
+      if (a->files.save_path.empty())
+        return "--game-objects needs a saved game (a GAMEDAT folder or a saved game file)";
       i += arg == "--game-objects";
+    } else if (TakeWorldFilesOption(argc, argv, &i, &a->files, &problem)) {
+      if (!problem.empty())
+        return problem;
     } else if (arg == "--name") {
       if (!has_value || value.empty())
         return needs("a part of a name");
@@ -168,15 +180,15 @@ std::string ParseArguments(int argc, char** argv, bool people_only, Arguments* a
       ++i;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return "unknown option " + Printable(arg);
-    } else if (a->game_dir.empty()) {
+    } else if (a->files.game_dir.empty()) {
       if (arg.empty())
         return "the game directory is an empty name";
-      a->game_dir = arg;
+      a->files.game_dir = arg;
     } else {
       return "unexpected argument '" + Printable(arg) + "'";
     }
   }
-  if (!a->help && a->game_dir.empty())
+  if (!a->help && a->files.game_dir.empty())
     return "which game directory?";
   return "";
 }
@@ -195,7 +207,8 @@ int Prepare(const char* command, void (*usage)(std::FILE*), int argc, char** arg
     return -1;
   }
   std::string error;
-  if (!LoadWorldThings(arguments->game_dir, arguments->save_path, world, &error)) {
+  if (!LoadWorldThings(arguments->files.game_dir, WorldLoadOptionsOf(arguments->files), world,
+                       &error)) {
     std::fprintf(stderr, "vantrel-tool %s: %s\n", command, Printable(error).c_str());
     return kExitFailed;
   }

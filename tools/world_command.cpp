@@ -80,22 +80,9 @@ std::string FindProblem(int argc, char** argv, const char* output_needs, const c
       options->save_path = arg.substr(std::strlen("--game-objects="));
       if (options->save_path.empty())
         return "--game-objects= needs a saved game (a GAMEDAT folder or a saved game file)";
-    } else if (arg == "--patch") {
-      if (value.empty())
-        return "--patch needs a folder";
-      options->patch_dir = value;
-      ++i;
-    } else if (arg == "--mod") {
-      // A mod's name, never a path: its folder is always under GAME_DIR/mods.
-      if (value.empty() || value == "." || value == ".." || value.find('/') != std::string::npos)
-        return "--mod needs the name of a mod (a folder of GAME_DIR/mods)";
-      options->mod = value;
-      ++i;
-    } else if (arg == "--map") {
-      if (!has_value || !ParseNumber(value, 0, 255, &n))
-        return "--map needs a map number from 0 to 255";
-      options->map = static_cast<int>(n);
-      ++i;
+    } else if (TakeWorldFilesOption(argc, argv, &i, options, &problem)) {
+      if (!problem.empty())
+        return problem;
     } else if (arg == "--palette") {
       if (!has_value || !ParseNumber(value, 0, 255, &n))
         return "--palette needs a number from 0 to 255";
@@ -144,6 +131,32 @@ const char kWorldFilesUsage[] =
     "                       GAME_DIR/mods/NAME/patch\n"
     "  --map N              another map of the game, 1 to 255, from the mapNN\n"
     "                       folders that Exult's map editor adds (default 0)\n";
+
+bool TakeWorldFilesOption(int argc, char** argv, int* i, WorldCommandOptions* options,
+                          std::string* problem) {
+  const std::string arg = argv[*i];
+  const bool has_value = *i + 1 < argc;
+  const std::string value = has_value ? argv[*i + 1] : "";
+  long n = 0;
+  if (arg == "--patch") {
+    if (value.empty())
+      *problem = "--patch needs a folder";
+    options->patch_dir = value;
+  } else if (arg == "--mod") {
+    // A mod's name, never a path: its folder is always under GAME_DIR/mods.
+    if (value.empty() || value == "." || value == ".." || value.find('/') != std::string::npos)
+      *problem = "--mod needs the name of a mod (a folder of GAME_DIR/mods)";
+    options->mod = value;
+  } else if (arg == "--map") {
+    if (!has_value || !ParseNumber(value, 0, 255, &n))
+      *problem = "--map needs a map number from 0 to 255";
+    options->map = static_cast<int>(n);
+  } else {
+    return false;
+  }
+  ++*i;
+  return true;
+}
 
 WorldLoadOptions WorldLoadOptionsOf(const WorldCommandOptions& options) {
   WorldLoadOptions load;

@@ -61,6 +61,12 @@ int ParseWorldCommand(const char* command, void (*print_usage)(std::FILE*), int 
 // STATIC folder, or the saved game's GAMEDAT folder, which the run reads):
 // "" when it would not.
 std::string WritesIntoTheGame(const WorldCommandOptions& options, const std::string& output);
+// Takes --patch DIR, --mod NAME or --map N at argv[*i] into options (moving
+// *i past its value), answering true when it is one of them, with *problem
+// set when its value is wrong.
+bool TakeWorldFilesOption(int argc, char** argv, int* i, WorldCommandOptions* options,
+                          std::string* problem);
+
 // What LoadWorld takes from the options.
 struct WorldLoadOptions;
 WorldLoadOptions WorldLoadOptionsOf(const WorldCommandOptions& options);

@@ -1,5 +1,6 @@
 #include "world/things_files.h"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -7,68 +8,91 @@
 #include "world/game_files.h"
 #include "world/game_folder.h"
 #include "world/readers.h"
+#include "world/static_files.h"
 
 namespace {
 
 constexpr std::uint64_t kLargestSmallFileBytes = 1u << 20;     // TFA.DAT
+constexpr std::uint64_t kLargestShapesBytes = 256u << 20;      // SHAPES.VGA, as the world reads it
 constexpr std::uint64_t kLargestNamesBytes = 16u << 20;        // TEXT.FLX, SCHEDULE.DAT
 constexpr std::uint64_t kLargestObjectsBytes = 64u << 20;      // one U7IFIXnn
 constexpr std::uint64_t kLargestFixedBytes = 64u << 20;        // all of them together
 constexpr std::uint64_t kLargestGameObjectsBytes = 32u << 20;  // all U7IREGnn together
 
-// Reads the file of statics called name into *bytes; *found is false (and
+// Reads the static file called name (a patch folder's, or the map's own
+// with map_file, in the place of STATIC's) into *bytes; *found is false (and
 // the answer true) when there is none.
-bool ReadStaticFile(const FolderNames& statics, const std::string& name, std::uint64_t largest,
-                    bool* found, std::vector<std::uint8_t>* bytes, std::string* error) {
-  const std::string path = FindInFolder(statics, name);
+bool ReadStaticFile(const StaticFiles& files, const std::string& name, bool map_file,
+                    std::uint64_t largest, bool* found, std::vector<std::uint8_t>* bytes,
+                    std::string* error) {
+  const std::string path = FindStaticFile(files, name, map_file);
   *found = !path.empty();
   return !*found || ReadWholeFile(path, largest, bytes, error);
 }
 
-// Adds the file of statics called name through add, when there is one.
-bool AddStaticFile(const FolderNames& statics, const std::string& name, std::uint64_t largest,
-                   std::string* error,
+// Adds the static file called name through add, when there is one.
+bool AddStaticFile(const StaticFiles& files, const std::string& name, bool map_file,
+                   std::uint64_t largest, std::string* error,
                    const std::function<bool(const std::uint8_t*, std::size_t, std::string*)>& add) {
   bool found = false;
   std::vector<std::uint8_t> bytes;
-  if (!ReadStaticFile(statics, name, largest, &found, &bytes, error))
+  if (!ReadStaticFile(files, name, map_file, largest, &found, &bytes, error))
     return false;
   std::string why;
   if (found && !add(bytes.data(), bytes.size(), &why)) {
-    *error = AboutFile(FindInFolder(statics, name), why);
+    *error = AboutFile(FindStaticFile(files, name, map_file), why);
     return false;
   }
   return true;
+}
+
+// How many shapes SHAPES.VGA numbers (at least those of the original games),
+// so that a world of Exult's map editor keeps its shapes past 1,023.
+bool CountShapes(const StaticFiles& files, std::size_t* count, std::string* error) {
+  *count = kShapeCount;
+  return AddStaticFile(files, "SHAPES.VGA", false, kLargestShapesBytes, error,
+                       [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+                         std::vector<FlexEntry> entries;
+                         if (!ReadFlexEntries(b, n, &entries, why))
+                           return false;
+                         *count = std::max<std::size_t>(
+                             kShapeCount, std::min<std::size_t>(entries.size(), kMostShapes));
+                         return true;
+                       });
 }
 
 }  // namespace
 
 bool LoadWorldThings(const std::string& game_dir, const std::string& save_path, WorldThings* world,
                      std::string* error) {
-  FolderNames top, statics;
-  if (!ListFolder(game_dir, &top)) {
-    *error = AboutFile(game_dir, "is not a folder that can be read");
+  WorldLoadOptions load;
+  load.save_path = save_path;
+  return LoadWorldThings(game_dir, load, world, error);
+}
+
+bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, WorldThings* world,
+                     std::string* error) {
+  StaticFiles statics;
+  if (!FindStaticFiles(game_dir, load.patch_dir, load.map, &statics, error))
     return false;
-  }
-  const std::string statics_path = FindInFolder(top, "STATIC");
-  if (statics_path.empty() || !ListFolder(statics_path, &statics)) {
-    *error = AboutFile(game_dir, "has no STATIC folder that can be read");
-    return false;
-  }
+  const std::string& save_path = load.save_path;
   WorldThings read;
-  read.infos.assign(kShapeCount, ShapeInfo{});
-  if (!AddStaticFile(statics, "TFA.DAT", kLargestSmallFileBytes, error,
+  std::size_t shape_count = kShapeCount;
+  if (!CountShapes(statics, &shape_count, error))
+    return false;
+  read.infos.assign(shape_count, ShapeInfo{});
+  if (!AddStaticFile(statics, "TFA.DAT", false, kLargestSmallFileBytes, error,
                      [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-                       return ReadShapeInfoFile(b, n, &read.infos, why);
+                       return ReadShapeInfoFile(b, n, &read.infos, why, shape_count);
                      }) ||
-      !AddStaticFile(statics, "TEXT.FLX", kLargestNamesBytes, error,
+      !AddStaticFile(statics, "TEXT.FLX", false, kLargestNamesBytes, error,
                      [&](const std::uint8_t* b, std::size_t n, std::string* why) {
                        return AddShapeNames(b, n, &read, why);
                      }))
     return false;
   std::uint64_t fixed_bytes = 0;
   for (int s = 0; s < kSuperchunkCount; ++s) {
-    if (!AddStaticFile(statics, SuperchunkFileName("U7IFIX", s), kLargestObjectsBytes, error,
+    if (!AddStaticFile(statics, SuperchunkFileName("U7IFIX", s), true, kLargestObjectsBytes, error,
                        [&](const std::uint8_t* b, std::size_t n, std::string* why) {
                          fixed_bytes += n;
                          return AddFixedThings(b, n, s, &read, why);
@@ -77,9 +101,9 @@ bool LoadWorldThings(const std::string& game_dir, const std::string& save_path, 
     // Each 4-byte record becomes a thing of many more bytes: the files
     // together are bounded, not each alone.
     if (fixed_bytes > kLargestFixedBytes) {
-      *error = AboutFile(statics_path, "holds U7IFIX files of more than the " +
-                                           std::to_string(kLargestFixedBytes >> 20) +
-                                           " MB that a world's fixed objects can justify");
+      *error = AboutFile(statics.statics.path, "holds U7IFIX files of more than the " +
+                                                   std::to_string(kLargestFixedBytes >> 20) +
+                                                   " MB that a world's fixed objects can justify");
       return false;
     }
   }
@@ -100,8 +124,10 @@ bool LoadWorldThings(const std::string& game_dir, const std::string& save_path, 
   };
   // As for the fixed objects: each entry of a few bytes becomes a thing.
   std::uint64_t game_bytes = 0;
+  // Another map's objects come under its folder's name; its people are the game's.
+  const std::string map_prefix = load.map == 0 ? "" : MapFolderName(load.map) + "/";
   for (int s = 0; s < kSuperchunkCount; ++s) {
-    const GameDataFile* file = FindGameDataFile(data, SuperchunkFileName("U7IREG", s));
+    const GameDataFile* file = FindGameDataFile(data, map_prefix + SuperchunkFileName("U7IREG", s));
     game_bytes += file != nullptr ? file->bytes.size() : 0;
   }
   if (game_bytes > kLargestGameObjectsBytes) {
@@ -111,7 +137,7 @@ bool LoadWorldThings(const std::string& game_dir, const std::string& save_path, 
     return false;
   }
   for (int s = 0; s < kSuperchunkCount; ++s) {
-    if (!add_game_file(SuperchunkFileName("U7IREG", s),
+    if (!add_game_file(map_prefix + SuperchunkFileName("U7IREG", s),
                        [&](const std::uint8_t* b, std::size_t n, std::string* why) {
                          return AddGameThings(b, n, s, &read, why);
                        }))
@@ -131,7 +157,8 @@ bool LoadWorldThings(const std::string& game_dir, const std::string& save_path, 
   if (FindGameDataFile(data, "SCHEDULE.DAT") != nullptr) {
     if (!add_game_file("SCHEDULE.DAT", add_schedules))
       return false;
-  } else if (!AddStaticFile(statics, "SCHEDULE.DAT", kLargestNamesBytes, error, add_schedules)) {
+  } else if (!AddStaticFile(statics, "SCHEDULE.DAT", false, kLargestNamesBytes, error,
+                            add_schedules)) {
     return false;
   }
   *world = std::move(read);

@@ -9,8 +9,13 @@
 #include <string>
 
 #include "world/things.h"
+#include "world/world.h"
 
 // save_path: a saved game, or "" for the new game. Answers true, or false
 // with a message naming the file and what is wrong with it.
 bool LoadWorldThings(const std::string& game_dir, const std::string& save_path, WorldThings* world,
+                     std::string* error);
+// The same read as load says: its saved game, patch folder and map (its
+// game_objects is not looked at: what the world holds always includes them).
+bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, WorldThings* world,
                      std::string* error);

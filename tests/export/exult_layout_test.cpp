@@ -154,4 +154,20 @@ TEST(ExultLayout, EveryFormOfSavedGameGivesThePictureOfItsObjects) {
   EXPECT_NE(run.err.find("2 superchunks (00, 03)"), std::string::npos) << run.err;
 }
 
+// What the world holds is read from Exult's files as its picture is: the
+// shapes numbered past the game's own, the ZIP INITGAME.DAT and the saved game.
+TEST(ExultLayout, ObjectsAndPeopleAreReadFromExultsFiles) {
+  const std::string demo = ExultLayoutDemo();
+  const ProgramRun wide = RunVantrelTool({"objects", demo, "--shape", "1024", "--format", "csv"});
+  EXPECT_EQ(wide.status, 0) << wide.err;
+  EXPECT_NE(wide.out.find("\r\nshape 1024,1024,"), std::string::npos) << wide.out.substr(0, 400);
+  for (const std::vector<std::string>& people :
+       {std::vector<std::string>{"npcs", demo},
+        std::vector<std::string>{"npcs", demo, "--game-objects", demo + "/exult00bg.sav"}}) {
+    const ProgramRun run = RunVantrelTool(people);
+    EXPECT_EQ(run.status, 0) << people.back() << "\n" << run.err;
+    EXPECT_NE(run.out.find("Marta"), std::string::npos) << people.back() << "\n" << run.out;
+  }
+}
+
 }  // namespace
