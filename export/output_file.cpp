@@ -192,25 +192,33 @@ bool WriteOutputFile(OutputFile* file, const std::uint8_t* bytes, std::size_t si
   return true;
 }
 
+namespace {
+CommitPause commit_pause = nullptr;
+}  // namespace
+
+void SetCommitPauseForTesting(CommitPause pause) {
+  commit_pause = pause;
+}
+
 bool CommitOutputFile(OutputFile* file, std::string* error) {
   if (::fsync(file->fd) != 0) {
     *error = Problem(file->path, "write", errno);
     AbandonOutputFile(file);
     return false;
   }
-  const int fd = file->fd;
-  file->fd = -1;
-  if (::close(fd) != 0) {
-    *error = Problem(file->path, "write", errno);
-    AbandonOutputFile(file);
-    return false;
-  }
+  if (commit_pause != nullptr)
+    commit_pause(*file);
+  // Renamed while it is still open and locked: closed first, it could be
+  // taken for a dead run's leftover and removed by another run in between.
   if (std::rename(file->temp_path.c_str(), file->path.c_str()) != 0) {
     *error = Problem(file->path, "replace", errno);
     AbandonOutputFile(file);
     return false;
   }
   file->temp_path.clear();
+  // fsync has told of any fault in writing; the picture is in its place.
+  ::close(file->fd);
+  file->fd = -1;
   return true;
 }
 

@@ -34,9 +34,15 @@ bool OpenOutputFile(const std::string& path, OutputFile* file, std::string* erro
 bool WriteOutputFile(OutputFile* file, const std::uint8_t* bytes, std::size_t size,
                      std::string* error);
 
-// Flushes the temporary file to the disk and renames it over the target.
-// On failure the temporary file is removed and the target left as it was.
+// Flushes the temporary file to the disk and renames it over the target
+// while it is still locked, then closes it. On failure the temporary file is
+// removed and the target left as it was.
 bool CommitOutputFile(OutputFile* file, std::string* error);
+
+// For tests: pause, when set, is called by CommitOutputFile just before the
+// rename, so that a test may act as another run would at that moment.
+using CommitPause = void (*)(const OutputFile& file);
+void SetCommitPauseForTesting(CommitPause pause);
 
 // Closes and removes the temporary file; the target is left as it was.
 void AbandonOutputFile(OutputFile* file);

@@ -507,7 +507,7 @@ std::string PageSettings(const World& world, const WebmapOptions& options) {
   json += ",\"gameObjects\":" + std::string(options.game_objects ? "true" : "false");
   json += ",\"palette\":" + std::to_string(options.palette);
   json += ",\"palettes\":" +
-          std::to_string(options.kind == WebmapKind::kEmpty ? 0 : world.palettes.size());
+          std::to_string(options.kind == WebmapKind::kEmpty ? 0 : world.palette_entries.size());
   json += ",\"layers\":[";
   for (int i = 0; i < kWebmapLayerCount; ++i) {
     if (i > 0)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <tuple>
 
 namespace {
 
@@ -114,13 +115,17 @@ int CompareSprites(const Sprite& a, const Sprite& b) {
   return 0;
 }
 
-void OrderSprites(const std::vector<Sprite>& sprites, const std::vector<int>& members,
-                  const Box& block, OrderScratch* scratch, std::vector<int>* order) {
+namespace {
+
+// Orders members as OrderSprites does, each one alone: false, order then
+// unfinished, when more than kMostPairChecks pairs would be compared.
+bool OrderWithinCap(const std::vector<Sprite>& sprites, const std::vector<int>& members,
+                    const Box& block, OrderScratch* scratch, std::vector<int>* order) {
   order->clear();
   const int n = static_cast<int>(members.size());
   if (n <= 1) {
     order->assign(members.begin(), members.end());
-    return;
+    return true;
   }
   OrderScratch& s = *scratch;
   s.clipped.resize(n);
@@ -145,14 +150,8 @@ void OrderSprites(const std::vector<Sprite>& sprites, const std::vector<int>& me
       const Box& bj = s.clipped[j];
       if (bj.left >= bi.right)
         break;
-      if (++checks > kMostPairChecks) {
-        // Far more objects over each other than any game stacks: drawn by
-        // depth alone, in time and memory that grow with their number only.
-        order->assign(members.begin(), members.end());
-        std::sort(order->begin(), order->end(),
-                  [&](int a, int b) { return LessDeep(sprites[a], sprites[b]); });
-        return;
-      }
+      if (++checks > kMostPairChecks)
+        return false;
       if (bj.top >= bi.bottom || bi.top >= bj.bottom)
         continue;
       const bool i_first = Before(sprites[members[i]], sprites[members[j]]) < 0;
@@ -203,4 +202,64 @@ void OrderSprites(const std::vector<Sprite>& sprites, const std::vector<int>& me
         s.ready.push_back(v);
     }
   }
+  return true;
+}
+
+// Whether a and b are drawn alike and fill the same space: copies of one
+// object, which the rules leave in id order among themselves.
+bool SameCopy(const Sprite& a, const Sprite& b) {
+  return std::tie(a.frame, a.reflected, a.translucent, a.flat, a.left, a.top, a.right, a.bottom,
+                  a.x_lo, a.x_hi, a.y_lo, a.y_hi, a.z_lo, a.z_hi, a.height_lifts) ==
+         std::tie(b.frame, b.reflected, b.translucent, b.flat, b.left, b.top, b.right, b.bottom,
+                  b.x_lo, b.x_hi, b.y_lo, b.y_hi, b.z_lo, b.z_hi, b.height_lifts);
+}
+
+bool CopyOrder(const Sprite& a, const Sprite& b) {
+  return std::tie(a.frame, a.reflected, a.translucent, a.flat, a.left, a.top, a.right, a.bottom,
+                  a.x_lo, a.x_hi, a.y_lo, a.y_hi, a.z_lo, a.z_hi, a.height_lifts, a.id) <
+         std::tie(b.frame, b.reflected, b.translucent, b.flat, b.left, b.top, b.right, b.bottom,
+                  b.x_lo, b.x_hi, b.y_lo, b.y_hi, b.z_lo, b.z_hi, b.height_lifts, b.id);
+}
+
+}  // namespace
+
+void OrderSprites(const std::vector<Sprite>& sprites, const std::vector<int>& members,
+                  const Box& block, OrderScratch* scratch, std::vector<int>* order) {
+  if (OrderWithinCap(sprites, members, block, scratch, order))
+    return;
+  // Too many pairs: a pile of copies of one object, most likely. Each pile is
+  // ordered as its first copy, the rest following it in id order, so that it
+  // costs no more than one object and everything else keeps its order.
+  std::vector<int> by_copy(members);
+  std::sort(by_copy.begin(), by_copy.end(),
+            [&](int a, int b) { return CopyOrder(sprites[a], sprites[b]); });
+  std::vector<int> firsts;
+  std::vector<std::size_t> pile_of(sprites.size());
+  std::vector<std::size_t> pile_start;
+  for (std::size_t k = 0; k < by_copy.size(); ++k) {
+    if (k == 0 || !SameCopy(sprites[by_copy[k - 1]], sprites[by_copy[k]]))
+      pile_start.push_back(k);
+    pile_of[static_cast<std::size_t>(by_copy[k])] = pile_start.size() - 1;
+  }
+  pile_start.push_back(by_copy.size());
+  for (int member : members) {
+    if (by_copy[pile_start[pile_of[static_cast<std::size_t>(member)]]] == member)
+      firsts.push_back(member);
+  }
+  std::vector<int> first_order;
+  if (firsts.size() < members.size() &&
+      OrderWithinCap(sprites, firsts, block, scratch, &first_order)) {
+    order->clear();
+    for (int first : first_order) {
+      const std::size_t pile = pile_of[static_cast<std::size_t>(first)];
+      order->insert(order->end(), by_copy.begin() + static_cast<std::ptrdiff_t>(pile_start[pile]),
+                    by_copy.begin() + static_cast<std::ptrdiff_t>(pile_start[pile + 1]));
+    }
+    return;
+  }
+  // Far more distinct objects over each other than any game stacks: drawn
+  // by depth alone, in time and memory that grow with their number only.
+  order->assign(members.begin(), members.end());
+  std::sort(order->begin(), order->end(),
+            [&](int a, int b) { return LessDeep(sprites[a], sprites[b]); });
 }

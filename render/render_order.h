@@ -42,10 +42,12 @@ void SetFootprint(int tx, int ty, int lift, int x_tiles, int y_tiles, int height
 int CompareSprites(const Sprite& a, const Sprite& b);
 
 // The most pairs of members whose pictures are compared for one block: a
-// few hundred times what the densest block of a game needs. Past it the
-// block's members are drawn by depth and id alone, so that the time and
-// memory of a block grow with its objects and not with their pairs, however
-// many stand on one tile.
+// few hundred times what the densest block of a game needs. Past it, copies
+// of one object (the same frame, picture and space) are ordered as one, in id
+// order among themselves, so that a pile of any height costs what one object
+// does; if the pairs are still too many, the block's members are drawn by
+// depth and id alone, so that the time and memory of a block grow with its
+// objects and not with their pairs.
 constexpr std::uint64_t kMostPairChecks = std::uint64_t{1} << 18;
 
 struct OrderScratch {
@@ -59,6 +61,7 @@ struct OrderScratch {
 // two members whose pictures meet inside block are ordered by
 // CompareSprites, or by depth and id where it leaves them open; where those
 // orders run in a circle, the member of least depth and id among those left
-// is drawn first. Past kMostPairChecks, all are drawn by depth and id.
+// is drawn first. Past kMostPairChecks, piles of copies are ordered as one,
+// and past it again all are drawn by depth and id.
 void OrderSprites(const std::vector<Sprite>& sprites, const std::vector<int>& members,
                   const Box& block, OrderScratch* scratch, std::vector<int>* order);

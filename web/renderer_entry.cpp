@@ -52,7 +52,7 @@ EMSCRIPTEN_KEEPALIVE const char* VantrelError() {
 }
 
 EMSCRIPTEN_KEEPALIVE int VantrelPaletteCount() {
-  return loaded ? static_cast<int>(loaded->palettes.size()) : 0;
+  return loaded ? static_cast<int>(loaded->palette_entries.size()) : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int VantrelHasGameObjects() {

@@ -30,8 +30,8 @@ bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
       open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0)
     return false;
-  flock(fd, LOCK_EX | LOCK_NB);
-  bool ok = true;
+  // Unlocked, it could be taken for a dead run's leftover and removed.
+  bool ok = flock(fd, LOCK_EX | LOCK_NB) == 0;
   for (std::size_t at = 0; ok && at < bytes.size();) {
     const ssize_t written = write(fd, bytes.data() + at, bytes.size() - at);
     if (written < 0 && errno == EINTR)
@@ -39,11 +39,13 @@ bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     ok = written > 0;
     at += ok ? static_cast<std::size_t>(written) : 0;
   }
-  ok = fsync(fd) == 0 && ok;
-  ok = close(fd) == 0 && ok;
+  ok = ok && fsync(fd) == 0;
+  // Renamed while still locked, for the same reason; fsync has told of any
+  // fault in writing.
   ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
   if (!ok)
     unlink(temporary.c_str());
+  close(fd);
   return ok;
 }
 

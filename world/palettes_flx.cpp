@@ -15,6 +15,40 @@ constexpr std::uint64_t kLargestArchiveBytes = 64u << 20;
 
 }  // namespace
 
+PaletteEntryState CheckPaletteEntry(const std::uint8_t* entry, std::uint32_t size) {
+  if (size == 0)
+    return {PaletteFault::kEmpty, 0};
+  if (size < kPaletteBytes)
+    return {PaletteFault::kShort, size};
+  for (std::uint32_t i = 0; i < kPaletteBytes; ++i) {
+    if (entry[i] > kMaxComponent)
+      return {PaletteFault::kComponent, i / 3 * 256 + entry[i]};
+  }
+  return {};
+}
+
+std::string PaletteEntryProblem(std::size_t n, const PaletteEntryState& state) {
+  std::string problem;
+  switch (state.fault) {
+    case PaletteFault::kNone:
+      break;
+    case PaletteFault::kEmpty:
+      Fail(&problem, "has an empty entry %zu where %s belongs", n,
+           n == 0 ? "the daylight palette" : "a palette");
+      break;
+    case PaletteFault::kShort:
+      Fail(&problem, "has an entry %zu of %u bytes, fewer than a palette's %zu", n,
+           static_cast<unsigned>(state.detail), kPaletteBytes);
+      break;
+    case PaletteFault::kComponent:
+      Fail(&problem, "has no palette in entry %zu: colour %u has a component of %u, above %u", n,
+           static_cast<unsigned>(state.detail / 256), static_cast<unsigned>(state.detail % 256),
+           static_cast<unsigned>(kMaxComponent));
+      break;
+  }
+  return problem;
+}
+
 bool ReadPaletteEntry(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t n,
                       PaletteBytes* palette, std::string* error) {
   std::vector<FlexEntry> entries;
@@ -26,22 +60,12 @@ bool ReadPaletteEntry(const std::uint8_t* bytes, std::size_t size_bytes, std::si
     return Fail(error, "has no entry %zu: it holds %zu", n, entries.size());
   }
   const FlexEntry& entry = entries[n];
-  if (entry.size == 0) {
-    return Fail(error, "has an empty entry %zu where %s belongs", n,
-                n == 0 ? "the daylight palette" : "a palette");
+  const PaletteEntryState state = CheckPaletteEntry(bytes + entry.offset, entry.size);
+  if (state.fault != PaletteFault::kNone) {
+    *error = PaletteEntryProblem(n, state);
+    return false;
   }
-  if (entry.size < kPaletteBytes) {
-    return Fail(error, "has an entry %zu of %u bytes, fewer than a palette's %zu", n,
-                static_cast<unsigned>(entry.size), kPaletteBytes);
-  }
-  const std::uint8_t* first = bytes + entry.offset;
-  for (std::size_t i = 0; i < kPaletteBytes; ++i) {
-    if (first[i] > kMaxComponent) {
-      return Fail(error, "has no palette in entry %zu: colour %zu has a component of %u, above %u",
-                  n, i / 3, static_cast<unsigned>(first[i]), static_cast<unsigned>(kMaxComponent));
-    }
-  }
-  std::copy(first, first + kPaletteBytes, palette->begin());
+  std::copy(bytes + entry.offset, bytes + entry.offset + kPaletteBytes, palette->begin());
   return true;
 }
 

@@ -20,6 +20,26 @@
 
 using PaletteBytes = std::array<std::uint8_t, 768>;
 
+// Why an entry of the archive is no palette.
+enum class PaletteFault : std::uint8_t { kNone, kEmpty, kShort, kComponent };
+
+// What an entry was found to be, kept in place of a message so that an
+// archive of many damaged entries costs a few bytes for each.
+struct PaletteEntryState {
+  PaletteFault fault = PaletteFault::kNone;
+  // kNone: where the palette is among those kept; kShort: the entry's size;
+  // kComponent: the colour * 256 + the component above 63.
+  std::uint32_t detail = 0;
+};
+
+// Checks, in place, the entry of size bytes at entry (unread when size is 0).
+// A palette's detail is left 0 for the caller to set.
+PaletteEntryState CheckPaletteEntry(const std::uint8_t* entry, std::uint32_t size);
+
+// What is wrong with entry n, a clause that follows the file's name ("has an
+// empty entry 1 where a palette belongs"); "" for a palette.
+std::string PaletteEntryProblem(std::size_t n, const PaletteEntryState& state);
+
 // Reads entry n of the archive held in bytes (size_bytes of them) into
 // palette. Answers true, or false with a sentence in error (no file name:
 // "has an empty entry 1"), palette then untouched. Every offset and size

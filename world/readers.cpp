@@ -138,8 +138,8 @@ bool WalkSpans(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t at
 // so that what a frame costs (memory, and the margin every picture searches
 // around itself) is set by its pixels and not by what it claims.
 bool DecodeFrame(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t at,
-                 std::uint64_t* budget_bytes, ShapeFrame* frame, std::size_t* end,
-                 std::string* error) {
+                 std::uint64_t* budget_bytes, const char* limit, ShapeFrame* frame,
+                 std::size_t* end, std::string* error) {
   if (at + 8 > size_bytes)
     return Fail(error, "starts at byte %zu, too near the end for its extents", at);
   const int right = LoadS16(bytes + at);
@@ -167,10 +167,8 @@ bool DecodeFrame(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t 
   if (x0 >= x1)  // no pixel at all: one transparent pixel at the hot spot
     x0 = left, y0 = above, x1 = left + 1, y1 = above + 1;
   const std::uint64_t cost = std::uint64_t(x1 - x0) * std::uint64_t(y1 - y0) + kFrameCostBytes;
-  if (cost > *budget_bytes) {
-    return Fail(error, "holds %d x %d pixels, more than the file's size can account for", x1 - x0,
-                y1 - y0);
-  }
+  if (cost > *budget_bytes)
+    return Fail(error, "holds %d x %d pixels, more than %s", x1 - x0, y1 - y0, limit);
   *budget_bytes -= cost;
   frame->width_px = x1 - x0;
   frame->height_px = y1 - y0;
@@ -197,7 +195,7 @@ bool DecodeFrame(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t 
 }  // namespace
 
 bool DecodeShape(const std::uint8_t* bytes, std::size_t size_bytes, std::uint64_t* budget_bytes,
-                 Shape* shape, std::string* error) {
+                 Shape* shape, std::string* error, const char* limit) {
   shape->frames.clear();
   const std::uint32_t first = size_bytes >= 4 ? LoadLE32(bytes) : 0;
   shape->encoded =
@@ -206,7 +204,7 @@ bool DecodeShape(const std::uint8_t* bytes, std::size_t size_bytes, std::uint64_
     const std::size_t count = size_bytes / kRawFrameBytes;
     const std::uint64_t cost = std::uint64_t{count} * (kRawFrameBytes + kFrameCostBytes);
     if (cost > *budget_bytes)
-      return Fail(error, "has more frames than the file's size can account for");
+      return Fail(error, "has %zu frames, more than %s", count, limit);
     *budget_bytes -= cost;
     shape->frames.resize(count);
     for (std::size_t f = 0; f < count; ++f) {
@@ -225,37 +223,59 @@ bool DecodeShape(const std::uint8_t* bytes, std::size_t size_bytes, std::uint64_
                 static_cast<unsigned>(table_end), size_bytes);
   }
   const std::size_t count = (table_end - 4) / 4;
-  // Table entries may share a frame's bytes, so each frame's own cost is
-  // weighed before any is made.
-  if (std::uint64_t{count} * kFrameCostBytes > *budget_bytes)
-    return Fail(error, "has %zu frames, more than the file's size can account for", count);
-  std::vector<std::size_t> starts(count);
+  // Table entries may share a frame's bytes, so each frame's own cost, and
+  // the table's while it is read, is weighed before any is made.
+  if (std::uint64_t{count} * (kFrameCostBytes + kFrameTableCostBytes) > *budget_bytes)
+    return Fail(error, "has %zu frames, more than %s", count, limit);
+  std::vector<std::uint32_t> starts(count);
   for (std::size_t f = 0; f < count; ++f) {
     starts[f] = LoadLE32(bytes + 4 + 4 * f);
     if (starts[f] < 4 + 4 * count || starts[f] >= size_bytes) {
-      return Fail(error, "frame %zu starts at byte %zu, outside the frames' bytes (%zu to %zu)", f,
-                  starts[f], 4 + 4 * count, size_bytes);
+      return Fail(error, "frame %zu starts at byte %u, outside the frames' bytes (%zu to %zu)", f,
+                  static_cast<unsigned>(starts[f]), 4 + 4 * count, size_bytes);
     }
   }
-  std::vector<std::size_t> sorted = starts;
-  std::sort(sorted.begin(), sorted.end());
+  std::vector<std::uint32_t> distinct = starts;
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  // The first frame made from each distinct start: the bytes of a frame are
+  // decoded once however many entries share them, so that the time a shape
+  // takes grows with its bytes.
+  constexpr std::uint32_t kNotMade = UINT32_MAX;
+  std::vector<std::uint32_t> made_as(distinct.size(), kNotMade);
   shape->frames.resize(count);
   for (std::size_t f = 0; f < count; ++f) {
+    const auto at = std::lower_bound(distinct.begin(), distinct.end(), starts[f]);
+    std::uint32_t& made = made_as[static_cast<std::size_t>(at - distinct.begin())];
+    if (made != kNotMade) {
+      const ShapeFrame& same = shape->frames[made];
+      const std::uint64_t cost = same.pixels.size() + kFrameCostBytes;
+      if (cost > *budget_bytes) {
+        shape->frames.clear();
+        return Fail(error, "frame %zu holds %d x %d pixels, more than %s", f, same.width_px,
+                    same.height_px, limit);
+      }
+      *budget_bytes -= cost;
+      shape->frames[f] = same;
+      continue;
+    }
     std::size_t end = 0;
     std::string why;
-    if (!DecodeFrame(bytes, size_bytes, starts[f], budget_bytes, &shape->frames[f], &end, &why)) {
+    if (!DecodeFrame(bytes, size_bytes, starts[f], budget_bytes, limit, &shape->frames[f], &end,
+                     &why)) {
       shape->frames.clear();
       return Fail(error, "frame %zu %s", f, why.c_str());
     }
+    made = static_cast<std::uint32_t>(f);
     // Another frame starting inside this one's bytes means a table pointing
     // into the middle of a frame.
-    const auto next = std::upper_bound(sorted.begin(), sorted.end(), starts[f]);
-    if (next != sorted.end() && *next < end) {
+    const auto next = at + 1;
+    if (next != distinct.end() && *next < end) {
       const std::size_t other =
           static_cast<std::size_t>(std::find(starts.begin(), starts.end(), *next) - starts.begin());
       shape->frames.clear();
-      return Fail(error, "frame %zu starts at byte %zu, inside frame %zu (bytes %zu to %zu)", other,
-                  *next, f, starts[f], end);
+      return Fail(error, "frame %zu starts at byte %u, inside frame %zu (bytes %u to %zu)", other,
+                  static_cast<unsigned>(*next), f, static_cast<unsigned>(starts[f]), end);
     }
   }
   return true;
@@ -272,16 +292,25 @@ bool ReadShapesFile(const std::uint8_t* bytes, std::size_t size_bytes, std::vect
   // Run-length frames may be mostly transparent, but not without limit: all
   // frames together (raw ones too, which entries that share bytes could
   // multiply) stay within a multiple of the file, and within what the world
-  // may still take.
-  std::uint64_t budget = ShapeMemoryBudget(size_bytes);
-  if (world_budget_bytes != nullptr)
-    budget = std::min(budget, *world_budget_bytes);
+  // may still take. A refusal names the limit that was reached.
+  const std::uint64_t file_budget = ShapeMemoryBudget(size_bytes);
+  const bool world_limits = world_budget_bytes != nullptr && *world_budget_bytes < file_budget;
+  std::uint64_t budget = world_limits ? *world_budget_bytes : file_budget;
+  const std::string limit = world_limits
+                                ? "what is left of the " + std::to_string(kWorldMemoryBytes >> 20) +
+                                      " MiB that reading the world may take"
+                                : std::string("the file's size can account for");
   const std::uint64_t start_budget = budget;
   const std::size_t count = std::min<std::size_t>(entries.size(), kMostShapes);
-  shapes->assign(std::max<std::size_t>(count, kShapeCount), Shape{});
+  const std::size_t shape_count = std::max<std::size_t>(count, kShapeCount);
+  if (shape_count * sizeof(Shape) + entries.size() * sizeof(FlexEntry) > budget)
+    return Fail(error, "has %zu entries, more than %s", entries.size(), limit.c_str());
+  budget -= shape_count * sizeof(Shape);
+  shapes->assign(shape_count, Shape{});
   for (std::size_t s = 0; s < count; ++s) {
     std::string why;
-    if (!DecodeShape(bytes + entries[s].offset, entries[s].size, &budget, &(*shapes)[s], &why)) {
+    if (!DecodeShape(bytes + entries[s].offset, entries[s].size, &budget, &(*shapes)[s], &why,
+                     limit.c_str())) {
       shapes->clear();
       return Fail(error, "has a damaged shape %zu: %s", s, why.c_str());
     }
@@ -316,15 +345,27 @@ bool ReadShapeInfoFile(const std::uint8_t* bytes, std::size_t size_bytes,
 }
 
 bool ReadPalettesFile(const std::uint8_t* bytes, std::size_t size_bytes,
-                      std::vector<Palette>* palettes, std::vector<std::string>* problems,
+                      std::vector<Palette>* palettes, std::vector<PaletteEntryState>* entries,
                       std::string* error) {
-  std::vector<FlexEntry> entries;
-  if (!ReadSeparateFlexEntries(bytes, size_bytes, &entries, error))
+  std::vector<FlexEntry> table;
+  if (!ReadSeparateFlexEntries(bytes, size_bytes, &table, error))
     return false;
-  palettes->assign(entries.size(), Palette{});
-  problems->assign(entries.size(), std::string());
-  for (std::size_t n = 0; n < entries.size(); ++n)
-    ReadPaletteEntry(bytes, size_bytes, n, &(*palettes)[n], &(*problems)[n]);
+  entries->resize(table.size());
+  std::size_t count = 0;
+  for (std::size_t n = 0; n < table.size(); ++n) {
+    (*entries)[n] = CheckPaletteEntry(bytes + table[n].offset, table[n].size);
+    count += (*entries)[n].fault == PaletteFault::kNone;
+  }
+  palettes->clear();
+  palettes->reserve(count);
+  for (std::size_t n = 0; n < table.size(); ++n) {
+    if ((*entries)[n].fault != PaletteFault::kNone)
+      continue;
+    (*entries)[n].detail = static_cast<std::uint32_t>(palettes->size());
+    palettes->emplace_back();
+    std::copy(bytes + table[n].offset, bytes + table[n].offset + palettes->back().size(),
+              palettes->back().begin());
+  }
   return true;
 }
 
@@ -446,9 +487,16 @@ WorldObject MakeObject(int shape, int frame, int lift, int tx, int ty, ObjectSou
 
 void PatternObjects(const ChunkTiles& pattern, const std::vector<Shape>& shapes,
                     const std::vector<ShapeInfo>& infos, std::vector<WorldObject>* objects) {
+  const auto is_object = [&](const ChunkTile& tile) {
+    return tile.shape < shapes.size() && shapes[tile.shape].encoded;
+  };
+  // Reserved to fit, so that what a world of many patterns holds is what it
+  // was charged for.
+  objects->reserve(objects->size() + static_cast<std::size_t>(
+                                         std::count_if(pattern.begin(), pattern.end(), is_object)));
   for (int t = 0; t < kChunkTiles * kChunkTiles; ++t) {
     const ChunkTile& tile = pattern[static_cast<std::size_t>(t)];
-    if (tile.shape >= shapes.size() || !shapes[tile.shape].encoded)
+    if (!is_object(tile))
       continue;
     objects->push_back(MakeObject(tile.shape, tile.frame, 0, t % kChunkTiles, t / kChunkTiles,
                                   ObjectSource::kTerrain, infos));

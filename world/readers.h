@@ -8,7 +8,11 @@
 //     at most 256 terrain objects);
 //   - decoded frames, their pixels and kFrameCostBytes each, take at most
 //     ShapeMemoryBudget of the shape file's size; a frame keeps only the box
-//     its pixels fill, whatever extents it claims;
+//     its pixels fill, whatever extents it claims, and the bytes of a frame
+//     that many table entries share are decoded once, so that decoding takes
+//     time in proportion to the file;
+//   - PALETTES.FLX is read in one pass: a palette is kept for an entry that
+//     is one, a state of 8 bytes for any other;
 //   - a whole world (LoadWorld), the file being read included, takes at most
 //     kWorldMemoryBytes, whatever the number and size of its files.
 // The cost of drawing is bounded too (render/render_order.h).
@@ -33,20 +37,25 @@ struct FlexEntry {
 bool ReadFlexEntries(const std::uint8_t* bytes, std::size_t size_bytes,
                      std::vector<FlexEntry>* entries, std::string* error);
 
-// What a decoded frame costs beside its pixels (its record and the
-// allocation of its pixels), charged against a shape budget.
-constexpr std::uint64_t kFrameCostBytes = 64;
+// What a decoded frame costs beside its pixels: its record, and the heap
+// block of its pixels (malloc's header and rounding, at most 32 bytes).
+constexpr std::uint64_t kFrameCostBytes = sizeof(ShapeFrame) + 32;
+// What each entry of an encoded shape's frame table takes while the shape is
+// decoded: its start, among the distinct starts, and the frame made from it.
+constexpr std::uint64_t kFrameTableCostBytes = 3 * sizeof(std::uint32_t);
 
 // One SHAPES.VGA entry: run-length encoded when its first 32-bit word is its
 // size (or one less), else raw 8 x 8 frames of 64 bytes (a remainder is
 // ignored). An encoded frame keeps only the box its pixels fill within its
-// claimed extents (a frame with none, one transparent pixel at its hot spot).
+// claimed extents (a frame with none, one transparent pixel at its hot spot);
+// table entries that share a frame's bytes are decoded once and copied.
 // *budget_bytes is what the decoded frames may still take, their pixels and
 // kFrameCostBytes each, lowered by what they take; an entry that needs more
-// is refused. Its error is a clause about the shape ("frame 2 has a span ...
-// cut short").
+// is refused, its error saying it needs more than limit. Its error is a
+// clause about the shape ("frame 2 has a span ... cut short").
 bool DecodeShape(const std::uint8_t* bytes, std::size_t size_bytes, std::uint64_t* budget_bytes,
-                 Shape* shape, std::string* error);
+                 Shape* shape, std::string* error,
+                 const char* limit = "the file's size can account for");
 
 // What the decoded frames of a shape file of size_bytes may take: eight times
 // its bytes, and 16 MiB besides for a small file of big frames.
@@ -68,11 +77,12 @@ bool ReadShapeInfoFile(const std::uint8_t* bytes, std::size_t size_bytes,
                        std::vector<ShapeInfo>* infos, std::string* error,
                        std::size_t shape_count = kShapeCount);
 
-// The palettes of PALETTES.FLX by entry number: palette n is entry n. An
-// entry that is no palette (ReadPaletteEntry says why) is all zeros in
-// palettes, and problems holds why for it ("" for an entry that is one).
+// The palettes of PALETTES.FLX, read with one pass over its table: entries
+// holds the state of every entry by number (CheckPaletteEntry), and palettes
+// only the entries that are palettes, in entry order, entry n being
+// palettes[entries[n].detail] when it is one.
 bool ReadPalettesFile(const std::uint8_t* bytes, std::size_t size_bytes,
-                      std::vector<Palette>* palettes, std::vector<std::string>* problems,
+                      std::vector<Palette>* palettes, std::vector<PaletteEntryState>* entries,
                       std::string* error);
 
 // XFORM.TBL: a Flex of 17 tables of 256 bytes (an empty entry is the table

@@ -235,7 +235,11 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
       !ReadGameFile(
           files, "U7CHUNKS", false, kLargestChunksBytes, nullptr, error,
           [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-            return budget.Fits(n, true, why) && ReadChunksFile(b, n, &loaded.chunks, why);
+            // A pattern of 512 bytes or more is held as sizeof(ChunkTiles).
+            const std::uint64_t most = n / kPatternBytes * sizeof(ChunkTiles);
+            if (!budget.Fits(n + most, false, why) || !ReadChunksFile(b, n, &loaded.chunks, why))
+              return false;
+            return budget.Fits(loaded.chunks.capacity() * sizeof(ChunkTiles), true, why);
           },
           &budget) ||
       !ReadGameFile(
@@ -287,8 +291,15 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
   if (!ReadGameFile(
           files, "PALETTES.FLX", false, kLargestPalettesBytes, &has_palettes, error,
           [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-            return budget.Fits(n, true, why) &&
-                   ReadPalettesFile(b, n, &loaded.palettes, &loaded.palette_problems, why);
+            // What is kept, a palette for each entry of at least 768 bytes and
+            // a state for each of the table's 8-byte entries, is no more than
+            // the file, which is held meanwhile.
+            if (!budget.Fits(2 * std::uint64_t{n}, false, why) ||
+                !ReadPalettesFile(b, n, &loaded.palettes, &loaded.palette_entries, why))
+              return false;
+            return budget.Fits(loaded.palettes.capacity() * sizeof(Palette) +
+                                   loaded.palette_entries.capacity() * sizeof(PaletteEntryState),
+                               true, why);
           },
           &budget) ||
       !ReadGameFile(
@@ -303,17 +314,17 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
     loaded.palettes_file = FindStaticFile(files, "PALETTES.FLX");
   else
     loaded.no_palettes = NoGamePalettes(game_dir);
-  for (std::string& problem : loaded.palette_problems) {
-    if (!problem.empty())
-      problem = AboutFile(loaded.palettes_file, problem);
-  }
 
   std::uint64_t terrain_objects = 0;
   for (const ChunkTiles& pattern : loaded.chunks) {
     for (const ChunkTile& tile : pattern)
       terrain_objects += tile.shape < loaded.shapes.size() && loaded.shapes[tile.shape].encoded;
   }
-  if (!budget.Fits(terrain_objects * sizeof(WorldObject), true, error)) {
+  // Each pattern's list is reserved to fit, and its heap block costs at most
+  // 32 bytes beside its objects.
+  constexpr std::uint64_t kListCostBytes = sizeof(std::vector<WorldObject>) + 32;
+  if (!budget.Fits(terrain_objects * sizeof(WorldObject) + loaded.chunks.size() * kListCostBytes,
+                   true, error)) {
     *error = AboutFile(FindStaticFile(files, "U7CHUNKS"), "has objects that " + *error);
     return false;
   }
@@ -363,24 +374,26 @@ const ShapeFrame* FrameToDraw(const World& world, int shape, int frame, bool* re
 
 const Palette* WorldPalette(const World& world, int n, std::string* error) {
   const std::size_t entry = static_cast<std::size_t>(n);
-  if (n < 0 || entry >= world.palettes.size()) {
+  const std::size_t count = world.palette_entries.size();
+  if (n < 0 || entry >= count) {
     const std::string lacks =
-        "no entry " + std::to_string(n) + ": it holds " + std::to_string(world.palettes.size());
+        "no entry " + std::to_string(n) + ": it holds " + std::to_string(count);
     if (error != nullptr && !world.no_palettes.empty())
       *error = world.no_palettes;
     else if (error != nullptr && !world.palettes_file.empty())
       *error = AboutFile(world.palettes_file, "has " + lacks);
     else if (error != nullptr)
-      *error = "the world has no palette " + std::to_string(n) + ": it holds " +
-               std::to_string(world.palettes.size());
+      *error =
+          "the world has no palette " + std::to_string(n) + ": it holds " + std::to_string(count);
     return nullptr;
   }
-  if (entry < world.palette_problems.size() && !world.palette_problems[entry].empty()) {
+  const PaletteEntryState& state = world.palette_entries[entry];
+  if (state.fault != PaletteFault::kNone || state.detail >= world.palettes.size()) {
     if (error != nullptr)
-      *error = world.palette_problems[entry];
+      *error = AboutFile(world.palettes_file, PaletteEntryProblem(entry, state));
     return nullptr;
   }
-  return &world.palettes[entry];
+  return &world.palettes[state.detail];
 }
 
 void ChunkObjects(const World& world, int cx, int cy, std::vector<WorldObject>* out) {

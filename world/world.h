@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "world/game_files.h"
+#include "world/palettes_flx.h"
 
 constexpr int kWorldSuperchunks = 12;                    // superchunks along each side
 constexpr int kWorldTiles = kWorldChunks * kChunkTiles;  // 3,072
@@ -68,10 +69,11 @@ struct World {
   std::vector<ChunkTiles> chunks;
   std::vector<Shape> shapes;          // by shape number: SHAPES.VGA's, at least kShapeCount
   std::vector<ShapeInfo> shape_info;  // by shape number, as many as shapes
-  // PALETTES.FLX by entry number (see WorldPalette): an entry that is no
-  // palette is all zeros, palette_problems[n] saying why ("" for a palette).
+  // PALETTES.FLX (see WorldPalette): the state of every entry by number,
+  // and the entries that are palettes, entry n being
+  // palettes[palette_entries[n].detail] when it is one.
+  std::vector<PaletteEntryState> palette_entries;
   std::vector<Palette> palettes;
-  std::vector<std::string> palette_problems;
   std::string palettes_file;      // its path, "" when the game has none ...
   std::string no_palettes;        // ... and then what is said of that
   std::vector<XformTable> xform;  // XFORM.TBL, empty when the game has none

@@ -2,7 +2,10 @@
 // that claims a huge box for a few pixels. The time of a chunk grows with the
 // objects on it, not with their pairs, and a claimed box costs nothing beyond
 // its pixels: compare the times across the stack sizes, and the claiming
-// world's superchunk with the same world's of an honest frame.
+// world's superchunk with the same world's of an honest frame. Reading a
+// SHAPES.VGA whose frame table points every entry at one frame of many spans
+// takes time in proportion to the file: compare the bytes per second of the
+// two sizes.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -14,7 +17,9 @@
 #include <vector>
 
 #include "render/render.h"
+#include "tests/support/game_fixture.h"
 #include "world/game_files.h"
+#include "world/readers.h"
 #include "world/world.h"
 
 namespace {
@@ -109,5 +114,30 @@ void BM_SuperchunkWithClaimingFrame(benchmark::State& state) {
   state.SetLabel(state.range(0) != 0 ? "a frame claiming 2047 x 2047" : "an honest 4 x 6 frame");
 }
 BENCHMARK(BM_SuperchunkWithClaimingFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A SHAPES.VGA whose shape 150 has n frame-table entries, all at one frame
+// of n spans that draw one pixel over and over.
+std::string SharedFrameShapes(std::uint32_t n) {
+  std::vector<std::string> shapes(kObjectShape + 1);
+  shapes[kObjectShape] = SharedFrameRecord(n, n);
+  return FlexArchive("shapes", shapes);
+}
+
+void BM_ReadSharedFrameShapes(benchmark::State& state) {
+  const std::string file = SharedFrameShapes(static_cast<std::uint32_t>(state.range(0)));
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
+  std::vector<Shape> shapes;
+  std::string error;
+  for (auto _ : state) {
+    if (!ReadShapesFile(bytes, file.size(), &shapes, &error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(shapes.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(file.size()) * state.iterations());
+  state.counters["file_kB"] = static_cast<double>(file.size()) / 1000;
+}
+BENCHMARK(BM_ReadSharedFrameShapes)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -192,14 +192,17 @@ int FuzzWorldObjects(const std::uint8_t* data, std::size_t size) {
     FUZZ_CHECK(!error.empty() && tables.empty(), "a refused XFORM.TBL keeps tables");
 
   std::vector<Palette> palettes;
-  std::vector<std::string> problems;
-  if (ReadPalettesFile(rest, rest_size, &palettes, &problems, &error)) {
-    FUZZ_CHECK(problems.size() == palettes.size() && palettes.size() * 8 <= rest_size,
+  std::vector<PaletteEntryState> entries;
+  if (ReadPalettesFile(rest, rest_size, &palettes, &entries, &error)) {
+    FUZZ_CHECK(palettes.size() <= entries.size() && entries.size() * 8 <= rest_size,
                "palettes from nowhere");
-    for (std::size_t n = 0; n < palettes.size(); ++n) {
-      for (std::uint8_t c : palettes[n])
+    for (const Palette& palette : palettes) {
+      for (std::uint8_t c : palette)
         FUZZ_CHECK(c <= 63, "a component above 63");
-      FUZZ_CHECK(problems[n].empty() || palettes[n] == Palette{}, "a damaged entry with colours");
+    }
+    for (const PaletteEntryState& entry : entries) {
+      FUZZ_CHECK(entry.fault != PaletteFault::kNone || entry.detail < palettes.size(),
+                 "a palette from nowhere");
     }
   }
 

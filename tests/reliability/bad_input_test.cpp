@@ -161,22 +161,6 @@ std::function<void()> WriteWorld(std::function<void(GameWorld*)> change) {
   };
 }
 
-// One shape record holding frames frames, every entry of its table pointing
-// at the one frame after it.
-std::string SharedFrameRecord(std::uint32_t frames) {
-  const std::string frame = ObjectShapeRecord({ObjectFrame{1, 1, 0, 0, {40}}}).substr(8);
-  const std::uint32_t table_end = 4 + 4 * frames;
-  std::string record;
-  const auto le32 = [&record](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-      record.push_back(static_cast<char>(v >> (8 * i)));
-  };
-  le32(table_end + static_cast<std::uint32_t>(frame.size()));
-  for (std::uint32_t f = 0; f < frames; ++f)
-    le32(table_end);
-  return record + frame;
-}
-
 // A PALETTES.FLX of these entries.
 std::function<void()> WritePalettes(std::vector<std::string> entries) {
   return [entries] {
@@ -933,6 +917,56 @@ std::vector<Case> Cases() {
        {},
        false,
        100},
+      {"a shape of 40,000 frames that are one of 40,000 spans",
+       WriteWorld([](GameWorld* w) {
+         w->shapes[150] = SharedFrameRecord(40000, 40000);
+         w->fixed_objects[0] = {FixedObjectRecord{0, 5, 5, 0, 150, 39999}};
+       }),
+       kTool,
+       {"map", "game", "-o", "out.png", "--chunk", "0,0", "--quiet"},
+       "",
+       0,
+       "",
+       {"out.png"},
+       {},
+       false,
+       100},
+      {"a SHAPES.VGA of 60 MB whose 6,900,000 frames are one",
+       [] {
+         GameWorld world = ObjectWorld();
+         world.shapes[150] = SharedFrameRecord(6900000);
+         WriteGameDirectory("game", world);
+         // Bytes past the entries raise what the file's size accounts for.
+         std::filesystem::resize_file("game/STATIC/SHAPES.VGA", 60000000);
+       },
+       kTool,
+       {"map", "game", "-o", "out.png", "--quiet"},
+       "",
+       1,
+       "SHAPES.VGA' has a damaged shape 150: has 6900000 frames, more than what is left of the "
+       "512 MiB that reading the world may take",
+       {},
+       {},
+       false,
+       150},
+      {"65,536 chunk patterns of 129 terrain objects each",
+       [] {
+         GameWorld world = ObjectWorld();
+         ChunkPattern pattern = FilledPattern(TileWord(0, 0));
+         for (std::size_t t = 0; t < 129; ++t)
+           pattern[t] = TileWord(150, 0);
+         world.chunks.assign(65536, pattern);
+         WriteGameDirectory("game", world);
+       },
+       kTool,
+       {"map", "game", "-o", "out.png", "--chunk", "0,0", "--quiet"},
+       "",
+       0,
+       "",
+       {"out.png"},
+       {},
+       false,
+       250},
       {"three U7IFIX files of 32 MB",
        [] {
          WriteGameDirectory("game", ObjectWorld());
@@ -997,6 +1031,32 @@ std::vector<Case> Cases() {
        0,
        "",
        {"out.png"}},
+      {"a PALETTES.FLX of 131,072 entries, all but the day palette empty",
+       WritePalettes([] {
+         std::vector<std::string> entries(131072);
+         entries[0] = PaletteBytes(768);
+         return entries;
+       }()),
+       kTool,
+       {"map", "game", "-o", "out.png", "--chunk", "0,0", "--quiet"},
+       "",
+       0,
+       "",
+       {"out.png"},
+       {},
+       false,
+       60},
+      {"--palette 255 of a PALETTES.FLX whose entries but the first are empty",
+       WritePalettes([] {
+         std::vector<std::string> entries(131072);
+         entries[0] = PaletteBytes(768);
+         return entries;
+       }()),
+       kTool,
+       {"map", "game", "-o", "out.png", "--palette", "255"},
+       "",
+       1,
+       "PALETTES.FLX' has an empty entry 255 where a palette belongs"},
       {"a damaged entry 0 before a night palette, for map",
        WritePalettes({"junk", PaletteBytes(768)}),
        kTool,

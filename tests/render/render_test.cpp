@@ -134,6 +134,27 @@ TEST(RenderOrder, ObjectsAreDrawnAfterWhatTheyStandInFrontOf) {
   }
 }
 
+// A pile of copies far past kMostPairChecks costs what one object does, and
+// neither it nor anything else in its chunk is drawn in another order.
+TEST(RenderOrder, APileOfCopiesChangesNothingElseInItsChunk) {
+  for (int copies : {0, 1, 800}) {
+    TestWorld t;
+    const int wall = t.AddShape({BoxFrame(4, 1, 3, 60)}, Info(4, 1, 3));
+    const int box = t.AddShape({BoxFrame(1, 1, 1, 90)}, Info(1, 1, 1));
+    const int small = t.AddShape({BoxFrame(1, 1, 1, 40)}, Info(1, 1, 1));
+    std::vector<WorldObject> in_order = {t.Place(wall, 0, 8, 5, 0), t.Place(box, 0, 5, 6, 0)};
+    for (int k = 0; k < copies; ++k)
+      in_order.push_back(t.Place(small, 0, 14, 2, 0));
+    // In front of the pile, and over part of its picture.
+    in_order.push_back(t.Place(box, 0, 14, 3, 0));
+    t.Finish();
+    const RenderRect chunk{0, 0, 128, 128};
+    EXPECT_EQ(
+        Difference(Render(t.world, RenderOptions(), chunk), Painted(t.world, chunk, in_order)), "")
+        << copies << " copies";
+  }
+}
+
 TEST(RenderOrder, FlatObjectsGoUnderEverythingElse) {
   TestWorld t;
   // A big rug in front of a small crate still lies under it.

@@ -37,6 +37,7 @@ TestWorld::TestWorld() {
       palette[3 * i + 1] = static_cast<std::uint8_t>((i / 4) % 64);
       palette[3 * i + 2] = static_cast<std::uint8_t>((255 - i + 7 * p) % 64);
     }
+    world.palette_entries.push_back({PaletteFault::kNone, static_cast<std::uint32_t>(p)});
     world.palettes.push_back(palette);
   }
 }

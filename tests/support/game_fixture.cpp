@@ -38,6 +38,24 @@ ChunkPattern FilledPattern(std::uint16_t tile_word) {
   return pattern;
 }
 
+std::string SharedFrameRecord(std::uint32_t frames, std::uint32_t spans) {
+  const std::string span("\x02\0\0\0\0\0\x28", 7);  // one pixel of colour 40 at the hot spot
+  std::string frame(8, '\0');                       // extents of a 1 x 1 frame
+  for (std::uint32_t k = 0; k < spans; ++k)
+    frame += span;
+  frame += std::string(2, '\0');
+  const std::uint32_t table_end = 4 + 4 * frames;
+  std::string record;
+  const auto le32 = [&record](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      record.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  le32(table_end + static_cast<std::uint32_t>(frame.size()));
+  for (std::uint32_t f = 0; f < frames; ++f)
+    le32(table_end);
+  return record + frame;
+}
+
 void SetMapChunk(GameWorld* world, int world_column, int world_row, std::uint16_t chunk) {
   world->map[static_cast<std::size_t>(world_row) * kWorldChunks + world_column] = chunk;
 }

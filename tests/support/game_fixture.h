@@ -32,6 +32,11 @@ void SetShapeFrames(GameWorld* world, int shape, const std::vector<TileFrame>& f
 // Gives shape a raw record of any size (a remainder, or none at all).
 void SetShapeRecord(GameWorld* world, int shape, const std::string& record);
 
+// An encoded shape record of frames frame-table entries, every one pointing
+// at the one frame after the table: one pixel of colour 40 at its hot spot,
+// drawn by spans spans one over another.
+std::string SharedFrameRecord(std::uint32_t frames, std::uint32_t spans = 1);
+
 // Appends a pattern and answers its chunk number.
 int AddChunkPattern(GameWorld* world, const ChunkPattern& pattern);
 // A pattern whose every tile is the same word.

@@ -342,7 +342,8 @@ TEST_F(LoadWorldTest, ReadsEveryLayer) {
 
   // Palette n is entry n: the damaged entry 1 keeps its number, and taking
   // it is an error that names it.
-  ASSERT_EQ(world.palettes.size(), 3u);
+  ASSERT_EQ(world.palette_entries.size(), 3u);
+  EXPECT_EQ(world.palettes.size(), 2u);  // only the entries that are palettes are kept
   std::string why;
   ASSERT_NE(WorldPalette(world, 0, &why), nullptr) << why;
   EXPECT_EQ((*WorldPalette(world, 0, &why))[767], 1);
