@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "export/png_writer.h"
+#include "export/webmap_pack.h"
 #include "export/webmap_page.h"
 #include "render/render.h"
 
@@ -29,6 +30,10 @@ const WebmapLayer kWebmapLayers[kWebmapLayerCount] = {
 };
 
 namespace {
+
+// The page's files that become renderer.js, when the program carries them.
+constexpr const char* kRendererModuleFile = "renderer-module.js";
+constexpr const char* kWorkerFile = "worker.js";
 
 // The unit of work: a square of the world drawn at 1:1 at once, 8 x 8 tiles
 // of level 7 and exactly one tile of level 4. Every level from 3 down is made
@@ -136,6 +141,9 @@ struct Job {
   std::atomic<int> next_block{0};
   std::atomic<bool> failed{false};
   UniformTiles uniform;
+  int layers = kWebmapLayerCount;   // the first this many of kWebmapLayers are written
+  int top_level = kWebmapMaxLevel;  // levels above it are drawn by the page
+  std::int64_t tiles_total = 0;
 
   std::mutex mutex;  // guards what follows
   std::string error;
@@ -164,6 +172,8 @@ struct Job {
   // or RGB (3), rows kTile pixels apart; the rest of a partial tile is the
   // background.
   bool WriteTile(int layer, int level, int x, int y, const std::uint8_t* pixels, int channels) {
+    if (level > top_level)
+      return true;
     const std::size_t bytes = static_cast<std::size_t>(kTile) * kTile * channels;
     // Each pixel equals the next one: all equal the first.
     const bool one_colour = std::memcmp(pixels, pixels + channels, bytes - channels) == 0;
@@ -206,7 +216,7 @@ struct Job {
       tile_bytes += static_cast<std::int64_t>(size_bytes);
     }
     if (options->progress)
-      options->progress(tiles_done, WebmapTileCount());
+      options->progress(tiles_done, tiles_total);
     return true;
   }
 };
@@ -409,7 +419,7 @@ void Work(Job& job) {
   constexpr int kBlocks = kBlocksAcross * kBlocksAcross;
   for (;;) {
     const int i = job.next_block.fetch_add(1);
-    if (i >= kBlocks * kWebmapLayerCount || job.Stopped())
+    if (i >= kBlocks * job.layers || job.Stopped())
       return;
     const int layer = i / kBlocks, block = i % kBlocks;
     if (!DoBlock(job, layer, block % kBlocksAcross, block / kBlocksAcross, scratch))
@@ -420,12 +430,13 @@ void Work(Job& job) {
   }
 }
 
-bool MakeTileFolders(const fs::path& root, std::string* error) {
+bool MakeTileFolders(const Job& job, std::string* error) {
   std::error_code ec;
-  for (const WebmapLayer& layer : kWebmapLayers)
-    for (int level = 0; level <= kWebmapMaxLevel; ++level)
+  for (int layer = 0; layer < job.layers; ++layer)
+    for (int level = 0; level <= job.top_level; ++level)
       for (int x = 0; x < WebmapTilesAcross(level); ++x) {
-        const fs::path dir = root / layer.name / std::to_string(level) / std::to_string(x);
+        const fs::path dir =
+            job.root / kWebmapLayers[layer].name / std::to_string(level) / std::to_string(x);
         if (!fs::create_directories(dir, ec) && ec) {
           *error = "cannot create " + dir.string() + ": " + ec.message();
           return false;
@@ -456,7 +467,8 @@ std::string JsonString(const std::string& text) {
 
 // The settings the page reads, inlined into index.html (a page opened from
 // disk may not fetch a file beside it).
-std::string PageSettings(const WebmapOptions& options) {
+std::string PageSettings(const World& world, const WebmapOptions& options) {
+  static const char* const kKinds[] = {"drawn", "prerendered", "empty"};
   char colour[8];
   std::snprintf(colour, sizeof colour, "#%02x%02x%02x", kWebmapBackground[0], kWebmapBackground[1],
                 kWebmapBackground[2]);
@@ -471,6 +483,13 @@ std::string PageSettings(const WebmapOptions& options) {
   json += ",\"maxNativeZoom\":" + std::to_string(kWebmapMaxLevel);
   json += ",\"maxZoom\":" + std::to_string(kWebmapMaxLevel + 3);
   json += ",\"background\":\"" + std::string(colour) + "\"";
+  json += ",\"kind\":\"" + std::string(kKinds[static_cast<int>(options.kind)]) + "\"";
+  json += ",\"farLevel\":" + std::to_string(kWebmapFarLevel);
+  json += ",\"allRoofs\":" + std::to_string(kAllRoofs);
+  json += ",\"gameObjects\":" + std::string(options.game_objects ? "true" : "false");
+  json += ",\"palette\":" + std::to_string(options.palette);
+  json += ",\"palettes\":" +
+          std::to_string(options.kind == WebmapKind::kEmpty ? 0 : world.palettes.size());
   json += ",\"layers\":[";
   for (int i = 0; i < kWebmapLayerCount; ++i) {
     if (i > 0)
@@ -481,26 +500,66 @@ std::string PageSettings(const WebmapOptions& options) {
   return json + "]}";
 }
 
-bool WritePage(const fs::path& root, const WebmapOptions& options, std::int64_t* bytes,
-               std::string* error) {
-  const std::string settings = PageSettings(options);
+bool WritePageFile(const fs::path& root, const std::string& name, const std::string& text,
+                   std::int64_t* bytes, std::string* error) {
+  const fs::path path = root / name;
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  if (!UniformTiles::WriteBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()))) {
+    *error = "cannot write " + path.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  *bytes += static_cast<std::int64_t>(text.size());
+  return true;
+}
+
+const WebmapPageFile* FindPageFile(const char* name) {
+  for (std::size_t i = 0; i < kWebmapPageFileCount; ++i)
+    if (std::strcmp(kWebmapPageFiles[i].path, name) == 0)
+      return &kWebmapPageFiles[i];
+  return nullptr;
+}
+
+std::string PageFileText(const WebmapPageFile& file) {
+  return std::string(reinterpret_cast<const char*>(file.bytes), file.size);
+}
+
+// The page's files: the renderer's module and the worker's script are the
+// source of one Worker, which a page opened from disk can only make from a
+// string it already holds (renderer.js); the pack holds the world's files.
+bool WritePage(const fs::path& root, const World& world, const WebmapOptions& options,
+               std::int64_t* bytes, std::string* error) {
+  const std::string settings = PageSettings(world, options);
   const std::string placeholder = "@WEBMAP_SETTINGS@";
+  const bool draws = options.kind != WebmapKind::kPrerendered;
   for (std::size_t i = 0; i < kWebmapPageFileCount; ++i) {
     const WebmapPageFile& f = kWebmapPageFiles[i];
-    std::string text(reinterpret_cast<const char*>(f.bytes), f.size);
+    if (std::strcmp(f.path, kRendererModuleFile) == 0 || std::strcmp(f.path, kWorkerFile) == 0)
+      continue;
+    std::string text = PageFileText(f);
     if (std::strcmp(f.path, "index.html") == 0) {
       const std::size_t at = text.find(placeholder);
       if (at != std::string::npos)
         text.replace(at, placeholder.size(), settings);
     }
-    const fs::path path = root / f.path;
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    if (!UniformTiles::WriteBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()))) {
-      *error = "cannot write " + path.string() + ": " + std::strerror(errno);
+    if (!WritePageFile(root, f.path, text, bytes, error))
       return false;
-    }
-    *bytes += static_cast<std::int64_t>(text.size());
+  }
+  if (draws) {
+    const WebmapPageFile* module = FindPageFile(kRendererModuleFile);
+    const WebmapPageFile* worker = FindPageFile(kWorkerFile);
+    const std::string source = "window.VANTREL_WORKER_SOURCE = " +
+                               JsonString(PageFileText(*module) + "\n" + PageFileText(*worker)) +
+                               ";\n";
+    if (!WritePageFile(root, "renderer.js", source, bytes, error))
+      return false;
+  }
+  if (options.kind == WebmapKind::kDrawn) {
+    std::string pack;
+    if (!WebmapPackScript(options.game_dir, options.gamedat_dir, options.game_objects, &pack,
+                          error) ||
+        !WritePageFile(root, "world-pack.js", pack, bytes, error))
+      return false;
   }
   const fs::path marker = root / kWebmapMarker;
   const std::string note =
@@ -558,11 +617,18 @@ bool PutInPlace(const fs::path& temp, const fs::path& out_dir, bool exists, std:
 
 }  // namespace
 
-std::int64_t WebmapTileCount() {
+bool WebmapCanDraw() {
+  return FindPageFile(kRendererModuleFile) != nullptr && FindPageFile(kWorkerFile) != nullptr;
+}
+
+std::int64_t WebmapTileCount(WebmapKind kind) {
+  if (kind == WebmapKind::kEmpty)
+    return 0;
+  const bool all = kind == WebmapKind::kPrerendered;
   std::int64_t n = 0;
-  for (int level = 0; level <= kWebmapMaxLevel; ++level)
+  for (int level = 0; level <= (all ? kWebmapMaxLevel : kWebmapFarLevel); ++level)
     n += TilesOfLevel(level);
-  return n * kWebmapLayerCount;
+  return n * (all ? kWebmapLayerCount : 1);
 }
 
 bool WriteWebmap(const World& world, const WebmapOptions& options, const std::string& out_dir,
@@ -583,13 +649,25 @@ bool WriteWebmap(const World& world, const WebmapOptions& options, const std::st
     return false;
   }
 
+  if (options.kind != WebmapKind::kPrerendered && !WebmapCanDraw()) {
+    *error =
+        "this program was built without the web map's WebAssembly renderer: "
+        "write a prerendered map (--prerendered)";
+    return false;
+  }
+
   Job job;
   job.world = &world;
   job.options = &options;
+  job.tiles_total = WebmapTileCount(options.kind);
+  if (options.kind != WebmapKind::kPrerendered) {
+    job.layers = options.kind == WebmapKind::kEmpty ? 0 : 1;
+    job.top_level = options.kind == WebmapKind::kEmpty ? -1 : kWebmapFarLevel;
+  }
   RenderOptions render;
   render.palette = options.palette;
   render.game_objects = options.game_objects;
-  if (!RenderPaletteRgb(world, render, job.palette_rgb, error))
+  if (job.layers > 0 && !RenderPaletteRgb(world, render, job.palette_rgb, error))
     return false;
 
   for (int pair = 0; pair < (1 << 16); ++pair)
@@ -619,7 +697,7 @@ bool WriteWebmap(const World& world, const WebmapOptions& options, const std::st
     return false;
   };
 
-  if (!MakeTileFolders(job.root, error))
+  if (!MakeTileFolders(job, error))
     return give_up(*error);
   for (int layer = 0; layer < kWebmapLayerCount; ++layer) {
     job.sums[layer].assign(static_cast<std::size_t>(kSumsAcross) * kSumsAcross, 0);
@@ -629,18 +707,20 @@ bool WriteWebmap(const World& world, const WebmapOptions& options, const std::st
   int threads =
       options.threads > 0 ? options.threads : static_cast<int>(std::thread::hardware_concurrency());
   threads = std::clamp(threads, 1, kBlocksAcross * kBlocksAcross * kWebmapLayerCount);
-  std::vector<std::thread> pool;
-  for (int i = 1; i < threads; ++i)
-    pool.emplace_back(Work, std::ref(job));
-  Work(job);
-  for (std::thread& t : pool)
-    t.join();
+  if (job.layers > 0) {
+    std::vector<std::thread> pool;
+    for (int i = 1; i < threads; ++i)
+      pool.emplace_back(Work, std::ref(job));
+    Work(job);
+    for (std::thread& t : pool)
+      t.join();
+  }
 
   if (job.failed)
     return give_up(job.error);
   if (options.cancel != nullptr && options.cancel->load())
     return give_up("cancelled");
-  if (!WritePage(job.root, options, &result->page_bytes, error))
+  if (!WritePage(job.root, world, options, &result->page_bytes, error))
     return give_up(*error);
   if (!PutInPlace(job.root, out, exists, error))
     return give_up(*error);

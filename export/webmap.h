@@ -1,8 +1,15 @@
-// A zoomable map of the world as a folder of static files: for each layer a
-// pyramid of 256 x 256 PNG tiles under LAYER/z/x/y.png, from the whole world
-// in one tile (level 0, 1:128) to 1:1 (level 7, 96 x 96 tiles), and the page
-// that shows them (index.html, its script and style, and Leaflet), which
-// opens from disk with no server and no network.
+// A zoomable map of the world as a folder of static files that opens from
+// disk with no server and no network: the page (index.html, its script and
+// style, and Leaflet), and tiles of 256 x 256 pixels from the whole world in
+// one (level 0, 1:128) to 1:1 (level 7, 96 x 96 tiles).
+//
+// By default the page draws its own tiles from level 4 on, in Web Workers,
+// with this renderer built to WebAssembly (renderer.js) from a compressed pack
+// of the game files the world is made of (world-pack.js); the far levels 0
+// to 3 of the layer with roofs are pre-drawn as PNG under roofs/z/x/y.png.
+// Prerendered, every level of the three layers is a PNG pyramid under
+// LAYER/z/x/y.png. Empty, there are no tiles and no pack: a visitor chooses a
+// game folder of their own, read in the browser alone.
 //
 // Each 2,048-pixel square of the world is drawn once at 1:1; every smaller
 // scale is made from exact sums of those pixels, so a tile equals the
@@ -19,6 +26,7 @@
 constexpr int kWebmapTilePx = 256;
 constexpr int kWebmapMaxLevel = 7;  // 1:1
 constexpr int kWebmapLayerCount = 3;
+constexpr int kWebmapFarLevel = 3;  // the highest level pre-drawn for a page that draws
 
 struct WebmapLayer {
   const char* name;   // its folder, and its word in the page's address
@@ -46,7 +54,18 @@ inline int WebmapTilesAcross(int level) {
   return (px + kWebmapTilePx - 1) / kWebmapTilePx;
 }
 
+enum class WebmapKind {
+  kDrawn,        // far levels pre-drawn, the rest drawn by the page
+  kPrerendered,  // every tile of every layer pre-drawn
+  kEmpty,        // no world: the visitor's own files
+};
+
 struct WebmapOptions {
+  WebmapKind kind = WebmapKind::kDrawn;
+  // The game's folder and the saved game's GAMEDAT folder ("" for none) the
+  // world was loaded from: the page's pack holds their files.
+  std::string game_dir;
+  std::string gamedat_dir;
   bool game_objects = false;  // draw the world's game objects too (it must have them)
   int palette = 0;            // entry of the world's palettes
   int threads = 0;            // 0: one per core
@@ -64,7 +83,7 @@ struct WebmapResult {
   std::int64_t page_bytes = 0;  // the page, its script and style, and Leaflet
 };
 
-// Writes the web map of world into out_dir. It is built in a new folder beside
+// Writes the web map of world (unused when empty) into out_dir. It is built in a new folder beside
 // out_dir and put in its place when complete, so out_dir is either the whole
 // new map or what it was before. An out_dir that exists must be an empty
 // folder or an earlier web map. Answers true, or false with a message in error
@@ -72,5 +91,9 @@ struct WebmapResult {
 bool WriteWebmap(const World& world, const WebmapOptions& options, const std::string& out_dir,
                  WebmapResult* result, std::string* error);
 
-// The total number of tiles WriteWebmap writes.
-std::int64_t WebmapTileCount();
+// Whether this program carries the WebAssembly renderer that a page which
+// draws (or an empty one) needs; without it only a prerendered map is made.
+bool WebmapCanDraw();
+
+// The number of tiles WriteWebmap writes for a kind of map.
+std::int64_t WebmapTileCount(WebmapKind kind = WebmapKind::kPrerendered);

@@ -1,4 +1,4 @@
-// The files of the web map's page, built into the program from export/page/
+// The files of the web map's page, built into the program from web/
 // and Leaflet's own files.
 #pragma once
 

@@ -17,16 +17,24 @@ namespace {
 void PrintUsage(std::FILE* out) {
   std::fprintf(out,
                "usage: vantrel-tool webmap GAME_DIR -o OUT_DIR [--game-objects [GAMEDAT_DIR]]\n"
-               "                           [--palette N] [--threads N] [--quiet]\n"
+               "                           [--palette N] [--prerendered] [--threads N] [--quiet]\n"
+               "       vantrel-tool webmap --empty -o OUT_DIR\n"
                "\n"
                "Writes a zoomable map of the world of the game installed in GAME_DIR into the\n"
                "folder OUT_DIR: open OUT_DIR/index.html in a browser, from disk or from any\n"
-               "static web server. It holds three layers (with roofs, without roofs above lift\n"
-               "5, and the ground alone), each a pyramid of 256 x 256 tiles from the whole\n"
-               "world in one tile to 1:1. An OUT_DIR that exists must be an empty folder or\n"
-               "a map written by this command, which is then replaced.\n"
+               "static web server. The page draws the map itself, with this program's renderer\n"
+               "built for the browser, from a compressed pack of the game's files; only the\n"
+               "far views are pre-drawn. Its controls cut the roofs at any lift, choose any\n"
+               "palette of the game and show the ground alone. An OUT_DIR that exists must be\n"
+               "an empty folder or a map written by this command, which is then replaced.\n"
                "\n"
                "  -o OUT_DIR            the folder to write\n"
+               "  --prerendered         plain pictures instead: three layers (with roofs,\n"
+               "                        without roofs from lift 5, the ground alone), each a\n"
+               "                        pyramid of 256 x 256 PNG tiles down to 1:1\n"
+               "  --empty               the page with no world in it: a visitor chooses a game\n"
+               "                        folder (and a saved game) of their own, which never\n"
+               "                        leaves their browser\n"
                "  --game-objects [DIR]  also draw the game's objects: its start objects, or\n"
                "                        those of the saved game in the GAMEDAT folder DIR\n"
                "                        (named after GAME_DIR, or as --game-objects=DIR)\n"
@@ -38,10 +46,27 @@ void PrintUsage(std::FILE* out) {
 }
 
 // Answers kExitDone, or kExitUsage once the problem is reported.
-int Parse(int argc, char** argv, WorldCommandOptions* o) {
-  const auto no_own_options = [](int, char**, int*, std::string*) { return false; };
-  return ParseWorldCommand("webmap", PrintUsage, argc, argv, "a folder",
-                           "which folder to write? (-o OUT_DIR)", no_own_options, o);
+int Parse(int argc, char** argv, WorldCommandOptions* o, WebmapKind* kind) {
+  const auto own_options = [o, kind](int, char** args, int* i, std::string* problem) {
+    const std::string arg = args[*i];
+    if (arg != "--prerendered" && arg != "--empty")
+      return false;
+    const WebmapKind chosen = arg == "--empty" ? WebmapKind::kEmpty : WebmapKind::kPrerendered;
+    if (*kind != WebmapKind::kDrawn && *kind != chosen)
+      *problem = "--prerendered and --empty cannot go together";
+    *kind = chosen;
+    o->needs_game_dir = chosen != WebmapKind::kEmpty;
+    return true;
+  };
+  const int status = ParseWorldCommand("webmap", PrintUsage, argc, argv, "a folder",
+                                       "which folder to write? (-o OUT_DIR)", own_options, o);
+  if (status == kExitDone && *kind == WebmapKind::kEmpty && !o->help &&
+      (!o->game_dir.empty() || o->game_objects)) {
+    std::fprintf(stderr, "vantrel-tool webmap: --empty takes no game: the visitor chooses one\n\n");
+    PrintUsage(stderr);
+    return kExitUsage;
+  }
+  return status;
 }
 
 // The signal that stopped the run, 0 while none has. The handler only sets
@@ -57,7 +82,8 @@ extern "C" void OnInterrupt(int signal_number) {
 
 int RunWebmapCommand(int argc, char** argv) {
   WorldCommandOptions options;
-  if (const int status = Parse(argc, argv, &options); status != kExitDone)
+  WebmapKind kind = WebmapKind::kDrawn;
+  if (const int status = Parse(argc, argv, &options, &kind); status != kExitDone)
     return status;
   if (options.help) {
     PrintUsage(stdout);
@@ -72,12 +98,15 @@ int RunWebmapCommand(int argc, char** argv) {
   load.gamedat_dir = options.gamedat_dir;
   World world;
   std::string error;
-  if (!LoadWorld(options.game_dir, load, &world, &error)) {
+  if (kind != WebmapKind::kEmpty && !LoadWorld(options.game_dir, load, &world, &error)) {
     std::fprintf(stderr, "vantrel-tool webmap: %s\n", error.c_str());
     return kExitFailed;
   }
 
   WebmapOptions webmap;
+  webmap.kind = kind;
+  webmap.game_dir = options.game_dir;
+  webmap.gamedat_dir = options.gamedat_dir;
   webmap.game_objects = options.game_objects;
   webmap.palette = options.palette;
   webmap.threads = options.threads;
@@ -106,11 +135,13 @@ int RunWebmapCommand(int argc, char** argv) {
   if (!options.quiet) {
     const double elapsed_s =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    static const char* const kWhat[] = {"the page that draws the rest, with the world's pack",
+                                        "three pre-drawn layers", "the page for a visitor's files"};
     std::printf(
-        "Wrote %s: %lld tiles in %d layers (%lld files, %.1f MB) and the page, in %.1f s.\n"
+        "Wrote %s: %lld tiles (%lld files), %s, %.1f MB in all, in %.1f s.\n"
         "Open %s/index.html in a browser.\n",
-        options.output.c_str(), static_cast<long long>(result.tiles), kWebmapLayerCount,
-        static_cast<long long>(result.tile_files),
+        options.output.c_str(), static_cast<long long>(result.tiles),
+        static_cast<long long>(result.tile_files), kWhat[static_cast<int>(kind)],
         static_cast<double>(result.tile_bytes + result.page_bytes) / 1e6, elapsed_s,
         options.output.c_str());
   }

@@ -97,7 +97,7 @@ std::string FindProblem(int argc, char** argv, const char* output_needs, const c
       return "unexpected argument '" + arg + "'";
     }
   }
-  if (options->game_dir.empty())
+  if (options->game_dir.empty() && options->needs_game_dir)
     return "which game directory?";
   if (options->output.empty())
     return no_output;

@@ -29,6 +29,7 @@ struct WorldCommandOptions {
   int palette = 0;
   int threads = 0;  // 0: one per core
   bool quiet = false;
+  bool needs_game_dir = true;  // a command's own option may make GAME_DIR optional
 };
 
 // A command's own option: takes argv[*i] (and its value, moving *i past it)

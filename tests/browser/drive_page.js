@@ -8,6 +8,11 @@
 // have it served over HTTP from 127.0.0.1, as any static web host would; a
 // step one of
 //   { "open": "#hash" }             load url + hash, wait for the map's tiles
+//                                   (pictures loaded, and those the page draws
+//                                   drawn)
+//   { "select": "#id", "value": v } choose v in the page's select control #id
+//   { "choose": "#id", "folder": p } choose folder p in the file input #id (a
+//                                   folder picker), as a visitor would
 //   { "shot": "file.png" }          screenshot of the map, its controls hidden
 //                                   (shown too with "controls": true)
 //   { "move": [x, y] }              move the mouse; the result holds the readout
@@ -23,6 +28,7 @@
 //   step N readout TEXT   the readout after a move
 //   step N button TEXT    the copy button's words after a copy
 //   step N clipboard TEXT the clipboard's text after a copy
+//   step N status TEXT    the page's status panel, when it says something
 'use strict';
 
 const fs = require('fs');
@@ -34,14 +40,15 @@ const [modules, planFile, resultFile] = process.argv.slice(2);
 const puppeteer = require(path.resolve(modules, 'puppeteer-core'));
 const plan = JSON.parse(fs.readFileSync(planFile, 'utf8'));
 
-// Every tile of the map's layers loaded, and two frames drawn since.
+// Every tile of the map's layers loaded (a picture) or drawn (a canvas), the
+// page no longer at work, and two frames drawn since.
 async function settle(page) {
   await page.waitForFunction(() => {
-    const tiles = Array.from(document.querySelectorAll('img.leaflet-tile'));
-    return tiles.length > 0 &&
-        tiles.every((t) => t.complete && t.naturalWidth > 0 &&
-                           t.classList.contains('leaflet-tile-loaded'));
-  }, { timeout: 20000, polling: 50 });
+    const tiles = Array.from(document.querySelectorAll('.leaflet-tile-pane .leaflet-tile'));
+    return tiles.length > 0 && !(window.vantrelBusy && window.vantrelBusy()) &&
+        tiles.every((t) => t.classList.contains('leaflet-tile-loaded') &&
+                           (t.tagName !== 'IMG' || (t.complete && t.naturalWidth > 0)));
+  }, { timeout: 60000, polling: 50 });
   await page.evaluate(() => new Promise((done) => {
     requestAnimationFrame(() => requestAnimationFrame(done));
   }));
@@ -147,7 +154,24 @@ async function main() {
       } else if (step.reload) {
         await page.reload({ waitUntil: 'load' });
         await settle(page);
+      } else if (step.select) {
+        await page.select(step.select, String(step.value));
+        await settle(page);
+      } else if (step.choose) {
+        const input = await page.waitForSelector(step.choose);
+        await input.uploadFile(step.folder);
+        // The files are read, then the workers load them: settled once the
+        // page has either drawn the world or said why it cannot.
+        await page.waitForFunction(
+            () => window.vantrelLoaded() || document.querySelector('#status.vantrel-error'),
+            { timeout: 60000, polling: 50 });
+        await settle(page);
       }
+      const status = await page.evaluate(() => {
+        const panel = document.querySelector('#status');
+        return panel ? panel.textContent : '';
+      });
+      if (status) seen.status = status;
       seen.hash = await page.evaluate(() => location.hash);
       result.steps.push(seen);
     }

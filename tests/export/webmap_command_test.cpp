@@ -28,6 +28,9 @@ TEST(WebmapCommand, RefusesWhatItCannotDoBeforeWritingAnything) {
       {"webmap nowhere -o map --roofs 5", 2, "unknown option --roofs"},
       {"webmap nowhere extra -o map", 2, "unexpected argument 'extra'"},
       {"webmap nowhere -o map", 1, "nowhere"},
+      {"webmap --empty", 2, "which folder to write?"},
+      {"webmap nowhere --empty -o map", 2, "--empty takes no game"},
+      {"webmap --empty --prerendered -o map", 2, "cannot go together"},
   };
   for (const Case& c : cases) {
     const ProgramRun run = RunVantrelTool(c.command_line);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/export/page_driver.h"
 #include "tests/export/png_decode.h"
 #include "tests/export/webmap_demo.h"
 #include "tests/support/run_program.h"
@@ -23,48 +24,9 @@ namespace {
 constexpr int kWidth = 640, kHeight = 480;
 constexpr int kRoofs = 0, kGround = 2;
 
-// A program on the PATH, or "".
-std::string FindProgram(const std::vector<std::string>& names) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');)
-    for (const std::string& name : names)
-      if (::access((dir + "/" + name).c_str(), X_OK) == 0)
-        return dir + "/" + name;
-  return "";
-}
-
-struct PageRun {
-  std::vector<std::string> errors;
-  std::vector<std::string> failed;
-  std::map<int, std::string> hashes;    // by step
-  std::map<int, std::string> readouts;  // by step
-  std::map<int, std::string> buttons;   // by step
-  std::map<int, std::string> clipboards;
-};
-
-std::string Unescape(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size()) {
-      out += text[i + 1] == 'n' ? '\n' : text[i + 1];
-      ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 // The map's pixels of a screenshot, RGB.
 std::vector<std::uint8_t> Shot(const std::string& path) {
-  DecodedPng png;
-  std::string error;
-  EXPECT_TRUE(DecodePngFile(path, &png, &error)) << path << ": " << error;
-  EXPECT_EQ(png.width_px, kWidth);
-  EXPECT_EQ(png.height_px, kHeight);
-  EXPECT_EQ(png.colour_type, 2);
-  return png.pixels;
+  return ShotPixels(path, kWidth, kHeight);
 }
 
 // Each pixel of a picture as a factor x factor square.
@@ -95,53 +57,15 @@ const std::uint8_t* Pixel(const std::vector<std::uint8_t>& rgb, int x, int y) {
 class WebmapPage : public ::testing::Test {
  protected:
   void SetUp() override {
-    browser_ = FindProgram({"chromium", "chromium-browser"});
-    node_ = FindProgram({"node", "nodejs"});
-    modules_ = BuiltProgram("tests/browser/node_modules");
-    if (browser_.empty() || node_.empty())
-      GTEST_SKIP() << "no Chromium or no Node.js here (scripts/install-deps installs them)";
-    if (::access((modules_ + "/puppeteer-core/package.json").c_str(), R_OK) != 0)
-      GTEST_SKIP() << "puppeteer-core is not installed: "
-                   << ReadFileBytes(BuiltProgram("tests/browser/npm-install.txt"));
+    std::string why;
+    if (!driver_.Find(&why))
+      GTEST_SKIP() << why;
   }
 
   // Runs the steps (JSON objects) on the map's page; the shots go into temp_.
   // From disk, or served over HTTP as a static web host serves it.
   PageRun Drive(const std::vector<std::string>& steps, bool served = false) {
-    const std::string where = served ? "\"serve\":\"" + WebmapDemoDir() + "\""
-                                     : "\"url\":\"file://" + WebmapDemoDir() + "/index.html\"";
-    std::string plan = "{\"browser\":\"" + browser_ + "\"," + where +
-                       ",\"width\":" + std::to_string(kWidth) +
-                       ",\"height\":" + std::to_string(kHeight) + ",\"steps\":[";
-    for (std::size_t i = 0; i < steps.size(); ++i)
-      plan += (i ? "," : "") + steps[i];
-    plan += "]}";
-    WriteFileBytes(temp_.File("plan.json"), plan);
-    const ProgramRun run = RunProgram({node_, BuiltProgram("tests/browser/drive_page.js"), modules_,
-                                       temp_.File("plan.json"), temp_.File("seen.txt")},
-                                      "", {}, 90000);
-    EXPECT_EQ(run.status, 0) << run.err;
-    PageRun seen;
-    std::stringstream lines(ReadFileBytes(temp_.File("seen.txt")));
-    for (std::string line; std::getline(lines, line);) {
-      std::vector<std::string> words;
-      std::stringstream fields(line);
-      for (std::string word; std::getline(fields, word, '\t');)
-        words.push_back(Unescape(word));
-      if (words.size() == 2 && words[0] == "error")
-        seen.errors.push_back(words[1]);
-      else if (words.size() == 2 && words[0] == "failed")
-        seen.failed.push_back(words[1]);
-      else if (words.size() == 4 && words[2] == "hash")
-        seen.hashes[std::stoi(words[1])] = words[3];
-      else if (words.size() == 4 && words[2] == "readout")
-        seen.readouts[std::stoi(words[1])] = words[3];
-      else if (words.size() == 4 && words[2] == "button")
-        seen.buttons[std::stoi(words[1])] = words[3];
-      else if (words.size() == 4 && words[2] == "clipboard")
-        seen.clipboards[std::stoi(words[1])] = words[3];
-    }
-    return seen;
+    return driver_.Drive(WebmapDemoDir(), steps, kWidth, kHeight, temp_.path(), served);
   }
 
   std::string ShotStep(const std::string& name) {
@@ -149,7 +73,7 @@ class WebmapPage : public ::testing::Test {
   }
 
   TempDir temp_;
-  std::string browser_, node_, modules_;
+  PageDriver driver_;
 };
 
 // Views centred on world tile (1540, 1540), in a 640 x 480 window: at zoom z

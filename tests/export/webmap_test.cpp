@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "render/render.h"
 #include "tests/export/png_decode.h"
@@ -62,6 +64,7 @@ class WebmapTest : public ::testing::Test {
   bool Write(const std::string& out, std::string* error,
              const std::atomic<bool>* cancel = nullptr) {
     WebmapOptions options;
+    options.kind = WebmapKind::kPrerendered;
     options.threads = 15;
     options.cancel = cancel;
     return WriteWebmap(world_, options, out, &result_, error);
@@ -131,6 +134,7 @@ TEST_F(WebmapTest, ACancelledOrFailedRunLeavesTheEarlierMapAsItWas) {
   EXPECT_EQ(error, "cancelled");
 
   WebmapOptions options;
+  options.kind = WebmapKind::kPrerendered;
   options.palette = 7;  // the world has one palette
   EXPECT_FALSE(WriteWebmap(world_, options, out, &result_, &error));
   EXPECT_FALSE(error.empty());
@@ -232,3 +236,40 @@ TEST_F(WebmapTest, OneColourTilesShareOneFileTheLandIsItsRoundedMeanAndPastTheEd
 }
 
 }  // namespace
+
+// A map that draws holds the far levels of one layer, the renderer and the
+// world's pack; an empty one the page and the renderer alone.
+TEST_F(WebmapTest, EachKindHoldsItsTilesAndThePageItNeeds) {
+  if (!WebmapCanDraw())
+    GTEST_SKIP() << "built without the WebAssembly renderer";
+  struct Case {
+    WebmapKind kind;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      {WebmapKind::kDrawn,
+       {"renderer.js", "world-pack.js", "roofs/3/5/5.png", "roofs/0/0/0.png"},
+       {"roofs/4", "noroofs", "ground"}},
+      {WebmapKind::kPrerendered,
+       {"roofs/7/95/95.png", "noroofs/4/0/0.png", "ground/0/0/0.png"},
+       {"renderer.js", "world-pack.js"}},
+      {WebmapKind::kEmpty, {"renderer.js", "index.html"}, {"world-pack.js", "roofs"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    const std::string out = temp_.File("map");
+    WebmapOptions options;
+    options.kind = c.kind;
+    options.game_dir = temp_.File("game");
+    std::string error;
+    ASSERT_TRUE(WriteWebmap(world_, options, out, &result_, &error)) << error;
+    EXPECT_EQ(result_.tiles, WebmapTileCount(c.kind));
+    for (const std::string& name : c.present)
+      EXPECT_TRUE(fs::exists(out + "/" + name)) << name;
+    for (const std::string& name : c.absent)
+      EXPECT_FALSE(fs::exists(out + "/" + name)) << name;
+  }
+  EXPECT_EQ(WebmapTileCount(WebmapKind::kDrawn), 1 + 4 + 9 + 36);
+  EXPECT_EQ(WebmapTileCount(WebmapKind::kEmpty), 0);
+}

@@ -31,9 +31,11 @@ void WriteStandIns() {
   WriteScript("bin/cmake",
               "if [ \"$1\" = --build ]; then\n"
               "  [ \"$2\" = build-sanitize ] && exit \"$SANITIZE_BUILD_STATUS\"\n"
+              "  [ \"$2\" = build-wasm ] && exit \"$WASM_BUILD_STATUS\"\n"
               "  exit 0\n"
               "fi\n"
               "while [ $# -gt 0 ]; do [ \"$1\" = -B ] && mkdir -p \"$2\"; shift; done\n");
+  WriteScript("bin/emcmake", "exec \"$@\"\n");
   WriteScript("bin/ctest",
               "case \"$PWD\" in\n"
               "  */build) echo \"$PLAIN_SUMMARY\" ;;\n"
@@ -60,6 +62,7 @@ TEST(TestScript, RunsEveryStageAndEndsWithTheTotals) {
     std::string last_line;
     int status;
     std::string failed_stages;  // "" when nothing failed
+    int wasm_build_status = 0;
   };
   const Case cases[] = {
       {"all pass", all_ten, 0, fuzz_clean, 0, "22 passed, 0 failed", 0, ""},
@@ -73,6 +76,8 @@ TEST(TestScript, RunsEveryStageAndEndsWithTheTotals) {
        "the fuzz targets"},
       {"the fuzz targets cannot be built", all_ten, 0, "", 1, "20 passed, 1 failed", 1,
        "the fuzz targets"},
+      {"the WebAssembly build fails", all_ten, 0, fuzz_clean, 0, "22 passed, 1 failed", 1,
+       "the WebAssembly build", 2},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -82,7 +87,8 @@ TEST(TestScript, RunsEveryStageAndEndsWithTheTotals) {
         {"PATH=" + dir.File("bin") + ":/usr/bin:/bin", "PLAIN_SUMMARY=" + c.plain_summary,
          "SANITIZE_SUMMARY=" + all_ten,
          "SANITIZE_BUILD_STATUS=" + std::to_string(c.sanitize_build_status),
-         "FUZZ_OUTPUT=" + c.fuzz_output, "FUZZ_STATUS=" + std::to_string(c.fuzz_status)});
+         "WASM_BUILD_STATUS=" + std::to_string(c.wasm_build_status), "FUZZ_OUTPUT=" + c.fuzz_output,
+         "FUZZ_STATUS=" + std::to_string(c.fuzz_status)});
     ASSERT_TRUE(run.exited) << c.what;
     EXPECT_EQ(run.status, c.status) << c.what << ":\n" << run.out << run.err;
     std::string out = run.out;

@@ -1,0 +1,178 @@
+// The web map that draws its own tiles, in headless Chromium: the demo
+// world's map opened from disk and from a static web server, and the empty
+// page given a game folder as a visitor gives one. The pixels on the screen
+// are those `vantrel-tool map` writes for the same region and options, for
+// each roof cut and palette, near (drawn in the page's workers) and far
+// (pre-drawn, or drawn when the look is not the pre-drawn one); a damaged
+// or missing file is named in the page.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/export/page_driver.h"
+#include "tests/export/png_decode.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480;
+
+// The picture `vantrel-tool map` draws of the demo world, in RGB.
+std::vector<std::uint8_t> MapPicture(const std::string& out, const std::string& options) {
+  const ProgramRun run =
+      RunVantrelTool("map " + BuiltProgram("run/demo") + " -o " + out + " --quiet " + options);
+  EXPECT_EQ(run.status, 0) << options << "\n" << run.err;
+  DecodedPng png;
+  std::string error;
+  EXPECT_TRUE(DecodePngFile(out, &png, &error)) << error;
+  if (png.colour_type != 3)
+    return png.pixels;
+  std::vector<std::uint8_t> rgb;
+  for (const std::uint8_t index : png.pixels)
+    rgb.insert(rgb.end(), &png.palette_rgb[3 * index], &png.palette_rgb[3 * index + 3]);
+  return rgb;
+}
+
+class WebmapDrawn : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!driver_.Find(&why))
+      GTEST_SKIP() << why;
+    if (!fs::exists(BuiltProgram("tests/export/webmap-drawn/renderer.js")))
+      GTEST_SKIP() << "built without the WebAssembly renderer";
+  }
+
+  PageRun Drive(const std::string& map, const std::vector<std::string>& steps,
+                bool served = false) {
+    return driver_.Drive(BuiltProgram("tests/export/" + map), steps, kWidth, kHeight, temp_.path(),
+                         served);
+  }
+
+  std::string Shot(const std::string& name) { return "{\"shot\":\"" + temp_.File(name) + "\"}"; }
+
+  void ExpectMap(const std::string& shot, const std::string& map_options) {
+    EXPECT_EQ(FirstPixelDifference(ShotPixels(temp_.File(shot), kWidth, kHeight),
+                                   MapPicture(temp_.File("expected.png"), map_options), kWidth, 3),
+              "")
+        << shot << " against map " << map_options;
+  }
+
+  TempDir temp_;
+  PageDriver driver_;
+};
+
+// Views centred on tile (422, 1084), a town, at 1:1: the window shows the
+// 80 x 60 tiles from (382, 1054). At zoom 5 (1:4), centred on (1540, 1540),
+// the 320 x 240 tiles from (1380, 1420); at zoom 2 (1:32), centred on (1536,
+// 1536), the 2,560 x 1,920 tiles from (256, 576).
+TEST_F(WebmapDrawn, EachRoofCutAndPaletteIsWhatMapDraws) {
+  const PageRun seen = Drive("webmap-drawn", {
+                                                 "{\"open\":\"#7/422/1084/roofs\"}",       // 0
+                                                 Shot("roofs.png"),                        // 1
+                                                 "{\"select\":\"#roofs\",\"value\":5}",    // 2
+                                                 Shot("lift5.png"),                        // 3
+                                                 "{\"select\":\"#roofs\",\"value\":1}",    // 4
+                                                 Shot("lift1.png"),                        // 5
+                                                 "{\"select\":\"#roofs\",\"value\":0}",    // 6
+                                                 Shot("ground.png"),                       // 7
+                                                 "{\"select\":\"#roofs\",\"value\":16}",   // 8
+                                                 "{\"select\":\"#palette\",\"value\":1}",  // 9
+                                                 Shot("palette1.png"),                     // 10
+                                                 "{\"open\":\"#5/1540/1540/lift5\"}",      // 11
+                                                 Shot("zoom5.png"),                        // 12
+                                                 "{\"open\":\"#2/1536/1536/roofs\"}",      // 13
+                                                 Shot("far.png"),                          // 14
+                                                 "{\"open\":\"#2/1536/1536/ground/p1\"}",  // 15
+                                                 Shot("far-drawn.png"),                    // 16
+                                             });
+  if (HasFailure())
+    return;
+  EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
+  EXPECT_TRUE(seen.failed.empty()) << seen.failed[0];
+  const std::string town = "--region 382,1054,80,60";
+  ExpectMap("roofs.png", town);
+  ExpectMap("lift5.png", town + " --roofs 5");
+  ExpectMap("lift1.png", town + " --roofs 1");
+  ExpectMap("ground.png", town + " --ground-only");
+  ExpectMap("palette1.png", town + " --palette 1");
+  ExpectMap("zoom5.png", "--region 1380,1420,320,240 --scale 4 --roofs 5");
+  ExpectMap("far.png", "--region 256,576,2560,1920 --scale 32");
+  ExpectMap("far-drawn.png", "--region 256,576,2560,1920 --scale 32 --ground-only --palette 1");
+  const std::map<int, std::string> hashes = {
+      {2, "#7/422/1084/lift5"},
+      {6, "#7/422/1084/ground"},
+      {9, "#7/422/1084/roofs/p1"},
+  };
+  for (const auto& [step, hash] : hashes)
+    EXPECT_EQ(seen.hashes.count(step) ? seen.hashes.at(step) : "", hash) << "step " << step;
+}
+
+TEST_F(WebmapDrawn, WorksTheSameFromAStaticWebServer) {
+  const PageRun seen =
+      Drive("webmap-drawn", {"{\"open\":\"#7/422/1084/lift5\"}", Shot("served.png")}, true);
+  if (HasFailure())
+    return;
+  EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
+  EXPECT_TRUE(seen.failed.empty()) << seen.failed[0];
+  ExpectMap("served.png", "--region 382,1054,80,60 --roofs 5");
+}
+
+// A copy of the demo game's STATIC folder with one file changed (or
+// removed, when bytes is "-").
+std::string DamagedGame(const TempDir& temp, const std::string& name, const std::string& file,
+                        const std::string& bytes) {
+  const std::string game = temp.File(name);
+  fs::create_directories(game);
+  fs::copy(BuiltProgram("run/demo/STATIC"), game + "/STATIC");
+  if (bytes == "-")
+    fs::remove(game + "/STATIC/" + file);
+  else
+    WriteFileBytes(game + "/STATIC/" + file, bytes);
+  return game;
+}
+
+TEST_F(WebmapDrawn, TheEmptyPageDrawsTheFolderAVisitorChoosesAndNamesADamagedFile) {
+  const std::string no_map = DamagedGame(temp_, "no-map", "U7MAP", "-");
+  const std::string short_map = DamagedGame(temp_, "short-map", "U7MAP", "short");
+  const std::string bad_shapes = DamagedGame(temp_, "bad-shapes", "SHAPES.VGA", "not a flex");
+  const auto choose = [](const std::string& folder) {
+    return "{\"choose\":\"#game-folder\",\"folder\":\"" + folder + "\"}";
+  };
+  const PageRun seen = Drive("webmap-empty", {
+                                                 "{\"open\":\"#7/422/1084/lift5\"}",  // 0
+                                                 choose(BuiltProgram("run/demo")),    // 1
+                                                 Shot("chosen.png"),                  // 2
+                                                 "{\"reload\":true}",  // 3: a fresh page
+                                                 choose(short_map),    // 4
+                                                 "{\"reload\":true}",  // 5: a fresh page
+                                                 choose(bad_shapes),   // 6
+                                                 "{\"reload\":true}",  // 7: a fresh page
+                                                 choose(no_map),       // 8
+                                                 "{\"reload\":true}",  // 9: a fresh page
+                                                 choose(temp_.File("no-map/STATIC")),  // 10
+                                             });
+  if (HasFailure())
+    return;
+  EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
+  EXPECT_TRUE(seen.failed.empty()) << seen.failed[0];
+  ExpectMap("chosen.png", "--region 382,1054,80,60 --roofs 5");
+  EXPECT_EQ(seen.statuses.count(1), 0u) << seen.statuses.at(1);
+  struct Message {
+    int step;
+    const char* names;
+  };
+  const Message messages[] = {
+      {4, "STATIC/U7MAP"}, {6, "STATIC/SHAPES.VGA"}, {8, "U7MAP"}, {10, "U7MAP"}};
+  for (const Message& m : messages) {
+    const std::string said = seen.statuses.count(m.step) ? seen.statuses.at(m.step) : "";
+    EXPECT_NE(said.find(m.names), std::string::npos) << "step " << m.step << ": " << said;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// The renderer built to WebAssembly, run in Node.js on the demo world as the
+// web map's workers run it: every rectangle it draws is the native
+// renderer's, at 1:1 and scaled, for each roof cut and palette, across the
+// world's edge; what it cannot draw it says.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "render/render.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+struct Region {
+  const char* what;
+  std::int64_t x, y;
+  int width, height, scale;
+  bool objects;
+  int roof_lift, palette;
+};
+
+// The native renderer's picture in RGBA, as the module answers it.
+std::vector<std::uint8_t> NativeRgba(const World& world, const Region& r) {
+  RenderOptions options;
+  options.scale = r.scale;
+  options.objects = r.objects;
+  options.roof_lift = r.roof_lift;
+  options.palette = r.palette;
+  const int bytes = RenderPixelBytes(options);
+  std::vector<std::uint8_t> drawn(static_cast<std::size_t>(r.width) * r.height * bytes);
+  std::string error;
+  EXPECT_TRUE(RenderRegion(world, options, {r.x, r.y, r.width, r.height}, drawn.data(),
+                           static_cast<std::size_t>(r.width) * bytes, &error))
+      << error;
+  std::uint8_t palette[768];
+  EXPECT_TRUE(RenderPaletteRgb(world, options, palette, &error)) << error;
+  std::vector<std::uint8_t> rgba;
+  for (std::size_t i = 0; i < drawn.size(); i += bytes) {
+    const std::uint8_t* rgb = bytes == 1 ? &palette[3 * drawn[i]] : &drawn[i];
+    rgba.insert(rgba.end(), rgb, rgb + 3);
+    rgba.push_back(255);
+  }
+  return rgba;
+}
+
+ProgramRun DrawInNode(const Region& r, const std::string& out) {
+  const auto n = [](std::int64_t v) { return std::to_string(v); };
+  return RunProgram(
+      {"/usr/bin/env", "node", "--no-experimental-fetch", BuiltProgram("tests/web/draw_region.js"),
+       VANTREL_WEB_RENDERER_FILE, BuiltProgram("run/demo"), n(r.x), n(r.y), n(r.width), n(r.height),
+       n(r.scale), n(r.objects), n(r.roof_lift), n(r.palette), out},
+      "", {}, 60000);
+}
+
+TEST(WebRenderer, DrawsInNodeWhatTheNativeRendererDraws) {
+  if (RunProgram({"/usr/bin/env", "node", "--version"}).status != 0)
+    GTEST_SKIP() << "no Node.js here (scripts/install-deps installs it)";
+  World world;
+  std::string error;
+  ASSERT_TRUE(LoadWorld(BuiltProgram("run/demo"), {}, &world, &error)) << error;
+  const Region regions[] = {
+      {"a town at 1:1", 3056, 8432, 256, 256, 1, true, kAllRoofs, 0},
+      {"its roofs cut at lift 5", 3056, 8432, 256, 256, 1, true, 5, 0},
+      {"cut at lift 1", 3056, 8432, 256, 256, 1, true, 1, 0},
+      {"the ground alone", 3056, 8432, 256, 256, 1, false, kAllRoofs, 0},
+      {"the second palette", 3056, 8432, 256, 256, 1, true, kAllRoofs, 1},
+      {"across the world's corner", 24576 - 100, 24576 - 60, 256, 200, 1, true, kAllRoofs, 0},
+      {"at 1:8", 256, 512, 256, 256, 8, true, 5, 0},
+      {"at 1:32, past the edge", 512, 512, 256, 256, 32, true, kAllRoofs, 1},
+  };
+  TempDir temp;
+  for (const Region& r : regions) {
+    SCOPED_TRACE(r.what);
+    const std::string out = temp.File("drawn.rgba");
+    const ProgramRun run = DrawInNode(r, out);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string drawn = ReadFileBytes(out);
+    const std::vector<std::uint8_t> expected = NativeRgba(world, r);
+    ASSERT_EQ(drawn.size(), expected.size());
+    EXPECT_EQ(std::memcmp(drawn.data(), expected.data(), expected.size()), 0);
+  }
+
+  // What it cannot draw, it says, as the native renderer does.
+  const ProgramRun bad_scale =
+      DrawInNode({"", 0, 0, 16, 16, 7, true, kAllRoofs, 0}, temp.File("x"));
+  EXPECT_EQ(bad_scale.status, 1);
+  EXPECT_NE(bad_scale.err.find("scale 7"), std::string::npos) << bad_scale.err;
+  const ProgramRun bad_palette =
+      DrawInNode({"", 0, 0, 16, 16, 1, true, kAllRoofs, 9}, temp.File("x"));
+  EXPECT_EQ(bad_palette.status, 1);
+  EXPECT_NE(bad_palette.err.find("palette"), std::string::npos) << bad_palette.err;
+}
+
+}  // namespace

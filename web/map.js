@@ -1,0 +1,622 @@
+// The web map's page: the world in Leaflet, its near tiles drawn here by the
+// renderer in workers (workers.js) and its far ones pre-drawn, or every tile
+// pre-drawn; controls for the roofs' cut and the palette, the chunk and
+// superchunk grids drawn here, a readout of the place under the pointer, and
+// the view kept in the address as #zoom/x/y/view[/pN][/grids].
+(function () {
+  'use strict';
+
+  var S = window.VANTREL_WEBMAP;
+  var drawn = S.kind !== 'prerendered';
+  var worldTiles = S.worldTiles;                          // 3,072 tiles along each side
+  var chunkTiles = S.chunkTiles;                          // 16
+  var superTiles = S.chunkTiles * S.superchunkChunks;     // 256
+  var chunksAcross = worldTiles / chunkTiles;             // 192
+
+  // One map unit per world tile, y growing downwards. At zoom z a unit is
+  // 2^z / 16 screen pixels, so zoom maxNativeZoom (7) shows 8 pixels per tile:
+  // the world's own pixels, 1:1.
+  var unitAtZoom0 = S.tilePixels / Math.pow(2, S.maxNativeZoom);
+  var crs = L.extend({}, L.CRS.Simple, {
+    transformation: new L.Transformation(unitAtZoom0, 0, unitAtZoom0, 0)
+  });
+  // A hair inside the world's edge, so that no tile past it is asked for.
+  var edge = 1e-6;
+  var world = L.latLngBounds([edge, edge], [worldTiles - edge, worldTiles - edge]);
+
+  // People who ask for less motion get none, and so do tests.
+  var calm = window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches;
+
+  var map = L.map('map', {
+    crs: crs,
+    minZoom: 0,
+    maxZoom: S.maxZoom,
+    zoomSnap: 1,
+    maxBounds: world.pad(0.25),
+    maxBoundsViscosity: 0.8,
+    attributionControl: false,
+    fadeAnimation: !calm,
+    zoomAnimation: !calm,
+    markerZoomAnimation: !calm,
+    inertia: !calm,
+    keyboard: true
+  });
+  if (calm) {
+    // The keyboard pans through panBy, which glides unless told not to.
+    var panBy = map.panBy;
+    map.panBy = function (offset, options) {
+      return panBy.call(this, offset, L.extend({}, options, { animate: false }));
+    };
+  }
+  document.title = S.title;
+  map.getContainer().style.background = S.background;
+
+  var layers = {};
+  var layerTitles = {};
+  if (!drawn) {
+    S.layers.forEach(function (layer) {
+      layers[layer.name] = L.tileLayer(layer.name + '/{z}/{x}/{y}.png', {
+        tileSize: S.tileSize,
+        minZoom: 0,
+        maxZoom: S.maxZoom,
+        maxNativeZoom: S.maxNativeZoom,
+        bounds: world,
+        noWrap: true,
+        keepBuffer: 1
+      });
+      layerTitles[layer.title] = layers[layer.name];
+    });
+  }
+
+  // What the drawn map shows: the roofs (kAllRoofs: every one; a lift from
+  // 1 to 15: objects from it up left out; 0: the ground alone), the palette.
+  var look = { roofs: S.allRoofs, palette: S.palette };
+  var pool = null;
+  var loaded = null;  // the workers' answer once the world is in them
+  var status = null;  // the panel that says what is happening
+
+  function lookName() {
+    if (look.roofs === S.allRoofs) return 'roofs';
+    if (look.roofs === 0) return 'ground';
+    return 'lift' + look.roofs;
+  }
+
+  function parseLook(name) {
+    if (name === 'roofs') return S.allRoofs;
+    if (name === 'ground') return 0;
+    if (name === 'noroofs') return 5;  // the prerendered map's layer without roofs
+    var m = /^lift([0-9]+)$/.exec(name);
+    var lift = m ? Number(m[1]) : -1;
+    return lift >= 1 && lift < S.allRoofs ? lift : null;
+  }
+
+  // The far levels' files are the map's own look: with roofs, its palette.
+  function preDrawn(z) {
+    return S.kind === 'drawn' && z <= S.farLevel && look.roofs === S.allRoofs &&
+        look.palette === S.palette;
+  }
+
+  var DrawnLayer = L.GridLayer.extend({
+    options: { tileSize: S.tileSize, bounds: world, noWrap: true, minZoom: 0, maxZoom: S.maxZoom,
+               maxNativeZoom: S.maxNativeZoom, keepBuffer: 1 },
+
+    createTile: function (coords, done) {
+      var size = S.tileSize;
+      if (preDrawn(coords.z)) {
+        var img = document.createElement('img');
+        img.alt = '';
+        img.onload = function () { done(null, img); };
+        img.onerror = function () { done(new Error('no tile'), img); };
+        img.src = 'roofs/' + coords.z + '/' + coords.x + '/' + coords.y + '.png';
+        return img;
+      }
+      var canvas = document.createElement('canvas');
+      canvas.width = canvas.height = size;
+      var g = canvas.getContext('2d');
+      g.fillStyle = S.background;
+      g.fillRect(0, 0, size, size);
+      var scale = Math.pow(2, S.maxNativeZoom - coords.z);
+      var across = S.worldTiles * S.tilePixels / scale;
+      var x = coords.x * size, y = coords.y * size;
+      var width = Math.min(size, across - x), height = Math.min(size, across - y);
+      if (!pool || !loaded || width <= 0 || height <= 0) {
+        setTimeout(function () { done(null, canvas); }, 0);
+        return canvas;
+      }
+      canvas.vantrelJob = pool.draw({
+        x: x, y: y, width: width, height: height, scale: scale,
+        objects: look.roofs !== 0, gameObjects: loaded.gameObjects,
+        roofLift: look.roofs === 0 ? S.allRoofs : look.roofs, palette: look.palette
+      }, function (error, rgba) {
+        if (error === 'stopped') return;
+        if (error) {
+          showStatus(error, true);
+        } else {
+          g.putImageData(new ImageData(rgba, width, height), 0, 0);
+        }
+        done(null, canvas);
+      });
+      return canvas;
+    }
+  });
+  var drawnLayer = null;
+  if (drawn) {
+    drawnLayer = new DrawnLayer();
+    drawnLayer.on('tileunload', function (e) {
+      if (e.tile.vantrelJob && pool) pool.cancel(e.tile.vantrelJob);
+    });
+    ['roofs', 'ground', 'noroofs'].forEach(function (name) { layers[name] = drawnLayer; });
+  }
+
+  // A grid drawn on canvases at each zoom's own resolution, so its lines stay
+  // one screen pixel wide and sharp however far the map is zoomed.
+  var GridLayer = L.GridLayer.extend({
+    options: { tileSize: S.tileSize, bounds: world, noWrap: true, pane: 'overlayPane' },
+
+    createTile: function (coords) {
+      var size = this.getTileSize();
+      var ratio = window.devicePixelRatio || 1;
+      var canvas = document.createElement('canvas');
+      canvas.width = size.x * ratio;
+      canvas.height = size.y * ratio;
+      var g = canvas.getContext('2d');
+      g.scale(ratio, ratio);
+      var unit = Math.pow(2, coords.z) * unitAtZoom0;  // screen pixels per world tile
+      this.drawGrid(g, coords.x * size.x, coords.y * size.y, size.x, unit);
+      return canvas;
+    },
+
+    // Lines every `every` world tiles that are at least minGap pixels apart,
+    // in the tile whose top-left pixel is (x0, y0); calls label(px, py, i, j)
+    // for each line crossing inside it, (i, j) the cell below and right of it.
+    lines: function (g, x0, y0, size, unit, every, style, label) {
+      var gap = every * unit;
+      var first = Math.ceil(x0 / gap), last = Math.floor((x0 + size - 1) / gap);
+      var top = Math.ceil(y0 / gap), bottom = Math.floor((y0 + size - 1) / gap);
+      var limit = worldTiles / every;
+      var i, j, p;
+      for (i = first; i <= last && i <= limit; ++i) {
+        p = Math.round(i * gap) - x0;
+        style(g, p, 0, 1, size);
+      }
+      for (j = top; j <= bottom && j <= limit; ++j) {
+        p = Math.round(j * gap) - y0;
+        style(g, 0, p, size, 1);
+      }
+      if (!label) return;
+      for (j = top; j <= bottom && j < limit; ++j)
+        for (i = first; i <= last && i < limit; ++i)
+          label(g, Math.round(i * gap) - x0, Math.round(j * gap) - y0, i, j);
+    }
+  });
+
+  function text(g, words, x, y, font, colour) {
+    g.font = font;
+    g.textBaseline = 'top';
+    g.lineWidth = 3;
+    g.strokeStyle = 'rgba(0, 0, 0, 0.8)';
+    g.strokeText(words, x, y);
+    g.fillStyle = colour;
+    g.fillText(words, x, y);
+  }
+
+  function hex(n, digits) {
+    var s = n.toString(16).toUpperCase();
+    while (s.length < digits) s = '0' + s;
+    return s;
+  }
+
+  var chunkGrid = new GridLayer();
+  chunkGrid.drawGrid = function (g, x0, y0, size, unit) {
+    var gap = chunkTiles * unit;
+    if (gap < 8) return;  // denser than that, the lines would hide the land
+    this.lines(g, x0, y0, size, unit, chunkTiles, function (g, x, y, w, h) {
+      g.fillStyle = 'rgba(255, 255, 255, 0.45)';
+      g.fillRect(x, y, w, h);
+    }, gap >= 128 ? function (g, x, y, i, j) {
+      var below = (i % S.superchunkChunks === 0 && j % S.superchunkChunks === 0) ? 16 : 0;
+      text(g, i + ',' + j, x + 3, y + 3 + below, '10px sans-serif', '#fff');
+    } : null);
+  };
+
+  var superchunkGrid = new GridLayer();
+  superchunkGrid.drawGrid = function (g, x0, y0, size, unit) {
+    var gap = superTiles * unit;
+    this.lines(g, x0, y0, size, unit, superTiles, function (g, x, y, w, h) {
+      g.fillStyle = 'rgba(0, 0, 0, 0.6)';
+      g.fillRect(x + (w > 1 ? 0 : 1), y + (h > 1 ? 0 : 1), w, h);
+      g.fillStyle = '#ffd54a';
+      g.fillRect(x, y, w, h);
+    }, gap >= 32 ? function (g, x, y, i, j) {
+      text(g, hex(j * S.superchunksAcross + i, 2), x + 3, y + 2, 'bold 12px sans-serif', '#ffd54a');
+    } : null);
+  };
+
+  var grids = { chunks: chunkGrid, superchunks: superchunkGrid };
+  L.control.layers(layerTitles, { 'Chunk grid': chunkGrid, 'Superchunk grid': superchunkGrid },
+                   { collapsed: false }).addTo(map);
+
+  // The readout: the world tile under the pointer, its chunk and superchunk.
+  var Readout = L.Control.extend({
+    options: { position: 'bottomleft' },
+    onAdd: function () {
+      this.div = L.DomUtil.create('div', 'vantrel-panel vantrel-readout');
+      this.div.id = 'readout';
+      this.show(null);
+      return this.div;
+    },
+    show: function (latlng) {
+      if (!latlng) {
+        this.div.textContent = 'Point at the map';
+        return;
+      }
+      var x = Math.floor(latlng.lng), y = Math.floor(latlng.lat);
+      if (x < 0 || y < 0 || x >= worldTiles || y >= worldTiles) {
+        this.div.textContent = 'Outside the world';
+        return;
+      }
+      var cx = Math.floor(x / chunkTiles), cy = Math.floor(y / chunkTiles);
+      var sc = Math.floor(cy / S.superchunkChunks) * S.superchunksAcross +
+               Math.floor(cx / S.superchunkChunks);
+      this.div.textContent =
+          'Tile ' + x + ', ' + y + '  (hex ' + hex(x, 4) + ', ' + hex(y, 4) + ')\n' +
+          'Chunk ' + cx + ', ' + cy + '  of ' + chunksAcross + ' x ' + chunksAcross + '\n' +
+          'Superchunk 0x' + hex(sc, 2) + '  (' + sc + ')';
+    }
+  });
+  var readout = new Readout().addTo(map);
+  map.on('mousemove click', function (e) { readout.show(e.latlng); });
+  map.on('mouseout', function () { readout.show(null); });
+
+  // The view in the address: #zoom/x/y/layer[/grids], x and y the world tile
+  // at the centre of the window.
+  var currentLayer = null;
+
+  function coordinate(v) {
+    return String(Math.round(v * S.tilePixels) / S.tilePixels);  // to a world pixel
+  }
+
+  function viewHash() {
+    var c = map.getCenter();
+    var parts = [map.getZoom(), coordinate(c.lng), coordinate(c.lat), currentLayer];
+    if (drawn && look.palette !== S.palette) parts.push('p' + look.palette);
+    var shown = Object.keys(grids).filter(function (k) { return map.hasLayer(grids[k]); });
+    if (shown.length) parts.push(shown.join('+'));
+    return '#' + parts.join('/');
+  }
+
+  function parseHash(hash) {
+    var parts = hash.replace(/^#/, '').split('/');
+    var palette = S.palette;
+    if (drawn && parts.length >= 5 && /^p[0-9]+$/.test(parts[4])) {
+      palette = Number(parts[4].slice(1));
+      if (palette > 255) return null;
+      parts.splice(4, 1);
+    }
+    if (parts.length < 4 || parts.length > 5) return null;
+    var zoom = Number(parts[0]), x = Number(parts[1]), y = Number(parts[2]);
+    if (!Number.isInteger(zoom) || zoom < 0 || zoom > S.maxZoom) return null;
+    if (!isFinite(x) || !isFinite(y) || parts[1] === '' || parts[2] === '') return null;
+    if (drawn ? parseLook(parts[3]) === null : !layers.hasOwnProperty(parts[3])) return null;
+    var shown = parts.length === 5 ? parts[4].split('+') : [];
+    for (var i = 0; i < shown.length; ++i)
+      if (!grids.hasOwnProperty(shown[i])) return null;
+    return {
+      zoom: zoom,
+      x: Math.min(Math.max(x, 0), worldTiles),
+      y: Math.min(Math.max(y, 0), worldTiles),
+      layer: parts[3],
+      palette: palette,
+      grids: shown
+    };
+  }
+
+  function showLayer(name) {
+    if (drawn) {
+      setLook(parseLook(name), look.palette);
+      return;
+    }
+    if (currentLayer === name) return;
+    if (currentLayer) map.removeLayer(layers[currentLayer]);
+    currentLayer = name;
+    map.addLayer(layers[name]);
+  }
+
+  // The drawn map's look changed: every tile is drawn again.
+  function setLook(roofs, palette) {
+    var changed = roofs !== look.roofs || palette !== look.palette;
+    look.roofs = roofs;
+    look.palette = palette;
+    currentLayer = lookName();
+    if (!map.hasLayer(drawnLayer)) map.addLayer(drawnLayer);
+    else if (changed) drawnLayer.redraw();
+    showControls();
+  }
+
+  function applyView(view) {
+    if (drawn) setLook(parseLook(view.layer), view.palette);
+    else showLayer(view.layer);
+    Object.keys(grids).forEach(function (k) {
+      var on = view.grids.indexOf(k) >= 0;
+      if (on && !map.hasLayer(grids[k])) map.addLayer(grids[k]);
+      if (!on && map.hasLayer(grids[k])) map.removeLayer(grids[k]);
+    });
+    map.setView([view.y, view.x], view.zoom, { animate: false });
+  }
+
+  var writing = false;
+  function writeHash() {
+    if (!currentLayer) return;
+    var hash = viewHash();
+    if (hash === location.hash) return;
+    writing = true;
+    if (window.history && history.replaceState) {
+      history.replaceState(null, '', hash);
+    } else {
+      location.replace(hash);
+    }
+    writing = false;
+  }
+
+  var initial = parseHash(location.hash);
+  if (initial) {
+    applyView(initial);
+  } else {
+    showLayer(S.layers[0].name);
+    map.fitBounds(world, { animate: false });
+  }
+  writeHash();
+
+  map.on('moveend zoomend overlayadd overlayremove', writeHash);
+  map.on('baselayerchange', function (e) {
+    for (var name in layers)
+      if (layers[name] === e.layer) currentLayer = name;
+    writeHash();
+  });
+  window.addEventListener('hashchange', function () {
+    if (writing) return;
+    var view = parseHash(location.hash);
+    if (view) applyView(view);
+  });
+
+  // The button that copies the link to this view.
+  var CopyLink = L.Control.extend({
+    options: { position: 'topleft' },
+    onAdd: function () {
+      var button = L.DomUtil.create('button', 'vantrel-copy');
+      button.type = 'button';
+      button.id = 'copy-link';
+      button.textContent = 'Copy link';
+      button.title = 'Copy the address of this view';
+      L.DomEvent.disableClickPropagation(button);
+      L.DomEvent.on(button, 'click', function () {
+        writeHash();
+        copyText(location.href, function (done) {
+          button.textContent = done ? 'Copied' : 'Copy failed';
+          setTimeout(function () { button.textContent = 'Copy link'; }, 1500);
+        });
+      });
+      return button;
+    }
+  });
+  new CopyLink().addTo(map);
+
+  function copyText(words, then) {
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(words).then(function () { then(true); },
+                                                function () { then(copyBySelection(words)); });
+    } else {
+      then(copyBySelection(words));
+    }
+  }
+
+  // Older browsers, and pages from disk where the clipboard interface is refused.
+  function copyBySelection(words) {
+    var area = document.createElement('textarea');
+    area.value = words;
+    area.setAttribute('readonly', '');
+    area.style.position = 'fixed';
+    area.style.opacity = '0';
+    document.body.appendChild(area);
+    area.select();
+    var done = false;
+    try {
+      done = document.execCommand('copy');
+    } catch (e) {
+      done = false;
+    }
+    document.body.removeChild(area);
+    return done;
+  }
+
+  // The drawn map's controls: the roofs' cut and the palette.
+  var paletteNames = ['Daylight', 'Dusk and dawn', 'Night', 'Invisible', 'Overcast', 'Fog',
+                      'Light spell', 'Candlelight', 'Hit in combat', 'Dark', 'Lightning',
+                      'One light at night', 'Many lights at night'];
+  var roofsSelect = null, paletteSelect = null;
+
+  function option(select, value, words) {
+    var o = document.createElement('option');
+    o.value = String(value);
+    o.textContent = words;
+    select.appendChild(o);
+  }
+
+  function fillPalettes(count) {
+    paletteSelect.textContent = '';
+    for (var i = 0; i < Math.max(count, 1); ++i)
+      option(paletteSelect, i, i + ': ' + (paletteNames[i] || 'Palette ' + i));
+    showControls();
+  }
+
+  function showControls() {
+    if (!roofsSelect) return;
+    roofsSelect.value = String(look.roofs);
+    paletteSelect.value = String(look.palette);
+  }
+
+  var Look = L.Control.extend({
+    options: { position: 'topright' },
+    onAdd: function () {
+      var div = L.DomUtil.create('div', 'vantrel-panel vantrel-look');
+      L.DomEvent.disableClickPropagation(div);
+      L.DomEvent.disableScrollPropagation(div);
+      var roofsLabel = L.DomUtil.create('label', '', div);
+      roofsLabel.textContent = 'Roofs ';
+      roofsSelect = L.DomUtil.create('select', '', roofsLabel);
+      roofsSelect.id = 'roofs';
+      option(roofsSelect, S.allRoofs, 'All');
+      for (var lift = S.allRoofs - 1; lift >= 1; --lift)
+        option(roofsSelect, lift, 'Cut at lift ' + lift);
+      option(roofsSelect, 0, 'Ground only');
+      var paletteLabel = L.DomUtil.create('label', '', div);
+      paletteLabel.textContent = 'Palette ';
+      paletteSelect = L.DomUtil.create('select', '', paletteLabel);
+      paletteSelect.id = 'palette';
+      L.DomEvent.on(roofsSelect, 'change', function () {
+        setLook(Number(roofsSelect.value), look.palette);
+        writeHash();
+      });
+      L.DomEvent.on(paletteSelect, 'change', function () {
+        setLook(look.roofs, Number(paletteSelect.value));
+        writeHash();
+      });
+      return div;
+    }
+  });
+
+  // What the page is doing, or what went wrong with which file.
+  var Status = L.Control.extend({
+    options: { position: 'bottomright' },
+    onAdd: function () {
+      this.div = L.DomUtil.create('div', 'vantrel-panel vantrel-status');
+      this.div.id = 'status';
+      this.div.setAttribute('role', 'status');
+      return this.div;
+    }
+  });
+
+  function showStatus(words, isError) {
+    if (!status) return;
+    // The module's own paths are those of its file system: the game's
+    // folder is /game there.
+    status.div.textContent = String(words).replace(/\/game\//g, '');
+    status.div.className = 'vantrel-panel vantrel-status' + (isError ? ' vantrel-error' : '');
+    status.div.style.display = words ? '' : 'none';
+  }
+
+  function loadScript(name) {
+    return new Promise(function (done, fail) {
+      var script = document.createElement('script');
+      script.src = name;
+      script.onload = done;
+      script.onerror = function () { fail(new Error(name + ' is missing from the map\'s folder')); };
+      document.head.appendChild(script);
+    });
+  }
+
+  // Each worker holds the whole world; a few are enough to keep up.
+  var workerCount = Math.max(1, Math.min(4, (navigator.hardwareConcurrency || 2) - 1));
+
+  function startWorld(files, gameObjects, gamedat) {
+    showStatus('Loading the world\u2026');
+    loaded = null;
+    return pool.start(files, gameObjects, gamedat).then(function (reply) {
+      loaded = reply;
+      fillPalettes(reply.palettes);
+      showStatus('');
+      drawnLayer.redraw();
+    }, function (error) {
+      showStatus(String(error.message || error), true);
+      drawnLayer.redraw();
+      throw error;
+    });
+  }
+
+  // The empty page's chooser: a game folder, and a saved game's if wanted,
+  // picked or dropped; read here, never sent anywhere.
+  var Chooser = L.Control.extend({
+    options: { position: 'topleft' },
+    onAdd: function () {
+      var div = L.DomUtil.create('div', 'vantrel-panel vantrel-chooser');
+      div.id = 'chooser';
+      L.DomEvent.disableClickPropagation(div);
+      var intro = L.DomUtil.create('p', '', div);
+      intro.textContent = 'Choose the folder of a game (the one holding STATIC), or drop it ' +
+          'onto the map. Its files stay in this browser.';
+      var gameLabel = L.DomUtil.create('label', '', div);
+      gameLabel.textContent = 'Game folder ';
+      var game = L.DomUtil.create('input', '', gameLabel);
+      game.type = 'file';
+      game.id = 'game-folder';
+      game.webkitdirectory = true;
+      game.multiple = true;
+      var saveLabel = L.DomUtil.create('label', '', div);
+      saveLabel.textContent = 'Saved game (GAMEDAT), if wanted ';
+      var save = L.DomUtil.create('input', '', saveLabel);
+      save.type = 'file';
+      save.id = 'gamedat-folder';
+      save.webkitdirectory = true;
+      save.multiple = true;
+      var chosen = { game: null, gamedat: null };
+      function use() {
+        if (!chosen.game) return;
+        var gamedat = chosen.gamedat && chosen.gamedat.length > 0;
+        VantrelWorkers.readChosen(chosen.game, chosen.gamedat).then(function (files) {
+          return startWorld(files, gamedat, gamedat);
+        }).catch(function (error) {
+          showStatus(String(error.message || error), true);
+        });
+      }
+      L.DomEvent.on(game, 'change', function () { chosen.game = game.files; use(); });
+      L.DomEvent.on(save, 'change', function () { chosen.gamedat = save.files; use(); });
+      var container = map.getContainer();
+      container.addEventListener('dragover', function (e) { e.preventDefault(); });
+      container.addEventListener('drop', function (e) {
+        e.preventDefault();
+        VantrelWorkers.droppedFiles(e.dataTransfer.items).then(function (files) {
+          chosen.game = files;
+          use();
+        });
+      });
+      return div;
+    }
+  });
+
+  if (drawn) {
+    status = new Status().addTo(map);
+    showStatus('');
+    new Look().addTo(map);
+    fillPalettes(S.palettes);
+    var ready = loadScript('renderer.js').then(function () {
+      pool = new VantrelWorkers.Pool(workerCount);
+      pool.onTrap = function (why) { showStatus(why, true); };
+    });
+    if (S.kind === 'drawn') {
+      ready.then(function () { return loadScript('world-pack.js'); })
+          .then(function () { return VantrelWorkers.unpack(window.VANTREL_PACK); })
+          .then(function (files) {
+            var gamedat = files.some(function (f) { return f.path.indexOf('GAMEDAT/') === 0; });
+            return startWorld(files, S.gameObjects, gamedat);
+          })
+          .catch(function (error) { showStatus(String(error.message || error), true); });
+    } else {
+      ready.then(function () { new Chooser().addTo(map); },
+                 function (error) { showStatus(String(error.message || error), true); });
+    }
+  }
+
+  // Whether the page is still at work: loading the world or drawing tiles
+  // (for tests and benchmarks, which wait until it is not).
+  window.vantrelBusy = function () {
+    if (drawn && S.kind === 'drawn' && !loaded && !(status && /error/.test(status.div.className)))
+      return true;
+    return (pool && pool.pending() > 0) || (drawnLayer && drawnLayer.isLoading &&
+                                            drawnLayer.isLoading());
+  };
+
+  // Whether the workers hold a world to draw.
+  window.vantrelLoaded = function () { return loaded !== null; };
+
+  map.getContainer().focus();
+})();
