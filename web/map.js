@@ -127,23 +127,102 @@
         x: x, y: y, width: width, height: height, scale: scale,
         objects: look.roofs !== 0, gameObjects: loaded.gameObjects,
         roofLift: look.roofs === 0 ? S.allRoofs : look.roofs, palette: look.palette
-      }, function (error, rgba) {
+      }, function (error, pixels) {
         if (error === 'stopped') return;
         if (error) {
           showStatus(error, true);
         } else {
-          g.putImageData(new ImageData(rgba, width, height), 0, 0);
+          canvas.vantrelTile = newTile(g, pixels, scale, width, height, look.palette);
+          paintTile(canvas.vantrelTile);
         }
         done(null, canvas);
       });
       return canvas;
     }
   });
+  // The colours the game cycles, a step every 100 ms: each range turns by
+  // one entry, its last colour becoming its first. All of them are back
+  // where they began after 24 steps.
+  var cycledRanges = [[0xfc, 3], [0xf8, 4], [0xf4, 4], [0xf0, 4], [0xe8, 8], [0xe0, 8]];
+  var cycleSteps = 24;
+  var firstCycled = 0xe0, lastCycled = 0xfe;
+  var animation = { on: false, step: 0, timer: null };
+  var cycling = new Set();  // the tiles on the map that hold cycled colours
+  var coloursCache = {};
+
+  // The palette's colours as RGBA words after step steps of cycling.
+  function coloursAt(palette, step) {
+    step %= cycleSteps;
+    var key = palette + '/' + step;
+    if (coloursCache[key]) return coloursCache[key];
+    var rgb = loaded.palettes[palette];
+    var source = [];
+    for (var i = 0; i < 256; ++i) source.push(i);
+    cycledRanges.forEach(function (range) {
+      for (var k = 0; k < range[1]; ++k)
+        source[range[0] + k] = range[0] + ((k - step) % range[1] + range[1]) % range[1];
+    });
+    var words = new Uint32Array(256);
+    var bytes = new Uint8Array(words.buffer);
+    for (var c = 0; c < 256; ++c) {
+      bytes.set(rgb.subarray(3 * source[c], 3 * source[c] + 3), 4 * c);
+      bytes[4 * c + 3] = 255;
+    }
+    return (coloursCache[key] = words);
+  }
+
+  // A drawn tile: palette indices at 1:1 (coloured as they are shown), RGB
+  // scaled (coloured once).
+  function newTile(g, pixels, scale, width, height, palette) {
+    var tile = { g: g, image: new ImageData(width, height), palette: palette, indices: null };
+    if (scale === 1) {
+      tile.indices = pixels;
+      for (var i = 0; i < pixels.length; ++i)
+        if (pixels[i] >= firstCycled && pixels[i] <= lastCycled) {
+          cycling.add(tile);
+          break;
+        }
+    } else {
+      var out = tile.image.data;
+      for (var p = 0, q = 0; p < pixels.length; p += 3, q += 4) {
+        out[q] = pixels[p];
+        out[q + 1] = pixels[p + 1];
+        out[q + 2] = pixels[p + 2];
+        out[q + 3] = 255;
+      }
+    }
+    return tile;
+  }
+
+  function paintTile(tile) {
+    if (tile.indices) {
+      var colours = coloursAt(tile.palette, animation.on ? animation.step : 0);
+      var out = new Uint32Array(tile.image.data.buffer);
+      var indices = tile.indices;
+      for (var i = 0; i < indices.length; ++i) out[i] = colours[indices[i]];
+    }
+    tile.g.putImageData(tile.image, 0, 0);
+  }
+
+  function animate(on) {
+    animation.on = on;
+    clearInterval(animation.timer);
+    animation.timer = null;
+    if (on) {
+      animation.timer = setInterval(function () {
+        animation.step = (animation.step + 1) % cycleSteps;
+        cycling.forEach(paintTile);
+      }, 100);
+    }
+    cycling.forEach(paintTile);
+  }
+
   var drawnLayer = null;
   if (drawn) {
     drawnLayer = new DrawnLayer();
     drawnLayer.on('tileunload', function (e) {
       if (e.tile.vantrelJob && pool) pool.cancel(e.tile.vantrelJob);
+      if (e.tile.vantrelTile) cycling.delete(e.tile.vantrelTile);
     });
     ['roofs', 'ground', 'noroofs'].forEach(function (name) { layers[name] = drawnLayer; });
   }
@@ -443,6 +522,7 @@
   }
 
   function fillPalettes(count) {
+    coloursCache = {};
     paletteSelect.textContent = '';
     for (var i = 0; i < Math.max(count, 1); ++i)
       option(paletteSelect, i, i + ': ' + (paletteNames[i] || 'Palette ' + i));
@@ -473,6 +553,12 @@
       paletteLabel.textContent = 'Palette ';
       paletteSelect = L.DomUtil.create('select', '', paletteLabel);
       paletteSelect.id = 'palette';
+      var animateLabel = L.DomUtil.create('label', '', div);
+      var animateBox = L.DomUtil.create('input', '', animateLabel);
+      animateBox.type = 'checkbox';
+      animateBox.id = 'animate';
+      animateLabel.appendChild(document.createTextNode(' Animate the colours'));
+      L.DomEvent.on(animateBox, 'change', function () { animate(animateBox.checked); });
       L.DomEvent.on(roofsSelect, 'change', function () {
         setLook(Number(roofsSelect.value), look.palette);
         writeHash();
@@ -523,7 +609,7 @@
     loaded = null;
     return pool.start(files, gameObjects, gamedat).then(function (reply) {
       loaded = reply;
-      fillPalettes(reply.palettes);
+      fillPalettes(reply.palettes.length);
       showStatus('');
       drawnLayer.redraw();
     }, function (error) {

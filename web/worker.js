@@ -1,11 +1,13 @@
 // The web map's worker, run from one Blob with the renderer's module before
 // it: it loads the world from the files the page sends into the module's own
-// file system, then draws the tiles the page asks for into RGBA.
+// file system, then draws the tiles the page asks for: palette indices at
+// 1:1, RGB scaled.
 //
 // Messages in:  { type: 'load', files: [{ path, bytes }], gameObjects, gamedat }
 //               { type: 'draw', id, x, y, width, height, scale, objects,
 //                 gameObjects, roofLift, palette }
-// Messages out: { type: 'loaded', error | palettes, gameObjects }
+// Messages out: { type: 'loaded', error | palettes: [768 bytes of RGB each],
+//                 gameObjects }
 //               { type: 'drawn', id, error, trapped | pixels, ms }
 // A trap in the module (an abort, memory exhausted) is answered with
 // trapped: true; the module is then unusable and the page replaces the worker.
@@ -30,7 +32,7 @@ function load(m) {
     });
     var loaded = renderer.ccall('VantrelLoad', 'number', ['string', 'number', 'string'],
                                 ['/game', m.gameObjects ? 1 : 0, m.gamedat ? '/game/GAMEDAT' : '']);
-    var reply = loaded ? { type: 'loaded', palettes: renderer._VantrelPaletteCount(),
+    var reply = loaded ? { type: 'loaded', palettes: palettes(),
                            gameObjects: renderer._VantrelHasGameObjects() === 1 }
                        : { type: 'loaded', error: renderer.ccall('VantrelError', 'string', [], []) };
     // The world holds what it needs: the files' copies go.
@@ -41,9 +43,18 @@ function load(m) {
   });
 }
 
+function palettes() {
+  var rgb = renderer._malloc(768);
+  var all = [];
+  for (var i = 0; i < renderer._VantrelPaletteCount(); ++i)
+    if (renderer._VantrelPaletteRgb(i, rgb)) all.push(renderer.HEAPU8.slice(rgb, rgb + 768));
+  renderer._free(rgb);
+  return all;
+}
+
 function draw(m) {
   try {
-    var bytes = m.width * m.height * 4;
+    var bytes = m.width * m.height * (m.scale === 1 ? 1 : 3);
     if (bytes > bufferBytes) {
       if (buffer) renderer._free(buffer);
       buffer = renderer._malloc(bytes);

@@ -13,6 +13,8 @@
 //   { "select": "#id", "value": v } choose v in the page's select control #id
 //   { "choose": "#id", "folder": p } choose folder p in the file input #id (a
 //                                   folder picker), as a visitor would
+//   { "check": "#id" }              click the page's checkbox #id
+//   { "pause": ms }                 let ms milliseconds pass
 //   { "shot": "file.png" }          screenshot of the map, its controls hidden
 //                                   (shown too with "controls": true)
 //   { "move": [x, y] }              move the mouse; the result holds the readout
@@ -154,6 +156,10 @@ async function main() {
       } else if (step.reload) {
         await page.reload({ waitUntil: 'load' });
         await settle(page);
+      } else if (step.check) {
+        await page.click(step.check);
+      } else if (step.pause) {
+        await new Promise((done) => setTimeout(done, step.pause));
       } else if (step.select) {
         await page.select(step.select, String(step.value));
         await settle(page);

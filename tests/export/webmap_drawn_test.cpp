@@ -113,6 +113,64 @@ TEST_F(WebmapDrawn, EachRoofCutAndPaletteIsWhatMapDraws) {
     EXPECT_EQ(seen.hashes.count(step) ? seen.hashes.at(step) : "", hash) << "step " << step;
 }
 
+// The colours of map's paletted picture after step steps of the game's
+// colour cycling: each cycled range turns by one entry a step, its last
+// colour becoming its first.
+std::vector<std::uint8_t> CycledPicture(const DecodedPng& png, int step) {
+  static const int kRanges[][2] = {{0xfc, 3}, {0xf8, 4}, {0xf4, 4},
+                                   {0xf0, 4}, {0xe8, 8}, {0xe0, 8}};
+  int source[256];
+  for (int c = 0; c < 256; ++c)
+    source[c] = c;
+  for (const auto& [first, count] : kRanges)
+    for (int k = 0; k < count; ++k)
+      source[first + k] = first + ((k - step) % count + count) % count;
+  std::vector<std::uint8_t> rgb;
+  for (const std::uint8_t index : png.pixels)
+    rgb.insert(rgb.end(), &png.palette_rgb[3 * source[index]],
+               &png.palette_rgb[3 * source[index] + 3]);
+  return rgb;
+}
+
+// With the animation on, the screen shows map's picture with the game's
+// cycled colours at one step or another, a different one 100 ms later; off,
+// the still picture again. A coast of the demo world, whose water cycles.
+TEST_F(WebmapDrawn, TheAnimationCyclesTheColoursAsTheGameDoes) {
+  const PageRun seen = Drive("webmap-drawn", {
+                                                 "{\"open\":\"#7/60/2108/roofs\"}",  // 0
+                                                 "{\"check\":\"#animate\"}",         // 1
+                                                 "{\"pause\":150}",                  // 2
+                                                 Shot("first.png"),                  // 3
+                                                 "{\"pause\":350}",                  // 4
+                                                 Shot("later.png"),                  // 5
+                                                 "{\"check\":\"#animate\"}",         // 6
+                                                 "{\"pause\":150}",                  // 7
+                                                 Shot("still.png"),                  // 8
+                                             });
+  if (HasFailure())
+    return;
+  EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
+  const std::string region = "--region 20,2078,80,60";
+  MapPicture(temp_.File("expected.png"), region);
+  DecodedPng png;
+  std::string error;
+  ASSERT_TRUE(DecodePngFile(temp_.File("expected.png"), &png, &error)) << error;
+  ASSERT_EQ(png.colour_type, 3);
+  const auto step_shown = [&](const std::string& shot) {
+    const std::vector<std::uint8_t> pixels = ShotPixels(temp_.File(shot), kWidth, kHeight);
+    for (int step = 0; step < 24; ++step)
+      if (pixels == CycledPicture(png, step))
+        return step;
+    return -1;
+  };
+  const int first = step_shown("first.png"), later = step_shown("later.png");
+  EXPECT_GE(first, 0) << "the cycled colours of no step";
+  EXPECT_GE(later, 0) << "the cycled colours of no step";
+  EXPECT_NE(first, later);
+  EXPECT_NE(CycledPicture(png, 1), CycledPicture(png, 0)) << "the view holds cycled colours";
+  EXPECT_EQ(step_shown("still.png"), 0);
+}
+
 TEST_F(WebmapDrawn, WorksTheSameFromAStaticWebServer) {
   const PageRun seen =
       Drive("webmap-drawn", {"{\"open\":\"#7/422/1084/lift5\"}", Shot("served.png")}, true);

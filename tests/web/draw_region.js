@@ -1,6 +1,7 @@
 // Draws one rectangle of a game's world with the WebAssembly renderer in
 // Node, as a worker of the web map does: the game's STATIC folder copied into
-// the module's own file system, then drawn to RGBA.
+// the module's own file system, then drawn, and coloured as the page colours
+// it (palette indices at 1:1 through the palette's RGB), to RGBA.
 //
 //   node --no-experimental-fetch draw_region.js MODULE GAME_DIR X Y W H SCALE
 //        OBJECTS ROOF_LIFT PALETTE OUT.rgba
@@ -27,17 +28,26 @@ async function main() {
     console.error(renderer.ccall('VantrelError', 'string', [], []));
     process.exit(1);
   }
-  const bytes = width * height * 4;
-  const buffer = renderer._malloc(bytes);
+  const pixelBytes = scale === 1 ? 1 : 3;
+  const buffer = renderer._malloc(width * height * pixelBytes);
+  const rgb = renderer._malloc(768);
   const start = process.hrtime.bigint();
   const drawn = renderer._VantrelDraw(x, y, width, height, scale, objects, 0, roofLift, palette,
                                       buffer);
   const elapsed = Number(process.hrtime.bigint() - start) / 1e6;
-  if (!drawn) {
+  if (!drawn || !renderer._VantrelPaletteRgb(palette, rgb)) {
     console.error(renderer.ccall('VantrelError', 'string', [], []));
     process.exit(1);
   }
-  fs.writeFileSync(out, renderer.HEAPU8.subarray(buffer, buffer + bytes));
+  const pixels = renderer.HEAPU8.slice(buffer, buffer + width * height * pixelBytes);
+  const colours = renderer.HEAPU8.slice(rgb, rgb + 768);
+  const rgba = Buffer.alloc(width * height * 4);
+  for (let i = 0; i < width * height; ++i) {
+    for (let c = 0; c < 3; ++c)
+      rgba[4 * i + c] = scale === 1 ? colours[3 * pixels[i] + c] : pixels[3 * i + c];
+    rgba[4 * i + 3] = 255;
+  }
+  fs.writeFileSync(out, rgba);
   console.log(elapsed.toFixed(3));
 }
 
