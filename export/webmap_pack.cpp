@@ -91,14 +91,16 @@ bool WebmapPackScript(const std::string& game_dir, const std::string& gamedat_di
   for (const char* name : {"U7MAP", "U7CHUNKS", "SHAPES.VGA"})
     if (!AddFile(statics, "STATIC", name, false, &pack, error))
       return false;
-  for (const char* name : {"TFA.DAT", "PALETTES.FLX", "XFORM.TBL"})
+  // TEXT.FLX and SCHEDULE.DAT name things and give people their days in the
+  // page's answers; they draw nothing.
+  for (const char* name : {"TFA.DAT", "PALETTES.FLX", "XFORM.TBL", "TEXT.FLX", "SCHEDULE.DAT"})
     if (!AddFile(statics, "STATIC", name, true, &pack, error))
       return false;
   for (int s = 0; s < kWorldSuperchunks * kWorldSuperchunks; ++s)
     if (!AddFile(statics, "STATIC", SuperchunkFileName("U7IFIX", s), true, &pack, error))
       return false;
-  if (game_objects && gamedat_dir.empty() &&
-      !AddFile(statics, "STATIC", "INITGAME.DAT", false, &pack, error))
+  // The new game is what a saved game's changes are told against.
+  if (game_objects && !AddFile(statics, "STATIC", "INITGAME.DAT", !gamedat_dir.empty(), &pack, error))
     return false;
   if (game_objects && !gamedat_dir.empty()) {
     FolderNames gamedat;
@@ -106,6 +108,9 @@ bool WebmapPackScript(const std::string& game_dir, const std::string& gamedat_di
       return Fail(error, "%s", AboutFile(gamedat_dir, "is not a folder that can be read").c_str());
     for (int s = 0; s < kWorldSuperchunks * kWorldSuperchunks; ++s)
       if (!AddFile(gamedat, "GAMEDAT", SuperchunkFileName("U7IREG", s), true, &pack, error))
+        return false;
+    for (const char* name : {"NPC.DAT", "MONSNPCS.DAT", "SCHEDULE.DAT"})
+      if (!AddFile(gamedat, "GAMEDAT", name, true, &pack, error))
         return false;
   }
   std::string compressed;

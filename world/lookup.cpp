@@ -1,0 +1,314 @@
+#include "world/lookup.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+
+#include "world/names.h"
+#include "world/world.h"
+
+namespace {
+
+const ShapeInfo& InfoOf(const WorldThings& world, int shape) {
+  static const ShapeInfo kDefault;
+  return shape >= 0 && static_cast<std::size_t>(shape) < world.infos.size()
+             ? world.infos[static_cast<std::size_t>(shape)]
+             : kDefault;
+}
+
+// Whether the footprint of shape:frame standing at (at_x, at_y), its
+// south-east corner, covers (x, y). The readers swap the footprint of frames
+// from 32 on, which are drawn reflected; so is it here.
+bool Covers(const WorldThings& world, int shape, int frame, int at_x, int at_y, int x, int y) {
+  const ShapeInfo& info = InfoOf(world, shape);
+  const bool reflected = frame >= kReflectedFrame;
+  const int across = reflected ? info.y_tiles : info.x_tiles;
+  const int down = reflected ? info.x_tiles : info.y_tiles;
+  return x <= at_x && x > at_x - across && y <= at_y && y > at_y - down;
+}
+
+std::string Lower(const std::string& text) {
+  std::string lower = text;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+// A whole number of at most 5 digits, the whole of text; -1 otherwise.
+int SmallNumber(const std::string& text) {
+  if (text.empty() || text.size() > 5)
+    return -1;
+  int n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9')
+      return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+std::string Trim(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos)
+    return "";
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::string CsvCell(const std::string& text) {
+  std::string cell = text;
+  if (!cell.empty() && (cell[0] == '=' || cell[0] == '+' || cell[0] == '-' || cell[0] == '@'))
+    cell.insert(0, "'");
+  if (cell.find_first_of(",\"\r\n") == std::string::npos)
+    return cell;
+  std::string quoted = "\"";
+  for (const char c : cell) {
+    if (c == '"')
+      quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+// What a thing is and where, to the last detail: equal in a new game and a
+// save when the thing did not change.
+using ExactKey = std::tuple<int, int, int, int, int, int, int, int, int>;
+
+ExactKey ExactKeyOf(const WorldThings& world, const Thing& thing) {
+  const int holder =
+      thing.container >= 0 ? world.things[static_cast<std::size_t>(thing.container)].shape : -1;
+  const int person =
+      thing.person >= 0 ? world.people[static_cast<std::size_t>(thing.person)].number : -2;
+  return {thing.shape, thing.frame, thing.quality, thing.quantity, thing.x,
+          thing.y,     thing.lift,  holder,        person};
+}
+
+}  // namespace
+
+ThingsIndex BuildThingsIndex(const WorldThings& world) {
+  ThingsIndex index;
+  index.contents.resize(world.things.size());
+  index.carried.resize(world.people.size());
+  for (std::size_t i = 0; i < world.things.size(); ++i) {
+    const Thing& thing = world.things[i];
+    const int n = static_cast<int>(i);
+    if (thing.container >= 0)
+      index.contents[static_cast<std::size_t>(thing.container)].push_back(n);
+    else if (thing.person >= 0)
+      index.carried[static_cast<std::size_t>(thing.person)].push_back(n);
+    else
+      index.top.push_back(n);
+  }
+  const std::size_t shapes = std::max<std::size_t>(world.shape_names.size(), kShapeCount);
+  for (std::size_t shape = 0; shape < shapes; ++shape) {
+    const std::string stored =
+        shape < world.shape_names.size() ? world.shape_names[shape] : std::string();
+    if (stored.empty()) {
+      const std::string unnamed = "shape " + std::to_string(shape);
+      index.singular_lower.push_back(unnamed);
+      index.plural_lower.push_back(unnamed);
+      continue;
+    }
+    // Matched without the article: a search for "a" is not a search for every "a ...".
+    const NameForms forms = NameFormsOf(stored);
+    std::string singular = forms.singular;
+    const std::size_t slash = stored.find('/');
+    if (slash != std::string::npos && slash > 0 &&
+        singular.compare(0, slash + 1, stored.substr(0, slash) + " ") == 0)
+      singular.erase(0, slash + 1);
+    index.singular_lower.push_back(Lower(singular));
+    index.plural_lower.push_back(Lower(forms.plural));
+  }
+  return index;
+}
+
+std::vector<int> ThingsAtTile(const WorldThings& world, const ThingsIndex& index, int x, int y) {
+  std::vector<int> found;
+  for (const int i : index.top) {
+    const Thing& thing = world.things[static_cast<std::size_t>(i)];
+    if (Covers(world, thing.shape, thing.frame, thing.x, thing.y, x, y))
+      found.push_back(i);
+  }
+  const auto in_front = [&](int a, int b) {
+    const Thing& ta = world.things[static_cast<std::size_t>(a)];
+    const Thing& tb = world.things[static_cast<std::size_t>(b)];
+    const int top_a = ta.lift + InfoOf(world, ta.shape).height_lifts;
+    const int top_b = tb.lift + InfoOf(world, tb.shape).height_lifts;
+    if (top_a != top_b)
+      return top_a > top_b;
+    if (ta.x + ta.y != tb.x + tb.y)
+      return ta.x + ta.y > tb.x + tb.y;
+    return a > b;
+  };
+  std::sort(found.begin(), found.end(), in_front);
+  return found;
+}
+
+std::vector<int> PeopleAtTile(const WorldThings& world, int x, int y) {
+  std::vector<int> found;
+  for (std::size_t p = 0; p < world.people.size(); ++p) {
+    const Person& person = world.people[p];
+    if (!person.unused && Covers(world, person.shape, person.frame, person.x, person.y, x, y))
+      found.push_back(static_cast<int>(p));
+  }
+  return found;
+}
+
+SearchResult SearchThings(const WorldThings& world, const ThingsIndex& index,
+                          const std::string& query) {
+  SearchResult result;
+  const std::string words = Trim(query);
+  if (words.empty())
+    return result;
+  // What matches: a shape (and frame), or words.
+  int shape = -1, frame = -1;
+  const std::size_t colon = words.find(':');
+  if (words[0] == '#') {
+    shape = SmallNumber(words.substr(1));
+  } else if (colon != std::string::npos) {
+    shape = SmallNumber(words.substr(0, colon));
+    frame = SmallNumber(words.substr(colon + 1));
+    if (frame < 0)
+      shape = -1;
+  }
+  const bool by_shape = shape >= 0;
+  const std::string lower = Lower(words);
+  std::vector<char> shape_matches(index.singular_lower.size(), 0);
+  for (std::size_t s = 0; s < shape_matches.size(); ++s) {
+    shape_matches[s] = by_shape ? static_cast<int>(s) == shape
+                                : index.singular_lower[s].find(lower) != std::string::npos ||
+                                      index.plural_lower[s].find(lower) != std::string::npos;
+  }
+  const auto shape_matched = [&](int s, int f) {
+    return s >= 0 && static_cast<std::size_t>(s) < shape_matches.size() &&
+           shape_matches[static_cast<std::size_t>(s)] && (frame < 0 || f == frame);
+  };
+
+  std::unordered_map<std::string, int> group_of_name;
+  const auto add = [&](bool is_person, int i, const std::string& name, int quantity) {
+    auto [at, added] = group_of_name.emplace(name, static_cast<int>(result.groups.size()));
+    if (added)
+      result.groups.push_back(SearchGroup{name, 0, 0});
+    SearchGroup& group = result.groups[static_cast<std::size_t>(at->second)];
+    ++group.hits;
+    group.quantity += quantity;
+    result.hits.push_back(SearchHit{is_person, i, at->second});
+  };
+  for (std::size_t p = 0; p < world.people.size(); ++p) {
+    const Person& person = world.people[p];
+    const std::string name = PersonName(world, person);
+    const bool matched = by_shape ? shape_matched(person.shape, person.frame)
+                                  : Lower(name).find(lower) != std::string::npos;
+    if (matched)
+      add(true, static_cast<int>(p), name, 1);
+  }
+  for (std::size_t i = 0; i < world.things.size(); ++i) {
+    const Thing& thing = world.things[i];
+    if (shape_matched(thing.shape, thing.frame))
+      add(false, static_cast<int>(i), ObjectName(world.shape_names, thing.shape, 1),
+          thing.quantity);
+  }
+
+  // Groups by how many they hold, then by name; hits by group, in the order found.
+  std::vector<int> order(result.groups.size());
+  for (std::size_t g = 0; g < order.size(); ++g)
+    order[g] = static_cast<int>(g);
+  std::sort(order.begin(), order.end(), [&](int a, int b) {
+    const SearchGroup& ga = result.groups[static_cast<std::size_t>(a)];
+    const SearchGroup& gb = result.groups[static_cast<std::size_t>(b)];
+    return ga.hits != gb.hits ? ga.hits > gb.hits : ga.name < gb.name;
+  });
+  std::vector<int> rank(order.size());
+  std::vector<SearchGroup> groups;
+  for (std::size_t r = 0; r < order.size(); ++r) {
+    rank[static_cast<std::size_t>(order[r])] = static_cast<int>(r);
+    groups.push_back(result.groups[static_cast<std::size_t>(order[r])]);
+  }
+  result.groups = std::move(groups);
+  for (SearchHit& hit : result.hits)
+    hit.group = rank[static_cast<std::size_t>(hit.group)];
+  std::stable_sort(result.hits.begin(), result.hits.end(),
+                   [](const SearchHit& a, const SearchHit& b) { return a.group < b.group; });
+  return result;
+}
+
+std::string SearchCsv(const WorldThings& world, const SearchResult& result) {
+  std::string csv = "kind,name,shape,frame,quantity,x,y,lift,held by\r\n";
+  for (const SearchHit& hit : result.hits) {
+    const auto number = [](int n) { return std::to_string(n); };
+    if (hit.is_person) {
+      const Person& person = world.people[static_cast<std::size_t>(hit.index)];
+      csv += "person," + CsvCell(PersonName(world, person)) + "," + number(person.shape) + "," +
+             number(person.frame) + ",1," + number(person.x) + "," + number(person.y) + "," +
+             number(person.lift) + ",\r\n";
+    } else {
+      const Thing& thing = world.things[static_cast<std::size_t>(hit.index)];
+      csv += std::string(thing.fixed ? "fixed" : "thing") + "," +
+             CsvCell(ThingName(world, thing)) + "," + number(thing.shape) + "," +
+             number(thing.frame) + "," + number(thing.quantity) + "," + number(thing.x) + "," +
+             number(thing.y) + "," + number(thing.lift) + "," + CsvCell(HeldBy(world, thing)) +
+             "\r\n";
+    }
+  }
+  return csv;
+}
+
+PersonPlace PersonAt(const WorldThings& world, std::size_t person, int hour) {
+  const Person& who = world.people[person];
+  PersonPlace place{who.x, who.y, who.lift, who.activity, false};
+  if (hour < 0 || person >= world.schedules.size())
+    return place;
+  const ScheduleEntry* entry = EntryAt(world.schedules[person], hour);
+  if (entry != nullptr)
+    place = PersonPlace{entry->x, entry->y, entry->lift, entry->activity, true};
+  return place;
+}
+
+std::vector<Change> SaveChanges(const WorldThings& new_game, const WorldThings& saved) {
+  std::map<ExactKey, std::vector<int>> unchanged;
+  for (std::size_t i = new_game.things.size(); i-- > 0;) {
+    const Thing& thing = new_game.things[i];
+    if (!thing.fixed)
+      unchanged[ExactKeyOf(new_game, thing)].push_back(static_cast<int>(i));
+  }
+  std::vector<int> appeared;
+  for (std::size_t i = 0; i < saved.things.size(); ++i) {
+    const Thing& thing = saved.things[i];
+    if (thing.fixed)
+      continue;
+    auto found = unchanged.find(ExactKeyOf(saved, thing));
+    if (found != unchanged.end() && !found->second.empty())
+      found->second.pop_back();
+    else
+      appeared.push_back(static_cast<int>(i));
+  }
+  // What is left of the new game, in file order, by shape and quality.
+  std::vector<int> gone;
+  for (const auto& left : unchanged)
+    gone.insert(gone.end(), left.second.begin(), left.second.end());
+  std::sort(gone.begin(), gone.end());
+  std::map<std::pair<int, int>, std::vector<int>> gone_by_kind;
+  for (auto g = gone.rbegin(); g != gone.rend(); ++g) {
+    const Thing& thing = new_game.things[static_cast<std::size_t>(*g)];
+    gone_by_kind[{thing.shape, thing.quality}].push_back(*g);
+  }
+  std::vector<Change> changes;
+  for (const int a : appeared) {
+    const Thing& thing = saved.things[static_cast<std::size_t>(a)];
+    auto same = gone_by_kind.find({thing.shape, thing.quality});
+    if (same != gone_by_kind.end() && !same->second.empty()) {
+      changes.push_back(Change{Change::kMoved, same->second.back(), a});
+      same->second.pop_back();
+    } else {
+      changes.push_back(Change{Change::kAppeared, -1, a});
+    }
+  }
+  std::vector<int> left;
+  for (const auto& kind : gone_by_kind)
+    left.insert(left.end(), kind.second.begin(), kind.second.end());
+  std::sort(left.begin(), left.end());
+  for (const int g : left)
+    changes.push_back(Change{Change::kGone, g, -1});
+  return changes;
+}
