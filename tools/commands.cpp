@@ -12,6 +12,9 @@ const ToolCommand kToolCommands[] = {
     {"map", "draw the world or a part of it into one PNG picture", RunMapCommand},
     {"demo-world", "write a synthetic game installation to look at", RunDemoWorld},
     {"webmap", "write the world as a zoomable map for the browser", RunWebmapCommand},
+    {"objects", "list what the world holds: names, places, containers, keys, eggs",
+     RunObjectsCommand},
+    {"npcs", "list the world's people and their days", RunNpcsCommand},
     {nullptr, nullptr, nullptr},
 };
 

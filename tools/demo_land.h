@@ -82,4 +82,8 @@ Objects PlaceObjects(const Terrain& terrain, const std::vector<Town>& towns,
 // The frame of floor tile (tx, ty) of a house.
 int FloorFrame(int tx, int ty);
 
+// Where tile (tx, ty) of the world as it is made is stored once the world is
+// turned by whole chunks to its start: its superchunk and tile within it.
+void StoredPlace(int tx, int ty, int shift_column, int shift_row, int* superchunk, int* x, int* y);
+
 }  // namespace demo

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "tools/demo_land.h"
+#include "tools/demo_people.h"
 #include "tools/demo_objects.h"
 #include "tools/demo_palette.h"
 #include "tools/demo_parallel.h"
@@ -978,20 +979,25 @@ void AddPalettes(GameWorld* world) {
 
 }  // namespace
 
+void demo::StoredPlace(int tx, int ty, int shift_column, int shift_row, int* superchunk, int* x,
+                       int* y) {
+  constexpr int kSuperchunkTiles = kSuperchunkChunks * kChunkTiles;
+  const int turned_x = demo::Wrap(tx - shift_column * kChunkTiles);
+  const int turned_y = demo::Wrap(ty - shift_row * kChunkTiles);
+  *superchunk = (turned_y / kSuperchunkTiles) * kWorldSuperchunks + turned_x / kSuperchunkTiles;
+  *x = turned_x % kSuperchunkTiles;
+  *y = turned_y % kSuperchunkTiles;
+}
+
 namespace {
 
 // The objects into the files' records, each in the superchunk and chunk of
 // its south-east tile, the world turned by whole chunks first.
 void StoreObjects(GameWorld* world, const demo::Objects& placed, int shift_column, int shift_row) {
-  constexpr int kSuperchunkTiles = kSuperchunkChunks * kChunkTiles;
   world->fixed_objects.assign(kSuperchunkCount, {});
   world->game_objects.assign(kSuperchunkCount, {});
   auto where = [&](const demo::Placed& p, int* superchunk, int* x, int* y) {
-    const int tx = demo::Wrap(p.tx - shift_column * kChunkTiles);
-    const int ty = demo::Wrap(p.ty - shift_row * kChunkTiles);
-    *superchunk = (ty / kSuperchunkTiles) * kWorldSuperchunks + tx / kSuperchunkTiles;
-    *x = tx % kSuperchunkTiles;
-    *y = ty % kSuperchunkTiles;
+    demo::StoredPlace(p.tx, p.ty, shift_column, shift_row, superchunk, x, y);
   };
   for (const demo::Placed& p : placed.fixed) {
     int superchunk, x, y;
@@ -1049,6 +1055,7 @@ GameWorld BuildDemoWorld() {
   const auto [shift_column, shift_row] = LivelyTownStart(terrain, towns);
   TurnMap(&world, shift_column, shift_row);
   StoreObjects(&world, placed, shift_column, shift_row);
+  demo::AddPeople(towns, houses, shift_column, shift_row, &world);
   AddPalettes(&world);
   DemoPaletteBytes day = DemoPalette();
   for (const auto& table : DemoXformTables(day))

@@ -62,13 +62,14 @@ struct FixedObjectRecord {
   int frame = 0;  // 0 to 63
 };
 
-// One record of a U7IREGnn file: a length byte, then that many bytes of body.
-// Bytes 0 and 1 of a body hold x and y within the superchunk (chunk in the
-// high nibble, tile in the low one), bytes 2 and 3 the shape and frame as in
-// U7IFIXnn. The lift is the high nibble of byte 4 in 6- and 10-byte bodies, of
-// byte 9 in 12-, 14- and 18-byte ones, of byte 10 in 13-byte ones. In 12- and
-// 13-byte bodies bytes 4 and 5 are non-zero for a container whose contents
-// follow it, ended by a length byte of 0 or 1.
+// One record of a U7IREGnn file (world/ireg.h tells every kind of entry): a
+// length byte, then that many bytes of body. Bytes 0 and 1 of a body hold x
+// and y within the superchunk (chunk in the high nibble, tile in the low
+// one), bytes 2 and 3 the shape and frame as in U7IFIXnn. The lift is the
+// high nibble of byte 4 in 6- and 10-byte bodies, of byte 9 in 12-, 14- and
+// 18-byte ones, of byte 10 in 13-byte ones. In 12- and 13-byte bodies bytes 4
+// and 5 are non-zero for a container whose contents follow it, ended by a
+// length byte of 0 or 1.
 struct GameObjectRecord {
   int x = 0;  // tile within the superchunk, 0 to 255: chunk x 16 + tile
   int y = 0;
@@ -80,6 +81,10 @@ struct GameObjectRecord {
   // A container's contents (12- or 13-byte bodies only), written after it and
   // ended by a 1. Their x and y are positions inside the container.
   std::vector<GameObjectRecord> contents;
+  // When not empty, the body's bytes from 4 on as written (an egg's data, the
+  // lift and quality among them); its length sets the body's.
+  std::string tail;
+  std::string text;  // when not empty, written after the record as a text entry (255, 4)
   // When not empty, these bytes are written instead of the record: the
   // special entries (2 and an index, 255 and a type, a length and its bytes),
   // stray end marks, records the writer does not otherwise make.

@@ -227,9 +227,33 @@ std::string FixedObjectFileBytes(const std::vector<FixedObjectRecord>& records) 
 
 namespace {
 
+// A special entry holding text (a usecode egg's function name), zero-ended.
+void PutTextEntry(std::string* out, const std::string& text) {
+  if (text.empty())
+    return;
+  const std::size_t size = text.size() + 1;
+  *out += static_cast<char>(255);
+  *out += static_cast<char>(4);
+  *out += static_cast<char>(size & 0xFF);
+  *out += static_cast<char>(size >> 8);
+  *out += text;
+  *out += '\0';
+}
+
 void PutGameObject(std::string* out, const GameObjectRecord& record) {
   if (!record.raw.empty()) {
     *out += record.raw;
+    return;
+  }
+  if (!record.tail.empty()) {
+    assert(record.contents.empty());
+    out->push_back(static_cast<char>(4 + record.tail.size()));
+    out->push_back(static_cast<char>(record.x));
+    out->push_back(static_cast<char>(record.y));
+    out->push_back(static_cast<char>(record.shape & 0xFF));
+    out->push_back(static_cast<char>((record.shape >> 8 & 3) | (record.frame & 63) << 2));
+    *out += record.tail;
+    PutTextEntry(out, record.text);
     return;
   }
   const int length = record.body_bytes;
@@ -254,6 +278,7 @@ void PutGameObject(std::string* out, const GameObjectRecord& record) {
   }
   out->push_back(static_cast<char>(length));
   *out += body;
+  PutTextEntry(out, record.text);
   if (container && !record.contents.empty()) {
     for (const GameObjectRecord& inside : record.contents)
       PutGameObject(out, inside);
@@ -317,9 +342,19 @@ bool WriteGameDirectory(const std::string& dir, const GameWorld& world) {
       files.emplace_back(SuperchunkFileName("U7IREG", static_cast<int>(s)),
                          GameObjectFileBytes(world.game_objects[s]));
     }
+    files.insert(files.end(), world.initgame_files.begin(), world.initgame_files.end());
     ok = WriteFile(statics / "INITGAME.DAT", InitGameBytes(files));
   }
   if (ok && !world.xform.empty())
     ok = WriteFile(statics / "XFORM.TBL", XformFileBytes(world.xform));
+  for (std::size_t f = 0; ok && f < world.static_files.size(); ++f)
+    ok = WriteFile(statics / world.static_files[f].first, world.static_files[f].second);
+  if (ok && !world.gamedat_files.empty()) {
+    const std::filesystem::path gamedat = std::filesystem::path(dir) / "GAMEDAT";
+    std::filesystem::create_directories(gamedat, error);
+    ok = !error;
+    for (std::size_t f = 0; ok && f < world.gamedat_files.size(); ++f)
+      ok = WriteFile(gamedat / world.gamedat_files[f].first, world.gamedat_files[f].second);
+  }
   return ok;
 }

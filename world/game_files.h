@@ -41,6 +41,12 @@ struct GameWorld {
   // U7IREGnn by superchunk (144 lists in file order), written into INITGAME.DAT.
   std::vector<std::vector<GameObjectRecord>> game_objects;
   std::vector<XformTable> xform;  // XFORM.TBL (17 tables)
+  // More files by name: of STATIC (TEXT.FLX ...), of INITGAME.DAT after the
+  // U7IREGnn (NPC.DAT, SCHEDULE.DAT ...), and of a saved game's folder
+  // DIR/GAMEDAT, written when there are any.
+  std::vector<std::pair<std::string, std::string>> static_files;
+  std::vector<std::pair<std::string, std::string>> initgame_files;
+  std::vector<std::pair<std::string, std::string>> gamedat_files;
 };
 
 // A tile word: shape in bits 0 to 9, frame in bits 10 to 14, bit 15 set.
@@ -98,7 +104,8 @@ std::string XformFileBytes(const std::vector<XformTable>& tables);
 
 // Writes DIR/STATIC/SHAPES.VGA, U7MAP, U7CHUNKS and, when the world has them,
 // PALETTES.FLX, TFA.DAT, the 144 U7IFIXnn, INITGAME.DAT (with the 144
-// U7IREGnn) and XFORM.TBL, creating the folders. Each file is written beside
+// U7IREGnn), XFORM.TBL, the other files of STATIC and those of DIR/GAMEDAT,
+// creating the folders. Each file is written beside
 // its place and renamed into it. False if a file can't be written.
 bool WriteGameDirectory(const std::string& dir, const GameWorld& world);
 

@@ -188,8 +188,8 @@ std::string EggSummary(const WorldThings& world, const Egg& egg) {
   };
   switch (egg.kind) {
     case EggKind::kMonster:
-      text += ": " + std::to_string(egg.monster_count) + " x " +
-              ObjectName(world.shape_names, egg.monster_shape, 1) + " (shape " +
+      text += ": " + ObjectName(world.shape_names, egg.monster_shape, egg.monster_count) +
+              (egg.monster_count == 1 ? "" : " at most") + " (shape " +
               std::to_string(egg.monster_shape) + ", frame " + std::to_string(egg.monster_frame) +
               ")";
       break;
@@ -209,8 +209,27 @@ std::string EggSummary(const WorldThings& world, const Egg& egg) {
       break;
     case EggKind::kNone:
       return text;
-    default:
-      text += ": data " + std::to_string(egg.data1) + ", " + std::to_string(egg.data2);
+    case EggKind::kJukebox:
+      text += ": music " + std::to_string(egg.data1 & 0xFF) +
+              ((egg.data1 >> 8) & 1 ? ", repeated" : "");
+      break;
+    case EggKind::kSoundEffect:
+      text += ": sound " + std::to_string(egg.data1 & 0xFF);
+      break;
+    case EggKind::kVoice:
+      text += ": speech " + std::to_string(egg.data1 & 0xFF);
+      break;
+    case EggKind::kMissile:
+      text += ": " + ObjectName(world.shape_names, egg.data1, 1) + " (shape " +
+              std::to_string(egg.data1) + ") towards " + std::to_string(egg.data2 & 0xFF) +
+              " every " + std::to_string(egg.data2 >> 8);
+      break;
+    case EggKind::kWeather:
+      text += ": weather " + std::to_string(egg.data1 & 0xFF) + " for " +
+              std::to_string(egg.data1 >> 8) + " minutes";
+      break;
+    case EggKind::kButton:
+      text += ": sets off the eggs within " + std::to_string(egg.data1 & 0xFF) + " tiles";
       break;
   }
   text += std::string(", ") + EggCriteriaName(egg.criteria) + ", within " +

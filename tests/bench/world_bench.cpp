@@ -54,7 +54,7 @@ const std::string& FullWorldDir() {
             {i % 256, i % 16, i / 16 % 16, i % 7, 150 + i % 10, i % 3});
       for (int i = 0; i < 500; ++i)
         world.game_objects[s].push_back(
-            {i % 256, i / 2 % 256, 150 + i % 10, 0, i % 5, 0, 6, {}, {}});
+            {i % 256, i / 2 % 256, 150 + i % 10, 0, i % 5, 0, 6, {}, {}, {}, {}});
     }
     const std::string path = TemporaryFolder("vantrel-world-bench-full");
     if (!WriteGameDirectory(path, world))

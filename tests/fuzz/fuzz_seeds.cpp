@@ -182,8 +182,8 @@ WorldSeedFiles SmallWorldFiles() {
   world.shape_info[150].height_lifts = 5;
   world.shape_info[151].translucent = true;
   world.shape_info[151].shape_class = 7;
-  GameObjectRecord chest{0x21, 0x43, 151, 0, 2, 0, 12, {}, {}};
-  chest.contents = {GameObjectRecord{3, 4, 150, 1, 0, 0, 6, {}, {}}};
+  GameObjectRecord chest{0x21, 0x43, 151, 0, 2, 0, 12, {}, {}, {}, {}};
+  chest.contents = {GameObjectRecord{3, 4, 150, 1, 0, 0, 6, {}, {}, {}, {}}};
   GameObjectRecord special, index;
   special.raw = std::string(
       "\xFF\x01\x02\x00"
@@ -191,14 +191,14 @@ WorldSeedFiles SmallWorldFiles() {
       6);
   index.raw = std::string("\x02\x05\x00", 3);
   const std::vector<GameObjectRecord> ireg = {
-      GameObjectRecord{0x10, 0xF0, 150, 33, 15, 0, 6, {}, {}},
+      GameObjectRecord{0x10, 0xF0, 150, 33, 15, 0, 6, {}, {}, {}, {}},
       special,
       index,
-      GameObjectRecord{0xFF, 0xFF, 151, 0, 3, 9, 10, {}, {}},
+      GameObjectRecord{0xFF, 0xFF, 151, 0, 3, 9, 10, {}, {}, {}, {}},
       chest,
-      GameObjectRecord{1, 2, 150, 0, 1, 0, 13, {}, {}},
-      GameObjectRecord{1, 2, 150, 0, 1, 0, 14, {}, {}},
-      GameObjectRecord{1, 2, 150, 0, 1, 0, 18, {}, {}}};
+      GameObjectRecord{1, 2, 150, 0, 1, 0, 13, {}, {}, {}, {}},
+      GameObjectRecord{1, 2, 150, 0, 1, 0, 14, {}, {}, {}, {}},
+      GameObjectRecord{1, 2, 150, 0, 1, 0, 18, {}, {}, {}, {}}};
   std::vector<XformTable> xform(kXformTables);
   for (int t = 0; t < kXformTables; ++t) {
     for (int c = 0; c < 256; ++c)

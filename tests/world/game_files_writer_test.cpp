@@ -74,13 +74,13 @@ TEST(FixedObjectFileBytes, OneEntryPerChunkOfFourByteRecords) {
 }
 
 TEST(GameObjectFileBytes, EachBodyLengthWithItsLiftAndContents) {
-  GameObjectRecord plain{0x3A, 0xC5, 0x2FF, 17, 9, 4, 6, {}, {}};
-  GameObjectRecord ireg{1, 2, 150, 0, 15, 0x80, 10, {}, {}};
-  GameObjectRecord chest{0xFF, 0x00, 800, 3, 2, 7, 12, {}, {}};
-  chest.contents = {GameObjectRecord{40, 50, 641, 1, 0, 0, 6, {}, {}}};
-  GameObjectRecord empty_chest{5, 6, 800, 0, 1, 0, 12, {}, {}};
-  GameObjectRecord body{0, 0, 400, 0, 3, 0, 13, {}, {}};
-  GameObjectRecord book{0, 0, 761, 0, 4, 0, 18, {}, {}};
+  GameObjectRecord plain{0x3A, 0xC5, 0x2FF, 17, 9, 4, 6, {}, {}, {}, {}};
+  GameObjectRecord ireg{1, 2, 150, 0, 15, 0x80, 10, {}, {}, {}, {}};
+  GameObjectRecord chest{0xFF, 0x00, 800, 3, 2, 7, 12, {}, {}, {}, {}};
+  chest.contents = {GameObjectRecord{40, 50, 641, 1, 0, 0, 6, {}, {}, {}, {}}};
+  GameObjectRecord empty_chest{5, 6, 800, 0, 1, 0, 12, {}, {}, {}, {}};
+  GameObjectRecord body{0, 0, 400, 0, 3, 0, 13, {}, {}, {}, {}};
+  GameObjectRecord book{0, 0, 761, 0, 4, 0, 18, {}, {}, {}, {}};
   GameObjectRecord index;
   index.raw = Bytes({2, 0x34, 0x12});
   struct Case {
@@ -131,7 +131,7 @@ TEST(WriteGameDirectory, WritesTheObjectLayersWhenTheWorldHasThem) {
   world.fixed_objects.resize(kSuperchunkCount);
   world.fixed_objects[0x8f].push_back({3, 1, 2, 0, 160, 0});
   world.game_objects.resize(kSuperchunkCount);
-  world.game_objects[0x1a].push_back({0x12, 0x34, 161, 0, 0, 0, 6, {}, {}});
+  world.game_objects[0x1a].push_back({0x12, 0x34, 161, 0, 0, 0, 6, {}, {}, {}, {}});
   world.xform.resize(kXformTables);
   world.xform[16][200] = 9;
   ASSERT_TRUE(WriteGameDirectory(dir.File("full"), world));

@@ -203,25 +203,25 @@ Fixture BuildFixture() {
   index.raw = Bytes({2, 0x34, 0x12});
   stray_end.raw = Bytes({0});
   unknown.raw = Bytes({7, 1, 2, 3, 4, 5, 6, 7});
-  GameObjectRecord chest{0x11, 0x22, kChest, 0, 3, 0, 12, {}, {}};
-  GameObjectRecord inner_chest{5, 5, kChest, 0, 0, 0, 12, {}, {}};
-  inner_chest.contents = {GameObjectRecord{1, 1, kTree, 1, 0, 0, 6, {}, {}}};
-  chest.contents = {GameObjectRecord{40, 50, kTree, 0, 2, 0, 10, {}, {}}, inner_chest, special,
-                    GameObjectRecord{60, 70, kEgg, 0, 0, 0, 18, {}, {}}};
+  GameObjectRecord chest{0x11, 0x22, kChest, 0, 3, 0, 12, {}, {}, {}, {}};
+  GameObjectRecord inner_chest{5, 5, kChest, 0, 0, 0, 12, {}, {}, {}, {}};
+  inner_chest.contents = {GameObjectRecord{1, 1, kTree, 1, 0, 0, 6, {}, {}, {}, {}}};
+  chest.contents = {GameObjectRecord{40, 50, kTree, 0, 2, 0, 10, {}, {}, {}, {}}, inner_chest, special,
+                    GameObjectRecord{60, 70, kEgg, 0, 0, 0, 18, {}, {}, {}, {}}};
   g.game_objects.resize(kSuperchunkCount);
   g.game_objects[0x1a] = {
-      GameObjectRecord{0x3A, 0xC5, kTree, 32, 9, 0, 6, {}, {}},
+      GameObjectRecord{0x3A, 0xC5, kTree, 32, 9, 0, 6, {}, {}, {}, {}},
       special,
       index,
-      GameObjectRecord{0xFF, 0x00, 1023, 63, 15, 0x80, 10, {}, {}},
+      GameObjectRecord{0xFF, 0x00, 1023, 63, 15, 0x80, 10, {}, {}, {}, {}},
       chest,
-      GameObjectRecord{0x12, 0x13, kTree, 1, 4, 0, 13, {}, {}},
+      GameObjectRecord{0x12, 0x13, kTree, 1, 4, 0, 13, {}, {}, {}, {}},
       unknown,
-      GameObjectRecord{0x14, 0x15, kHand, 1, 5, 0, 14, {}, {}},
+      GameObjectRecord{0x14, 0x15, kHand, 1, 5, 0, 14, {}, {}, {}, {}},
       stray_end,
-      GameObjectRecord{0x16, 0x17, kEgg, 0, 6, 0, 18, {}, {}},
-      GameObjectRecord{0x18, 0x19, kChest, 0, 7, 0, 12, {}, {}},  // empty: nothing follows in it
-      GameObjectRecord{0x00, 0x00, kTree, 0, 0, 0, 6, {}, {}},
+      GameObjectRecord{0x16, 0x17, kEgg, 0, 6, 0, 18, {}, {}, {}, {}},
+      GameObjectRecord{0x18, 0x19, kChest, 0, 7, 0, 12, {}, {}, {}, {}},  // empty: nothing follows in it
+      GameObjectRecord{0x00, 0x00, kTree, 0, 0, 0, 6, {}, {}, {}, {}},
   };
   const auto game = ObjectSource::kGame;
   f.game_objects = {

@@ -1,0 +1,34 @@
+// The demo world's people and what the game knows of its things: the names
+// of every shape (TEXT.FLX), a shopkeeper and a guard in every town with
+// their days (NPC.DAT, SCHEDULE.DAT in INITGAME.DAT), eggs of every kind in
+// the first town, a locked chest in each town's shop holding a bag of gems
+// (its key carried by the shopkeeper), a locked door whose key lies in
+// another house's chest, a pile of gold coins on each square, and a saved
+// game (DIR/GAMEDAT) in which some of these have moved.
+//
+// The new shapes (people, bag, gem, key) have no pictures: nothing of them
+// stands on the ground to be drawn. The key is shape 641, as in the game.
+#pragma once
+
+#include <vector>
+
+#include "tools/demo_land.h"
+
+enum DemoThingShape {
+  SHAPE_MAN = 200,
+  SHAPE_WOMAN,
+  SHAPE_GUARD,
+  SHAPE_BAG,
+  SHAPE_GEM,
+  SHAPE_WOLF,
+  SHAPE_KEY = 641,
+};
+
+namespace demo {
+
+// Adds all of the above to a world whose objects are stored (turned by
+// shift_column, shift_row chunks).
+void AddPeople(const std::vector<Town>& towns, const std::vector<House>& houses, int shift_column,
+               int shift_row, GameWorld* world);
+
+}  // namespace demo

@@ -1,0 +1,393 @@
+// vantrel-tool objects and npcs: what the world holds, and its people with
+// their days, as a table, CSV or JSON, from world/things.h.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/commands.h"
+#include "tools/listing.h"
+#include "tools/world_command.h"
+#include "world/things_files.h"
+#include "world/things_json.h"
+#include "world/things_query.h"
+#include "world/world.h"
+
+namespace {
+
+void PrintObjectsUsage(std::FILE* out) {
+  std::fprintf(
+      out,
+      "usage: vantrel-tool objects GAME_DIR [--game-objects SAVE] [--name TEXT]\n"
+      "                            [--shape N[:FRAME]] [--region X,Y,W,H | --near X,Y,R]\n"
+      "                            [--kind KIND[,KIND...]] [--format table|csv|json]\n"
+      "\n"
+      "Lists every object of the game installed in GAME_DIR that matches, wherever it\n"
+      "is: on the ground, inside a container, carried by someone. Each with its name as\n"
+      "the game words it (and its quantity), shape:frame, quality, tile x and y (0 to\n"
+      "3071), lift, superchunk (hex, as U7IFIXnn names it) and chunk, where it is held,\n"
+      "and what an egg does, a key opens or a lock needs.\n"
+      "\n"
+      "  --game-objects SAVE  the objects of a saved game (a GAMEDAT folder) instead of\n"
+      "                       those the game starts with (STATIC/INITGAME.DAT)\n"
+      "  --name TEXT          a part of the name, singular or plural, any case\n"
+      "  --shape N[:FRAME]    shape N (0 to 65535), and that frame\n"
+      "  --region X,Y,W,H     a rectangle of tiles (it may wrap past the world's edge)\n"
+      "  --near X,Y,R         within R tiles of tile X,Y\n"
+      "  --kind KIND          eggs, containers, keys, locks, quantities, fixed, game,\n"
+      "                       carried or npcs (the people themselves); several with commas\n"
+      "  --format FORMAT      table (default), csv (RFC 4180, a header row) or json\n"
+      "\n"
+      "A thing held is at the tile of what holds it at the top. A key's quality is the\n"
+      "lock it opens: a door or container of that quality.\n");
+}
+
+void PrintNpcsUsage(std::FILE* out) {
+  std::fprintf(out,
+               "usage: vantrel-tool npcs GAME_DIR [--game-objects SAVE] [--name TEXT]\n"
+               "                         [--at HOUR] [--format table|csv|json]\n"
+               "\n"
+               "Lists the people of the game installed in GAME_DIR (NPC.DAT, and Exult's\n"
+               "MONSNPCS.DAT in a saved game): number, name, shape:frame, place, whether they\n"
+               "are unused, dead, in the party or asleep, and their day from SCHEDULE.DAT:\n"
+               "when each period begins, what they do and where.\n"
+               "\n"
+               "  --game-objects SAVE  the people of a saved game (a GAMEDAT folder)\n"
+               "  --name TEXT          a part of the name, any case\n"
+               "  --at HOUR            where each one is and what they do at HOUR (0 to 23)\n"
+               "  --format FORMAT      table (default), csv (RFC 4180, a header row) or json\n");
+}
+
+struct Arguments {
+  std::string game_dir;
+  std::string save_path;
+  ListingFormat format = ListingFormat::kTable;
+  ThingQuery query;
+  int hour = -1;
+  bool help = false;
+};
+
+// "A,B,..." into count numbers each within [low, high].
+bool ParseNumbers(const std::string& text, int count, long low, long high, long* out,
+                  char separator = ',') {
+  std::size_t start = 0;
+  for (int i = 0; i < count; ++i) {
+    const std::size_t end = i + 1 < count ? text.find(separator, start) : std::string::npos;
+    if ((i + 1 < count) == (end == std::string::npos))
+      return false;
+    if (!ParseNumber(text.substr(start, end == std::string::npos ? end : end - start), low, high,
+                     &out[i]))
+      return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+// The arguments of objects (npcs when people_only); a problem as the answer.
+std::string ParseArguments(int argc, char** argv, bool people_only, Arguments* a) {
+  for (int i = 0; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    const std::string value = has_value ? argv[i + 1] : "";
+    long v[4];
+    const auto needs = [&](const char* what) { return arg + " needs " + what; };
+    if (arg == "--help" || arg == "-h") {
+      a->help = true;
+      return "";
+    } else if (arg == "--game-objects" || arg.rfind("--game-objects=", 0) == 0) {
+      a->save_path = arg == "--game-objects" ? value : arg.substr(std::strlen("--game-objects="));
+      if (a->save_path.empty())
+        return "--game-objects needs a saved game (a GAMEDAT folder)";
+      i += arg == "--game-objects";
+    } else if (arg == "--name") {
+      if (!has_value || value.empty())
+        return needs("a part of a name");
+      a->query.name = value;
+      ++i;
+    } else if (arg == "--format") {
+      if (!has_value || !ParseListingFormat(value, &a->format))
+        return needs("table, csv or json");
+      ++i;
+    } else if (people_only && arg == "--at") {
+      if (!has_value || !ParseNumber(value, 0, 23, v))
+        return needs("an hour from 0 to 23");
+      a->hour = static_cast<int>(v[0]);
+      ++i;
+    } else if (!people_only && arg == "--shape") {
+      const bool with_frame = value.find(':') != std::string::npos;
+      if (!has_value ||
+          !(with_frame ? ParseNumbers(value, 2, 0, 65535, v, ':')
+                       : ParseNumber(value, 0, 65535, v)) ||
+          (with_frame && v[1] > 255))
+        return needs("N or N:FRAME, N from 0 to 65535, FRAME from 0 to 255");
+      a->query.shape = static_cast<int>(v[0]);
+      a->query.frame = with_frame ? static_cast<int>(v[1]) : -1;
+      ++i;
+    } else if (!people_only && arg == "--region") {
+      if (!has_value || !ParseNumbers(value, 4, 0, kWorldTiles, v) || v[0] >= kWorldTiles ||
+          v[1] >= kWorldTiles || v[2] < 1 || v[3] < 1)
+        return needs("X,Y,W,H in tiles: X and Y from 0 to 3071, W and H from 1 to 3072");
+      if (a->query.near)
+        return "--near and --region: name one place";
+      a->query.in_region = true;
+      a->query.region_x = static_cast<int>(v[0]);
+      a->query.region_y = static_cast<int>(v[1]);
+      a->query.region_width = static_cast<int>(v[2]);
+      a->query.region_height = static_cast<int>(v[3]);
+      ++i;
+    } else if (!people_only && arg == "--near") {
+      if (!has_value || !ParseNumbers(value, 3, 0, kWorldTiles, v) || v[0] >= kWorldTiles ||
+          v[1] >= kWorldTiles)
+        return needs("X,Y,R in tiles: X and Y from 0 to 3071, R from 0 to 3072");
+      if (a->query.in_region)
+        return "--region and --near: name one place";
+      a->query.near = true;
+      a->query.near_x = static_cast<int>(v[0]);
+      a->query.near_y = static_cast<int>(v[1]);
+      a->query.near_tiles = static_cast<int>(v[2]);
+      ++i;
+    } else if (!people_only && arg == "--kind") {
+      if (!has_value)
+        return needs(
+            "a kind: eggs, containers, keys, locks, quantities, fixed, game, carried, npcs");
+      std::size_t start = 0;
+      for (;;) {
+        const std::size_t comma = value.find(',', start);
+        const std::string word =
+            value.substr(start, comma == std::string::npos ? comma : comma - start);
+        const unsigned kind = ThingKindOf(word);
+        if (kind == 0)
+          return "--kind: '" + Printable(word) +
+                 "' is not one of eggs, containers, keys, locks, quantities, fixed, game, "
+                 "carried, npcs";
+        a->query.kinds |= kind;
+        if (comma == std::string::npos)
+          break;
+        start = comma + 1;
+      }
+      ++i;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return "unknown option " + Printable(arg);
+    } else if (a->game_dir.empty()) {
+      if (arg.empty())
+        return "the game directory is an empty name";
+      a->game_dir = arg;
+    } else {
+      return "unexpected argument '" + Printable(arg) + "'";
+    }
+  }
+  if (!a->help && a->game_dir.empty())
+    return "which game directory?";
+  return "";
+}
+
+// Parses and loads; answers kExitDone to go on, else the status to end with.
+int Prepare(const char* command, void (*usage)(std::FILE*), int argc, char** argv, bool people_only,
+            Arguments* arguments, WorldThings* world) {
+  const std::string problem = ParseArguments(argc, argv, people_only, arguments);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "vantrel-tool %s: %s\n\n", command, problem.c_str());
+    usage(stderr);
+    return kExitUsage;
+  }
+  if (arguments->help) {
+    usage(stdout);
+    return -1;
+  }
+  std::string error;
+  if (!LoadWorldThings(arguments->game_dir, arguments->save_path, world, &error)) {
+    std::fprintf(stderr, "vantrel-tool %s: %s\n", command, Printable(error).c_str());
+    return kExitFailed;
+  }
+  return kExitDone;
+}
+
+std::string Hex(int superchunk) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02x", superchunk);
+  return text;
+}
+
+std::string PersonStatus(const Person& person) {
+  std::string status;
+  const auto add = [&](bool on, const char* word) {
+    if (on)
+      status += (status.empty() ? "" : ",") + std::string(word);
+  };
+  add(person.unused, "unused");
+  add(person.dead, "dead");
+  add(person.in_party, "in party");
+  add(person.asleep, "asleep");
+  add(person.number < 0, "monster");
+  return status;
+}
+
+std::string Place(int x, int y) {
+  return std::to_string(x) + "," + std::to_string(y);
+}
+
+std::string Clock(int hour) {
+  return std::to_string(hour) + ":00";
+}
+
+std::string Day(const std::vector<ScheduleEntry>& schedule) {
+  std::string day;
+  for (const ScheduleEntry& entry : schedule) {
+    day += (day.empty() ? "" : "; ") + Clock(entry.period * kPeriodHours) + " " +
+           ActivityName(entry.activity) + " at " + Place(entry.x, entry.y);
+  }
+  return day;
+}
+
+void PrintListing(const Listing& listing, ListingFormat format) {
+  if (format == ListingFormat::kCsv)
+    PrintCsv(listing, stdout);
+  else
+    PrintTable(listing, stdout);
+}
+
+int RunObjects(int argc, char** argv) {
+  Arguments a;
+  WorldThings world;
+  const int status = Prepare("objects", PrintObjectsUsage, argc, argv, false, &a, &world);
+  if (status != kExitDone)
+    return status < 0 ? kExitDone : status;
+  const std::vector<int> things = FindThings(world, a.query);
+  const std::vector<int> people = FindPeople(world, a.query);
+  if (a.format == ListingFormat::kJson) {
+    std::string json = "{\"objects\":[";
+    for (std::size_t i = 0; i < things.size(); ++i) {
+      json += i > 0 ? ",\n" : "\n";
+      AppendThingJson(world, world.things[static_cast<std::size_t>(things[i])], &json);
+      if (json.size() > (1u << 20)) {
+        std::fputs(json.c_str(), stdout);
+        json.clear();
+      }
+    }
+    json += "],\n\"people\":[";
+    for (std::size_t i = 0; i < people.size(); ++i) {
+      json += i > 0 ? ",\n" : "\n";
+      AppendPersonJson(world, static_cast<std::size_t>(people[i]), -1, &json);
+    }
+    json += "]}\n";
+    std::fputs(json.c_str(), stdout);
+    return kExitDone;
+  }
+  Listing listing;
+  const bool csv = a.format == ListingFormat::kCsv;
+  listing.columns =
+      csv ? std::vector<std::string>{"name", "shape",      "frame", "quality", "x",   "y",
+                                     "lift", "superchunk", "chunk", "held_by", "what"}
+          : std::vector<std::string>{"name", "shape:frame", "quality", "x",       "y",
+                                     "lift", "superchunk",  "chunk",   "held by", "what"};
+  const auto add_row = [&](const std::string& name, int shape, int frame,
+                           const std::string& quality, int x, int y, int lift,
+                           const std::string& held, const std::string& what) {
+    std::vector<std::string> row = {name};
+    if (csv) {
+      row.push_back(std::to_string(shape));
+      row.push_back(std::to_string(frame));
+    } else {
+      row.push_back(std::to_string(shape) + ":" + std::to_string(frame));
+    }
+    const std::vector<std::string> rest = {quality,
+                                           std::to_string(x),
+                                           std::to_string(y),
+                                           std::to_string(lift),
+                                           Hex(SuperchunkOfTile(x, y)),
+                                           std::to_string(x / 16) + "," + std::to_string(y / 16),
+                                           held,
+                                           what};
+    row.insert(row.end(), rest.begin(), rest.end());
+    listing.rows.push_back(std::move(row));
+  };
+  for (const int index : things) {
+    const Thing& thing = world.things[static_cast<std::size_t>(index)];
+    std::string what = thing.egg >= 0
+                           ? EggSummary(world, world.eggs[static_cast<std::size_t>(thing.egg)])
+                           : KeysAndLocks(world, thing);
+    add_row(ThingName(world, thing), thing.shape, thing.frame,
+            thing.fixed ? "" : std::to_string(thing.quality), thing.x, thing.y, thing.lift,
+            HeldBy(world, thing), what);
+  }
+  for (const int index : people) {
+    const Person& person = world.people[static_cast<std::size_t>(index)];
+    const std::string who =
+        person.number >= 0 ? "person " + std::to_string(person.number) : "a monster";
+    const std::string flags = PersonStatus(person);
+    add_row(PersonName(world, person), person.shape, person.frame, "", person.x, person.y,
+            person.lift, "", who + (flags.empty() ? "" : " (" + flags + ")"));
+  }
+  PrintListing(listing, a.format);
+  return kExitDone;
+}
+
+int RunNpcs(int argc, char** argv) {
+  Arguments a;
+  WorldThings world;
+  const int status = Prepare("npcs", PrintNpcsUsage, argc, argv, true, &a, &world);
+  if (status != kExitDone)
+    return status < 0 ? kExitDone : status;
+  a.query.kinds = kKindPeople;
+  const std::vector<int> people = FindPeople(world, a.query);
+  if (a.format == ListingFormat::kJson) {
+    std::string json = "{\"people\":[";
+    for (std::size_t i = 0; i < people.size(); ++i) {
+      json += i > 0 ? ",\n" : "\n";
+      AppendPersonJson(world, static_cast<std::size_t>(people[i]), a.hour, &json);
+    }
+    json += "]}\n";
+    std::fputs(json.c_str(), stdout);
+    return kExitDone;
+  }
+  const bool csv = a.format == ListingFormat::kCsv;
+  Listing listing;
+  listing.columns = {"number", "name"};
+  if (csv)
+    listing.columns.insert(listing.columns.end(), {"shape", "frame"});
+  else
+    listing.columns.push_back("shape:frame");
+  listing.columns.insert(listing.columns.end(), {"x", "y", "lift", "status"});
+  if (a.hour >= 0) {
+    const std::string at = csv ? "at_" : "at " + Clock(a.hour) + ": ";
+    listing.columns.insert(listing.columns.end(), {csv ? "activity" : at + "doing",
+                                                   csv ? "at_x" : "x", csv ? "at_y" : "y"});
+  } else {
+    listing.columns.push_back("day");
+  }
+  for (const int index : people) {
+    const Person& person = world.people[static_cast<std::size_t>(index)];
+    const std::vector<ScheduleEntry>& schedule = world.schedules[static_cast<std::size_t>(index)];
+    std::vector<std::string> row = {person.number >= 0 ? std::to_string(person.number) : "",
+                                    PersonName(world, person)};
+    if (csv) {
+      row.push_back(std::to_string(person.shape));
+      row.push_back(std::to_string(person.frame));
+    } else {
+      row.push_back(std::to_string(person.shape) + ":" + std::to_string(person.frame));
+    }
+    row.insert(row.end(), {std::to_string(person.x), std::to_string(person.y),
+                           std::to_string(person.lift), PersonStatus(person)});
+    if (a.hour >= 0) {
+      const ScheduleEntry* now = EntryAt(schedule, a.hour);
+      row.insert(row.end(), {now != nullptr ? ActivityName(now->activity) : "",
+                             now != nullptr ? std::to_string(now->x) : "",
+                             now != nullptr ? std::to_string(now->y) : ""});
+    } else {
+      row.push_back(Day(schedule));
+    }
+    listing.rows.push_back(std::move(row));
+  }
+  PrintListing(listing, a.format);
+  return kExitDone;
+}
+
+}  // namespace
+
+int RunObjectsCommand(int argc, char** argv) {
+  return RunObjects(argc, argv);
+}
+
+int RunNpcsCommand(int argc, char** argv) {
+  return RunNpcs(argc, argv);
+}

@@ -1,0 +1,36 @@
+// Writers of the files of the game's people and names, as world/npcs.h,
+// world/schedules.h and world/names.h read them: for the demo world and test
+// fixtures.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "world/formats.h"
+#include "world/schedules.h"
+
+struct PersonRecord {
+  std::string name;  // at most 16 bytes are written
+  int shape = 0;
+  int frame = 0;
+  int x = 0;  // world tile
+  int y = 0;
+  int lift = 0;
+  int activity = 0;
+  bool unused = false;
+  bool dead = false;  // written in saved games only, as the game does
+  bool in_party = false;
+  bool asleep = false;
+  std::vector<GameObjectRecord> inventory;  // x and y: places in the inventory
+};
+
+// NPC.DAT: all the people counted as having usecode, person 0 first.
+std::string PeopleFileBytes(const std::vector<PersonRecord>& people, bool saved_game);
+
+// SCHEDULE.DAT: by person number (person 0's list is not written), with
+// 4-byte entries, or Exult's 8-byte ones (the -1 layout).
+std::string ScheduleFileBytes(const std::vector<std::vector<ScheduleEntry>>& by_person,
+                              bool exult_layout);
+
+// TEXT.FLX: the names by shape number.
+std::string NamesFileBytes(const std::vector<std::string>& names);

@@ -1,0 +1,117 @@
+#include "world/things_query.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "world/names.h"
+#include "world/world.h"
+
+namespace {
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+bool InPlace(const ThingQuery& query, int x, int y) {
+  if (query.in_region) {
+    const int dx = ((x - query.region_x) % kWorldTiles + kWorldTiles) % kWorldTiles;
+    const int dy = ((y - query.region_y) % kWorldTiles + kWorldTiles) % kWorldTiles;
+    if (dx >= query.region_width || dy >= query.region_height)
+      return false;
+  }
+  if (query.near) {
+    const long dx = x - query.near_x, dy = y - query.near_y;
+    if (dx * dx + dy * dy > static_cast<long>(query.near_tiles) * query.near_tiles)
+      return false;
+  }
+  return true;
+}
+
+unsigned KindsOf(const WorldThings& world, const Thing& thing) {
+  const int shape_class = static_cast<std::size_t>(thing.shape) < world.infos.size()
+                              ? world.infos[static_cast<std::size_t>(thing.shape)].shape_class
+                              : 0;
+  unsigned kinds = thing.fixed ? kKindFixed : kKindGame;
+  if (thing.egg >= 0)
+    kinds |= kKindEggs;
+  if (shape_class == kContainerShapeClass)
+    kinds |= kKindContainers;
+  if (shape_class == kQuantityShapeClass)
+    kinds |= kKindQuantities;
+  if (thing.is_key)
+    kinds |= kKindKeys;
+  if (thing.is_lock)
+    kinds |= kKindLocks;
+  if (thing.person >= 0)
+    kinds |= kKindCarried;
+  return kinds;
+}
+
+}  // namespace
+
+unsigned ThingKindOf(const std::string& word) {
+  static const std::pair<const char*, ThingKind> kWords[] = {
+      {"eggs", kKindEggs},   {"containers", kKindContainers}, {"keys", kKindKeys},
+      {"locks", kKindLocks}, {"quantities", kKindQuantities}, {"fixed", kKindFixed},
+      {"game", kKindGame},   {"carried", kKindCarried},       {"npcs", kKindPeople}};
+  for (const auto& [name, kind] : kWords) {
+    if (word == name)
+      return kind;
+  }
+  return 0;
+}
+
+std::vector<int> FindThings(const WorldThings& world, const ThingQuery& query) {
+  std::vector<int> found;
+  if (query.kinds == kKindPeople)
+    return found;
+  // Whether each shape's name matches, worked out once.
+  std::vector<char> name_matches;
+  const std::string wanted = Lower(query.name);
+  const auto matches_name = [&](int shape) {
+    if (wanted.empty())
+      return true;
+    if (static_cast<std::size_t>(shape) >= name_matches.size())
+      name_matches.resize(static_cast<std::size_t>(shape) + 1, -1);
+    char& known = name_matches[static_cast<std::size_t>(shape)];
+    if (known < 0) {
+      const bool named = static_cast<std::size_t>(shape) < world.shape_names.size() &&
+                         !world.shape_names[static_cast<std::size_t>(shape)].empty();
+      const NameForms forms = named
+                                  ? NameFormsOf(world.shape_names[static_cast<std::size_t>(shape)])
+                                  : NameForms{ObjectName(world.shape_names, shape, 1), ""};
+      known = Lower(forms.singular).find(wanted) != std::string::npos ||
+              Lower(forms.plural).find(wanted) != std::string::npos;
+    }
+    return known == 1;
+  };
+  for (std::size_t i = 0; i < world.things.size(); ++i) {
+    const Thing& thing = world.things[i];
+    if ((query.shape >= 0 && thing.shape != query.shape) ||
+        (query.frame >= 0 && thing.frame != query.frame) || !InPlace(query, thing.x, thing.y))
+      continue;
+    if (query.kinds != 0 && (KindsOf(world, thing) & query.kinds) == 0)
+      continue;
+    if (matches_name(thing.shape))
+      found.push_back(static_cast<int>(i));
+  }
+  return found;
+}
+
+std::vector<int> FindPeople(const WorldThings& world, const ThingQuery& query) {
+  std::vector<int> found;
+  if ((query.kinds & kKindPeople) == 0)
+    return found;
+  const std::string wanted = Lower(query.name);
+  for (std::size_t i = 0; i < world.people.size(); ++i) {
+    const Person& person = world.people[i];
+    if ((query.shape >= 0 && person.shape != query.shape) ||
+        (query.frame >= 0 && person.frame != query.frame) || !InPlace(query, person.x, person.y))
+      continue;
+    if (wanted.empty() || Lower(PersonName(world, person)).find(wanted) != std::string::npos)
+      found.push_back(static_cast<int>(i));
+  }
+  return found;
+}

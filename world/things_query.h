@@ -1,0 +1,44 @@
+// Finding things and people in what is in the world (world/things.h): by
+// name, shape, place and kind. For the objects and npcs commands and the
+// web map's search.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "world/things.h"
+
+enum ThingKind : unsigned {
+  kKindEggs = 1u << 0,
+  kKindContainers = 1u << 1,  // objects of a container shape, full or empty
+  kKindKeys = 1u << 2,
+  kKindLocks = 1u << 3,
+  kKindQuantities = 1u << 4,  // objects of a quantity shape
+  kKindFixed = 1u << 5,       // of U7IFIXnn
+  kKindGame = 1u << 6,        // the game's objects, not fixed
+  kKindCarried = 1u << 7,     // held by a person
+  kKindPeople = 1u << 8,      // the people themselves
+};
+
+struct ThingQuery {
+  std::string name;  // a part of the singular or plural name, any case; "" for any
+  int shape = -1;    // -1 for any
+  int frame = -1;    // -1 for any
+  // A rectangle of tiles (it may wrap past the world's edge), or a circle.
+  bool in_region = false;
+  int region_x = 0, region_y = 0, region_width = 0, region_height = 0;
+  bool near = false;
+  int near_x = 0, near_y = 0, near_tiles = 0;
+  unsigned kinds = 0;  // any of these ThingKind bits; 0 for all but the people
+};
+
+// "eggs", "containers", "keys", "locks", "quantities", "fixed", "game",
+// "carried", "npcs": the kind's bit; 0 for another word.
+unsigned ThingKindOf(const std::string& word);
+
+// The things that match, in the order of world.things.
+std::vector<int> FindThings(const WorldThings& world, const ThingQuery& query);
+
+// The people that match (by their own names, shape and place) when the
+// query's kinds hold kKindPeople, in the order of world.people.
+std::vector<int> FindPeople(const WorldThings& world, const ThingQuery& query);
