@@ -110,7 +110,7 @@ EMSCRIPTEN_KEEPALIVE const char* VantrelPerson(int person, int hour) {
 EMSCRIPTEN_KEEPALIVE const char* VantrelSearch(const char* query) {
   if (!known)
     return Answer("null");
-  known->search = SearchThings(Shown(), ShownIndex(), query);
+  known->search = SearchThings(Shown(), query);
   return Answer(SearchGroupsJson(known->search));
 }
 

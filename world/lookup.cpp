@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "world/names.h"
+#include "world/things_query.h"
 #include "world/world.h"
 
 namespace {
@@ -26,14 +27,6 @@ bool Covers(const WorldThings& world, int shape, int frame, int at_x, int at_y, 
   const int across = reflected ? info.y_tiles : info.x_tiles;
   const int down = reflected ? info.x_tiles : info.y_tiles;
   return x <= at_x && x > at_x - across && y <= at_y && y > at_y - down;
-}
-
-std::string Lower(const std::string& text) {
-  std::string lower = text;
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  return lower;
 }
 
 // A whole number of at most 5 digits, the whole of text; -1 otherwise.
@@ -100,26 +93,6 @@ ThingsIndex BuildThingsIndex(const WorldThings& world) {
     else
       index.top.push_back(n);
   }
-  const std::size_t shapes = std::max<std::size_t>(world.shape_names.size(), kShapeCount);
-  for (std::size_t shape = 0; shape < shapes; ++shape) {
-    const std::string stored =
-        shape < world.shape_names.size() ? world.shape_names[shape] : std::string();
-    if (stored.empty()) {
-      const std::string unnamed = "shape " + std::to_string(shape);
-      index.singular_lower.push_back(unnamed);
-      index.plural_lower.push_back(unnamed);
-      continue;
-    }
-    // Matched without the article: a search for "a" is not a search for every "a ...".
-    const NameForms forms = NameFormsOf(stored);
-    std::string singular = forms.singular;
-    const std::size_t slash = stored.find('/');
-    if (slash != std::string::npos && slash > 0 &&
-        singular.compare(0, slash + 1, stored.substr(0, slash) + " ") == 0)
-      singular.erase(0, slash + 1);
-    index.singular_lower.push_back(Lower(singular));
-    index.plural_lower.push_back(Lower(forms.plural));
-  }
   return index;
 }
 
@@ -155,35 +128,22 @@ std::vector<int> PeopleAtTile(const WorldThings& world, int x, int y) {
   return found;
 }
 
-SearchResult SearchThings(const WorldThings& world, const ThingsIndex& index,
-                          const std::string& query) {
+SearchResult SearchThings(const WorldThings& world, const std::string& query) {
   SearchResult result;
   const std::string words = Trim(query);
   if (words.empty())
     return result;
-  // What matches: a shape (and frame), or words.
-  int shape = -1, frame = -1;
+  ThingQuery wanted;
   const std::size_t colon = words.find(':');
-  if (words[0] == '#') {
-    shape = SmallNumber(words.substr(1));
-  } else if (colon != std::string::npos) {
-    shape = SmallNumber(words.substr(0, colon));
-    frame = SmallNumber(words.substr(colon + 1));
-    if (frame < 0)
-      shape = -1;
+  if (words[0] == '#' && SmallNumber(words.substr(1)) >= 0) {
+    wanted.shape = SmallNumber(words.substr(1));
+  } else if (colon != std::string::npos && SmallNumber(words.substr(0, colon)) >= 0 &&
+             SmallNumber(words.substr(colon + 1)) >= 0) {
+    wanted.shape = SmallNumber(words.substr(0, colon));
+    wanted.frame = SmallNumber(words.substr(colon + 1));
+  } else {
+    wanted.name = words;
   }
-  const bool by_shape = shape >= 0;
-  const std::string lower = Lower(words);
-  std::vector<char> shape_matches(index.singular_lower.size(), 0);
-  for (std::size_t s = 0; s < shape_matches.size(); ++s) {
-    shape_matches[s] = by_shape ? static_cast<int>(s) == shape
-                                : index.singular_lower[s].find(lower) != std::string::npos ||
-                                      index.plural_lower[s].find(lower) != std::string::npos;
-  }
-  const auto shape_matched = [&](int s, int f) {
-    return s >= 0 && static_cast<std::size_t>(s) < shape_matches.size() &&
-           shape_matches[static_cast<std::size_t>(s)] && (frame < 0 || f == frame);
-  };
 
   std::unordered_map<std::string, int> group_of_name;
   const auto add = [&](bool is_person, int i, const std::string& name, int quantity) {
@@ -195,19 +155,13 @@ SearchResult SearchThings(const WorldThings& world, const ThingsIndex& index,
     group.quantity += quantity;
     result.hits.push_back(SearchHit{is_person, i, at->second});
   };
-  for (std::size_t p = 0; p < world.people.size(); ++p) {
-    const Person& person = world.people[p];
-    const std::string name = PersonName(world, person);
-    const bool matched = by_shape ? shape_matched(person.shape, person.frame)
-                                  : Lower(name).find(lower) != std::string::npos;
-    if (matched)
-      add(true, static_cast<int>(p), name, 1);
-  }
-  for (std::size_t i = 0; i < world.things.size(); ++i) {
-    const Thing& thing = world.things[i];
-    if (shape_matched(thing.shape, thing.frame))
-      add(false, static_cast<int>(i), ObjectName(world.shape_names, thing.shape, 1),
-          thing.quantity);
+  wanted.kinds = kKindPeople;
+  for (const int p : FindPeople(world, wanted))
+    add(true, p, PersonName(world, world.people[static_cast<std::size_t>(p)]), 1);
+  wanted.kinds = 0;
+  for (const int i : FindThings(world, wanted)) {
+    const Thing& thing = world.things[static_cast<std::size_t>(i)];
+    add(false, i, ObjectName(world.shape_names, thing.shape, 1), thing.quantity);
   }
 
   // Groups by how many they hold, then by name; hits by group, in the order found.

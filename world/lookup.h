@@ -16,8 +16,6 @@ struct ThingsIndex {
   std::vector<std::vector<int>> contents;  // by thing: the things directly inside it
   std::vector<std::vector<int>> carried;   // by person: what they hold at the top
   std::vector<int> top;                    // things on the ground (neither held nor carried)
-  // Each shape's name forms in lower case, for the search: singular, plural.
-  std::vector<std::string> singular_lower, plural_lower;
 };
 
 ThingsIndex BuildThingsIndex(const WorldThings& world);
@@ -31,11 +29,11 @@ std::vector<int> ThingsAtTile(const WorldThings& world, const ThingsIndex& index
 // saved or new game has them.
 std::vector<int> PeopleAtTile(const WorldThings& world, int x, int y);
 
-// What a search matches. The query is trimmed; "#123" is shape 123, "123:4"
-// shape 123 frame 4; any other text is matched, without regard to case and
-// with every character standing for itself, as a part of the singular or the
-// plural of a thing's name or of a person's name. An empty query matches
-// nothing.
+// What a search matches (world/things_query.h finds it). The query is
+// trimmed; "#123" is shape 123, "123:4" shape 123 frame 4; any other text is
+// matched, without regard to case and with every character standing for
+// itself, as a part of the singular or the plural of a thing's name or of a
+// person's name. An empty query matches nothing.
 struct SearchHit {
   bool is_person = false;
   int index = 0;  // in things or people
@@ -53,8 +51,7 @@ struct SearchResult {
   std::vector<SearchHit> hits;      // people first, then things in file order
 };
 
-SearchResult SearchThings(const WorldThings& world, const ThingsIndex& index,
-                          const std::string& query);
+SearchResult SearchThings(const WorldThings& world, const std::string& query);
 
 // The search's hits as CSV: a header, then kind, name, shape, frame, quantity,
 // x, y, lift, where it is held. A cell that a spreadsheet would take for a

@@ -75,7 +75,8 @@ PageRun PageDriver::Drive(const std::string& folder, const std::vector<std::stri
                                                                 {"readout", &seen.readouts},
                                                                 {"button", &seen.buttons},
                                                                 {"clipboard", &seen.clipboards},
-                                                                {"status", &seen.statuses}};
+                                                                {"status", &seen.statuses},
+                                                                {"value", &seen.values}};
   for (std::string line; std::getline(lines, line);) {
     std::vector<std::string> words;
     std::stringstream fields(line);
