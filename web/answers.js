@@ -752,7 +752,7 @@
                                                              color: '#ff7ad9', fillOpacity: 0.05,
                                                              interactive: false }));
       });
-      window.vantrelEggsShown = eggs.length;
+      window.vantrelEggsShown = eggs;
       eggsLayer.addTo(map);
     });
   }
@@ -777,7 +777,8 @@
       changes.forEach(function (c, i) {
         var at = c.to || c.from;
         var item = el('li', 'vantrel-change-' + c.change, null, list);
-        var words = c.name + ' ' + (c.change === 'moved' ? 'moved from ' + place(c.from) + ' to ' + place(c.to)
+        var words = c.name + ' ' + (c.change === 'moved' ? 'moved from ' + place(c.from) + ' to ' + place(c.to) +
+                                         (c.from.name !== c.name ? ', was ' + c.from.name : '')
                                      : c.change === 'appeared' ? 'appeared at ' + place(c.to)
                                      : 'went away from ' + place(c.from));
         goButton(words, at.x, at.y, item, c.change === 'gone' ? null : 't' + c.index);

@@ -242,15 +242,18 @@ std::vector<Change> SaveChanges(const WorldThings& new_game, const WorldThings& 
   for (const auto& left : unchanged)
     gone.insert(gone.end(), left.second.begin(), left.second.end());
   std::sort(gone.begin(), gone.end());
+  // A quantity shape's quality is its count, which a save may change.
+  const auto kind_of = [](const WorldThings& world, const Thing& thing) {
+    const bool counted = InfoOf(world, thing.shape).shape_class == kQuantityShapeClass;
+    return std::make_pair(thing.shape, counted ? -1 : thing.quality);
+  };
   std::map<std::pair<int, int>, std::vector<int>> gone_by_kind;
-  for (auto g = gone.rbegin(); g != gone.rend(); ++g) {
-    const Thing& thing = new_game.things[static_cast<std::size_t>(*g)];
-    gone_by_kind[{thing.shape, thing.quality}].push_back(*g);
-  }
+  for (auto g = gone.rbegin(); g != gone.rend(); ++g)
+    gone_by_kind[kind_of(new_game, new_game.things[static_cast<std::size_t>(*g)])].push_back(*g);
   std::vector<Change> changes;
   for (const int a : appeared) {
     const Thing& thing = saved.things[static_cast<std::size_t>(a)];
-    auto same = gone_by_kind.find({thing.shape, thing.quality});
+    auto same = gone_by_kind.find(kind_of(saved, thing));
     if (same != gone_by_kind.end() && !same->second.empty()) {
       changes.push_back(Change{Change::kMoved, same->second.back(), a});
       same->second.pop_back();

@@ -70,8 +70,9 @@ PersonPlace PersonAt(const WorldThings& world, std::size_t person, int hour);
 // What a saved game changed from the new game. Things are matched by shape
 // and quality: those found alike in both (the same frame, quantity, place,
 // holder) are unchanged; of the rest, a thing of the new game and one of the
-// save with the same shape and quality, paired in file order, moved; what is
-// left went away or appeared. Fixed objects never change.
+// save with the same shape and quality (any count of a quantity shape),
+// paired in file order, moved; what is left went away or appeared. Fixed
+// objects never change.
 struct Change {
   enum Kind { kMoved, kAppeared, kGone } kind = kMoved;
   int before = -1;  // index in the new game's things (-1 when it appeared)

@@ -79,7 +79,7 @@ std::string PlaceJson(const WorldThings& world, int i) {
   if (i < 0)
     return "null";
   const Thing& thing = world.things[static_cast<std::size_t>(i)];
-  return "{\"x\":" + Number(thing.x) + ",\"y\":" + Number(thing.y) +
+  return "{\"name\":" + JsonString(ThingName(world, thing)) + ",\"x\":" + Number(thing.x) + ",\"y\":" + Number(thing.y) +
          ",\"lift\":" + Number(thing.lift) + ",\"held_by\":" + JsonString(HeldBy(world, thing)) +
          "}";
 }

@@ -41,7 +41,7 @@ std::string PeopleAtHourJson(const WorldThings& world, int hour);
 std::string EggsJson(const WorldThings& world);
 
 // What a save changed: [{change: "moved"|"appeared"|"gone", name, shape,
-// from: {x, y, lift, held_by} or null, to: ... or null, index}], index the
+// from: {name, x, y, lift, held_by} or null, to: ... or null, index}], index the
 // thing's in the save (or in the new game when it went away).
 std::string ChangesJson(const WorldThings& new_game, const WorldThings& saved,
                         const std::vector<Change>& changes);

@@ -53,6 +53,7 @@ struct Fixture {
     world.infos[kChest].x_tiles = 2;
     world.infos[kChest].height_lifts = 2;
     world.infos[kTable].height_lifts = 1;
+    world.infos[kCoin].shape_class = kQuantityShapeClass;
     world.shape_names.assign(kShapeCount, "");
     world.shape_names[kChest] = "a/chest//s";
     world.shape_names[kBag] = "a/bag//s";
@@ -78,6 +79,7 @@ struct Fixture {
     inner_key_ = Add(inner_key);
     Thing pile = At(kCoin, 300, 40);
     pile.quantity = 12;
+    pile.quality = 12;
     pile_ = Add(pile);
     coin_ = Add(At(kCoin, 310, 40));
     Thing ground_key = At(kKeyShape, 200, 50);
@@ -209,9 +211,11 @@ TEST(PersonAt, TakesThePlaceOfTheHourOrTheGamesOwn) {
 
 TEST(SaveChanges, TellsWhatMovedAppearedAndWentAway) {
   Fixture new_game, saved;
-  // The single coin moved, the ground key was picked up by Dupre (a second
+  // Half the pile was spent, the single coin moved, the ground key was picked up by Dupre (a second
   // key of lock 7 in his hands: a key moved), the bag's key went away, and a
   // bag appeared on the ground.
+  Thing& pile = saved.world.things[static_cast<std::size_t>(saved.pile_)];
+  pile.quantity = pile.quality = 6;
   saved.world.things[static_cast<std::size_t>(saved.coin_)].x = 320;
   saved.world.things[static_cast<std::size_t>(saved.ground_key_)].person = 0;
   saved.world.things[static_cast<std::size_t>(saved.ground_key_)].x = 400;
@@ -226,6 +230,7 @@ TEST(SaveChanges, TellsWhatMovedAppearedAndWentAway) {
     int before, after;
   };
   const Expected expected[] = {
+      {Change::kMoved, new_game.pile_, saved.pile_},
       {Change::kMoved, new_game.coin_, saved.coin_},
       // Two keys alike are not told apart: the first in Dupre's hands is the
       // one he had, the second the one that moved.
