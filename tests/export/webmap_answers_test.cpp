@@ -247,6 +247,20 @@ TEST_F(WebmapAnswers, ACopiedLinkBringsBackTheViewAndAllThatIsChosen) {
   EXPECT_NE(Value(first, 9).find("coin|9:00"), std::string::npos) << Value(first, 9);
 }
 
+// North of latitude 0 (tile row 1134) and west of longitude 0 (column 933)
+// the sextant reads north and west, whole tenths of tiles cut towards zero.
+TEST_F(WebmapAnswers, TheReadoutGivesTheSextantsReading) {
+  const PageRun seen = Drive("webmap-answers", {"{\"open\":\"#7/900.5/1100.5/roofs\"}",
+                                                "{\"move\":[640,400]}",
+                                                "{\"open\":\"#7/953.5/1154.5/roofs\"}",
+                                                "{\"move\":[640,400]}"});
+  const std::string north_west = seen.readouts.count(1) ? seen.readouts.at(1) : "";
+  const std::string south_east = seen.readouts.count(3) ? seen.readouts.at(3) : "";
+  EXPECT_NE(north_west.find("Tile 900, 1100 "), std::string::npos) << north_west;
+  EXPECT_NE(north_west.find("\nSextant 3 North 3 West"), std::string::npos) << north_west;
+  EXPECT_NE(south_east.find("\nSextant 2 South 2 East"), std::string::npos) << south_east;
+}
+
 TEST_F(WebmapAnswers, ReadableOnAPhoneAndAtTheDesk) {
   const std::string fits =
       "var r = document.querySelector('#answers').getBoundingClientRect(); "
