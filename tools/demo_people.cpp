@@ -20,6 +20,7 @@ constexpr int kSuperchunkTiles = kSuperchunkChunks * kChunkTiles;
 constexpr int kPatrol = 29, kTendShop = 7, kEat = 5, kSleep = 14;
 constexpr int kChestLock = 20;  // town k's shop chest: kChestLock + 2k; its door: one more
 constexpr int kCoinPile = 40;
+constexpr int kOpeningTownTiles = 160;  // from the world's corner
 
 const char* const kShopkeepers[] = {"Marta", "Ilse", "Brenna", "Odile",
                                     "Sanne", "Tove", "Wenna",  "Aldis"};
@@ -266,8 +267,14 @@ void AddPeople(const std::vector<Town>& towns, const std::vector<House>& houses,
       bag.contents = {Thing(SHAPE_GEM, 0, 7, 2, 3), Thing(SHAPE_COINS, 0, 12, 5, 2)};
       chest->contents.push_back(bag);
     }
+    // The town the view opens on, by the world's corner, keeps its doors
+    // fixed: its pictures without the game's objects show its houses whole.
+    const auto centre = tile(t.CentreX(), t.CentreY());
+    const bool opening_town = WrappedDistance(centre.first, 0) < kOpeningTownTiles &&
+                              WrappedDistance(centre.second, 0) < kOpeningTownTiles;
     const int hl = home.long_tiles, hs = home.short_tiles;
-    maker.LockDoor(HouseX(home, hl - 3, hs - 1), HouseY(home, hl - 3, hs - 1), door_lock);
+    if (!opening_town)
+      maker.LockDoor(HouseX(home, hl - 3, hs - 1), HouseY(home, hl - 3, hs - 1), door_lock);
     const int ol = other.long_tiles, os = other.short_tiles;
     if (GameObjectRecord* chest = maker.FindGame(HouseX(other, ol - 2, os - 2),
                                                  HouseY(other, ol - 2, os - 2), SHAPE_CHEST)) {

@@ -21,45 +21,57 @@ std::string CsvField(const std::string& cell) {
 
 }  // namespace
 
-void PrintTable(const Listing& listing, std::FILE* out) {
+void PrintTable(const std::vector<std::string>& columns, std::size_t rows, const RowMaker& row,
+                std::FILE* out) {
   std::vector<std::size_t> widths;
-  for (const std::string& column : listing.columns)
+  for (const std::string& column : columns)
     widths.push_back(column.size());
-  std::vector<std::vector<std::string>> shown;
-  shown.reserve(listing.rows.size());
-  for (const std::vector<std::string>& row : listing.rows) {
-    shown.emplace_back();
-    for (std::size_t c = 0; c < row.size(); ++c) {
-      shown.back().push_back(Printable(row[c]));
-      widths[c] = std::max(widths[c], shown.back().back().size());
-    }
+  std::vector<std::string> cells;
+  for (std::size_t r = 0; r < rows; ++r) {
+    cells.clear();
+    row(r, &cells);
+    for (std::size_t c = 0; c < cells.size() && c < widths.size(); ++c)
+      widths[c] = std::max(widths[c], Printable(cells[c]).size());
   }
-  const auto print_row = [&](const std::vector<std::string>& cells) {
-    std::string line;
-    for (std::size_t c = 0; c < cells.size(); ++c) {
-      line += cells[c];
-      if (c + 1 < cells.size())
-        line.append(widths[c] - cells[c].size() + 2, ' ');
+  std::string line;
+  const auto print_row = [&](const std::vector<std::string>& shown) {
+    line.clear();
+    for (std::size_t c = 0; c < shown.size() && c < widths.size(); ++c) {
+      line += shown[c];
+      if (c + 1 < shown.size())
+        line.append(widths[c] - shown[c].size() + 2, ' ');
     }
+    line.erase(line.find_last_not_of(' ') + 1);  // empty cells at the end leave no blanks
     line += '\n';
     std::fputs(line.c_str(), out);
   };
-  print_row(listing.columns);
-  for (const std::vector<std::string>& row : shown)
-    print_row(row);
+  print_row(columns);
+  for (std::size_t r = 0; r < rows; ++r) {
+    cells.clear();
+    row(r, &cells);
+    for (std::string& cell : cells)
+      cell = Printable(cell);
+    print_row(cells);
+  }
 }
 
-void PrintCsv(const Listing& listing, std::FILE* out) {
+void PrintCsv(const std::vector<std::string>& columns, std::size_t rows, const RowMaker& row,
+              std::FILE* out) {
+  std::string line;
   const auto print_row = [&](const std::vector<std::string>& cells) {
-    std::string line;
+    line.clear();
     for (std::size_t c = 0; c < cells.size(); ++c)
       line += (c > 0 ? "," : "") + CsvField(cells[c]);
     line += "\r\n";
     std::fputs(line.c_str(), out);
   };
-  print_row(listing.columns);
-  for (const std::vector<std::string>& row : listing.rows)
-    print_row(row);
+  print_row(columns);
+  std::vector<std::string> cells;
+  for (std::size_t r = 0; r < rows; ++r) {
+    cells.clear();
+    row(r, &cells);
+    print_row(cells);
+  }
 }
 
 bool ParseListingFormat(const std::string& word, ListingFormat* format) {

@@ -5,16 +5,19 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
-struct Listing {
-  std::vector<std::string> columns;
-  std::vector<std::vector<std::string>> rows;  // each as many cells as columns
-};
+// The cells of row r (as many as there are columns), into *cells. A table
+// asks for each row twice, once to measure its columns and once to print
+// them, so that no listing is held whole however long it is.
+using RowMaker = std::function<void(std::size_t row, std::vector<std::string>* cells)>;
 
-void PrintTable(const Listing& listing, std::FILE* out);
-void PrintCsv(const Listing& listing, std::FILE* out);
+void PrintTable(const std::vector<std::string>& columns, std::size_t rows, const RowMaker& row,
+                std::FILE* out);
+void PrintCsv(const std::vector<std::string>& columns, std::size_t rows, const RowMaker& row,
+              std::FILE* out);
 
 // The output formats, from --format's word; false for another word.
 enum class ListingFormat { kTable, kCsv, kJson };

@@ -49,8 +49,8 @@ void PrintNpcsUsage(std::FILE* out) {
                "\n"
                "Lists the people of the game installed in GAME_DIR (NPC.DAT, and Exult's\n"
                "MONSNPCS.DAT in a saved game): number, name, shape:frame, place, whether they\n"
-               "are unused, dead, in the party or asleep, and their day from SCHEDULE.DAT:\n"
-               "when each period begins, what they do and where.\n"
+               "are unused, dead, in the party or asleep, what they carry, and their day from\n"
+               "SCHEDULE.DAT: when each period begins, what they do and where.\n"
                "\n"
                "  --game-objects SAVE  the people of a saved game (a GAMEDAT folder)\n"
                "  --name TEXT          a part of the name, any case\n"
@@ -239,11 +239,12 @@ std::string Day(const std::vector<ScheduleEntry>& schedule) {
   return day;
 }
 
-void PrintListing(const Listing& listing, ListingFormat format) {
+void PrintListing(const std::vector<std::string>& columns, std::size_t rows, const RowMaker& row,
+                  ListingFormat format) {
   if (format == ListingFormat::kCsv)
-    PrintCsv(listing, stdout);
+    PrintCsv(columns, rows, row, stdout);
   else
-    PrintTable(listing, stdout);
+    PrintTable(columns, rows, row, stdout);
 }
 
 int RunObjects(int argc, char** argv) {
@@ -273,52 +274,49 @@ int RunObjects(int argc, char** argv) {
     std::fputs(json.c_str(), stdout);
     return kExitDone;
   }
-  Listing listing;
   const bool csv = a.format == ListingFormat::kCsv;
-  listing.columns =
+  const std::vector<std::string> columns =
       csv ? std::vector<std::string>{"name", "shape",      "frame", "quality", "x",   "y",
                                      "lift", "superchunk", "chunk", "held_by", "what"}
           : std::vector<std::string>{"name", "shape:frame", "quality", "x",       "y",
                                      "lift", "superchunk",  "chunk",   "held by", "what"};
-  const auto add_row = [&](const std::string& name, int shape, int frame,
-                           const std::string& quality, int x, int y, int lift,
-                           const std::string& held, const std::string& what) {
-    std::vector<std::string> row = {name};
+  const auto put = [&](std::vector<std::string>* row, const std::string& name, int shape, int frame,
+                       const std::string& quality, int x, int y, int lift, std::string held,
+                       std::string what) {
+    row->push_back(name);
     if (csv) {
-      row.push_back(std::to_string(shape));
-      row.push_back(std::to_string(frame));
+      row->push_back(std::to_string(shape));
+      row->push_back(std::to_string(frame));
     } else {
-      row.push_back(std::to_string(shape) + ":" + std::to_string(frame));
+      row->push_back(std::to_string(shape) + ":" + std::to_string(frame));
     }
-    const std::vector<std::string> rest = {quality,
-                                           std::to_string(x),
-                                           std::to_string(y),
-                                           std::to_string(lift),
-                                           Hex(SuperchunkOfTile(x, y)),
-                                           std::to_string(x / 16) + "," + std::to_string(y / 16),
-                                           held,
-                                           what};
-    row.insert(row.end(), rest.begin(), rest.end());
-    listing.rows.push_back(std::move(row));
+    row->push_back(quality);
+    row->push_back(std::to_string(x));
+    row->push_back(std::to_string(y));
+    row->push_back(std::to_string(lift));
+    row->push_back(Hex(SuperchunkOfTile(x, y)));
+    row->push_back(std::to_string(x / 16) + "," + std::to_string(y / 16));
+    row->push_back(std::move(held));
+    row->push_back(std::move(what));
   };
-  for (const int index : things) {
-    const Thing& thing = world.things[static_cast<std::size_t>(index)];
-    std::string what = thing.egg >= 0
-                           ? EggSummary(world, world.eggs[static_cast<std::size_t>(thing.egg)])
-                           : KeysAndLocks(world, thing);
-    add_row(ThingName(world, thing), thing.shape, thing.frame,
-            thing.fixed ? "" : std::to_string(thing.quality), thing.x, thing.y, thing.lift,
-            HeldBy(world, thing), what);
-  }
-  for (const int index : people) {
-    const Person& person = world.people[static_cast<std::size_t>(index)];
+  const auto make_row = [&](std::size_t r, std::vector<std::string>* row) {
+    if (r < things.size()) {
+      const Thing& thing = world.things[static_cast<std::size_t>(things[r])];
+      put(row, ThingName(world, thing), thing.shape, thing.frame,
+          thing.fixed ? "" : std::to_string(thing.quality), thing.x, thing.y, thing.lift,
+          HeldBy(world, thing),
+          thing.egg >= 0 ? EggSummary(world, world.eggs[static_cast<std::size_t>(thing.egg)])
+                         : KeysAndLocks(world, thing));
+      return;
+    }
+    const Person& person = world.people[static_cast<std::size_t>(people[r - things.size()])];
     const std::string who =
         person.number >= 0 ? "person " + std::to_string(person.number) : "a monster";
     const std::string flags = PersonStatus(person);
-    add_row(PersonName(world, person), person.shape, person.frame, "", person.x, person.y,
-            person.lift, "", who + (flags.empty() ? "" : " (" + flags + ")"));
-  }
-  PrintListing(listing, a.format);
+    put(row, PersonName(world, person), person.shape, person.frame, "", person.x, person.y,
+        person.lift, "", who + (flags.empty() ? "" : " (" + flags + ")"));
+  };
+  PrintListing(columns, things.size() + people.size(), make_row, a.format);
   return kExitDone;
 }
 
@@ -341,44 +339,44 @@ int RunNpcs(int argc, char** argv) {
     return kExitDone;
   }
   const bool csv = a.format == ListingFormat::kCsv;
-  Listing listing;
-  listing.columns = {"number", "name"};
+  std::vector<std::string> columns = {"number", "name"};
   if (csv)
-    listing.columns.insert(listing.columns.end(), {"shape", "frame"});
+    columns.insert(columns.end(), {"shape", "frame"});
   else
-    listing.columns.push_back("shape:frame");
-  listing.columns.insert(listing.columns.end(), {"x", "y", "lift", "status"});
+    columns.push_back("shape:frame");
+  columns.insert(columns.end(), {"x", "y", "lift", "status", "carries"});
   if (a.hour >= 0) {
-    const std::string at = csv ? "at_" : "at " + Clock(a.hour) + ": ";
-    listing.columns.insert(listing.columns.end(), {csv ? "activity" : at + "doing",
-                                                   csv ? "at_x" : "x", csv ? "at_y" : "y"});
+    const std::string at = "at " + Clock(a.hour) + ": ";
+    columns.insert(columns.end(),
+                   {csv ? "activity" : at + "doing", csv ? "at_x" : "x", csv ? "at_y" : "y"});
   } else {
-    listing.columns.push_back("day");
+    columns.push_back("day");
   }
-  for (const int index : people) {
-    const Person& person = world.people[static_cast<std::size_t>(index)];
-    const std::vector<ScheduleEntry>& schedule = world.schedules[static_cast<std::size_t>(index)];
-    std::vector<std::string> row = {person.number >= 0 ? std::to_string(person.number) : "",
-                                    PersonName(world, person)};
+  const auto make_row = [&](std::size_t r, std::vector<std::string>* row) {
+    const std::size_t index = static_cast<std::size_t>(people[r]);
+    const Person& person = world.people[index];
+    const std::vector<ScheduleEntry>& schedule = world.schedules[index];
+    row->push_back(person.number >= 0 ? std::to_string(person.number) : "");
+    row->push_back(PersonName(world, person));
     if (csv) {
-      row.push_back(std::to_string(person.shape));
-      row.push_back(std::to_string(person.frame));
+      row->push_back(std::to_string(person.shape));
+      row->push_back(std::to_string(person.frame));
     } else {
-      row.push_back(std::to_string(person.shape) + ":" + std::to_string(person.frame));
+      row->push_back(std::to_string(person.shape) + ":" + std::to_string(person.frame));
     }
-    row.insert(row.end(), {std::to_string(person.x), std::to_string(person.y),
-                           std::to_string(person.lift), PersonStatus(person)});
+    row->insert(row->end(),
+                {std::to_string(person.x), std::to_string(person.y), std::to_string(person.lift),
+                 PersonStatus(person), CarriedBy(world, index)});
     if (a.hour >= 0) {
       const ScheduleEntry* now = EntryAt(schedule, a.hour);
-      row.insert(row.end(), {now != nullptr ? ActivityName(now->activity) : "",
-                             now != nullptr ? std::to_string(now->x) : "",
-                             now != nullptr ? std::to_string(now->y) : ""});
+      row->insert(row->end(), {now != nullptr ? ActivityName(now->activity) : "",
+                               now != nullptr ? std::to_string(now->x) : "",
+                               now != nullptr ? std::to_string(now->y) : ""});
     } else {
-      row.push_back(Day(schedule));
+      row->push_back(Day(schedule));
     }
-    listing.rows.push_back(std::move(row));
-  }
-  PrintListing(listing, a.format);
+  };
+  PrintListing(columns, people.size(), make_row, a.format);
   return kExitDone;
 }
 

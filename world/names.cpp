@@ -42,6 +42,9 @@ std::string ObjectName(const std::vector<std::string>& names, int shape, int qua
                      !names[static_cast<std::size_t>(shape)].empty();
   if (!named)
     return "shape " + std::to_string(shape);
-  const NameForms forms = NameFormsOf(names[static_cast<std::size_t>(shape)]);
+  return WordedName(NameFormsOf(names[static_cast<std::size_t>(shape)]), quantity);
+}
+
+std::string WordedName(const NameForms& forms, int quantity) {
   return quantity > 1 ? std::to_string(quantity) + " " + forms.plural : forms.singular;
 }

@@ -26,5 +26,8 @@ bool ReadShapeNames(const std::uint8_t* bytes, std::size_t size_bytes,
 // four parts keeps the parts it has, the missing ones empty.
 NameForms NameFormsOf(const std::string& stored);
 
+// One thing, or quantity of them, of a name of these forms.
+std::string WordedName(const NameForms& forms, int quantity);
+
 // What the game calls quantity things of shape: "shape N" when it has no name.
 std::string ObjectName(const std::vector<std::string>& names, int shape, int quantity);

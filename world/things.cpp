@@ -47,6 +47,8 @@ void AddObjects(const std::vector<GameObject>& objects, int superchunk, int pers
     if (object.container >= 0) {
       thing.container = first + object.container;
       const Thing& holder = world->things[static_cast<std::size_t>(thing.container)];
+      thing.outermost = holder.outermost >= 0 ? holder.outermost : thing.container;
+      thing.depth = holder.depth + 1;
       thing.place_x = object.x;
       thing.place_y = object.y;
       thing.x = holder.x;
@@ -79,7 +81,13 @@ void AddPersonList(std::vector<Person> read, WorldThings* world) {
     person.inventory.clear();
     world->people.push_back(std::move(person));
     world->schedules.emplace_back();
+    world->carried.emplace_back();
+    const int first = static_cast<int>(world->things.size());
     AddObjects(inventory, 0, index, world);
+    for (int t = first; t < static_cast<int>(world->things.size()); ++t) {
+      if (world->things[static_cast<std::size_t>(t)].container < 0)
+        world->carried.back().push_back(t);
+    }
   }
 }
 
@@ -87,7 +95,12 @@ void AddPersonList(std::vector<Person> read, WorldThings* world) {
 
 bool AddShapeNames(const std::uint8_t* bytes, std::size_t size_bytes, WorldThings* world,
                    std::string* error) {
-  return ReadShapeNames(bytes, size_bytes, &world->shape_names, error);
+  if (!ReadShapeNames(bytes, size_bytes, &world->shape_names, error))
+    return false;
+  world->name_forms.clear();
+  for (const std::string& name : world->shape_names)
+    world->name_forms.push_back(NameFormsOf(name));
+  return true;
 }
 
 bool AddFixedThings(const std::uint8_t* bytes, std::size_t size_bytes, int superchunk,
@@ -148,22 +161,32 @@ bool AddSchedules(const std::uint8_t* bytes, std::size_t size_bytes, WorldThings
   return true;
 }
 
+std::string ShapeName(const WorldThings& world, int shape, int quantity) {
+  if (shape < 0 || static_cast<std::size_t>(shape) >= world.name_forms.size() ||
+      world.shape_names[static_cast<std::size_t>(shape)].empty())
+    return "shape " + std::to_string(shape);
+  return WordedName(world.name_forms[static_cast<std::size_t>(shape)], quantity);
+}
+
 std::string ThingName(const WorldThings& world, const Thing& thing) {
-  return ObjectName(world.shape_names, thing.shape, thing.quantity);
+  return ShapeName(world, thing.shape, thing.quantity);
 }
 
 std::string PersonName(const WorldThings& world, const Person& person) {
-  return person.name.empty() ? ObjectName(world.shape_names, person.shape, 1) : person.name;
+  return person.name.empty() ? ShapeName(world, person.shape, 1) : person.name;
 }
 
 std::string HeldBy(const WorldThings& world, const Thing& thing) {
   std::string held;
   const Thing* at = &thing;
-  while (at->container >= 0) {
-    at = &world.things[static_cast<std::size_t>(at->container)];
-    if (!held.empty())
-      held += ", ";
-    held += "in " + ThingName(world, *at);
+  for (int told = 0; at->container >= 0; ++told) {
+    if (told == kMostHoldersTold && at->depth > 1) {
+      held += ", in " + std::to_string(at->depth - 1) + " more";
+      at = &world.things[static_cast<std::size_t>(at->outermost)];
+    } else {
+      at = &world.things[static_cast<std::size_t>(at->container)];
+    }
+    held += (held.empty() ? "in " : ", in ") + ThingName(world, *at);
   }
   if (thing.person >= 0) {
     const Person& person = world.people[static_cast<std::size_t>(thing.person)];
@@ -177,6 +200,14 @@ std::string HeldBy(const WorldThings& world, const Thing& thing) {
   return held;
 }
 
+std::string CarriedBy(const WorldThings& world, std::size_t person) {
+  std::string text;
+  for (const int index : world.carried[person])
+    text += (text.empty() ? "" : ", ") +
+            ThingName(world, world.things[static_cast<std::size_t>(index)]);
+  return text;
+}
+
 int SuperchunkOfTile(int x, int y) {
   return y / kSuperchunkTiles * kWorldSuperchunks + x / kSuperchunkTiles;
 }
@@ -188,7 +219,7 @@ std::string EggSummary(const WorldThings& world, const Egg& egg) {
   };
   switch (egg.kind) {
     case EggKind::kMonster:
-      text += ": " + ObjectName(world.shape_names, egg.monster_shape, egg.monster_count) +
+      text += ": " + ShapeName(world, egg.monster_shape, egg.monster_count) +
               (egg.monster_count == 1 ? "" : " at most") + " (shape " +
               std::to_string(egg.monster_shape) + ", frame " + std::to_string(egg.monster_frame) +
               ")";
@@ -220,9 +251,9 @@ std::string EggSummary(const WorldThings& world, const Egg& egg) {
       text += ": speech " + std::to_string(egg.data1 & 0xFF);
       break;
     case EggKind::kMissile:
-      text += ": " + ObjectName(world.shape_names, egg.data1, 1) + " (shape " +
-              std::to_string(egg.data1) + ") towards " + std::to_string(egg.data2 & 0xFF) +
-              " every " + std::to_string(egg.data2 >> 8);
+      text += ": " + ShapeName(world, egg.data1, 1) + " (shape " + std::to_string(egg.data1) +
+              ") towards " + std::to_string(egg.data2 & 0xFF) + " every " +
+              std::to_string(egg.data2 >> 8);
       break;
     case EggKind::kWeather:
       text += ": weather " + std::to_string(egg.data1 & 0xFF) + " for " +

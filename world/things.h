@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "world/eggs.h"
+#include "world/names.h"
 #include "world/npcs.h"
 #include "world/schedules.h"
 
@@ -37,6 +38,8 @@ struct Thing {
   int place_x = 0;  // its place inside its container
   int place_y = 0;
   int container = -1;  // the thing that holds it, -1 when none
+  int outermost = -1;  // the container that holds it at the top, -1 when none
+  int depth = 0;       // containers around it
   int person = -1;     // index in WorldThings::people of who carries it (at any depth), or -1
   int egg = -1;        // index in WorldThings::eggs
   bool fixed = false;  // of U7IFIXnn: part of the map, never moves
@@ -46,11 +49,13 @@ struct Thing {
 
 struct WorldThings {
   std::vector<std::string> shape_names;  // TEXT.FLX by shape ("" none)
+  std::vector<NameForms> name_forms;     // of each of shape_names
   std::vector<ShapeInfo> infos;          // TFA.DAT, kShapeCount of them
   std::vector<Thing> things;             // in the order the files hold them
   std::vector<Egg> eggs;
   std::vector<Person> people;  // NPC.DAT by number, then the monsters of MONSNPCS.DAT
   std::vector<std::vector<ScheduleEntry>> schedules;  // by index in people
+  std::vector<std::vector<int>> carried;  // by index in people: what each carries at the top
   // Keys and locks by quality: indices in things.
   std::array<std::vector<int>, 256> keys_by_quality;
   std::array<std::vector<int>, 256> locks_by_quality;
@@ -74,11 +79,15 @@ bool AddSchedules(const std::uint8_t* bytes, std::size_t size_bytes, WorldThings
 
 // What a thing is called as the game words it, with its quantity.
 std::string ThingName(const WorldThings& world, const Thing& thing);
+// What quantity things of shape are called ("shape N" without a name).
+std::string ShapeName(const WorldThings& world, int shape, int quantity);
 // A person's own name, or, without one, that of their shape.
 std::string PersonName(const WorldThings& world, const Person& person);
 
 // Where a thing is held, "" on the ground: "in a chest at 1034,567",
-// "in a bag, in a chest at 1034,567", "carried by Dupre (person 4)".
+// "in a bag, in a chest at 1034,567", "carried by Dupre (person 4)". Past
+// kMostHoldersTold containers, how many more and the outermost.
+constexpr int kMostHoldersTold = 3;
 std::string HeldBy(const WorldThings& world, const Thing& thing);
 
 // The superchunk (0 to 143) and world chunk (0 to 191 each) of a tile.
@@ -87,6 +96,9 @@ int SuperchunkOfTile(int x, int y);
 // What an egg does, in words: "monster: 3 x troll (shape 500, frame 0),
 // party near, within 5 tiles, 100%, once".
 std::string EggSummary(const WorldThings& world, const Egg& egg);
+
+// What a person carries at the top of their inventory: "a key, 5 gold coins".
+std::string CarriedBy(const WorldThings& world, std::size_t person);
 
 // What a key opens or a lock needs: "opens a door at 1034,567; ...",
 // "needs a key carried by Dupre (person 4)", or "" for neither. At most

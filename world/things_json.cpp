@@ -73,16 +73,20 @@ void AppendThingJson(const WorldThings& world, const Thing& thing, std::string* 
   Field("container", Index(thing.container), false, out);
   Field("person", Index(thing.person), false, out);
   Field("fixed", Bool(thing.fixed), false, out);
+  if (thing.container >= 0 || thing.person >= 0)
+    Field("place", "[" + Number(thing.place_x) + "," + Number(thing.place_y) + "]", false, out);
   if (thing.egg >= 0) {
     const Egg& egg = world.eggs[static_cast<std::size_t>(thing.egg)];
     Field("egg", JsonString(EggSummary(world, egg)), false, out);
     Field("egg_kind", JsonString(EggKindName(egg.kind)), false, out);
   }
   if (thing.is_key || thing.is_lock) {
+    const std::vector<int>& matching = MatchingKeysOrLocks(world, thing);
     std::string list = "[";
-    for (const int other : MatchingKeysOrLocks(world, thing))
-      list += (list.size() > 1 ? "," : "") + Number(other);
+    for (std::size_t i = 0; i < matching.size() && i < kMostLinksListed; ++i)
+      list += (i > 0 ? "," : "") + Number(matching[i]);
     Field(thing.is_key ? "opens" : "needs", list + "]", false, out);
+    Field("matching", Number(static_cast<int>(matching.size())), false, out);
     Field("keys_and_locks", JsonString(KeysAndLocks(world, thing)), false, out);
   }
   *out += '}';
@@ -111,6 +115,10 @@ void AppendPersonJson(const WorldThings& world, std::size_t index, int hour, std
     AppendEntryJson(entry, &day);
   }
   Field("day", day + "]", false, out);
+  std::string carried = "[";
+  for (const int thing : world.carried[index])
+    carried += (carried.size() > 1 ? "," : "") + Number(thing);
+  Field("carries", carried + "]", false, out);
   if (hour >= 0) {
     const ScheduleEntry* now = EntryAt(schedule, hour);
     std::string at = "null";

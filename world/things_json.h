@@ -12,11 +12,15 @@ std::string JsonString(const std::string& text);
 
 // One thing as a JSON object: name, shape, frame, quality, quantity, x, y,
 // lift, superchunk ("0x1a"), chunk [cx, cy], held_by ("" on the ground),
-// container and person (indices, or null), fixed, and when it is one, the
-// egg, and the keys or locks it matches (indices in things).
+// container and person (indices, or null), fixed, its place in what holds it,
+// and when it is one, the
+// egg, and the keys or locks it matches: the first kMostLinksListed indices
+// in things, and how many there are in all.
+constexpr std::size_t kMostLinksListed = 64;
 void AppendThingJson(const WorldThings& world, const Thing& thing, std::string* out);
 
 // One person as a JSON object: number, name, shape, frame, x, y, lift, map,
 // unused, dead, in_party, asleep, the day's periods (hour, activity, x, y,
-// lift), and at_hour (the period in force at hour) when hour is 0 to 23.
+// lift), what they carry at the top (indices in things), and at_hour (the
+// period in force at hour) when hour is 0 to 23.
 void AppendPersonJson(const WorldThings& world, std::size_t person, int hour, std::string* out);

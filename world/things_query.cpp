@@ -79,9 +79,8 @@ std::vector<int> FindThings(const WorldThings& world, const ThingQuery& query) {
     if (known < 0) {
       const bool named = static_cast<std::size_t>(shape) < world.shape_names.size() &&
                          !world.shape_names[static_cast<std::size_t>(shape)].empty();
-      const NameForms forms = named
-                                  ? NameFormsOf(world.shape_names[static_cast<std::size_t>(shape)])
-                                  : NameForms{ObjectName(world.shape_names, shape, 1), ""};
+      const NameForms forms = named ? world.name_forms[static_cast<std::size_t>(shape)]
+                                    : NameForms{ShapeName(world, shape, 1), ""};
       known = Lower(forms.singular).find(wanted) != std::string::npos ||
               Lower(forms.plural).find(wanted) != std::string::npos;
     }

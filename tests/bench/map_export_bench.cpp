@@ -22,6 +22,7 @@
 
 #include "export/map_export.h"
 #include "render/render.h"
+#include "tests/bench/demo_game_folder.h"
 #include "tools/demo_world.h"
 #include "world/world.h"
 
@@ -30,28 +31,16 @@ namespace {
 constexpr int kLevel = 6;  // the export's own level, and libpng's default
 constexpr int kBandRows = 128;
 
-// The demo world written as a game installation in a temporary folder.
-struct DemoGame {
-  std::string folder;
-  std::string dir;
+// The demo world written as a game installation, and loaded.
+struct DemoGame : DemoGameFolder {
   World world;
 
   DemoGame() {
-    char name[] = "/tmp/vantrel-map-bench-XXXXXX";
-    if (mkdtemp(name) == nullptr)
-      std::abort();
-    folder = name;
-    dir = folder + "/demo";
     std::string error;
-    if (!WriteGameDirectory(dir, BuildDemoWorld()) ||
-        !LoadWorld(dir, WorldLoadOptions(), &world, &error)) {
-      std::fprintf(stderr, "cannot make the demo world: %s\n", error.c_str());
+    if (!LoadWorld(dir, WorldLoadOptions(), &world, &error)) {
+      std::fprintf(stderr, "cannot load the demo world: %s\n", error.c_str());
       std::abort();
     }
-  }
-  ~DemoGame() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
   }
 };
 

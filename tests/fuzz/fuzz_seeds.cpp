@@ -156,6 +156,7 @@ std::vector<std::string> GameSeeds() {
 // A small world of every record kind: shape files, object files, tables.
 struct WorldSeedFiles {
   std::string shapes, chunks, tfa, ifix, ireg, initgame, xform;
+  std::vector<std::string> people;  // NPC.DAT, SCHEDULE.DAT, TEXT.FLX of the new and saved game
 };
 
 WorldSeedFiles SmallWorldFiles() {
@@ -225,6 +226,12 @@ WorldSeedFiles SmallWorldFiles() {
 WorldSeedFiles DemoWorldFiles() {
   const GameWorld demo = BuildDemoWorld();
   WorldSeedFiles files;
+  for (const auto* named : {&demo.initgame_files, &demo.gamedat_files, &demo.static_files}) {
+    for (const auto& [name, bytes] : *named) {
+      if (name.rfind("U7IREG", 0) != 0)
+        files.people.push_back(bytes);
+    }
+  }
   std::vector<std::string> shapes(demo.shapes.size());
   std::size_t shape_bytes = 0;
   for (std::size_t s = 0; s < demo.shapes.size(); ++s) {
@@ -288,6 +295,8 @@ std::vector<std::string> WorldObjectsSeeds() {
       seeds.push_back(std::string(1, '\x1a') + *file);
       seeds.push_back(std::string(1, '\x8f') + file->substr(0, file->size() / 2));
     }
+    for (const std::string& file : files.people)
+      seeds.push_back(std::string(1, '\x01') + file);
   }
   return seeds;
 }

@@ -26,8 +26,8 @@ int FuzzTransTable(const std::uint8_t* data, std::size_t size);
 // The input as SHAPES.VGA, and as one shape.
 int FuzzWorldShapes(const std::uint8_t* data, std::size_t size);
 // After a byte choosing the superchunk, the input as U7IFIXnn, U7IREGnn,
-// INITGAME.DAT, XFORM.TBL, PALETTES.FLX, U7CHUNKS and (for the objects'
-// attributes) TFA.DAT.
+// NPC.DAT, MONSNPCS.DAT, SCHEDULE.DAT, TEXT.FLX, INITGAME.DAT, XFORM.TBL,
+// PALETTES.FLX, U7CHUNKS and (for the objects' attributes) TFA.DAT.
 int FuzzWorldObjects(const std::uint8_t* data, std::size_t size);
 // A game directory made of the input, read whole by LoadWorld.
 int FuzzWorldLoad(const std::uint8_t* data, std::size_t size);

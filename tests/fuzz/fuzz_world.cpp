@@ -8,7 +8,11 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/fuzz_targets.h"
 #include "world/game_files.h"
+#include "world/ireg.h"
+#include "world/npcs.h"
 #include "world/readers.h"
+#include "world/schedules.h"
+#include "world/things.h"
 #include "world/world.h"
 
 namespace {
@@ -39,10 +43,69 @@ void CheckObjects(const std::vector<WorldObject>& objects, int superchunk, Objec
   for (const WorldObject& o : objects) {
     FUZZ_CHECK(o.tx >= x0 && o.tx < x0 + 256 && o.ty >= y0 && o.ty < y0 + 256,
                "an object outside its superchunk");
-    FUZZ_CHECK(o.shape < kShapeCount && o.frame < 64 && o.lift < 16, "an object's numbers");
+    FUZZ_CHECK(o.shape < kShapeCount && o.frame < (source == ObjectSource::kGame ? 256 : 64) &&
+                   o.lift < 16,
+               "an object's numbers");
     FUZZ_CHECK(o.source == source, "an object of the wrong layer");
     FUZZ_CHECK(o.x_tiles >= 1 && o.x_tiles <= 8 && o.y_tiles >= 1 && o.y_tiles <= 8,
                "a footprint outside TFA.DAT's range");
+  }
+}
+
+// Each object's container comes before it, one level out.
+void CheckGameObjects(const std::vector<GameObject>& objects, std::size_t size) {
+  FUZZ_CHECK(objects.size() <= size / 7, "more game objects than records");
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    const GameObject& o = objects[i];
+    FUZZ_CHECK(o.container < static_cast<int>(i), "a container after what it holds");
+    if (o.container >= 0) {
+      FUZZ_CHECK(objects[static_cast<std::size_t>(o.container)].depth + 1 == o.depth,
+                 "contents not one level inside their container");
+    }
+    FUZZ_CHECK(o.shape <= 0xFFFF && o.frame <= 0xFF && o.lift <= 0xFF, "an object's numbers");
+  }
+}
+
+// The input as the files of the game's things and people.
+void ReadThingsFiles(const std::uint8_t* data, std::size_t size,
+                     const std::vector<ShapeInfo>& infos) {
+  std::string error;
+  std::vector<GameObject> objects;
+  if (ReadGameObjectFile(data, size, infos, &objects, &error))
+    CheckGameObjects(objects, size);
+  else
+    FUZZ_CHECK(!error.empty(), "a refused U7IREG without a reason");
+  for (const bool new_game : {false, true}) {
+    std::vector<Person> people;
+    if (ReadPeopleFile(data, size, new_game, infos, &people, &error)) {
+      FUZZ_CHECK(people.size() * 117 <= size, "more people than records");
+      for (const Person& person : people)
+        CheckGameObjects(person.inventory, size);
+    } else {
+      FUZZ_CHECK(!error.empty(), "a refused NPC.DAT without a reason");
+    }
+  }
+  std::vector<Person> monsters;
+  if (!ReadMonstersFile(data, size, infos, &monsters, &error))
+    FUZZ_CHECK(!error.empty(), "a refused MONSNPCS.DAT without a reason");
+  std::vector<std::vector<ScheduleEntry>> days;
+  if (ReadScheduleFile(data, size, &days, &error)) {
+    std::size_t entries = 0;
+    for (const auto& day : days) {
+      entries += day.size();
+      for (const ScheduleEntry& entry : day)
+        FUZZ_CHECK(entry.period >= 0 && entry.period < kDayPeriods, "a period past the day");
+    }
+    FUZZ_CHECK(entries * 4 <= size, "more schedule entries than the file holds");
+  } else {
+    FUZZ_CHECK(!error.empty(), "a refused SCHEDULE.DAT without a reason");
+  }
+  WorldThings world;
+  if (AddShapeNames(data, size, &world, &error)) {
+    std::size_t bytes = 0;
+    for (const std::string& name : world.shape_names)
+      bytes += name.size();
+    FUZZ_CHECK(bytes <= size && world.shape_names.size() <= kShapeCount, "names from nowhere");
   }
 }
 
@@ -101,6 +164,8 @@ int FuzzWorldObjects(const std::uint8_t* data, std::size_t size) {
   } else {
     FUZZ_CHECK(!error.empty(), "a refused U7IREG without a reason");
   }
+
+  ReadThingsFiles(rest, rest_size, infos);
 
   std::vector<NamedFlexEntry> files;
   if (ReadFlexOfFiles(rest, rest_size, &files, &error)) {

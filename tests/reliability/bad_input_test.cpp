@@ -18,6 +18,7 @@
 #include "tests/support/game_fixture.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+#include "world/people_writers.h"
 
 namespace {
 
@@ -66,6 +67,27 @@ std::string ResourceDatabase() {
 std::size_t BodyStart(int record) {
   const std::string db = ResourceDatabase();
   return StoredU32(db, 13 + 27 * static_cast<std::size_t>(record) + 14) - 1;
+}
+
+// The small game's INITGAME.DAT holding these files, with a TFA.DAT beside it.
+void WriteStartFiles(const std::vector<std::pair<std::string, std::string>>& files) {
+  WriteFileBytes("game/STATIC/TFA.DAT", ShapeInfoFileBytes({}));
+  WriteFileBytes("game/STATIC/INITGAME.DAT", InitGameBytes(files));
+}
+
+// A U7IREG file whose chest opens a list of contents that never ends.
+std::string UnclosedContainer() {
+  GameObjectRecord chest{1, 2, 3, 0, 0, 0, 12, {}, {}, {}, {}};
+  chest.contents = {GameObjectRecord{1, 1, 3, 0, 0, 0, 6, {}, {}, {}, {}}};
+  std::string bytes = GameObjectFileBytes({chest});
+  bytes.pop_back();  // the end mark
+  return bytes;
+}
+
+std::string OnePersonWithAnInventory() {
+  std::vector<PersonRecord> people(1);
+  people[0].inventory = {GameObjectRecord{1, 1, 3, 0, 0, 0, 6, {}, {}, {}, {}}};
+  return PeopleFileBytes(people, false);
 }
 
 void WriteSmallGame() {
@@ -582,6 +604,69 @@ std::vector<Case> Cases() {
        "",
        1,
        "'./vantrel.tdb' is the database itself; it is not overwritten"},
+      // The game's objects and people.
+      {"a U7IREG container never closed, drawn",
+       [] { WriteStartFiles({{"U7IREG00", UnclosedContainer()}}); },
+       kTool,
+       {"map", "game", "-o", "out.png", "--game-objects", "--quiet"},
+       "",
+       1,
+       "'game/STATIC/INITGAME.DAT' holds a U7IREG00 that ends inside a container (shape 3 at 1, "
+       "2), whose contents have no end mark"},
+      {"a U7IREG container never closed, listed",
+       [] { WriteStartFiles({{"U7IREG00", UnclosedContainer()}}); },
+       kTool,
+       {"objects", "game"},
+       "",
+       1,
+       "holds a U7IREG00 that ends inside a container"},
+      {"NPC.DAT counting more people than it holds",
+       [] {
+         std::string npcs = OnePersonWithAnInventory();
+         npcs[1] = '\x01';  // 257 people
+         WriteStartFiles({{"NPC.DAT", npcs}});
+       },
+       kTool,
+       {"npcs", "game"},
+       "",
+       1,
+       "'game/STATIC/INITGAME.DAT' holds a NPC.DAT that claims 257 people, more than its 129 "
+       "bytes can hold"},
+      {"an inventory never ended",
+       [] {
+         std::string npcs = OnePersonWithAnInventory();
+         npcs.pop_back();
+         WriteStartFiles({{"NPC.DAT", npcs}});
+       },
+       kTool,
+       {"npcs", "game"},
+       "",
+       1,
+       "holds a NPC.DAT that has in the inventory of person 0: ends inside the list that begins "
+       "at byte 121, which has no end mark"},
+      {"SCHEDULE.DAT giving a person entries past its end",
+       [] {
+         std::string days = ScheduleFileBytes({{}, {{1, 2, 3, 4, 0, 0x7F}}}, false);
+         days[6] = '\x09';
+         WriteStartFiles({{"NPC.DAT", OnePersonWithAnInventory()}, {"SCHEDULE.DAT", days}});
+       },
+       kTool,
+       {"npcs", "game"},
+       "",
+       1,
+       "holds a SCHEDULE.DAT that gives person 1 entries 0 to 9, but holds 1 entries"},
+      {"TEXT.FLX with a name past its end",
+       [] {
+         std::string names = NamesFileBytes({"a/key//s"});
+         names[0x80 + 7] = '\x7F';
+         WriteFileBytes("game/STATIC/TEXT.FLX", names);
+         WriteStartFiles({});
+       },
+       kTool,
+       {"objects", "game"},
+       "",
+       1,
+       "'game/STATIC/TEXT.FLX' has entry 0 of "},
       {"demo-world without a directory",
        [] {},
        kTool,

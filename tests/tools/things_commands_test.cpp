@@ -1,0 +1,323 @@
+// vantrel-tool objects and npcs on the demo world, run as a user runs them.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+#include "tests/tools/demo_world_fixture.h"
+#include "world/game_files.h"
+
+namespace {
+
+// The demo world written once for all the tests of this file.
+class ThingsCommands : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir;
+    ASSERT_TRUE(WriteGameDirectory(dir_->File("demo"), DemoWorld()));
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static std::string Game() { return dir_->File("demo"); }
+  static ProgramRun Run(const std::string& command, const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {ToolProgram(), command, Game()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return RunProgram(argv, "", {}, 60000);
+  }
+  static TempDir* dir_;
+};
+
+TempDir* ThingsCommands::dir_ = nullptr;
+
+// The records of CSV as RFC 4180 has them: quoted fields, doubled quotes,
+// CRLF line ends.
+std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
+  std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
+        rows.back().back() += '"', ++i;
+      else if (c == '"')
+        quoted = false;
+      else
+        rows.back().back() += c;
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      rows.back().emplace_back();
+    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      ++i;
+      rows.emplace_back(1);
+    } else {
+      rows.back().back() += c;
+    }
+  }
+  rows.pop_back();  // after the last line end
+  return rows;
+}
+
+// The rows of a CSV listing as column-to-value maps.
+std::vector<std::map<std::string, std::string>> Records(const std::string& csv) {
+  const std::vector<std::vector<std::string>> rows = ParseCsv(csv);
+  std::vector<std::map<std::string, std::string>> records;
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    EXPECT_EQ(rows[r].size(), rows[0].size()) << "row " << r;
+    std::map<std::string, std::string> record;
+    for (std::size_t c = 0; c < rows[0].size() && c < rows[r].size(); ++c)
+      record[rows[0][c]] = rows[r][c];
+    records.push_back(record);
+  }
+  return records;
+}
+
+// Whether text is one JSON value and nothing more (RFC 8259), strictly.
+class JsonChecker {
+ public:
+  explicit JsonChecker(const std::string& text) : s_(text) {}
+  bool Valid() {
+    Space();
+    if (!Value())
+      return false;
+    Space();
+    return at_ == s_.size();
+  }
+
+ private:
+  void Space() {
+    while (at_ < s_.size() && std::strchr(" \t\r\n", s_[at_]) != nullptr)
+      ++at_;
+  }
+  bool Take(char c) {
+    Space();
+    if (at_ < s_.size() && s_[at_] == c)
+      return ++at_, true;
+    return false;
+  }
+  bool String() {
+    if (!Take('"'))
+      return false;
+    while (at_ < s_.size() && s_[at_] != '"') {
+      const unsigned char c = static_cast<unsigned char>(s_[at_++]);
+      if (c < 0x20 || c > 0x7E)
+        return false;  // this writer escapes all else
+      if (c == '\\') {
+        if (at_ >= s_.size())
+          return false;
+        const char e = s_[at_++];
+        if (e == 'u') {
+          for (int k = 0; k < 4; ++k)
+            if (at_ >= s_.size() || !std::isxdigit(static_cast<unsigned char>(s_[at_++])))
+              return false;
+        } else if (std::strchr("\"\\/bfnrt", e) == nullptr) {
+          return false;
+        }
+      }
+    }
+    return Take('"');
+  }
+  bool Value() {
+    Space();
+    if (at_ >= s_.size())
+      return false;
+    const char c = s_[at_];
+    if (c == '"')
+      return String();
+    if (c == '{' || c == '[') {
+      const char end = c == '{' ? '}' : ']';
+      ++at_;
+      if (Take(end))
+        return true;
+      do {
+        if (c == '{' && !(String() && Take(':')))
+          return false;
+        if (!Value())
+          return false;
+      } while (Take(','));
+      return Take(end);
+    }
+    for (const char* word : {"true", "false", "null"}) {
+      if (s_.compare(at_, std::strlen(word), word) == 0)
+        return at_ += std::strlen(word), true;
+    }
+    const std::size_t start = at_;
+    if (s_[at_] == '-')
+      ++at_;
+    while (at_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[at_])))
+      ++at_;
+    return at_ > start && std::isdigit(static_cast<unsigned char>(s_[at_ - 1]));
+  }
+  const std::string& s_;
+  std::size_t at_ = 0;
+};
+
+TEST_F(ThingsCommands, EveryLockNamesItsKeysWhereverTheyLie) {
+  const ProgramRun run = Run("objects", {"--kind", "keys,locks", "--format", "csv"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto records = Records(run.out);
+  std::set<std::string> keys_held;
+  int carried = 0, contained = 0;
+  for (const auto& r : records) {
+    if (r.at("name") == "a key")
+      keys_held.insert(r.at("held_by").empty() ? "at " + r.at("x") + "," + r.at("y")
+                                               : r.at("held_by"));
+  }
+  for (const auto& r : records) {
+    if (r.at("name") == "a key") {
+      EXPECT_EQ(r.at("shape"), "641");
+      EXPECT_EQ(r.at("what").rfind("opens ", 0), 0u) << r.at("what");
+      continue;
+    }
+    const std::string& what = r.at("what");
+    ASSERT_EQ(what.rfind("needs a key ", 0), 0u) << r.at("name") << ": " << what;
+    const std::string where = what.substr(std::strlen("needs a key "));
+    EXPECT_EQ(keys_held.count(where), 1u) << "no key " << where;
+    carried += where.rfind("carried by ", 0) == 0;
+    contained += where.rfind("in a chest at ", 0) == 0;
+    // The lock's own key opens it back.
+    bool found = false;
+    for (const auto& k : records) {
+      found = found || (k.at("name") == "a key" && k.at("quality") == r.at("quality") &&
+                        k.at("what").find(r.at("name") + " at " + r.at("x") + "," + r.at("y")) !=
+                            std::string::npos);
+    }
+    EXPECT_TRUE(found) << r.at("name") << " at " << r.at("x") << "," << r.at("y");
+  }
+  EXPECT_GE(carried, 8) << "each shop's chest, its key carried by the shopkeeper";
+  EXPECT_GE(contained, 7) << "the locked doors, their keys in other houses' chests";
+}
+
+TEST_F(ThingsCommands, TellsWhereAPersonIsAtTwoHours) {
+  struct Case {
+    const char* hour;
+    const char* activity;
+  };
+  const Case cases[] = {{"9", "tend shop"}, {"21", "sleep"}, {"3", "sleep"}, {"19", "eat"}};
+  std::set<std::string> places;
+  for (const Case& c : cases) {
+    const ProgramRun run = Run("npcs", {"--name", "marta", "--at", c.hour, "--format", "csv"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto records = Records(run.out);
+    ASSERT_EQ(records.size(), 1u) << run.out;
+    EXPECT_EQ(records[0].at("name"), "Marta");
+    EXPECT_EQ(records[0].at("activity"), c.activity) << c.hour << " o'clock";
+    places.insert(records[0].at("at_x") + "," + records[0].at("at_y"));
+  }
+  EXPECT_EQ(places.size(), 3u) << "counter, bed and supper table are three places";
+
+  const ProgramRun table = Run("npcs", {"--at", "21"});
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_NE(table.out.find("at 21:00: doing"), std::string::npos) << table.out.substr(0, 300);
+  std::istringstream lines(table.out);
+  std::string header, avatar, marta, garrick;
+  std::getline(lines, header);
+  std::getline(lines, avatar);
+  std::getline(lines, marta);
+  std::getline(lines, garrick);
+  EXPECT_EQ(marta.find("Marta"), avatar.find("Avatar")) << "aligned columns";
+  EXPECT_NE(garrick.find("patrol"), std::string::npos) << garrick;
+
+  const ProgramRun day = Run("npcs", {"--name", "Garrick"});
+  EXPECT_NE(day.out.find("0:00 patrol at "), std::string::npos) << day.out;
+  EXPECT_NE(day.out.find("; 12:00 patrol at "), std::string::npos) << day.out;
+}
+
+TEST_F(ThingsCommands, ShowsAnEggOfEveryKindAndWhatItDoes) {
+  const ProgramRun run = Run("objects", {"--kind", "eggs", "--format", "json"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(JsonChecker(run.out).Valid()) << run.out.substr(0, 500);
+  for (const char* kind : {"monster", "jukebox", "sound effect", "voice", "usecode", "missile",
+                           "teleport", "weather", "path", "button", "intermap"}) {
+    EXPECT_NE(run.out.find("\"egg_kind\":\"" + std::string(kind) + "\""), std::string::npos)
+        << kind;
+  }
+  for (const char* what :
+       {"monster: 3 wolves at most (shape 205, frame 0), party near, within 6 tiles, 60%, once",
+        "usecode: function welcome_to_town", "teleport: to path egg 3", "path 4, external"}) {
+    EXPECT_NE(run.out.find(what), std::string::npos) << what;
+  }
+}
+
+TEST_F(ThingsCommands, FindsNestedContentsByTheirPluralNames) {
+  const ProgramRun gems = Run("objects", {"--name", "GEMS", "--format", "csv"});
+  ASSERT_EQ(gems.status, 0) << gems.err;
+  const auto records = Records(gems.out);
+  ASSERT_GE(records.size(), 7u);
+  for (const auto& r : records) {
+    EXPECT_EQ(r.at("name"), "7 gems");
+    EXPECT_EQ(r.at("held_by").rfind("in a bag, in a chest at ", 0), 0u) << r.at("held_by");
+    EXPECT_EQ(r.at("held_by"), "in a bag, in a chest at " + r.at("x") + "," + r.at("y"));
+  }
+  const ProgramRun coins = Run("objects", {"--name", "gold coin", "--kind", "game"});
+  EXPECT_NE(coins.out.find("40 gold coins"), std::string::npos) << "a pile on a square";
+  EXPECT_NE(coins.out.find("12 gold coins"), std::string::npos) << "in a bag";
+}
+
+TEST_F(ThingsCommands, ASavedGameShowsWhatHasMoved) {
+  const std::string save = Game() + "/GAMEDAT";
+  const ProgramRun start =
+      Run("objects", {"--name", "gold coins", "--kind", "quantities", "--format", "csv"});
+  const ProgramRun saved = Run("objects", {"--game-objects", save, "--name", "gold coins", "--kind",
+                                           "quantities", "--format", "csv"});
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  EXPECT_EQ(start.out.find("34 gold coins"), std::string::npos);
+  EXPECT_NE(saved.out.find("34 gold coins"), std::string::npos) << "the pile, moved";
+  const ProgramRun key = Run("objects", {"--game-objects", save, "--kind", "carried"});
+  EXPECT_NE(key.out.find("carried by Avatar (person 0)"), std::string::npos) << key.out;
+  const ProgramRun marta =
+      Run("npcs", {"--game-objects", save, "--name", "Marta", "--format", "json"});
+  EXPECT_TRUE(JsonChecker(marta.out).Valid()) << marta.out;
+  EXPECT_NE(marta.out.find("\"asleep\":false"), std::string::npos) << marta.out;
+}
+
+TEST_F(ThingsCommands, WritesCsvWithItsHeaderAndJsonThatParses) {
+  const ProgramRun csv = Run("objects", {"--region", "2490,320,20,20", "--format", "csv"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out.substr(0, csv.out.find("\r\n")),
+            "name,shape,frame,quality,x,y,lift,superchunk,chunk,held_by,what");
+  const auto records = Records(csv.out);
+  ASSERT_FALSE(records.empty());
+  for (const auto& r : records) {
+    const int x = std::stoi(r.at("x")), y = std::stoi(r.at("y"));
+    EXPECT_TRUE(x >= 2490 && x < 2510 && y >= 320 && y < 340) << x << "," << y;
+    EXPECT_EQ(r.at("chunk"), std::to_string(x / 16) + "," + std::to_string(y / 16));
+  }
+  const ProgramRun json =
+      Run("objects", {"--near", "2500,330,6", "--kind", "npcs,game", "--format", "json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_TRUE(JsonChecker(json.out).Valid()) << json.out.substr(0, 500);
+  EXPECT_NE(json.out.find("\"name\":\"Garrick\""), std::string::npos);
+}
+
+TEST_F(ThingsCommands, UsageErrorsExitTwo) {
+  const char* const cases[] = {
+      "objects",                     // no game directory
+      "objects G --format xml",      // no such format
+      "objects G --kind dragons",    // no such kind
+      "objects G --shape 70000",     // past 16 bits
+      "objects G --shape 5:300",     // frame past 255
+      "objects G --region 0,0,0,5",  // empty
+      "objects G --near 1,2 --region 0,0,1,1",
+      "objects G --near 1,2,3 --region 0,0,1,1",
+      "npcs G --at 24",         // no such hour
+      "npcs G --kind eggs",     // objects' option
+      "npcs G --game-objects",  // no save
+  };
+  for (const char* args : cases) {
+    const ProgramRun run = RunVantrelTool(args);
+    EXPECT_EQ(run.status, 2) << args << ": " << run.err;
+    EXPECT_NE(run.err.find("usage: vantrel-tool "), std::string::npos) << args;
+  }
+}
+
+}  // namespace
