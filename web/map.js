@@ -621,8 +621,11 @@
     });
   }
 
-  // Each worker holds the whole world; a few are enough to keep up.
-  var workerCount = Math.max(1, Math.min(4, (navigator.hardwareConcurrency || 2) - 1));
+  // Each worker holds the whole world (about 50 MB of the page's memory for
+  // the demo world). A tile at 1:1 takes a fraction of a millisecond, so one
+  // keeps up with any near view; a second is worth its memory only for the
+  // far views of another look than the pre-drawn one, which it halves.
+  var workerCount = 1;
 
   function startWorld(files, gameObjects, gamedat) {
     showStatus('Loading the world\u2026');
@@ -703,6 +706,8 @@
       ready.then(function () { return loadScript('world-pack.js'); })
           .then(function () { return VantrelWorkers.unpack(window.VANTREL_PACK); })
           .then(function (files) {
+            // The files are all the page needs from here on.
+            window.VANTREL_PACK = null;
             var gamedat = files.some(function (f) { return f.path.indexOf('GAMEDAT/') === 0; });
             return startWorld(files, S.gameObjects, gamedat);
           })
@@ -724,6 +729,8 @@
 
   // Whether the workers hold a world to draw.
   window.vantrelLoaded = function () { return loaded !== null; };
+  // The game's files the workers were given (a benchmark gives them to its own).
+  window.vantrelFiles = function () { return pool && pool.load ? pool.load.message.files : []; };
 
   map.getContainer().focus();
 })();

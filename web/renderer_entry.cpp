@@ -76,6 +76,15 @@ EMSCRIPTEN_KEEPALIVE int VantrelDraw(double x, double y, int width, int height, 
     last_error = "no world is loaded";
     return 0;
   }
+  // The page's numbers are doubles: one that is no whole number of pixels
+  // within a wide bound around the world is refused, not converted.
+  constexpr double kFarthest = 1e12;
+  if (!(x >= -kFarthest && x <= kFarthest && y >= -kFarthest && y <= kFarthest) ||
+      x != static_cast<double>(static_cast<std::int64_t>(x)) ||
+      y != static_cast<double>(static_cast<std::int64_t>(y))) {
+    last_error = "a rectangle must start at a whole pixel of the world";
+    return 0;
+  }
   if (width < 1 || height < 1 || width > 4096 || height > 4096) {
     last_error = "a rectangle of " + std::to_string(width) + " x " + std::to_string(height) +
                  " pixels cannot be drawn";

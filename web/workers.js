@@ -50,13 +50,25 @@
   function readChosen(gameFiles, gamedatFiles) {
     var chosen = [];
     var seen = {};
-    Array.prototype.forEach.call(gameFiles, function (file) {
+    // One STATIC folder, the first in name order that holds a U7MAP, should
+    // the chosen folder hold more than one game.
+    var statics = null;
+    var inStatic = Array.prototype.filter.call(gameFiles, function (file) {
       var parts = (file.webkitRelativePath || file.relativePath || file.name).split('/');
-      var name = parts[parts.length - 1].toUpperCase();
       var folder = parts.length > 1 ? parts[parts.length - 2].toUpperCase() : 'STATIC';
-      if (folder !== 'STATIC' || !wantedInStatic(name) || seen['STATIC/' + name]) return;
+      file.vantrelFolder = parts.slice(0, -1).join('/');
+      file.vantrelName = parts[parts.length - 1];
+      if (folder === 'STATIC' && file.vantrelName.toUpperCase() === 'U7MAP' &&
+          (statics === null || file.vantrelFolder < statics))
+        statics = file.vantrelFolder;
+      return folder === 'STATIC';
+    });
+    inStatic.forEach(function (file) {
+      var name = file.vantrelName.toUpperCase();
+      if (file.vantrelFolder !== statics || !wantedInStatic(name) || seen['STATIC/' + name])
+        return;
       seen['STATIC/' + name] = true;
-      chosen.push({ path: 'STATIC/' + parts[parts.length - 1], file: file });
+      chosen.push({ path: 'STATIC/' + file.vantrelName, file: file });
     });
     if (!seen['STATIC/U7MAP'] && !seen['STATIC/U7CHUNKS'] && !seen['STATIC/SHAPES.VGA'])
       return Promise.reject(new Error('the folder has no STATIC folder with the game\'s map ' +
@@ -79,10 +91,16 @@
   }
 
   // Every file (with its path below the dropped folder) of the entries of a
-  // drop, as File objects carrying relativePath.
+  // drop, as File objects carrying relativePath: the game's files lie at
+  // most a few folders down, so the walk goes no deeper, nor past a bound
+  // of entries, whatever was dropped.
+  var deepestDrop = 4, mostDropped = 20000;
   function droppedFiles(items) {
     var files = [];
+    var entriesSeen = 0;
     function walk(entry, prefix) {
+      if (++entriesSeen > mostDropped || prefix.split('/').length > deepestDrop)
+        return Promise.resolve();
       if (entry.isFile) {
         return new Promise(function (done) {
           entry.file(function (file) {

@@ -1,6 +1,7 @@
-// The web map of the demo world on all cores, as the command makes it, beside
-// libvips cutting the whole-world PNG into a pyramid of the same 256-pixel
-// PNG tiles (vips dzsave). Both run as programs; each one's wall time, peak
+// The web map of the demo world on all cores, as the command makes it (the
+// one that draws its own tiles, and the prerendered one), beside libvips
+// cutting the whole-world PNG into a pyramid of the same 256-pixel PNG tiles
+// (vips dzsave). Both run as programs; each one's wall time, peak
 // resident memory, tiles and bytes are reported, and the web map's time per
 // layer over the dzsave time. Before each run the system's dirty pages are
 // written out, so that neither pays for the files of the run before.
@@ -95,7 +96,34 @@ void Report(benchmark::State& state, const Run& run, const fs::path& out) {
   state.counters["peak_MB"] = run.peak_mb;
   state.counters["tiles"] = static_cast<double>(tiles);
   state.counters["MB"] = bytes / 1e6;
+  double folder = 0;
+  std::set<std::pair<dev_t, ino_t>> seen;
+  for (const auto& entry : fs::recursive_directory_iterator(out)) {
+    struct stat s {};
+    if (entry.is_regular_file() && ::stat(entry.path().c_str(), &s) == 0 &&
+        seen.insert({s.st_dev, s.st_ino}).second)
+      folder += static_cast<double>(s.st_size);
+  }
+  state.counters["folder_MB"] = folder / 1e6;
 }
+
+void BM_WebmapDrawnDemoWorld(benchmark::State& state) {
+  const fs::path out = kWork / "webmap-drawn";
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove_all(out);
+    ::sync();
+    state.ResumeTiming();
+    const Run run = RunTimed({VANTREL_TOOL, "webmap", kGame, "-o", out.string(), "--quiet"});
+    if (!run.ok) {
+      state.SkipWithError("vantrel-tool webmap failed");
+      return;
+    }
+    Report(state, run, out);
+  }
+  fs::remove_all(out);
+}
+BENCHMARK(BM_WebmapDrawnDemoWorld)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
 void BM_WebmapDemoWorld(benchmark::State& state) {
   const fs::path out = kWork / "webmap";
@@ -104,7 +132,8 @@ void BM_WebmapDemoWorld(benchmark::State& state) {
     fs::remove_all(out);
     ::sync();  // no writing of earlier files left to slow this run
     state.ResumeTiming();
-    const Run run = RunTimed({VANTREL_TOOL, "webmap", kGame, "-o", out.string(), "--quiet"});
+    const Run run =
+        RunTimed({VANTREL_TOOL, "webmap", kGame, "-o", out.string(), "--quiet", "--prerendered"});
     if (!run.ok) {
       state.SkipWithError("vantrel-tool webmap failed");
       return;

@@ -199,6 +199,10 @@ TEST_F(WebmapDrawn, TheEmptyPageDrawsTheFolderAVisitorChoosesAndNamesADamagedFil
   const std::string no_map = DamagedGame(temp_, "no-map", "U7MAP", "-");
   const std::string short_map = DamagedGame(temp_, "short-map", "U7MAP", "short");
   const std::string bad_shapes = DamagedGame(temp_, "bad-shapes", "SHAPES.VGA", "not a flex");
+  // A folder of two games: the first by name is drawn, whole.
+  fs::create_directories(temp_.File("two/a-game"));
+  fs::copy(BuiltProgram("run/demo/STATIC"), temp_.File("two/a-game/STATIC"));
+  DamagedGame(temp_, "two/b-game", "U7MAP", "short");
   const auto choose = [](const std::string& folder) {
     return "{\"choose\":\"#game-folder\",\"folder\":\"" + folder + "\"}";
   };
@@ -206,7 +210,7 @@ TEST_F(WebmapDrawn, TheEmptyPageDrawsTheFolderAVisitorChoosesAndNamesADamagedFil
                                                  "{\"open\":\"#7/422/1084/lift5\"}",  // 0
                                                  choose(BuiltProgram("run/demo")),    // 1
                                                  Shot("chosen.png"),                  // 2
-                                                 "{\"reload\":true}",  // 3: a fresh page
+                                                 "{\"reload\":true}",  // 3: a fresh page, the view kept
                                                  choose(short_map),    // 4
                                                  "{\"reload\":true}",  // 5: a fresh page
                                                  choose(bad_shapes),   // 6
@@ -214,13 +218,18 @@ TEST_F(WebmapDrawn, TheEmptyPageDrawsTheFolderAVisitorChoosesAndNamesADamagedFil
                                                  choose(no_map),       // 8
                                                  "{\"reload\":true}",  // 9: a fresh page
                                                  choose(temp_.File("no-map/STATIC")),  // 10
+                                                 "{\"reload\":true}",                  // 11
+                                                 choose(temp_.File("two")),            // 12
+                                                 Shot("first-game.png"),               // 13
                                              });
   if (HasFailure())
     return;
   EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
   EXPECT_TRUE(seen.failed.empty()) << seen.failed[0];
   ExpectMap("chosen.png", "--region 382,1054,80,60 --roofs 5");
-  EXPECT_EQ(seen.statuses.count(1), 0u) << seen.statuses.at(1);
+  ExpectMap("first-game.png", "--region 382,1054,80,60 --roofs 5");
+  for (const int step : {1, 12})
+    EXPECT_EQ(seen.statuses.count(step), 0u) << seen.statuses.at(step);
   struct Message {
     int step;
     const char* names;

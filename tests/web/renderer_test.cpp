@@ -46,12 +46,13 @@ std::vector<std::uint8_t> NativeRgba(const World& world, const Region& r) {
   return rgba;
 }
 
-ProgramRun DrawInNode(const Region& r, const std::string& out) {
+// Draws r in Node into out; x, when given, in place of r.x.
+ProgramRun DrawInNode(const Region& r, const std::string& out, const std::string& x = "") {
   const auto n = [](std::int64_t v) { return std::to_string(v); };
   return RunProgram(
       {"/usr/bin/env", "node", "--no-experimental-fetch", BuiltProgram("tests/web/draw_region.js"),
-       VANTREL_WEB_RENDERER_FILE, BuiltProgram("run/demo"), n(r.x), n(r.y), n(r.width), n(r.height),
-       n(r.scale), n(r.objects), n(r.roof_lift), n(r.palette), out},
+       VANTREL_WEB_RENDERER_FILE, BuiltProgram("run/demo"), x.empty() ? n(r.x) : x, n(r.y),
+       n(r.width), n(r.height), n(r.scale), n(r.objects), n(r.roof_lift), n(r.palette), out},
       "", {}, 60000);
 }
 
@@ -88,6 +89,10 @@ TEST(WebRenderer, DrawsInNodeWhatTheNativeRendererDraws) {
       DrawInNode({"", 0, 0, 16, 16, 7, true, kAllRoofs, 0}, temp.File("x"));
   EXPECT_EQ(bad_scale.status, 1);
   EXPECT_NE(bad_scale.err.find("scale 7"), std::string::npos) << bad_scale.err;
+  const ProgramRun bad_place =
+      DrawInNode({"", 0, 0, 16, 16, 1, true, kAllRoofs, 0}, temp.File("x"), "NaN");
+  EXPECT_EQ(bad_place.status, 1);
+  EXPECT_NE(bad_place.err.find("whole pixel"), std::string::npos) << bad_place.err;
   const ProgramRun bad_palette =
       DrawInNode({"", 0, 0, 16, 16, 1, true, kAllRoofs, 9}, temp.File("x"));
   EXPECT_EQ(bad_palette.status, 1);
