@@ -16,6 +16,8 @@
 #include "tests/export/page_driver.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+#include "world/game_files.h"
+#include "world/names.h"
 
 namespace fs = std::filesystem;
 
@@ -275,6 +277,41 @@ TEST_F(WebmapAnswers, ReadableOnAPhoneAndAtTheDesk) {
                                                });
   EXPECT_EQ(Value(seen, 2).rfind("true ", 0), 0u) << Value(seen, 2);
   EXPECT_EQ(Value(seen, 4).rfind("true ", 0), 0u) << Value(seen, 4);
+}
+
+// A game whose key is named with markup: the page shows the markup as
+// words, and none of it runs or becomes an element.
+TEST_F(WebmapAnswers, NamesFromTheFilesAreShownAsText) {
+  const fs::path game = temp_.File("game");
+  fs::copy(BuiltProgram("run/demo"), game, fs::copy_options::recursive);
+  std::ifstream in(game / "STATIC/TEXT.FLX", std::ios::binary);
+  const std::string flex((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  std::vector<std::string> names;
+  std::string error;
+  ASSERT_TRUE(ReadShapeNames(reinterpret_cast<const std::uint8_t*>(flex.data()), flex.size(),
+                             &names, &error))
+      << error;
+  // No slash: one would part the name into its forms.
+  const std::string markup = "<img src=x onerror=\"window.vantrelRan=1\"><b>key";
+  names.at(641) = markup;
+  std::ofstream(game / "STATIC/TEXT.FLX", std::ios::binary) << FlexArchive("names", names);
+  const std::string map = temp_.File("map");
+  const ProgramRun written = RunVantrelTool({"webmap", game.string(), "-o", map, "--quiet",
+                                              "--game-objects"});
+  ASSERT_EQ(written.status, 0) << written.err;
+  const PageRun seen = driver_.Drive(
+      map,
+      {"{\"open\":\"#6/2500/330/roofs\"}", kReady, "{\"type\":\"onerror\",\"into\":\"#search\"}",
+       TextOf("#search-results .vantrel-group"), Click("#search-results .vantrel-hit"),
+       TextOf("#details .vantrel-card h3"),
+       Eval("String(document.querySelectorAll('#answers img, #answers b').length) + ' ' + "
+            "String(window.vantrelRan)")},
+      kWidth, kHeight, temp_.path());
+  EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
+  EXPECT_EQ(Value(seen, 3).rfind(markup + " \u2014 ", 0), 0u) << Value(seen, 3);
+  EXPECT_EQ(Value(seen, 5), markup);
+  EXPECT_EQ(Value(seen, 6), "0 undefined");
 }
 
 TEST_F(WebmapAnswers, ADamagedSaveIsRefusedWithAMessage) {
