@@ -111,6 +111,7 @@
     if (worker) worker.terminate();
     Object.keys(waiting).forEach(function (id) { waiting[id].fail(new Error('stopped')); });
     waiting = {};
+    if (knowledge) pending = hashPart();
     knowledge = null;
     var source = window.VANTREL_WORKER_SOURCE + '\n(' + knowledgeWorker.toString() + ')();\n';
     var url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
@@ -189,8 +190,11 @@
   // ---- What is chosen, and the address ------------------------------------
 
   var state = { query: '', hour: null, tile: null, card: null, layers: {}, who: null };
+  // The address's part until the answers are loaded and can show it.
+  var pending = location.hash.split('?')[1] || '';
 
   function hashPart() {
+    if (!knowledge) return pending;
     var p = new URLSearchParams();
     if (state.query) p.set('q', state.query);
     if (state.hour !== null) p.set('h', String(state.hour));
@@ -240,7 +244,10 @@
   }
 
   M.hooks.hash = hashPart;
-  M.hooks.hashChanged = function () { if (knowledge) restore(); };
+  M.hooks.hashChanged = function () {
+    if (knowledge) restore();
+    else pending = location.hash.split('?')[1] || '';
+  };
   M.hooks.world = function (files, gamedat) { startKnowledge(files, gamedat); };
 
   // ---- The panel ------------------------------------------------------------
@@ -375,7 +382,10 @@
         var holder = el('div', 'vantrel-card', null, ui.details);
         var shown = card[0] === 'p' ? showPersonCard(Number(card.slice(1)), holder)
                                     : showThingCard(Number(card.slice(1)), holder);
-        return shown.then(function () { listTile(at); });
+        return shown.then(function () {
+          el('h4', '', 'At this tile', ui.details);
+          listTile(at);
+        });
       }
       listTile(at);
     });

@@ -473,9 +473,11 @@
   });
   window.addEventListener('hashchange', function () {
     if (writing) return;
+    // The other scripts take their part first: applying the view writes the
+    // address again, with what they hold.
+    if (hooks.hashChanged) hooks.hashChanged();
     var view = parseHash(location.hash);
     if (view) applyView(view);
-    if (hooks.hashChanged) hooks.hashChanged();
   });
 
   // The button that copies the link to this view.
