@@ -61,14 +61,7 @@ EMSCRIPTEN_KEEPALIVE int VantrelLoadThings(const char* game_dir, const char* sav
   if (save_dir[0] != '\0') {
     if (!LoadWorldThings(game_dir, save_dir, &read->saved, &answer))
       return 0;
-    // A save whose people are not the game's is of another game: the people
-    // of a game keep their numbers and names from the first day on.
-    const std::size_t people = read->new_game.people.size();
-    const std::size_t saved_people = read->saved.people.size();
-    bool same = saved_people >= people || saved_people == 0;
-    for (std::size_t p = 1; same && p < people && p < saved_people; ++p)
-      same = read->saved.people[p].name == read->new_game.people[p].name;
-    if (!same) {
+    if (!SaveIsOfThisGame(read->new_game, read->saved)) {
       answer = "the saved game's people are not this game's: it is the save of another game";
       return 0;
     }

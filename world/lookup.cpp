@@ -269,3 +269,15 @@ std::vector<Change> SaveChanges(const WorldThings& new_game, const WorldThings& 
     changes.push_back(Change{Change::kGone, g, -1});
   return changes;
 }
+
+bool SaveIsOfThisGame(const WorldThings& new_game, const WorldThings& saved) {
+  if (saved.people.empty())
+    return true;
+  if (saved.people.size() < new_game.people.size())
+    return false;
+  for (std::size_t p = 1; p < new_game.people.size(); ++p) {
+    if (saved.people[p].name != new_game.people[p].name)
+      return false;
+  }
+  return true;
+}

@@ -79,3 +79,8 @@ struct Change {
   int after = -1;   // index in the save's things (-1 when it went away)
 };
 std::vector<Change> SaveChanges(const WorldThings& new_game, const WorldThings& saved);
+
+// Whether a saved game is one of this game: its people (when it has any) are
+// at least the new game's, with the same names, the Avatar's aside. A save of
+// the other game, or of another world, has other people.
+bool SaveIsOfThisGame(const WorldThings& new_game, const WorldThings& saved);

@@ -117,6 +117,9 @@ TEST_F(WebmapAnswers, AKeyIsFoundFromItsChestAndTheChestFromItsKey) {
       TextOf("#links"),                     // 14
       Click("#links button"),               // 15: and back to the chest
       "{\"eval\":\"location.hash\"}",       // 16
+      Click("#search-csv"),                 // 17: the gems' list as CSV
+      Eval("window.vantrelLastCsv.split('\\r\\n').slice(0, 2).join('|') + '|' + "
+           "(window.vantrelLastCsv.split('\\r\\n').length - 2)"),  // 18
   };
   // The new game: the gems lie in the shop's locked chest.
   const PageRun seen = Drive("webmap-answers-new", steps);
@@ -132,6 +135,13 @@ TEST_F(WebmapAnswers, AKeyIsFoundFromItsChestAndTheChestFromItsKey) {
   const std::regex card("card=t[0-9]+");
   std::smatch chest_card, again;
   const std::string before = Value(seen, 11), after = Value(seen, 16);
+  const std::string csv = Value(seen, 18);
+  EXPECT_EQ(csv.rfind("kind,name,shape,frame,quantity,x,y,lift,held by|thing,", 0), 0u) << csv;
+  EXPECT_NE(csv.find(" gems,"), std::string::npos) << csv;
+  std::smatch found;
+  const std::string summary = Value(seen, 3);
+  ASSERT_TRUE(std::regex_search(summary, found, std::regex("^([0-9]+) found"))) << summary;
+  EXPECT_EQ(csv.substr(csv.rfind('|') + 1), found[1].str());  // a line a hit
   ASSERT_TRUE(std::regex_search(before, chest_card, card)) << before;
   ASSERT_TRUE(std::regex_search(after, again, card)) << after;
   EXPECT_EQ(chest_card.str(), again.str());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "world/lookup_json.h"
+#include "world/names.h"
 
 namespace {
 
@@ -60,6 +61,8 @@ struct Fixture {
     world.shape_names[kCoin] = "a/gold coin//s";
     world.shape_names[kKeyShape] = "a/key//s";
     world.shape_names[kOdd] = "[a.c*]";
+    for (const std::string& name : world.shape_names)
+      world.name_forms.push_back(NameFormsOf(name));
 
     Thing floor = At(kFloor, 100, 100);
     floor.fixed = true;
@@ -245,6 +248,29 @@ TEST(SaveChanges, TellsWhatMovedAppearedAndWentAway) {
     EXPECT_EQ(changes[i].after, expected[i].after) << i;
   }
   EXPECT_TRUE(SaveChanges(new_game.world, new_game.world).empty());
+}
+
+TEST(SaveIsOfThisGame, KnowsASaveByItsPeople) {
+  Fixture game;
+  struct Case {
+    const char* what;
+    void (*change)(WorldThings* saved);
+    bool same;
+  };
+  const Case cases[] = {
+      {"the same people", [](WorldThings*) {}, true},
+      {"the Avatar renamed", [](WorldThings* w) { w->people[0].name = "Jo"; }, true},
+      {"more people", [](WorldThings* w) { w->people.push_back(w->people[0]); }, true},
+      {"no people", [](WorldThings* w) { w->people.clear(); }, true},
+      {"fewer people", [](WorldThings* w) { w->people.pop_back(); }, false},
+      {"another person", [](WorldThings* w) { w->people[1].name = "Shamino"; }, false},
+  };
+  game.world.people.push_back(game.world.people[0]);  // the Avatar, then Dupre
+  for (const Case& c : cases) {
+    WorldThings saved = game.world;
+    c.change(&saved);
+    EXPECT_EQ(SaveIsOfThisGame(game.world, saved), c.same) << c.what;
+  }
 }
 
 TEST(LookupJson, NestsContentsAndTellsWhereALocksKeysAre) {
