@@ -162,8 +162,8 @@ EMSCRIPTEN_KEEPALIVE const char* VantrelEggs() {
 EMSCRIPTEN_KEEPALIVE const char* VantrelChanges() {
   if (!known || !known->has_save)
     return Answer("[]");
-  return Answer(ChangesJson(known->new_game, known->saved,
-                            SaveChanges(known->new_game, known->saved)));
+  return Answer(
+      ChangesJson(known->new_game, known->saved, SaveChanges(known->new_game, known->saved)));
 }
 
 // The size of the picture of shape:frame, width << 16 | height, or 0 when

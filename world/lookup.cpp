@@ -198,11 +198,10 @@ std::string SearchCsv(const WorldThings& world, const SearchResult& result) {
              number(person.lift) + ",\r\n";
     } else {
       const Thing& thing = world.things[static_cast<std::size_t>(hit.index)];
-      csv += std::string(thing.fixed ? "fixed" : "thing") + "," +
-             CsvCell(ThingName(world, thing)) + "," + number(thing.shape) + "," +
-             number(thing.frame) + "," + number(thing.quantity) + "," + number(thing.x) + "," +
-             number(thing.y) + "," + number(thing.lift) + "," + CsvCell(HeldBy(world, thing)) +
-             "\r\n";
+      csv += std::string(thing.fixed ? "fixed" : "thing") + "," + CsvCell(ThingName(world, thing)) +
+             "," + number(thing.shape) + "," + number(thing.frame) + "," + number(thing.quantity) +
+             "," + number(thing.x) + "," + number(thing.y) + "," + number(thing.lift) + "," +
+             CsvCell(HeldBy(world, thing)) + "\r\n";
     }
   }
   return csv;

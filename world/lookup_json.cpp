@@ -79,9 +79,9 @@ std::string PlaceJson(const WorldThings& world, int i) {
   if (i < 0)
     return "null";
   const Thing& thing = world.things[static_cast<std::size_t>(i)];
-  return "{\"name\":" + JsonString(ThingName(world, thing)) + ",\"x\":" + Number(thing.x) + ",\"y\":" + Number(thing.y) +
-         ",\"lift\":" + Number(thing.lift) + ",\"held_by\":" + JsonString(HeldBy(world, thing)) +
-         "}";
+  return "{\"name\":" + JsonString(ThingName(world, thing)) + ",\"x\":" + Number(thing.x) +
+         ",\"y\":" + Number(thing.y) + ",\"lift\":" + Number(thing.lift) +
+         ",\"held_by\":" + JsonString(HeldBy(world, thing)) + "}";
 }
 
 }  // namespace
@@ -228,8 +228,8 @@ std::string ChangesJson(const WorldThings& new_game, const WorldThings& saved,
                               : saved.things[static_cast<std::size_t>(change.after)];
     if (out.size() > 1)
       out += ',';
-    out += std::string("{\"change\":\"") + kNames[change.kind] + "\",\"name\":" +
-           JsonString(ThingName(gone ? new_game : saved, thing)) +
+    out += std::string("{\"change\":\"") + kNames[change.kind] +
+           "\",\"name\":" + JsonString(ThingName(gone ? new_game : saved, thing)) +
            ",\"shape\":" + Number(thing.shape) + ",\"from\":" + PlaceJson(new_game, change.before) +
            ",\"to\":" + PlaceJson(saved, change.after) +
            ",\"index\":" + Number(gone ? change.before : change.after) + "}";

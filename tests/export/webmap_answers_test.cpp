@@ -75,8 +75,8 @@ class WebmapAnswers : public ::testing::Test {
   }
 
   PageRun Drive(const std::string& map, const std::vector<std::string>& steps) {
-    PageRun seen = driver_.Drive(BuiltProgram("tests/export/" + map), steps, kWidth, kHeight,
-                                 temp_.path());
+    PageRun seen =
+        driver_.Drive(BuiltProgram("tests/export/" + map), steps, kWidth, kHeight, temp_.path());
     EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
     EXPECT_TRUE(seen.failed.empty()) << seen.failed[0];
     return seen;
@@ -93,8 +93,8 @@ class WebmapAnswers : public ::testing::Test {
 
 TEST_F(WebmapAnswers, AKeyIsFoundFromItsChestAndTheChestFromItsKey) {
   const std::vector<std::string> steps = {
-      "{\"open\":\"#6/1540/1540/roofs\"}",  // 0
-      kReady,                               // 1
+      "{\"open\":\"#6/1540/1540/roofs\"}",         // 0
+      kReady,                                      // 1
       "{\"type\":\"gems\",\"into\":\"#search\"}",  // 2: the plural of "a gem"
       TextOf("#search-summary"),                   // 3
       TextOf("#search-results .vantrel-group"),    // 4
@@ -149,10 +149,10 @@ TEST_F(WebmapAnswers, AKeyIsFoundFromItsChestAndTheChestFromItsKey) {
 
 TEST_F(WebmapAnswers, AnEggsDestinationIsOneClickAway) {
   const std::vector<std::string> steps = {
-      "{\"open\":\"#6/2500/330/roofs?layers=eggs\"}",  // 0
-      kReady,                                          // 1
+      "{\"open\":\"#6/2500/330/roofs?layers=eggs\"}",                 // 0
+      kReady,                                                         // 1
       Eval("document.querySelectorAll('.vantrel-egg-mark').length"),  // 2
-      Click(".leaflet-marker-icon[title=\"teleport egg\"]"),            // 3
+      Click(".leaflet-marker-icon[title=\"teleport egg\"]"),          // 3
       TextOf("#details .vantrel-card .vantrel-egg"),                  // 4
       Click("#egg-destination"),                                      // 5
       TextOf("#details h2"),                                          // 6
@@ -180,7 +180,7 @@ TEST_F(WebmapAnswers, PeopleStandWhereTheirDayPutsThemAtEachHour) {
       Eval("Array.from(document.querySelectorAll('.vantrel-periods button')).filter(function (b) "
            "{ return b.textContent === '12'; })[0].click()"),  // 3
       Eval(marta),                                             // 4
-      Click(".leaflet-marker-icon[title=\"Marta\"]"),            // 5
+      Click(".leaflet-marker-icon[title=\"Marta\"]"),          // 5
       Eval(day),                                               // 6
       Click("#show-route"),                                    // 7
       Eval("window.vantrelRoute.length"),                      // 8
@@ -212,9 +212,9 @@ TEST_F(WebmapAnswers, PeopleStandWhereTheirDayPutsThemAtEachHour) {
 
 TEST_F(WebmapAnswers, ASavedGameListsWhatItChangedAndTheNewGameDoesNot) {
   const std::vector<std::string> steps = {
-      "{\"open\":\"#6/2500/330/roofs?layers=changes\"}",  // 0
-      kReady,                                             // 1
-      TextOf("#changes"),                                 // 2
+      "{\"open\":\"#6/2500/330/roofs?layers=changes\"}",                   // 0
+      kReady,                                                              // 1
+      TextOf("#changes"),                                                  // 2
       Eval("document.querySelector('#layer-changes').parentNode.hidden"),  // 3
   };
   const PageRun saved = Drive("webmap-answers", steps);
@@ -236,18 +236,18 @@ TEST_F(WebmapAnswers, ACopiedLinkBringsBackTheViewAndAllThatIsChosen) {
       "document.querySelector('#layer-eggs').checked, document.querySelector('#roofs').value, "
       "document.querySelector('#palette').value].join('|')";
   std::vector<std::string> steps = {
-      "{\"open\":\"#6/2500/330/roofs\"}",               // 0
-      kReady,                                           // 1
-      "{\"type\":\"coin\",\"into\":\"#search\"}",       // 2
-      "{\"press\":\"Enter\"}",                          // 3
-      Click("#search-results .vantrel-hit"),            // 4
-      Click("#layer-eggs"),                             // 5
+      "{\"open\":\"#6/2500/330/roofs\"}",          // 0
+      kReady,                                      // 1
+      "{\"type\":\"coin\",\"into\":\"#search\"}",  // 2
+      "{\"press\":\"Enter\"}",                     // 3
+      Click("#search-results .vantrel-hit"),       // 4
+      Click("#layer-eggs"),                        // 5
       Eval("document.querySelector('#hour').value = 9; "
            "document.querySelector('#hour').dispatchEvent(new Event('input'))"),  // 6
-      "{\"select\":\"#roofs\",\"value\":4}",            // 7
-      "{\"select\":\"#palette\",\"value\":2}",          // 8
-      Eval(what),                                       // 9
-      "{\"copy\":true}",                                // 10
+      "{\"select\":\"#roofs\",\"value\":4}",                                      // 7
+      "{\"select\":\"#palette\",\"value\":2}",                                    // 8
+      Eval(what),                                                                 // 9
+      "{\"copy\":true}",                                                          // 10
   };
   const PageRun first = Drive("webmap-answers", steps);
   const std::string link = first.clipboards.at(10);
@@ -262,10 +262,9 @@ TEST_F(WebmapAnswers, ACopiedLinkBringsBackTheViewAndAllThatIsChosen) {
 // North of latitude 0 (tile row 1134) and west of longitude 0 (column 933)
 // the sextant reads north and west, whole tenths of tiles cut towards zero.
 TEST_F(WebmapAnswers, TheReadoutGivesTheSextantsReading) {
-  const PageRun seen = Drive("webmap-answers", {"{\"open\":\"#7/900.5/1100.5/roofs\"}",
-                                                "{\"move\":[640,400]}",
-                                                "{\"open\":\"#7/953.5/1154.5/roofs\"}",
-                                                "{\"move\":[640,400]}"});
+  const PageRun seen =
+      Drive("webmap-answers", {"{\"open\":\"#7/900.5/1100.5/roofs\"}", "{\"move\":[640,400]}",
+                               "{\"open\":\"#7/953.5/1154.5/roofs\"}", "{\"move\":[640,400]}"});
   const std::string north_west = seen.readouts.count(1) ? seen.readouts.at(1) : "";
   const std::string south_east = seen.readouts.count(3) ? seen.readouts.at(3) : "";
   EXPECT_NE(north_west.find("Tile 900, 1100 "), std::string::npos) << north_west;
@@ -307,8 +306,8 @@ TEST_F(WebmapAnswers, NamesFromTheFilesAreShownAsText) {
   names.at(641) = markup;
   std::ofstream(game / "STATIC/TEXT.FLX", std::ios::binary) << FlexArchive("names", names);
   const std::string map = temp_.File("map");
-  const ProgramRun written = RunVantrelTool({"webmap", game.string(), "-o", map, "--quiet",
-                                              "--game-objects"});
+  const ProgramRun written =
+      RunVantrelTool({"webmap", game.string(), "-o", map, "--quiet", "--game-objects"});
   ASSERT_EQ(written.status, 0) << written.err;
   const PageRun seen = driver_.Drive(
       map,
@@ -329,14 +328,14 @@ TEST_F(WebmapAnswers, ADamagedSaveIsRefusedWithAMessage) {
   const fs::path save = temp_.File("GAMEDAT");
   fs::copy(BuiltProgram("run/demo/GAMEDAT"), save);
   fs::resize_file(save / "NPC.DAT", 300);
-  const PageRun seen = Drive(
-      "webmap-empty",
-      {"{\"open\":\"#6/2500/330/roofs\"}",
-       "{\"choose\":\"#game-folder\",\"folder\":\"" + BuiltProgram("run/demo") + "\"}",
-       "{\"choose\":\"#gamedat-folder\",\"folder\":\"" + save.string() + "\"}",
-       Eval("new Promise(function (done) { var t = setInterval(function () { var s = "
-            "document.querySelector('#status'); if (/saved game/.test(s.textContent)) { "
-            "clearInterval(t); done(s.textContent); } }, 50); })")});
+  const PageRun seen =
+      Drive("webmap-empty",
+            {"{\"open\":\"#6/2500/330/roofs\"}",
+             "{\"choose\":\"#game-folder\",\"folder\":\"" + BuiltProgram("run/demo") + "\"}",
+             "{\"choose\":\"#gamedat-folder\",\"folder\":\"" + save.string() + "\"}",
+             Eval("new Promise(function (done) { var t = setInterval(function () { var s = "
+                  "document.querySelector('#status'); if (/saved game/.test(s.textContent)) { "
+                  "clearInterval(t); done(s.textContent); } }, 50); })")});
   EXPECT_NE(Value(seen, 3).find("The saved game cannot be shown: "), std::string::npos)
       << Value(seen, 3);
   EXPECT_NE(Value(seen, 3).find("NPC.DAT"), std::string::npos) << Value(seen, 3);

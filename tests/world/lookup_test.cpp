@@ -98,8 +98,8 @@ struct Fixture {
     dupre.x = 400;
     dupre.y = 410;
     world.people.push_back(dupre);
-    world.schedules.push_back({ScheduleEntry{0, 14, 420, 430, 0, 0x7F},
-                               ScheduleEntry{3, 7, 500, 510, 1, 0x7F}});
+    world.schedules.push_back(
+        {ScheduleEntry{0, 14, 420, 430, 0, 0x7F}, ScheduleEntry{3, 7, 500, 510, 1, 0x7F}});
     Thing carried_key = At(kKeyShape, 400, 410);
     carried_key.quality = 7;
     carried_key.is_key = true;
@@ -202,8 +202,11 @@ TEST(PersonAt, TakesThePlaceOfTheHourOrTheGamesOwn) {
     int hour, x, y;
     bool scheduled;
   };
-  const Case cases[] = {{-1, 400, 410, false}, {0, 420, 430, true}, {8, 420, 430, true},
-                        {9, 500, 510, true},   {23, 500, 510, true}};
+  const Case cases[] = {{-1, 400, 410, false},
+                        {0, 420, 430, true},
+                        {8, 420, 430, true},
+                        {9, 500, 510, true},
+                        {23, 500, 510, true}};
   for (const Case& c : cases) {
     const PersonPlace place = PersonAt(f.world, 0, c.hour);
     EXPECT_EQ(place.x, c.x) << c.hour;
