@@ -108,8 +108,8 @@
   }
 
   function startKnowledge(files, gamedat) {
+    // The old world's questions are dropped unanswered: what asked them is gone.
     if (worker) worker.terminate();
-    Object.keys(waiting).forEach(function (id) { waiting[id].fail(new Error('stopped')); });
     waiting = {};
     if (knowledge) pending = hashPart();
     knowledge = null;
@@ -203,7 +203,7 @@
     if (state.who !== null) p.set('who', String(state.who));
     var on = Object.keys(state.layers).filter(function (k) { return state.layers[k]; });
     if (on.length) p.set('layers', on.sort().join(','));
-    return p.toString();
+    return p.toString().replace(/%2C/g, ',');  // a comma may stand as itself in an address
   }
 
   function readHash() {
