@@ -35,35 +35,29 @@ int LiftOf(std::uint8_t byte, bool whole) {
 
 }  // namespace
 
-bool ReadGameObjectList(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t* at,
-                        int open_containers, int container_of_top,
-                        const std::vector<ShapeInfo>& infos, std::vector<GameObject>* objects,
-                        std::string* error) {
-  // The open containers, innermost last; containers of the list's own holder
-  // stand below it as container_of_top.
-  std::vector<int> open(static_cast<std::size_t>(open_containers), container_of_top);
-  const int first_depth = open_containers;
-  int last = -1;  // the object a special entry is about
+bool VisitGameObjectList(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t* at,
+                         int open_containers, const std::vector<ShapeInfo>& infos,
+                         const GameObjectTaker& take, std::string* error) {
+  // The open containers, innermost last; those of the list's own holder
+  // (open_containers of them) have no index in the list.
+  struct Open {
+    int index, shape, x, y;
+  };
+  std::vector<Open> open(static_cast<std::size_t>(open_containers), Open{-1, 0, 0, 0});
+  const std::size_t first_depth = open.size();
+  // The last object read waits for the special entries that follow it.
+  GameObject pending;
+  bool has_pending = false;
+  int count = 0;
+  const auto hand_over = [&]() {
+    if (has_pending)
+      take(std::move(pending));
+    has_pending = false;
+  };
   std::size_t p = *at;
   while (p < size_bytes) {
     const std::size_t start = p;
     int length = bytes[p++];
-    if (length == 0 || length == kEndOfContainer) {
-      if (open.empty())
-        continue;
-      open.pop_back();
-      if (first_depth > 0 && open.empty()) {
-        *at = p;
-        return true;
-      }
-      continue;
-    }
-    if (length == kSlotEntry) {
-      if (p + 2 > size_bytes)
-        return Fail(error, "has a slot entry at byte %zu cut short", start);
-      p += 2;
-      continue;
-    }
     if (length == kSpecialEntry) {
       if (p >= size_bytes)
         return Fail(error, "has a special entry at byte %zu cut short", start);
@@ -78,13 +72,30 @@ bool ReadGameObjectList(const std::uint8_t* bytes, std::size_t size_bytes, std::
         return Fail(error, "has a special entry of %zu bytes at byte %zu, past its end (%zu bytes)",
                     data_bytes, start, size_bytes);
       }
-      if (type == kSpecialText && last >= 0) {
+      if (type == kSpecialText && has_pending) {
         const char* text = reinterpret_cast<const char*>(bytes + p);
         const void* nul = std::memchr(text, 0, data_bytes);
-        (*objects)[static_cast<std::size_t>(last)].text.assign(
-            text, nul != nullptr ? static_cast<const char*>(nul) - text : data_bytes);
+        pending.text.assign(text, nul != nullptr ? static_cast<const char*>(nul) - text
+                                                 : static_cast<std::ptrdiff_t>(data_bytes));
       }
       p += data_bytes;
+      continue;
+    }
+    hand_over();
+    if (length == 0 || length == kEndOfContainer) {
+      if (open.empty())
+        continue;
+      open.pop_back();
+      if (first_depth > 0 && open.empty()) {
+        *at = p;
+        return true;
+      }
+      continue;
+    }
+    if (length == kSlotEntry) {
+      if (p + 2 > size_bytes)
+        return Fail(error, "has a slot entry at byte %zu cut short", start);
+      p += 2;
       continue;
     }
     bool wide_shape = false, whole_lift = false;
@@ -132,32 +143,41 @@ bool ReadGameObjectList(const std::uint8_t* bytes, std::size_t size_bytes, std::
       holds_contents = !egg && (body_bytes == 12 || body_bytes == 13) &&
                        shape_class != kVirtueStoneShapeClass && (b[4] != 0 || b[5] != 0);
     }
-    object.container = open.empty() ? -1 : open.back();
-    object.depth = static_cast<int>(open.size()) - first_depth;
-    objects->push_back(std::move(object));
-    last = static_cast<int>(objects->size()) - 1;
+    object.container = open.empty() ? -1 : open.back().index;
+    object.depth = static_cast<int>(open.size() - first_depth);
     if (holds_contents)
-      open.push_back(last);
+      open.push_back(Open{count, object.shape, object.x, object.y});
+    ++count;
+    pending = std::move(object);
+    has_pending = true;
   }
+  hand_over();
   if (open.size() > 0) {
-    if (first_depth > 0 && open.size() == static_cast<std::size_t>(first_depth)) {
+    if (first_depth > 0 && open.size() == first_depth) {
       return Fail(error, "ends inside the list that begins at byte %zu, which has no end mark",
                   *at);
     }
-    const GameObject& innermost = (*objects)[static_cast<std::size_t>(open.back())];
     return Fail(error,
                 "ends inside a container (shape %d at %d, %d), whose contents have no end mark",
-                innermost.shape, innermost.x, innermost.y);
+                open.back().shape, open.back().x, open.back().y);
   }
   *at = p;
   return true;
+}
+
+bool ReadGameObjectList(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t* at,
+                        int open_containers, const std::vector<ShapeInfo>& infos,
+                        std::vector<GameObject>* objects, std::string* error) {
+  return VisitGameObjectList(
+      bytes, size_bytes, at, open_containers, infos,
+      [&](GameObject&& object) { objects->push_back(std::move(object)); }, error);
 }
 
 bool ReadGameObjectFile(const std::uint8_t* bytes, std::size_t size_bytes,
                         const std::vector<ShapeInfo>& infos, std::vector<GameObject>* objects,
                         std::string* error) {
   std::size_t at = 0;
-  return ReadGameObjectList(bytes, size_bytes, &at, 0, -1, infos, objects, error);
+  return ReadGameObjectList(bytes, size_bytes, &at, 0, infos, objects, error);
 }
 
 int GameObjectQuantity(const GameObject& object, const std::vector<ShapeInfo>& infos) {

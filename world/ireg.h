@@ -25,6 +25,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,19 +53,24 @@ struct GameObject {
   std::string text;  // a special text entry after it: a usecode egg's function name
 };
 
-// Reads a list of entries from bytes[*at]: a whole U7IREG file when
-// open_containers is 0 (it must end outside any container), or an NPC's
-// inventory when it is 1 (it ends at the end mark that closes the NPC, and
-// *at is left after it). Objects are appended to objects; container indices
-// of the new objects count from the start of objects, and those at the top
-// of the list have container_of_top (-1, or the index of whoever holds the
-// list). infos gives the shape classes (kShapeCount of them; a shape past
-// them has the defaults). False with a sentence that follows the file's
-// name, naming the byte.
+// Hands each object of a list of entries from bytes[*at] to take, in file
+// order: a whole U7IREG file when open_containers is 0 (it must end outside
+// any container), or an NPC's inventory when it is 1 (it ends at the end mark
+// that closes the NPC, and *at is left after it). An object's container is
+// its index counted from the list's first object (-1 at the top of the
+// list). infos gives the shape classes (a shape past them has the
+// defaults). False with a sentence that follows the file's name, naming the
+// byte; the objects handed over until then stand.
+using GameObjectTaker = std::function<void(GameObject&& object)>;
+bool VisitGameObjectList(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t* at,
+                         int open_containers, const std::vector<ShapeInfo>& infos,
+                         const GameObjectTaker& take, std::string* error);
+
+// The same, the objects appended to objects (which should start empty, for
+// the container indices to count from its start).
 bool ReadGameObjectList(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t* at,
-                        int open_containers, int container_of_top,
-                        const std::vector<ShapeInfo>& infos, std::vector<GameObject>* objects,
-                        std::string* error);
+                        int open_containers, const std::vector<ShapeInfo>& infos,
+                        std::vector<GameObject>* objects, std::string* error);
 
 // Reads a whole U7IREGnn file.
 bool ReadGameObjectFile(const std::uint8_t* bytes, std::size_t size_bytes,

@@ -86,7 +86,7 @@ bool ReadPerson(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t* 
       new_game ? inventory_flags != 0 && !person->unused : (inventory_flags & 1) != 0;
   if (has_inventory) {
     std::string why;
-    if (!ReadGameObjectList(bytes, size_bytes, &p, 1, -1, infos, &person->inventory, &why)) {
+    if (!ReadGameObjectList(bytes, size_bytes, &p, 1, infos, &person->inventory, &why)) {
       return Fail(error, "has in the inventory of %s: %s",
                   number >= 0 ? ("person " + std::to_string(number)).c_str() : "a monster",
                   why.c_str());

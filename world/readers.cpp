@@ -447,21 +447,21 @@ bool ReadFixedObjects(const std::uint8_t* bytes, std::size_t size_bytes, int sup
 bool ReadGameObjects(const std::uint8_t* bytes, std::size_t size_bytes, int superchunk,
                      const std::vector<ShapeInfo>& infos, std::vector<WorldObject>* objects,
                      std::string* error) {
-  std::vector<GameObject> read;
-  if (!ReadGameObjectFile(bytes, size_bytes, infos, &read, error))
-    return false;
   int origin_x = 0, origin_y = 0;
   SuperchunkOrigin(superchunk, &origin_x, &origin_y);
-  for (const GameObject& object : read) {
-    // Contents are not in the world; a shape past TFA.DAT's has nothing to
-    // draw, and the margin a region is drawn with reaches lift 15 at most.
-    if (object.container >= 0 || static_cast<std::size_t>(object.shape) >= infos.size() ||
-        object.lift > 15)
-      continue;
-    objects->push_back(MakeObject(object.shape, object.frame, object.lift, origin_x + object.x,
-                                  origin_y + object.y, ObjectSource::kGame, infos));
-  }
-  return true;
+  std::size_t at = 0;
+  return VisitGameObjectList(
+      bytes, size_bytes, &at, 0, infos,
+      [&](GameObject&& object) {
+        // Contents are not in the world; a shape past TFA.DAT's has nothing
+        // to draw, and the margin a region is drawn with reaches lift 15.
+        if (object.container >= 0 || static_cast<std::size_t>(object.shape) >= infos.size() ||
+            object.lift > 15)
+          return;
+        objects->push_back(MakeObject(object.shape, object.frame, object.lift, origin_x + object.x,
+                                      origin_y + object.y, ObjectSource::kGame, infos));
+      },
+      error);
 }
 
 bool ReadFlexOfFiles(const std::uint8_t* bytes, std::size_t size_bytes,

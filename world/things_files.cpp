@@ -13,6 +13,7 @@ namespace {
 constexpr std::uint64_t kLargestSmallFileBytes = 1u << 20;  // TFA.DAT
 constexpr std::uint64_t kLargestNamesBytes = 16u << 20;     // TEXT.FLX, SCHEDULE.DAT
 constexpr std::uint64_t kLargestObjectsBytes = 64u << 20;   // one U7IFIXnn
+constexpr std::uint64_t kLargestFixedBytes = 64u << 20;     // all of them together
 
 // Reads the file of statics called name into *bytes; *found is false (and
 // the answer true) when there is none.
@@ -64,12 +65,22 @@ bool LoadWorldThings(const std::string& game_dir, const std::string& save_path, 
                        return AddShapeNames(b, n, &read, why);
                      }))
     return false;
+  std::uint64_t fixed_bytes = 0;
   for (int s = 0; s < kSuperchunkCount; ++s) {
     if (!AddStaticFile(statics, SuperchunkFileName("U7IFIX", s), kLargestObjectsBytes, error,
                        [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+                         fixed_bytes += n;
                          return AddFixedThings(b, n, s, &read, why);
                        }))
       return false;
+    // Each 4-byte record becomes a thing of many more bytes: the files
+    // together are bounded, not each alone.
+    if (fixed_bytes > kLargestFixedBytes) {
+      *error = AboutFile(statics_path, "holds U7IFIX files of more than the " +
+                                           std::to_string(kLargestFixedBytes >> 20) +
+                                           " MB that a world's fixed objects can justify");
+      return false;
+    }
   }
 
   GameData data;

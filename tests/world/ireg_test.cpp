@@ -181,8 +181,7 @@ TEST(ReadGameObjectList, AnInventoryEndsAtTheMarkThatClosesItsHolder) {
   std::vector<GameObject> objects;
   std::size_t at = 0;
   std::string error;
-  ASSERT_TRUE(ReadGameObjectList(data, bytes.size(), &at, 1, -1, Infos(), &objects, &error))
-      << error;
+  ASSERT_TRUE(ReadGameObjectList(data, bytes.size(), &at, 1, Infos(), &objects, &error)) << error;
   ExpectObjects(
       objects,
       {{kBag, 0, 0, 1, 1, 0, -1, 0}, {kStone, 0, 0, 2, 2, 0, 0, 1}, {kCoins, 0, 0, 3, 3, 0, -1, 0}},
@@ -191,7 +190,7 @@ TEST(ReadGameObjectList, AnInventoryEndsAtTheMarkThatClosesItsHolder) {
 
   objects.clear();
   at = 0;
-  EXPECT_FALSE(ReadGameObjectList(data, bytes.size() - 8, &at, 1, -1, Infos(), &objects, &error));
+  EXPECT_FALSE(ReadGameObjectList(data, bytes.size() - 8, &at, 1, Infos(), &objects, &error));
   EXPECT_EQ(error, "ends inside the list that begins at byte 0, which has no end mark");
 }
 
