@@ -99,8 +99,10 @@ bool WebmapPackScript(const std::string& game_dir, const std::string& gamedat_di
   for (int s = 0; s < kWorldSuperchunks * kWorldSuperchunks; ++s)
     if (!AddFile(statics, "STATIC", SuperchunkFileName("U7IFIX", s), true, &pack, error))
       return false;
-  // The new game is what a saved game's changes are told against.
-  if (game_objects && !AddFile(statics, "STATIC", "INITGAME.DAT", !gamedat_dir.empty(), &pack, error))
+  // The page's answers tell of the new game's things (and a save's changes
+  // against them) whether or not the map draws them.
+  const bool new_game_drawn = game_objects && gamedat_dir.empty();
+  if (!AddFile(statics, "STATIC", "INITGAME.DAT", !new_game_drawn, &pack, error))
     return false;
   if (game_objects && !gamedat_dir.empty()) {
     FolderNames gamedat;

@@ -147,6 +147,15 @@ TEST_F(WebmapAnswers, AKeyIsFoundFromItsChestAndTheChestFromItsKey) {
   EXPECT_EQ(chest_card.str(), again.str());
 }
 
+// A map that draws no game objects still tells of them.
+TEST_F(WebmapAnswers, AMapWithoutTheGamesObjectsAnswersToo) {
+  const PageRun seen = Drive("webmap-drawn", {"{\"open\":\"#6/2500/330/roofs\"}", kReady,
+                                              "{\"type\":\"gems\",\"into\":\"#search\"}",
+                                              TextOf("#search-summary")});
+  EXPECT_EQ(seen.statuses.size(), 0u) << seen.statuses.begin()->second;
+  EXPECT_NE(Value(seen, 3).find(" found in "), std::string::npos) << Value(seen, 3);
+}
+
 TEST_F(WebmapAnswers, AnEggsDestinationIsOneClickAway) {
   const std::vector<std::string> steps = {
       "{\"open\":\"#6/2500/330/roofs?layers=eggs\"}",                 // 0
