@@ -149,9 +149,9 @@ TEST_F(WebmapAnswers, AKeyIsFoundFromItsChestAndTheChestFromItsKey) {
 
 // A map that draws no game objects still tells of them.
 TEST_F(WebmapAnswers, AMapWithoutTheGamesObjectsAnswersToo) {
-  const PageRun seen = Drive("webmap-drawn", {"{\"open\":\"#6/2500/330/roofs\"}", kReady,
-                                              "{\"type\":\"gems\",\"into\":\"#search\"}",
-                                              TextOf("#search-summary")});
+  const PageRun seen = Drive(
+      "webmap-drawn", {"{\"open\":\"#6/2500/330/roofs\"}", kReady,
+                       "{\"type\":\"gems\",\"into\":\"#search\"}", TextOf("#search-summary")});
   EXPECT_EQ(seen.statuses.size(), 0u) << seen.statuses.begin()->second;
   EXPECT_NE(Value(seen, 3).find(" found in "), std::string::npos) << Value(seen, 3);
 }

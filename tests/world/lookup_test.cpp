@@ -21,6 +21,7 @@ enum Shape {
   kCoin = 14,
   kOdd = 15,  // a name made of a pattern's characters
   kMan = 20,
+  kEggShape = 21,
 };
 
 // A chest at (101, 100) holding a bag holding a key of lock 9; a coin pile
@@ -296,6 +297,41 @@ TEST(LookupJson, NestsContentsAndTellsWhereALocksKeysAre) {
                       "(person 4)\"}]"),
             std::string::npos)
       << lock;
+}
+
+TEST(LookupJson, TellsWhereATeleportEggSendsTheParty) {
+  Fixture f;
+  const auto add_egg = [&](EggKind kind, int x, int y, void (*set)(Egg*)) {
+    Egg egg;
+    egg.kind = kind;
+    egg.distance_tiles = 4;
+    set(&egg);
+    Thing thing = Fixture::At(kEggShape, x, y);
+    thing.egg = static_cast<int>(f.world.eggs.size());
+    f.world.eggs.push_back(egg);
+    return f.Add(thing);
+  };
+  add_egg(EggKind::kPath, 900, 901, [](Egg* e) { e->path_number = 3; });
+  const int to_path = add_egg(EggKind::kTeleport, 10, 11, [](Egg* e) { e->target_egg = 3; });
+  const int to_tile = add_egg(EggKind::kTeleport, 12, 13, [](Egg* e) {
+    e->target_x = 700;
+    e->target_y = 701;
+  });
+  const int to_nowhere = add_egg(EggKind::kTeleport, 14, 15, [](Egg* e) { e->target_egg = 8; });
+  const ThingsIndex index = BuildThingsIndex(f.world);
+  struct Case {
+    int egg;
+    const char* target;
+  };
+  const Case cases[] = {{to_path, "\"egg_distance\":4,\"egg_target\":[900,901]"},
+                        {to_tile, "\"egg_target\":[700,701]"},
+                        {to_nowhere, "\"egg_target\":null"}};
+  for (const Case& c : cases) {
+    const std::string json = ThingJson(f.world, index, c.egg);
+    EXPECT_NE(json.find(c.target), std::string::npos) << json;
+  }
+  EXPECT_NE(EggsJson(f.world).find("\"x\":10,\"y\":11,\"lift\":0,\"kind\":\"teleport\""),
+            std::string::npos);
 }
 
 TEST(LookupJson, CutsContentsTooDeepToShow) {
