@@ -9,7 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,6 +64,9 @@ std::string Words(const std::string& json) {
   return text;
 }
 
+// The card the address shows: "t123" (a thing) or "p4" (a person).
+const char* const kCard = "(/[?&]card=([tp][0-9]+)/.exec(location.hash) || [])[1] || ''";
+
 class WebmapAnswers : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -111,12 +114,12 @@ TEST_F(WebmapAnswers, AKeyIsFoundFromItsChestAndTheChestFromItsKey) {
            ".click()"),
       TextOf("#details .vantrel-card h3"),  // 9
       TextOf("#links"),                     // 10
-      "{\"eval\":\"location.hash\"}",       // 11
+      Eval(kCard),                          // 11
       Click("#links button"),               // 12: to the key
       TextOf("#details .vantrel-card h3"),  // 13
       TextOf("#links"),                     // 14
       Click("#links button"),               // 15: and back to the chest
-      "{\"eval\":\"location.hash\"}",       // 16
+      Eval(kCard),                          // 16
       Click("#search-csv"),                 // 17: the gems' list as CSV
       Eval("window.vantrelLastCsv.split('\\r\\n').slice(0, 2).join('|') + '|' + "
            "(window.vantrelLastCsv.split('\\r\\n').length - 2)"),  // 18
@@ -132,19 +135,13 @@ TEST_F(WebmapAnswers, AKeyIsFoundFromItsChestAndTheChestFromItsKey) {
   EXPECT_EQ(Value(seen, 13), "a key");
   EXPECT_NE(Value(seen, 14).find("a chest "), std::string::npos) << Value(seen, 14);
   // From the key back to the very chest: the same card in the address.
-  const std::regex card("card=t[0-9]+");
-  std::smatch chest_card, again;
-  const std::string before = Value(seen, 11), after = Value(seen, 16);
+  EXPECT_NE(Value(seen, 11), "");
+  EXPECT_EQ(Value(seen, 11), Value(seen, 16));
   const std::string csv = Value(seen, 18);
   EXPECT_EQ(csv.rfind("kind,name,shape,frame,quantity,x,y,lift,held by|thing,", 0), 0u) << csv;
   EXPECT_NE(csv.find(" gems,"), std::string::npos) << csv;
-  std::smatch found;
-  const std::string summary = Value(seen, 3);
-  ASSERT_TRUE(std::regex_search(summary, found, std::regex("^([0-9]+) found"))) << summary;
-  EXPECT_EQ(csv.substr(csv.rfind('|') + 1), found[1].str());  // a line a hit
-  ASSERT_TRUE(std::regex_search(before, chest_card, card)) << before;
-  ASSERT_TRUE(std::regex_search(after, again, card)) << after;
-  EXPECT_EQ(chest_card.str(), again.str());
+  const std::string summary = Value(seen, 3);  // "8 found in 1 name"
+  EXPECT_EQ(csv.substr(csv.rfind('|') + 1), summary.substr(0, summary.find(' ')));  // a line a hit
 }
 
 // A map that draws no game objects still tells of them.
@@ -162,16 +159,16 @@ TEST_F(WebmapAnswers, AnEggsDestinationIsOneClickAway) {
       kReady,                                                         // 1
       Eval("document.querySelectorAll('.vantrel-egg-mark').length"),  // 2
       Click(".leaflet-marker-icon[title=\"teleport egg\"]"),          // 3
-      TextOf("#details .vantrel-card .vantrel-egg"),                  // 4
-      Click("#egg-destination"),                                      // 5
-      TextOf("#details h2"),                                          // 6
+      // 4: where its words say it sends the party
+      Eval("var m = /^teleport: to ([0-9]+),([0-9]+) / .exec(document.querySelector("
+           "'#details .vantrel-card .vantrel-egg').textContent); m ? m[1] + ', ' + m[2] : ''"),
+      Click("#egg-destination"),  // 5
+      TextOf("#details h2"),      // 6
   };
   const PageRun seen = Drive("webmap-answers", steps);
   EXPECT_GT(std::stoi(seen.values.at(2)), 10);  // eggs of every kind
-  std::smatch to;
-  const std::string egg = Value(seen, 4);
-  ASSERT_TRUE(std::regex_search(egg, to, std::regex("^teleport: to ([0-9]+),([0-9]+) "))) << egg;
-  EXPECT_EQ(Value(seen, 6), "Tile " + to[1].str() + ", " + to[2].str());
+  ASSERT_NE(Value(seen, 4), "");
+  EXPECT_EQ(Value(seen, 6), "Tile " + Value(seen, 4));
 }
 
 TEST_F(WebmapAnswers, PeopleStandWhereTheirDayPutsThemAtEachHour) {
@@ -179,9 +176,11 @@ TEST_F(WebmapAnswers, PeopleStandWhereTheirDayPutsThemAtEachHour) {
   const std::string marta =
       "var m = window.vantrelPeopleShown.filter(function (p) { return p.name === 'Marta'; })[0];"
       " m.x + ',' + m.y + ' ' + m.activity";
+  // Her day's periods, "hour x,y activity" each, one a line.
   const std::string day =
       "Array.from(document.querySelectorAll('.vantrel-daytable tbody tr')).map(function (r) { "
-      "return r.innerText.replace(/\\t/g, ' '); }).join('|')";
+      "var c = r.querySelectorAll('td'); return parseInt(c[0].textContent) + ' ' + "
+      "c[2].textContent.replace(' ', '') + ' ' + c[1].textContent; }).join('\\n')";
   const std::vector<std::string> steps = {
       "{\"open\":\"#6/2500/330/roofs?layers=people&h=0\"}",  // 0
       kReady,                                                // 1
@@ -201,13 +200,13 @@ TEST_F(WebmapAnswers, PeopleStandWhereTheirDayPutsThemAtEachHour) {
   EXPECT_NE(at0, at12);
   // Each is the place of the day's last period to begin by then, or before
   // the first, of the evening before.
-  const std::regex entry("([0-9]+):00 ([a-z ]+) ([0-9]+), ([0-9]+)");
   const auto place_at = [&](int hour) {
     std::string by_then, evening;
-    for (std::sregex_iterator it(table.begin(), table.end(), entry), end; it != end; ++it) {
-      const std::string place = (*it)[3].str() + "," + (*it)[4].str() + " " + (*it)[2].str();
+    std::istringstream lines(table);
+    for (std::string line; std::getline(lines, line);) {
+      const std::string place = line.substr(line.find(' ') + 1);
       evening = place;
-      if (std::stoi((*it)[1]) <= hour)
+      if (std::stoi(line) <= hour)
         by_then = place;
     }
     return by_then.empty() ? evening : by_then;
