@@ -1,5 +1,7 @@
 #include "world/lookup_json.h"
 
+#include <algorithm>
+
 #include "world/names.h"
 #include "world/things_json.h"
 
@@ -152,8 +154,9 @@ std::string SearchGroupsJson(const SearchResult& result) {
 std::string SearchHitsJson(const WorldThings& world, const SearchResult& result, int first,
                            int count) {
   std::string out = "[";
-  const int total = static_cast<int>(result.hits.size());
-  for (int h = first < 0 ? 0 : first; h < total && h < first + count; ++h) {
+  const long long total = static_cast<long long>(result.hits.size());
+  const long long end = std::min(total, static_cast<long long>(first) + count);
+  for (long long h = first < 0 ? 0 : first; h < end; ++h) {
     const SearchHit& hit = result.hits[static_cast<std::size_t>(h)];
     if (out.size() > 1)
       out += ',';

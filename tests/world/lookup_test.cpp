@@ -334,6 +334,27 @@ TEST(LookupJson, TellsWhereATeleportEggSendsTheParty) {
             std::string::npos);
 }
 
+TEST(LookupJson, GivesTheSearchsHitsAPageAtATime) {
+  Fixture f;
+  const SearchResult keys = SearchThings(f.world, "#641");  // 3 hits
+  struct Case {
+    int first, count;
+    std::size_t rows;
+  };
+  const Case cases[] = {{0, 2, 2},  {2, 100, 1}, {3, 1, 0},
+                        {-5, 6, 1}, {1, 0, 0},   {2147483000, 2147483000, 0}};
+  for (const Case& c : cases) {
+    const std::string json = SearchHitsJson(f.world, keys, c.first, c.count);
+    std::size_t rows = 0;
+    for (std::size_t at = json.find("[0,"); at != std::string::npos; at = json.find("[0,", at + 1))
+      ++rows;
+    EXPECT_EQ(rows, c.rows) << c.first << "+" << c.count << ": " << json;
+  }
+  EXPECT_EQ(SearchGroupsJson(keys),
+            "{\"groups\":[{\"name\":\"a key\",\"hits\":3,\"quantity\":3,"
+            "\"first\":0}],\"total\":3}");
+}
+
 TEST(LookupJson, CutsContentsTooDeepToShow) {
   Fixture f;
   int holder = f.bag_;
