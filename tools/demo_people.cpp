@@ -20,7 +20,10 @@ constexpr int kSuperchunkTiles = kSuperchunkChunks * kChunkTiles;
 constexpr int kPatrol = 29, kTendShop = 7, kEat = 5, kSleep = 14;
 constexpr int kChestLock = 20;  // town k's shop chest: kChestLock + 2k; its door: one more
 constexpr int kCoinPile = 40;
-constexpr int kOpeningTownTiles = 160;  // from the world's corner
+// Stored tiles that pictures without the game's objects show, and how far
+// from them a town's square may be to be in them.
+constexpr std::pair<int, int> kPicturedTiles[] = {{0, 0}, {611, 1803}};
+constexpr int kPicturedTownTiles = 160;
 
 const char* const kShopkeepers[] = {"Marta", "Ilse", "Brenna", "Odile",
                                     "Sanne", "Tove", "Wenna",  "Aldis"};
@@ -267,13 +270,17 @@ void AddPeople(const std::vector<Town>& towns, const std::vector<House>& houses,
       bag.contents = {Thing(SHAPE_GEM, 0, 7, 2, 3), Thing(SHAPE_COINS, 0, 12, 5, 2)};
       chest->contents.push_back(bag);
     }
-    // The town the view opens on, by the world's corner, keeps its doors
-    // fixed: its pictures without the game's objects show its houses whole.
+    // The towns that pictures show without the game's objects (the one the
+    // view opens on, by the world's corner, and the web map's) keep their
+    // doors fixed, so that the pictures show their houses whole.
     const auto centre = tile(t.CentreX(), t.CentreY());
-    const bool opening_town = WrappedDistance(centre.first, 0) < kOpeningTownTiles &&
-                              WrappedDistance(centre.second, 0) < kOpeningTownTiles;
+    const bool pictured = std::any_of(
+        std::begin(kPicturedTiles), std::end(kPicturedTiles), [&](const std::pair<int, int>& at) {
+          return WrappedDistance(centre.first, at.first) < kPicturedTownTiles &&
+                 WrappedDistance(centre.second, at.second) < kPicturedTownTiles;
+        });
     const int hl = home.long_tiles, hs = home.short_tiles;
-    if (!opening_town)
+    if (!pictured)
       maker.LockDoor(HouseX(home, hl - 3, hs - 1), HouseY(home, hl - 3, hs - 1), door_lock);
     const int ol = other.long_tiles, os = other.short_tiles;
     if (GameObjectRecord* chest = maker.FindGame(HouseX(other, ol - 2, os - 2),

@@ -12,7 +12,6 @@ constexpr int kSlotEntry = 2;
 constexpr int kWholeLiftEscape = 253;
 constexpr int kWideShapeEscape = 254;
 constexpr int kSpecialEntry = 255;
-constexpr int kSpecialEndMark = 2;
 constexpr int kSpecialText = 4;
 constexpr int kEggShapeClass = 7;
 
@@ -62,8 +61,6 @@ bool VisitGameObjectList(const std::uint8_t* bytes, std::size_t size_bytes, std:
       if (p >= size_bytes)
         return Fail(error, "has a special entry at byte %zu cut short", start);
       const int type = bytes[p++];
-      if (type == kSpecialEndMark)
-        continue;
       if (p + 2 > size_bytes)
         return Fail(error, "has a special entry at byte %zu cut short", start);
       const std::size_t data_bytes = LoadLE16(bytes + p);

@@ -5,10 +5,11 @@
 // An entry is a length byte and that many bytes of body:
 //   0 or 1         ends the innermost open container (passed over outside one);
 //   2, then 2 bytes the slot of the next object in its container;
-//   255, type ...  a special entry about the object before it: type 2 is a
-//                  bare end mark; types 1 (a saved script), 3 (attributes),
-//                  4 (a text: a usecode egg's function) and any other have a
-//                  16-bit length and that many bytes; only the text is kept;
+//   255, type ...  a special entry about the object before it: a type, a
+//                  16-bit length and that many bytes; of the types (1 a saved
+//                  script, 3 attributes, 4 a text: a usecode egg's function,
+//                  and any other) only the text is kept (NPC.DAT's scheduled
+//                  usecode, which world/npcs.h reads, also has a bare 255, 2);
 //   253, length    an object whose lift byte is whole (lift above 15);
 //   254, length    an object with a 16-bit shape and an 8-bit frame in bytes
 //                  2 to 4, its other bytes one place later than usual;

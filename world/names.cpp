@@ -15,9 +15,10 @@ bool ReadShapeNames(const std::uint8_t* bytes, std::size_t size_bytes,
   names->assign(count, std::string());
   for (std::size_t n = 0; n < count; ++n) {
     const char* text = reinterpret_cast<const char*>(bytes + entries[n].offset);
-    const void* end = std::memchr(text, 0, entries[n].size);
+    const std::size_t room = std::min<std::size_t>(entries[n].size, kLongestNameBytes);
+    const void* end = std::memchr(text, 0, room);
     (*names)[n].assign(text, end != nullptr ? static_cast<const char*>(end) - text
-                                            : static_cast<std::ptrdiff_t>(entries[n].size));
+                                            : static_cast<std::ptrdiff_t>(room));
   }
   return true;
 }

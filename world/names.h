@@ -1,6 +1,7 @@
 // The names of things as the game words them, from STATIC/TEXT.FLX: a Flex
 // whose entry n is the name of shape n, ended by a zero byte (or by the
-// entry's end). A name of the form "prefix/base/singular/plural" (the
+// entry's end, or after kLongestNameBytes: entries may share their bytes, and
+// no name of the game is near as long). A name of the form "prefix/base/singular/plural" (the
 // article and the endings) is worded "a gold coin" for one and "12 gold
 // coins" for more; a name without slashes stands as it is, with the count
 // before it for more than one. Only the first kShapeCount entries name
@@ -11,6 +12,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+constexpr std::size_t kLongestNameBytes = 255;
 
 struct NameForms {
   std::string singular;  // with its article: "a gold coin"

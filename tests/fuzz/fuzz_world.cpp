@@ -105,7 +105,9 @@ void ReadThingsFiles(const std::uint8_t* data, std::size_t size,
     std::size_t bytes = 0;
     for (const std::string& name : world.shape_names)
       bytes += name.size();
-    FUZZ_CHECK(bytes <= size && world.shape_names.size() <= kShapeCount, "names from nowhere");
+    FUZZ_CHECK(bytes <= world.shape_names.size() * kLongestNameBytes &&
+                   world.shape_names.size() <= kShapeCount,
+               "names from nowhere");
   }
 }
 

@@ -194,7 +194,7 @@ TEST_F(ThingsCommands, EveryLockNamesItsKeysWhereverTheyLie) {
     EXPECT_TRUE(found) << r.at("name") << " at " << r.at("x") << "," << r.at("y");
   }
   EXPECT_GE(carried, 8) << "each shop's chest, its key carried by the shopkeeper";
-  EXPECT_GE(contained, 7) << "the locked doors, their keys in other houses' chests";
+  EXPECT_GE(contained, 6) << "the locked doors, their keys in other houses' chests";
 }
 
 TEST_F(ThingsCommands, TellsWhereAPersonIsAtTwoHours) {

@@ -113,7 +113,7 @@ TEST(ReadGameObjectFile, ReadsEveryKindOfEntry) {
        Bytes({253}) + Entry(6, 1, 2, kStone, 3, {{4, 0x41}, {5, 2}}),
        {{kStone, 3, 0x14, 1, 2, 2, -1, 0}}},
       {"specials, slots, stray ends and unknown lengths are no objects",
-       Bytes({0, 1, 2, 0x34, 0x12}) + Bytes({255, 1, 3, 0, 6, 6, 6}) + Bytes({255, 2}) +
+       Bytes({0, 1, 2, 0x34, 0x12}) + Bytes({255, 1, 3, 0, 6, 6, 6}) + Bytes({255, 2, 1, 0, 9}) +
            Bytes({255, 3, 2, 0, 6, 12}) + Bytes({255, 9, 0, 0}) + Bytes({7, 1, 2, 3, 4, 5, 6, 7}) +
            Entry(6, 9, 9, kStone, 0),
        {{kStone, 0, 0, 9, 9, 0, -1, 0}}},

@@ -45,7 +45,8 @@ TEST(Names, AreWordedAsTheGameWordsThem) {
 }
 
 TEST(ReadShapeNames, TakesEachEntryToItsZeroOrItsEndAndNoMoreThanTheShapes) {
-  std::vector<std::string> entries = {std::string("a/key//s\0junk", 13), "", "no end"};
+  std::vector<std::string> entries = {std::string("a/key//s\0junk", 13), "", "no end",
+                                      std::string(300, 'x')};
   entries.resize(kShapeCount + 5, "a misc text");
   std::vector<std::string> names;
   std::string error;
@@ -55,6 +56,7 @@ TEST(ReadShapeNames, TakesEachEntryToItsZeroOrItsEndAndNoMoreThanTheShapes) {
   EXPECT_EQ(names[0], "a/key//s");
   EXPECT_EQ(names[1], "");
   EXPECT_EQ(names[2], "no end");
+  EXPECT_EQ(names[3], std::string(kLongestNameBytes, 'x'));
 
   std::string damaged = file;
   damaged[0x80 + 8 * 2 + 7] = '\x7F';  // entry 2 claims more than the file holds
