@@ -29,7 +29,9 @@
 //                                   as JSON
 //   { "type": "words", "into": "#id" } type the words into #id key by key
 //   { "press": "Enter" }            press a key where the focus is
-//   { "window": [w, h] }            resize the window
+//   { "window": [w, h, touch] }     resize the window; with touch true, a touch
+//                                   screen's
+//   { "tap": [x, y] }               touch the screen there with a finger
 // The result is lines of tab-separated words, line breaks in them written \n:
 //   error TEXT            a console error or an uncaught exception
 //   failed URL WHY        a request that failed
@@ -191,7 +193,11 @@ async function main() {
         await page.keyboard.press(step.press);
         await idle(page);
       } else if (step.window) {
-        await page.setViewport({ width: step.window[0], height: step.window[1], deviceScaleFactor: 1 });
+        await page.setViewport({ width: step.window[0], height: step.window[1], deviceScaleFactor: 1,
+                                 hasTouch: !!step.window[2], isMobile: !!step.window[2] });
+        await idle(page);
+      } else if (step.tap) {
+        await page.touchscreen.tap(step.tap[0], step.tap[1]);
         await idle(page);
       } else if (step.choose) {
         const input = await page.waitForSelector(step.choose);

@@ -331,6 +331,25 @@ TEST_F(WebmapAnswers, NamesFromTheFilesAreShownAsText) {
   EXPECT_EQ(Value(seen, 6), "0 undefined");
 }
 
+// A finger on a phone: a period's button touched sets the hour (where the
+// first run found it), a tile touched shows what lies there.
+TEST_F(WebmapAnswers, WorksByTouch) {
+  const std::string twelve =
+      "var b = Array.from(document.querySelectorAll('.vantrel-periods button')).filter(function "
+      "(b) { return b.textContent === '12'; })[0].getBoundingClientRect(); "
+      "[Math.round(b.x + b.width / 2), Math.round(b.y + b.height / 2)]";
+  const PageRun first =
+      Drive("webmap-answers", {"{\"window\":[390,780,true]}",
+                               "{\"open\":\"#7/2495.5/332.5/roofs\"}", kReady, Eval(twelve)});
+  const std::string button = first.values.count(3) ? first.values.at(3) : "[0,0]";
+  const PageRun seen = Drive("webmap-answers",
+                             {"{\"window\":[390,780,true]}", "{\"open\":\"#7/2495.5/332.5/roofs\"}",
+                              kReady, "{\"tap\":" + button + "}", TextOf("#hour-words"),
+                              "{\"tap\":[195,120]}", TextOf("#details h2")});
+  EXPECT_EQ(Value(seen, 4), "12:00, period 4");
+  EXPECT_EQ(Value(seen, 6).rfind("Tile ", 0), 0u) << Value(seen, 6);
+}
+
 TEST_F(WebmapAnswers, ADamagedSaveIsRefusedWithAMessage) {
   // The demo's saved game with its people's file cut short.
   const fs::path save = temp_.File("GAMEDAT");
