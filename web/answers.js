@@ -113,6 +113,7 @@
     waiting = {};
     if (knowledge) pending = hashPart();
     knowledge = null;
+    usable(false);
     var source = window.VANTREL_WORKER_SOURCE + '\n(' + knowledgeWorker.toString() + ')();\n';
     var url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
     worker = new Worker(url);
@@ -127,6 +128,7 @@
       loading = false;
       knowledge = { hasSave: m.hasSave };
       ui.changesRow.hidden = !m.hasSave;
+      usable(true);
       restore();
     }, function (error) {
       loading = false;
@@ -341,10 +343,20 @@
       ui.details = el('div', 'vantrel-details', null, div);
       ui.details.id = 'details';
       ui.details.setAttribute('aria-live', 'polite');
+      ui.panel = div;
+      usable(false);
       return div;
     }
   });
   new Panel().addTo(map);
+
+  // The controls wait for the answers: until then there is nothing to ask.
+  function usable(on) {
+    ui.panel.querySelectorAll('input, button').forEach(function (control) {
+      control.disabled = !on;
+    });
+    if (on) ui.csv.disabled = !results || results.total === 0;
+  }
 
   // ---- A click on the map -----------------------------------------------------
 
