@@ -371,6 +371,7 @@
   });
 
   function clearSelection() {
+    ++selections;
     state.tile = null;
     state.card = null;
     map.removeLayer(selection);
@@ -380,7 +381,9 @@
 
   // Shows what is at tile (x, y), and the card of thing or person card ("t12",
   // "p3") beneath it when one is chosen.
+  var selections = 0;  // a later choice's answers replace an earlier one's
   function selectTile(x, y, card, keepView) {
+    var mine = ++selections;
     state.tile = { x: x, y: y };
     state.card = card;
     selection.setBounds([[y, x], [y + 1, x + 1]]);
@@ -388,6 +391,7 @@
     eggMarks.clearLayers();
     if (!keepView && !map.getBounds().contains(centre(x, y))) fly(x, y);
     return ask('VantrelAt', x, y).then(function (at) {
+      if (mine !== selections) return;
       ui.details.textContent = '';
       el('h2', '', 'Tile ' + x + ', ' + y, ui.details);
       if (card) {
@@ -395,6 +399,7 @@
         var shown = card[0] === 'p' ? showPersonCard(Number(card.slice(1)), holder)
                                     : showThingCard(Number(card.slice(1)), holder);
         return shown.then(function () {
+          if (mine !== selections) return;
           el('h4', '', 'At this tile', ui.details);
           listTile(at);
         });
@@ -580,7 +585,7 @@
       ui.rows.style.height = (results.rows.length * rowPx) + 'px';
       ui.results.scrollTop = 0;
       drawRows();
-      return markHits();
+      return markHits(mine);
     });
   }
 
@@ -625,8 +630,9 @@
 
   // Every hit marked on the map: dots on canvases, the hits sorted into the
   // superchunks they lie in so that each tile of the map looks at its own.
-  function markHits() {
+  function markHits(mine) {
     return send({ type: 'places' }).then(function (m) {
+      if (mine !== searches) return;
       var places = new Int32Array(m.places);
       var buckets = {};
       for (var i = 0; i < places.length; i += 2) {
@@ -706,7 +712,9 @@
     return L.divIcon({ html: div, className: 'vantrel-icon', iconSize: [20, 20], iconAnchor: [10, 10] });
   }
 
+  var peopleShown = 0;  // the hour's slider asks again and again: the last answer counts
   function showPeople() {
+    var mine = ++peopleShown;
     peopleLayer.clearLayers();
     routeLayer.clearLayers();
     if (!state.layers.people && state.who === null) {
@@ -718,6 +726,7 @@
     var work = [];
     if (state.layers.people) {
       work.push(ask('VantrelPeopleAt', hour).then(function (people) {
+        if (mine !== peopleShown) return;
         people.forEach(function (person) {
           var mark = L.marker(centre(person.x, person.y), { icon: personIcon(person), keyboard: true,
                                                             title: person.name });
@@ -734,7 +743,7 @@
     }
     if (state.who !== null) {
       work.push(ask('VantrelPerson', state.who, hour).then(function (person) {
-        if (!person || !person.day.length) return;
+        if (mine !== peopleShown || !person || !person.day.length) return;
         var points = person.day.map(function (e) { return centre(e.x, e.y); });
         routeLayer.addLayer(L.polyline(points, { color: '#4ad3ff', weight: 3, interactive: false }));
         person.day.forEach(function (e) {
@@ -755,13 +764,16 @@
                     missile: 'X', teleport: 'T', weather: 'W', path: 'P', button: 'B',
                     intermap: 'I', egg: 'E' };
 
+  var eggsShown = 0;
   function showEggs() {
+    var mine = ++eggsShown;
     eggsLayer.clearLayers();
     if (!state.layers.eggs) {
       map.removeLayer(eggsLayer);
       return Promise.resolve();
     }
     return ask('VantrelEggs').then(function (eggs) {
+      if (mine !== eggsShown) return;
       eggs.forEach(function (egg) {
         var glyph = eggGlyphs[egg.kind] || 'E';
         var icon = L.divIcon({ className: 'vantrel-icon', iconSize: [18, 18], iconAnchor: [9, 9],
@@ -783,7 +795,9 @@
 
   var changesLayer = L.layerGroup();
 
+  var changesShown = 0;
   function showChanges() {
+    var mine = ++changesShown;
     changesLayer.clearLayers();
     ui.changes.textContent = '';
     if (!state.layers.changes || !knowledge || !knowledge.hasSave) {
@@ -791,6 +805,7 @@
       return Promise.resolve();
     }
     return ask('VantrelChanges').then(function (changes) {
+      if (mine !== changesShown) return;
       var colours = { moved: '#ffb347', appeared: '#6bff8a', gone: '#ff5b5b' };
       el('h2', '', changes.length ? changes.length + ' changes since the new game'
                                   : 'Nothing changed since the new game', ui.changes);

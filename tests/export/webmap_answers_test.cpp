@@ -194,6 +194,11 @@ TEST_F(WebmapAnswers, PeopleStandWhereTheirDayPutsThemAtEachHour) {
       Eval("window.vantrelRoute.length"),                      // 8
       Click("#hour-now"),                                      // 9
       "{\"eval\":\"location.hash\"}",                          // 10
+      // 11: the slider dragged through the day: each person marked once
+      Eval("var h = document.querySelector('#hour'); for (var i = 0; i < 24; ++i) { h.value = i; "
+           "h.dispatchEvent(new Event('input')); }"),
+      Eval("document.querySelectorAll('.vantrel-person-mark').length + ' ' + "
+           "window.vantrelPeopleShown.length"),  // 12
   };
   const PageRun seen = Drive("webmap-answers", steps);
   const std::string at0 = Value(seen, 2), at12 = Value(seen, 4), table = Value(seen, 6);
@@ -216,6 +221,8 @@ TEST_F(WebmapAnswers, PeopleStandWhereTheirDayPutsThemAtEachHour) {
   EXPECT_EQ(at12, expected12) << table;
   EXPECT_GT(std::stoi(seen.values.at(8)), 1);
   EXPECT_NE(Value(seen, 10).find("h=now"), std::string::npos) << Value(seen, 10);
+  const std::string marks = Value(seen, 12);
+  EXPECT_EQ(marks.substr(0, marks.find(' ')), marks.substr(marks.find(' ') + 1)) << marks;
 }
 
 TEST_F(WebmapAnswers, ASavedGameListsWhatItChangedAndTheNewGameDoesNot) {
