@@ -10,10 +10,11 @@
 
 namespace {
 
-constexpr std::uint64_t kLargestSmallFileBytes = 1u << 20;  // TFA.DAT
-constexpr std::uint64_t kLargestNamesBytes = 16u << 20;     // TEXT.FLX, SCHEDULE.DAT
-constexpr std::uint64_t kLargestObjectsBytes = 64u << 20;   // one U7IFIXnn
-constexpr std::uint64_t kLargestFixedBytes = 64u << 20;     // all of them together
+constexpr std::uint64_t kLargestSmallFileBytes = 1u << 20;     // TFA.DAT
+constexpr std::uint64_t kLargestNamesBytes = 16u << 20;        // TEXT.FLX, SCHEDULE.DAT
+constexpr std::uint64_t kLargestObjectsBytes = 64u << 20;      // one U7IFIXnn
+constexpr std::uint64_t kLargestFixedBytes = 64u << 20;        // all of them together
+constexpr std::uint64_t kLargestGameObjectsBytes = 32u << 20;  // all U7IREGnn together
 
 // Reads the file of statics called name into *bytes; *found is false (and
 // the answer true) when there is none.
@@ -97,6 +98,18 @@ bool LoadWorldThings(const std::string& game_dir, const std::string& save_path, 
     }
     return true;
   };
+  // As for the fixed objects: each entry of a few bytes becomes a thing.
+  std::uint64_t game_bytes = 0;
+  for (int s = 0; s < kSuperchunkCount; ++s) {
+    const GameDataFile* file = FindGameDataFile(data, SuperchunkFileName("U7IREG", s));
+    game_bytes += file != nullptr ? file->bytes.size() : 0;
+  }
+  if (game_bytes > kLargestGameObjectsBytes) {
+    *error = AboutFile(data.origin, "holds U7IREG files of more than the " +
+                                        std::to_string(kLargestGameObjectsBytes >> 20) +
+                                        " MB that a world's game objects can justify");
+    return false;
+  }
   for (int s = 0; s < kSuperchunkCount; ++s) {
     if (!add_game_file(SuperchunkFileName("U7IREG", s),
                        [&](const std::uint8_t* b, std::size_t n, std::string* why) {

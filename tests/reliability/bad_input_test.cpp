@@ -606,7 +606,9 @@ std::vector<Case> Cases() {
        "'./vantrel.tdb' is the database itself; it is not overwritten"},
       // The game's objects and people.
       {"a U7IREG container never closed, drawn",
-       [] { WriteStartFiles({{"U7IREG00", UnclosedContainer()}}); },
+       [] {
+         WriteStartFiles({{"U7IREG00", UnclosedContainer()}});
+       },
        kTool,
        {"map", "game", "-o", "out.png", "--game-objects", "--quiet"},
        "",
@@ -614,12 +616,25 @@ std::vector<Case> Cases() {
        "'game/STATIC/INITGAME.DAT' holds a U7IREG00 that ends inside a container (shape 3 at 1, "
        "2), whose contents have no end mark"},
       {"a U7IREG container never closed, listed",
-       [] { WriteStartFiles({{"U7IREG00", UnclosedContainer()}}); },
+       [] {
+         WriteStartFiles({{"U7IREG00", UnclosedContainer()}});
+       },
        kTool,
        {"objects", "game"},
        "",
        1,
        "holds a U7IREG00 that ends inside a container"},
+      {"U7IREG files together larger than a world's objects can be",
+       [] {
+         const std::string nothing(17u << 20, '\0');  // end marks alone
+         WriteStartFiles({{"U7IREG00", nothing}, {"U7IREG01", nothing}});
+       },
+       kTool,
+       {"objects", "game"},
+       "",
+       1,
+       "'game/STATIC/INITGAME.DAT' holds U7IREG files of more than the 32 MB that a world's game "
+       "objects can justify"},
       {"NPC.DAT counting more people than it holds",
        [] {
          std::string npcs = OnePersonWithAnInventory();
