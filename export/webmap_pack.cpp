@@ -97,14 +97,18 @@ bool WebmapPackScript(const std::string& game_dir, const WorldLoadOptions& load,
       return false;
   if (!AddStaticFile(files, "U7MAP", true, false, &pack, error))
     return false;
-  for (const char* name : {"TFA.DAT", "PALETTES.FLX", "XFORM.TBL"})
+  // TEXT.FLX and SCHEDULE.DAT name things and give people their days in the
+  // page's answers; they draw nothing.
+  for (const char* name : {"TFA.DAT", "PALETTES.FLX", "XFORM.TBL", "TEXT.FLX", "SCHEDULE.DAT"})
     if (!AddStaticFile(files, name, false, true, &pack, error))
       return false;
   for (int s = 0; s < kWorldSuperchunks * kWorldSuperchunks; ++s)
     if (!AddStaticFile(files, SuperchunkFileName("U7IFIX", s), true, true, &pack, error))
       return false;
-  if (load.game_objects && load.save_path.empty() &&
-      !AddStaticFile(files, "INITGAME.DAT", false, false, &pack, error))
+  // The page's answers tell of the new game's things (and a save's changes
+  // against them) whether or not the map draws them.
+  const bool new_game_drawn = load.game_objects && load.save_path.empty();
+  if (!AddStaticFile(files, "INITGAME.DAT", false, !new_game_drawn, &pack, error))
     return false;
   if (!load.save_path.empty()) {
     // The saved game's files, whatever its form, as the GAMEDAT folder it

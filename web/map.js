@@ -340,9 +340,18 @@
       this.div.textContent =
           'Tile ' + x + ', ' + y + '  (hex ' + hex(x, 4) + ', ' + hex(y, 4) + ')\n' +
           'Chunk ' + cx + ', ' + cy + '  of ' + chunksAcross + ' x ' + chunksAcross + '\n' +
-          'Superchunk 0x' + hex(sc, 2) + '  (' + sc + ')';
+          'Superchunk 0x' + hex(sc, 2) + '  (' + sc + ')\n' +
+          'Sextant ' + sextant(x, y);
     }
   });
+  // The sextant's reading as the game gives it: whole tenths of the tiles
+  // from latitude 0 (y 1134) and longitude 0 (x 933), cut towards zero.
+  function sextant(x, y) {
+    var latitude = Math.trunc((y - 1134) / 10), longitude = Math.trunc((x - 933) / 10);
+    return Math.abs(latitude) + (latitude < 0 ? ' North ' : ' South ') +
+        Math.abs(longitude) + (longitude < 0 ? ' West' : ' East');
+  }
+
   var readout = new Readout().addTo(map);
   map.on('mousemove click', function (e) { readout.show(e.latlng); });
   map.on('mouseout', function () { readout.show(null); });
@@ -361,11 +370,12 @@
     if (drawn && look.palette !== S.palette) parts.push('p' + look.palette);
     var shown = Object.keys(grids).filter(function (k) { return map.hasLayer(grids[k]); });
     if (shown.length) parts.push(shown.join('+'));
-    return '#' + parts.join('/');
+    var more = hooks.hash ? hooks.hash() : keptMore;
+    return '#' + parts.join('/') + (more ? '?' + more : '');
   }
 
   function parseHash(hash) {
-    var parts = hash.replace(/^#/, '').split('/');
+    var parts = hash.replace(/^#/, '').split('?')[0].split('/');
     var palette = S.palette;
     if (drawn && parts.length >= 5 && /^p[0-9]+$/.test(parts[4])) {
       palette = Number(parts[4].slice(1));
@@ -423,6 +433,15 @@
     map.setView([view.y, view.x], view.zoom, { animate: false });
   }
 
+  // What the page's other scripts add (answers.js): hash() answers more of the
+  // address (after '?'), hashChanged() is told when the visitor changes it,
+  // world(files, gamedat, palettes) when a world is loaded.
+  var hooks = {};
+  var keptMore = location.hash.split('?')[1] || '';  // until hooks.hash takes over
+  window.VantrelMap = { map: map, settings: S, hooks: hooks, look: look,
+                        writeHash: function () { writeHash(); },
+                        showStatus: function (words, isError) { showStatus(words, isError); } };
+
   var writing = false;
   function writeHash() {
     if (!currentLayer) return;
@@ -454,6 +473,9 @@
   });
   window.addEventListener('hashchange', function () {
     if (writing) return;
+    // The other scripts take their part first: applying the view writes the
+    // address again, with what they hold.
+    if (hooks.hashChanged) hooks.hashChanged();
     var view = parseHash(location.hash);
     if (view) applyView(view);
   });
@@ -612,6 +634,7 @@
     loaded = null;
     return pool.start(files, gameObjects, gamedat).then(function (reply) {
       loaded = reply;
+      if (hooks.world) hooks.world(files, gamedat, reply.palettes);
       fillPalettes(reply.palettes.length);
       showStatus('');
       drawnLayer.redraw();

@@ -10,7 +10,7 @@
 
   // The files the world is made of, by their upper-case names in STATIC.
   function wantedInStatic(name) {
-    return /^(U7MAP|U7CHUNKS|SHAPES\.VGA|TFA\.DAT|PALETTES\.FLX|XFORM\.TBL|INITGAME\.DAT|U7IFIX[0-9A-F]{2})$/
+    return /^(U7MAP|U7CHUNKS|SHAPES\.VGA|TFA\.DAT|PALETTES\.FLX|XFORM\.TBL|INITGAME\.DAT|TEXT\.FLX|SCHEDULE\.DAT|U7IFIX[0-9A-F]{2})$/
         .test(name);
   }
 
@@ -44,7 +44,8 @@
   // The game's files among those of a chosen folder (File objects with a
   // relative path): those of the folder called STATIC (or of the folder
   // itself when it is STATIC), and when gamedat, every U7IREGnn of the saved
-  // game's folder. Answers a promise of [{ path, bytes }], or rejects with a
+  // game's folder and its people's files (NPC.DAT, MONSNPCS.DAT, SCHEDULE.DAT).
+  // Answers a promise of [{ path, bytes }], or rejects with a
   // message naming what is missing or too large.
   function readChosen(gameFiles, gamedatFiles) {
     var chosen = [];
@@ -75,7 +76,7 @@
     Array.prototype.forEach.call(gamedatFiles || [], function (file) {
       var parts = (file.webkitRelativePath || file.relativePath || file.name).split('/');
       var name = parts[parts.length - 1];
-      if (/^U7IREG[0-9A-F]{2}$/i.test(name)) chosen.push({ path: 'GAMEDAT/' + name, file: file });
+      if (/^(U7IREG[0-9A-F]{2}|NPC\.DAT|MONSNPCS\.DAT|SCHEDULE\.DAT)$/i.test(name)) chosen.push({ path: 'GAMEDAT/' + name, file: file });
     });
     return Promise.all(chosen.map(function (c) {
       if (c.file.size > largestFileBytes)

@@ -23,6 +23,15 @@
 //   { "copy": true }                press the copy-link button; the result holds
 //                                   the button's words and the clipboard's text
 //   { "reload": true }              reload the page, wait for the tiles
+//   { "eval": "expression" }        evaluate it in the page (awaiting the promise
+//                                   it may give), then wait until the page is no
+//                                   longer at work; the result holds its value
+//                                   as JSON
+//   { "type": "words", "into": "#id" } type the words into #id key by key
+//   { "press": "Enter" }            press a key where the focus is
+//   { "window": [w, h, touch] }     resize the window; with touch true, a touch
+//                                   screen's
+//   { "tap": [x, y] }               touch the screen there with a finger
 // The result is lines of tab-separated words, line breaks in them written \n:
 //   error TEXT            a console error or an uncaught exception
 //   failed URL WHY        a request that failed
@@ -31,6 +40,7 @@
 //   step N button TEXT    the copy button's words after a copy
 //   step N clipboard TEXT the clipboard's text after a copy
 //   step N status TEXT    the page's status panel, when it says something
+//   step N value JSON     the value of an eval
 'use strict';
 
 const fs = require('fs');
@@ -54,6 +64,14 @@ async function settle(page) {
   await page.evaluate(() => new Promise((done) => {
     requestAnimationFrame(() => requestAnimationFrame(done));
   }));
+}
+
+// The page no longer at work (the tiles may still be drawing), then a frame.
+async function idle(page) {
+  await new Promise((done) => setTimeout(done, 200));
+  await page.waitForFunction(() => !(window.vantrelBusy && window.vantrelBusy()),
+                             { timeout: 60000, polling: 50 });
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(done)));
 }
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
@@ -163,6 +181,24 @@ async function main() {
       } else if (step.select) {
         await page.select(step.select, String(step.value));
         await settle(page);
+      } else if (step.eval !== undefined) {
+        const value = await page.evaluate(step.eval);
+        await idle(page);
+        seen.value = JSON.stringify(value === undefined ? null : value);
+      } else if (step.type !== undefined) {
+        await page.focus(step.into);
+        await page.keyboard.type(step.type);
+        await idle(page);
+      } else if (step.press) {
+        await page.keyboard.press(step.press);
+        await idle(page);
+      } else if (step.window) {
+        await page.setViewport({ width: step.window[0], height: step.window[1], deviceScaleFactor: 1,
+                                 hasTouch: !!step.window[2], isMobile: !!step.window[2] });
+        await idle(page);
+      } else if (step.tap) {
+        await page.touchscreen.tap(step.tap[0], step.tap[1]);
+        await idle(page);
       } else if (step.choose) {
         const input = await page.waitForSelector(step.choose);
         await input.uploadFile(step.folder);

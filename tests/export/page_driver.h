@@ -16,6 +16,7 @@ struct PageRun {
   std::map<int, std::string> buttons;   // by step
   std::map<int, std::string> clipboards;
   std::map<int, std::string> statuses;  // by step, when the page said something
+  std::map<int, std::string> values;    // by step: an eval's value as JSON
 };
 
 class PageDriver {

@@ -1,0 +1,378 @@
+// The map that answers, on the demo world's web maps (its new game, and its
+// saved game) in headless Chromium: a click or a search shows what lies
+// where, a key is found from its chest and the chest from its key, a
+// container opens to what it holds, an egg's destination is one click away,
+// people stand where their day puts them at each hour, a save's changes are
+// listed, and a copied link brings all of it back. A damaged save is refused
+// in the page.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/export/page_driver.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+#include "world/game_files.h"
+#include "world/names.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 800;
+
+// The page's answers are loaded: an eval that waits for them.
+const char* const kReady =
+    "{\"eval\":\"new Promise(function (done) { var t = setInterval(function () { if "
+    "(window.vantrelAnswersReady()) { clearInterval(t); done(true); } }, 50); })\"}";
+
+// An eval step of a script written with single quotes.
+std::string Eval(const std::string& script) {
+  std::string escaped;
+  for (const char c : script) {
+    if (c == '"' || c == '\\')
+      escaped += '\\';
+    escaped += c;
+  }
+  return "{\"eval\":\"" + escaped + "\"}";
+}
+
+// What the page shows in the element of selector, as a person reads it.
+std::string TextOf(const std::string& selector) {
+  return Eval("(document.querySelector('" + selector + "') || {}).innerText || ''");
+}
+
+std::string Click(const std::string& selector) {
+  return Eval("document.querySelector('" + selector + "').click()");
+}
+
+// A JSON string's text (the values of evals that answer words).
+std::string Words(const std::string& json) {
+  std::string text;
+  for (std::size_t i = 1; i + 1 < json.size(); ++i) {
+    if (json[i] == '\\' && i + 2 < json.size()) {
+      ++i;
+      text += json[i] == 'n' ? '\n' : json[i];
+    } else {
+      text += json[i];
+    }
+  }
+  return text;
+}
+
+// The card the address shows: "t123" (a thing) or "p4" (a person).
+const char* const kCard = "(/[?&]card=([tp][0-9]+)/.exec(location.hash) || [])[1] || ''";
+
+class WebmapAnswers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!driver_.Find(&why))
+      GTEST_SKIP() << why;
+    if (!fs::exists(BuiltProgram("tests/export/webmap-answers/renderer.js")))
+      GTEST_SKIP() << "built without the WebAssembly renderer";
+  }
+
+  PageRun Drive(const std::string& map, const std::vector<std::string>& steps) {
+    PageRun seen =
+        driver_.Drive(BuiltProgram("tests/export/" + map), steps, kWidth, kHeight, temp_.path());
+    EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
+    EXPECT_TRUE(seen.failed.empty()) << seen.failed[0];
+    return seen;
+  }
+
+  std::string Value(const PageRun& seen, int step) {
+    const auto found = seen.values.find(step);
+    return found == seen.values.end() ? "" : Words(found->second);
+  }
+
+  TempDir temp_;
+  PageDriver driver_;
+};
+
+TEST_F(WebmapAnswers, AKeyIsFoundFromItsChestAndTheChestFromItsKey) {
+  const std::vector<std::string> steps = {
+      "{\"open\":\"#6/1540/1540/roofs\"}",         // 0
+      kReady,                                      // 1
+      "{\"type\":\"gems\",\"into\":\"#search\"}",  // 2: the plural of "a gem"
+      TextOf("#search-summary"),                   // 3
+      TextOf("#search-results .vantrel-group"),    // 4
+      Click("#search-results .vantrel-hit"),       // 5: the gems, in a bag in a chest
+      TextOf("#details .vantrel-held"),            // 6
+      // 7: the tile's list: the gems, and what they are in, outermost first
+      Eval("var li = Array.from(document.querySelectorAll('#tile-list li')).filter(function (e) "
+           "{ return / gems$/.test(e.querySelector('.vantrel-name').textContent); })[0]; "
+           "var path = []; for (; li; li = li.parentNode.closest('li')) "
+           "path.unshift(li.querySelector('.vantrel-name').textContent); path.join(' > ')"),
+      // 8: the chest's card
+      Eval("Array.from(document.querySelectorAll('#tile-list > li')).filter(function (li) { "
+           "return li.querySelector('.vantrel-keys'); })[0].querySelector('.vantrel-name')"
+           ".click()"),
+      TextOf("#details .vantrel-card h3"),  // 9
+      TextOf("#links"),                     // 10
+      Eval(kCard),                          // 11
+      Click("#links button"),               // 12: to the key
+      TextOf("#details .vantrel-card h3"),  // 13
+      TextOf("#links"),                     // 14
+      Click("#links button"),               // 15: and back to the chest
+      Eval(kCard),                          // 16
+      Click("#search-csv"),                 // 17: the gems' list as CSV
+      Eval("window.vantrelLastCsv.split('\\r\\n').slice(0, 2).join('|') + '|' + "
+           "(window.vantrelLastCsv.split('\\r\\n').length - 2)"),  // 18
+  };
+  // The new game: the gems lie in the shop's locked chest.
+  const PageRun seen = Drive("webmap-answers-new", steps);
+  EXPECT_NE(Value(seen, 3).find(" found in "), std::string::npos) << Value(seen, 3);
+  EXPECT_EQ(Value(seen, 4).rfind("a gem \u2014 ", 0), 0u) << Value(seen, 4);
+  EXPECT_EQ(Value(seen, 6).rfind("in a bag, in a chest at ", 0), 0u) << Value(seen, 6);
+  EXPECT_EQ(Value(seen, 7).rfind("a chest > a bag > ", 0), 0u) << Value(seen, 7);
+  EXPECT_EQ(Value(seen, 9), "a chest");
+  EXPECT_EQ(Value(seen, 10).rfind("a key ", 0), 0u) << Value(seen, 10);
+  EXPECT_EQ(Value(seen, 13), "a key");
+  EXPECT_NE(Value(seen, 14).find("a chest "), std::string::npos) << Value(seen, 14);
+  // From the key back to the very chest: the same card in the address.
+  EXPECT_NE(Value(seen, 11), "");
+  EXPECT_EQ(Value(seen, 11), Value(seen, 16));
+  const std::string csv = Value(seen, 18);
+  EXPECT_EQ(csv.rfind("kind,name,shape,frame,quantity,x,y,lift,held by|thing,", 0), 0u) << csv;
+  EXPECT_NE(csv.find(" gems,"), std::string::npos) << csv;
+  const std::string summary = Value(seen, 3);  // "8 found in 1 name"
+  EXPECT_EQ(csv.substr(csv.rfind('|') + 1), summary.substr(0, summary.find(' ')));  // a line a hit
+}
+
+// A map that draws no game objects still tells of them.
+TEST_F(WebmapAnswers, AMapWithoutTheGamesObjectsAnswersToo) {
+  const PageRun seen = Drive(
+      "webmap-drawn", {"{\"open\":\"#6/2500/330/roofs\"}", kReady,
+                       "{\"type\":\"gems\",\"into\":\"#search\"}", TextOf("#search-summary")});
+  EXPECT_EQ(seen.statuses.size(), 0u) << seen.statuses.begin()->second;
+  EXPECT_NE(Value(seen, 3).find(" found in "), std::string::npos) << Value(seen, 3);
+}
+
+TEST_F(WebmapAnswers, AnEggsDestinationIsOneClickAway) {
+  const std::vector<std::string> steps = {
+      "{\"open\":\"#6/2500/330/roofs?layers=eggs\"}",                 // 0
+      kReady,                                                         // 1
+      Eval("document.querySelectorAll('.vantrel-egg-mark').length"),  // 2
+      Click(".leaflet-marker-icon[title=\"teleport egg\"]"),          // 3
+      // 4: where its words say it sends the party
+      Eval("var m = /^teleport: to ([0-9]+),([0-9]+) / .exec(document.querySelector("
+           "'#details .vantrel-card .vantrel-egg').textContent); m ? m[1] + ', ' + m[2] : ''"),
+      Click("#egg-destination"),  // 5
+      TextOf("#details h2"),      // 6
+  };
+  const PageRun seen = Drive("webmap-answers", steps);
+  EXPECT_GT(std::stoi(seen.values.at(2)), 10);  // eggs of every kind
+  ASSERT_NE(Value(seen, 4), "");
+  EXPECT_EQ(Value(seen, 6), "Tile " + Value(seen, 4));
+}
+
+TEST_F(WebmapAnswers, PeopleStandWhereTheirDayPutsThemAtEachHour) {
+  // Where the page puts Marta, and the place her day gives for the hour.
+  const std::string marta =
+      "var m = window.vantrelPeopleShown.filter(function (p) { return p.name === 'Marta'; })[0];"
+      " m.x + ',' + m.y + ' ' + m.activity";
+  // Her day's periods, "hour x,y activity" each, one a line.
+  const std::string day =
+      "Array.from(document.querySelectorAll('.vantrel-daytable tbody tr')).map(function (r) { "
+      "var c = r.querySelectorAll('td'); return parseInt(c[0].textContent) + ' ' + "
+      "c[2].textContent.replace(' ', '') + ' ' + c[1].textContent; }).join('\\n')";
+  const std::vector<std::string> steps = {
+      "{\"open\":\"#6/2500/330/roofs?layers=people&h=0\"}",  // 0
+      kReady,                                                // 1
+      Eval(marta),                                           // 2
+      Eval("Array.from(document.querySelectorAll('.vantrel-periods button')).filter(function (b) "
+           "{ return b.textContent === '12'; })[0].click()"),  // 3
+      Eval(marta),                                             // 4
+      Click(".leaflet-marker-icon[title=\"Marta\"]"),          // 5
+      Eval(day),                                               // 6
+      Click("#show-route"),                                    // 7
+      Eval("window.vantrelRoute.length"),                      // 8
+      Click("#hour-now"),                                      // 9
+      "{\"eval\":\"location.hash\"}",                          // 10
+      // 11: the slider dragged through the day: each person marked once
+      Eval("var h = document.querySelector('#hour'); for (var i = 0; i < 24; ++i) { h.value = i; "
+           "h.dispatchEvent(new Event('input')); }"),
+      Eval("document.querySelectorAll('.vantrel-person-mark').length + ' ' + "
+           "window.vantrelPeopleShown.length"),  // 12
+  };
+  const PageRun seen = Drive("webmap-answers", steps);
+  const std::string at0 = Value(seen, 2), at12 = Value(seen, 4), table = Value(seen, 6);
+  EXPECT_NE(at0, at12);
+  // Each is the place of the day's last period to begin by then, or before
+  // the first, of the evening before.
+  const auto place_at = [&](int hour) {
+    std::string by_then, evening;
+    std::istringstream lines(table);
+    for (std::string line; std::getline(lines, line);) {
+      const std::string place = line.substr(line.find(' ') + 1);
+      evening = place;
+      if (std::stoi(line) <= hour)
+        by_then = place;
+    }
+    return by_then.empty() ? evening : by_then;
+  };
+  const std::string expected0 = place_at(0), expected12 = place_at(12);
+  EXPECT_EQ(at0, expected0) << table;
+  EXPECT_EQ(at12, expected12) << table;
+  EXPECT_GT(std::stoi(seen.values.at(8)), 1);
+  EXPECT_NE(Value(seen, 10).find("h=now"), std::string::npos) << Value(seen, 10);
+  const std::string marks = Value(seen, 12);
+  EXPECT_EQ(marks.substr(0, marks.find(' ')), marks.substr(marks.find(' ') + 1)) << marks;
+}
+
+TEST_F(WebmapAnswers, ASavedGameListsWhatItChangedAndTheNewGameDoesNot) {
+  const std::vector<std::string> steps = {
+      "{\"open\":\"#6/2500/330/roofs?layers=changes\"}",                   // 0
+      kReady,                                                              // 1
+      TextOf("#changes"),                                                  // 2
+      Eval("document.querySelector('#layer-changes').parentNode.hidden"),  // 3
+  };
+  const PageRun saved = Drive("webmap-answers", steps);
+  const std::string changes = Value(saved, 2);
+  EXPECT_NE(changes.find(" changes since the new game"), std::string::npos) << changes;
+  EXPECT_NE(changes.find("a bag moved from "), std::string::npos) << changes;
+  EXPECT_NE(changes.find("gold coins"), std::string::npos) << changes;
+  EXPECT_EQ(saved.values.at(3), "false");
+  const PageRun fresh = Drive("webmap-answers-new", steps);
+  EXPECT_EQ(Value(fresh, 2), "");
+  EXPECT_EQ(fresh.values.at(3), "true");
+}
+
+TEST_F(WebmapAnswers, ACopiedLinkBringsBackTheViewAndAllThatIsChosen) {
+  const std::string what =
+      "[document.querySelector('#search').value, document.querySelector('#hour-words')"
+      ".textContent, document.querySelector('#details h2').textContent, "
+      "document.querySelector('#details .vantrel-card h3').textContent, "
+      "document.querySelector('#layer-eggs').checked, document.querySelector('#roofs').value, "
+      "document.querySelector('#palette').value].join('|')";
+  std::vector<std::string> steps = {
+      "{\"open\":\"#6/2500/330/roofs\"}",          // 0
+      kReady,                                      // 1
+      "{\"type\":\"coin\",\"into\":\"#search\"}",  // 2
+      "{\"press\":\"Enter\"}",                     // 3
+      Click("#search-results .vantrel-hit"),       // 4
+      Click("#layer-eggs"),                        // 5
+      Eval("document.querySelector('#hour').value = 9; "
+           "document.querySelector('#hour').dispatchEvent(new Event('input'))"),  // 6
+      "{\"select\":\"#roofs\",\"value\":4}",                                      // 7
+      "{\"select\":\"#palette\",\"value\":2}",                                    // 8
+      Eval(what),                                                                 // 9
+      "{\"copy\":true}",                                                          // 10
+  };
+  const PageRun first = Drive("webmap-answers", steps);
+  const std::string link = first.clipboards.at(10);
+  const std::size_t hash = link.find('#');
+  ASSERT_NE(hash, std::string::npos) << link;
+  const PageRun again =
+      Drive("webmap-answers", {"{\"open\":\"" + link.substr(hash) + "\"}", kReady, Eval(what)});
+  EXPECT_EQ(Value(again, 2), Value(first, 9)) << link;
+  EXPECT_NE(Value(first, 9).find("coin|9:00"), std::string::npos) << Value(first, 9);
+}
+
+// North of latitude 0 (tile row 1134) and west of longitude 0 (column 933)
+// the sextant reads north and west, whole tenths of tiles cut towards zero.
+TEST_F(WebmapAnswers, TheReadoutGivesTheSextantsReading) {
+  const PageRun seen =
+      Drive("webmap-answers", {"{\"open\":\"#7/900.5/1100.5/roofs\"}", "{\"move\":[640,400]}",
+                               "{\"open\":\"#7/953.5/1154.5/roofs\"}", "{\"move\":[640,400]}"});
+  const std::string north_west = seen.readouts.count(1) ? seen.readouts.at(1) : "";
+  const std::string south_east = seen.readouts.count(3) ? seen.readouts.at(3) : "";
+  EXPECT_NE(north_west.find("Tile 900, 1100 "), std::string::npos) << north_west;
+  EXPECT_NE(north_west.find("\nSextant 3 North 3 West"), std::string::npos) << north_west;
+  EXPECT_NE(south_east.find("\nSextant 2 South 2 East"), std::string::npos) << south_east;
+}
+
+TEST_F(WebmapAnswers, ReadableOnAPhoneAndAtTheDesk) {
+  const std::string fits =
+      "var r = document.querySelector('#answers').getBoundingClientRect(); "
+      "(r.left >= 0 && r.right <= window.innerWidth && r.top >= 0 && r.bottom <= "
+      "window.innerHeight && r.width >= 200) + ' ' + Math.round(r.width)";
+  const PageRun seen = Drive("webmap-answers", {
+                                                   "{\"open\":\"#6/2500/330/roofs\"}",
+                                                   kReady,
+                                                   Eval(fits),
+                                                   "{\"window\":[390,780]}",
+                                                   Eval(fits),
+                                               });
+  EXPECT_EQ(Value(seen, 2).rfind("true ", 0), 0u) << Value(seen, 2);
+  EXPECT_EQ(Value(seen, 4).rfind("true ", 0), 0u) << Value(seen, 4);
+}
+
+// A game whose key is named with markup: the page shows the markup as
+// words, and none of it runs or becomes an element.
+TEST_F(WebmapAnswers, NamesFromTheFilesAreShownAsText) {
+  const fs::path game = temp_.File("game");
+  fs::copy(BuiltProgram("run/demo"), game, fs::copy_options::recursive);
+  std::ifstream in(game / "STATIC/TEXT.FLX", std::ios::binary);
+  const std::string flex((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  std::vector<std::string> names;
+  std::string error;
+  ASSERT_TRUE(ReadShapeNames(reinterpret_cast<const std::uint8_t*>(flex.data()), flex.size(),
+                             &names, &error))
+      << error;
+  // No slash: one would part the name into its forms.
+  const std::string markup = "<img src=x onerror=\"window.vantrelRan=1\"><b>key";
+  names.at(641) = markup;
+  std::ofstream(game / "STATIC/TEXT.FLX", std::ios::binary) << FlexArchive("names", names);
+  const std::string map = temp_.File("map");
+  const ProgramRun written =
+      RunVantrelTool({"webmap", game.string(), "-o", map, "--quiet", "--game-objects"});
+  ASSERT_EQ(written.status, 0) << written.err;
+  const PageRun seen = driver_.Drive(
+      map,
+      {"{\"open\":\"#6/2500/330/roofs\"}", kReady, "{\"type\":\"onerror\",\"into\":\"#search\"}",
+       TextOf("#search-results .vantrel-group"), Click("#search-results .vantrel-hit"),
+       TextOf("#details .vantrel-card h3"),
+       Eval("String(document.querySelectorAll('#answers img, #answers b').length) + ' ' + "
+            "String(window.vantrelRan)")},
+      kWidth, kHeight, temp_.path());
+  EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
+  EXPECT_EQ(Value(seen, 3).rfind(markup + " \u2014 ", 0), 0u) << Value(seen, 3);
+  EXPECT_EQ(Value(seen, 5), markup);
+  EXPECT_EQ(Value(seen, 6), "0 undefined");
+}
+
+// A finger on a phone: a period's button touched sets the hour (where the
+// first run found it), a tile touched shows what lies there.
+TEST_F(WebmapAnswers, WorksByTouch) {
+  const std::string twelve =
+      "var b = Array.from(document.querySelectorAll('.vantrel-periods button')).filter(function "
+      "(b) { return b.textContent === '12'; })[0].getBoundingClientRect(); "
+      "[Math.round(b.x + b.width / 2), Math.round(b.y + b.height / 2)]";
+  const PageRun first =
+      Drive("webmap-answers", {"{\"window\":[390,780,true]}",
+                               "{\"open\":\"#7/2495.5/332.5/roofs\"}", kReady, Eval(twelve)});
+  const std::string button = first.values.count(3) ? first.values.at(3) : "[0,0]";
+  const PageRun seen = Drive("webmap-answers",
+                             {"{\"window\":[390,780,true]}", "{\"open\":\"#7/2495.5/332.5/roofs\"}",
+                              kReady, "{\"tap\":" + button + "}", TextOf("#hour-words"),
+                              "{\"tap\":[195,120]}", TextOf("#details h2")});
+  EXPECT_EQ(Value(seen, 4), "12:00, period 4");
+  EXPECT_EQ(Value(seen, 6).rfind("Tile ", 0), 0u) << Value(seen, 6);
+}
+
+TEST_F(WebmapAnswers, ADamagedSaveIsRefusedWithAMessage) {
+  // The demo's saved game with its people's file cut short.
+  const fs::path save = temp_.File("GAMEDAT");
+  fs::copy(BuiltProgram("run/demo/GAMEDAT"), save);
+  fs::resize_file(save / "NPC.DAT", 300);
+  const PageRun seen =
+      Drive("webmap-empty",
+            {"{\"open\":\"#6/2500/330/roofs\"}",
+             "{\"choose\":\"#game-folder\",\"folder\":\"" + BuiltProgram("run/demo") + "\"}",
+             "{\"choose\":\"#gamedat-folder\",\"folder\":\"" + save.string() + "\"}",
+             Eval("new Promise(function (done) { var t = setInterval(function () { var s = "
+                  "document.querySelector('#status'); if (/saved game/.test(s.textContent)) { "
+                  "clearInterval(t); done(s.textContent); } }, 50); })")});
+  EXPECT_NE(Value(seen, 3).find("The saved game cannot be shown: "), std::string::npos)
+      << Value(seen, 3);
+  EXPECT_NE(Value(seen, 3).find("NPC.DAT"), std::string::npos) << Value(seen, 3);
+}
+
+}  // namespace

@@ -1,0 +1,846 @@
+// The map that answers: a click on a tile lists what lies there (each thing
+// with its frame's picture, containers as trees, people's cards, eggs, keys
+// and their locks); a search box over every name and shape, inside
+// containers and what people carry; people through the day; layers of eggs
+// and of what a saved game changed. Every answer comes from world/lookup.h
+// in the renderer's module, run in one worker of its own; this script only
+// shows them. Text from the game's files is put in the page as text, never
+// as markup.
+(function () {
+  'use strict';
+
+  var M = window.VantrelMap;
+  if (!M || !window.VANTREL_WEBMAP || window.VANTREL_WEBMAP.kind === 'prerendered') return;
+  var map = M.map;
+  var S = M.settings;
+
+  // ---- The worker -------------------------------------------------------
+
+  // Run after the renderer's module and worker.js in one Blob: it takes the
+  // messages over. In: { type: 'load', files, gamedat } and { type: 'ask', id,
+  // call, args } (a call of the module's that answers JSON), { type: 'frame',
+  // id, shape, frame, palette }, { type: 'places', id }. Out: { id, error |
+  // json | width, height, pixels | places }.
+  function knowledgeWorker() {
+    var module = null;
+    var calls = {
+      VantrelAt: ['number', 'number'], VantrelThing: ['number'], VantrelPerson: ['number', 'number'],
+      VantrelSearch: ['string'], VantrelSearchHits: ['number', 'number'], VantrelSearchCsv: [],
+      VantrelPeopleAt: ['number'], VantrelEggs: [], VantrelChanges: []
+    };
+    function reply(message, transfer) { postMessage(message, transfer || []); }
+    self.onmessage = function (e) {
+      var m = e.data;
+      try {
+        if (m.type === 'load') {
+          VantrelRenderer({ print: function () {}, printErr: function () {} }).then(function (made) {
+            module = made;
+            m.files.forEach(function (file) {
+              var path = '/game/' + file.path;
+              module.FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
+              module.FS.writeFile(path, file.bytes);
+            });
+            var error = '';
+            if (!module.ccall('VantrelLoad', 'number', ['string', 'number', 'string'], ['/game', 0, '']))
+              error = module.ccall('VantrelError', 'string', [], []);
+            else if (!module.ccall('VantrelLoadThings', 'number', ['string', 'string'],
+                                   ['/game', m.gamedat ? '/game/GAMEDAT' : '']))
+              error = module.ccall('VantrelKnowledgeError', 'string', [], []);
+            m.files.forEach(function (file) { module.FS.unlink('/game/' + file.path); });
+            reply({ id: m.id, error: error, hasSave: !error && module._VantrelHasSave() === 1 });
+          }).catch(function (error) { reply({ id: m.id, error: String(error && error.message || error) }); });
+        } else if (m.type === 'ask') {
+          if (!calls.hasOwnProperty(m.call)) throw new Error('no such question: ' + m.call);
+          reply({ id: m.id, json: module.ccall(m.call, 'string', calls[m.call], m.args) });
+        } else if (m.type === 'frame') {
+          var size = module._VantrelFrameSize(m.shape, m.frame);
+          var width = size >> 16, height = size & 0xFFFF;
+          if (!size) { reply({ id: m.id, width: 0, height: 0 }); return; }
+          var at = module._malloc(width * height * 4);
+          var ok = module._VantrelDrawFrame(m.shape, m.frame, m.palette, at);
+          var pixels = module.HEAPU8.slice(at, at + width * height * 4);
+          module._free(at);
+          if (!ok) width = height = 0;
+          reply({ id: m.id, width: width, height: height, pixels: pixels.buffer }, [pixels.buffer]);
+        } else if (m.type === 'places') {
+          var count = module._VantrelSearchCount();
+          var buffer = module._malloc(Math.max(1, count) * 8);
+          var n = module._VantrelSearchPlaces(buffer, count);
+          var places = new Int32Array(module.HEAPU8.slice(buffer, buffer + n * 8).buffer);
+          module._free(buffer);
+          reply({ id: m.id, places: places.buffer }, [places.buffer]);
+        }
+      } catch (error) {
+        reply({ id: m.id, error: 'the answers stopped (' + String(error && error.message || error) + ')' });
+      }
+    };
+  }
+
+  var worker = null;
+  var waiting = {};
+  var nextId = 1;
+  var loading = false;
+  var knowledge = null;  // { hasSave } once loaded
+
+  function send(message, transfer) {
+    return new Promise(function (done, fail) {
+      message.id = nextId++;
+      waiting[message.id] = { done: done, fail: fail };
+      worker.postMessage(message, transfer || []);
+    });
+  }
+
+  function answered(e) {
+    var m = e.data;
+    var job = waiting[m.id];
+    if (!job) return;
+    delete waiting[m.id];
+    if (m.error) job.fail(new Error(m.error));
+    else job.done(m);
+  }
+
+  function ask(call) {
+    if (!knowledge) return Promise.reject(new Error('nothing is loaded'));
+    var args = Array.prototype.slice.call(arguments, 1);
+    return send({ type: 'ask', call: call, args: args }).then(function (m) {
+      return JSON.parse(m.json);
+    });
+  }
+
+  function startKnowledge(files, gamedat) {
+    // The old world's questions are dropped unanswered: what asked them is gone.
+    if (worker) worker.terminate();
+    waiting = {};
+    if (knowledge) pending = hashPart();
+    knowledge = null;
+    usable(false);
+    var source = window.VANTREL_WORKER_SOURCE + '\n(' + knowledgeWorker.toString() + ')();\n';
+    var url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+    worker = new Worker(url);
+    URL.revokeObjectURL(url);
+    worker.onmessage = answered;
+    worker.onerror = function (e) {
+      e.preventDefault();
+      M.showStatus('The answers stopped (' + (e.message || 'an error') + ')', true);
+    };
+    loading = true;
+    send({ type: 'load', files: files, gamedat: gamedat }).then(function (m) {
+      loading = false;
+      knowledge = { hasSave: m.hasSave };
+      ui.changesRow.hidden = !m.hasSave;
+      usable(true);
+      restore();
+    }, function (error) {
+      loading = false;
+      M.showStatus((gamedat ? 'The saved game cannot be shown: ' : 'The game\'s things cannot be read: ') +
+                   String(error.message || error).replace(/\/game\//g, ''), true);
+    });
+  }
+
+  // ---- Small helpers ------------------------------------------------------
+
+  function el(tag, className, words, parent) {
+    var e = document.createElement(tag);
+    if (className) e.className = className;
+    if (words !== undefined && words !== null) e.textContent = String(words);
+    if (parent) parent.appendChild(e);
+    return e;
+  }
+
+  function button(words, title, parent, then) {
+    var b = el('button', 'vantrel-link', words, parent);
+    b.type = 'button';
+    if (title) b.title = title;
+    b.addEventListener('click', function (e) { e.preventDefault(); then(); });
+    return b;
+  }
+
+  // A tooltip's words as text: Leaflet would take a string for markup.
+  function tip(words) {
+    return el('span', '', words);
+  }
+
+  // The centre of tile (x, y) in the map's units.
+  function centre(x, y) { return L.latLng(y + 0.5, x + 0.5); }
+
+  function fly(x, y) {
+    map.setView(centre(x, y), Math.max(map.getZoom(), S.maxNativeZoom), { animate: false });
+  }
+
+  function palette() { return M.look.palette || 0; }
+
+  // The picture of shape:frame as our renderer draws it, on a canvas.
+  var pictures = {};
+  function picture(shape, frame) {
+    var canvas = document.createElement('canvas');
+    canvas.className = 'vantrel-frame';
+    canvas.width = canvas.height = 1;
+    canvas.setAttribute('aria-hidden', 'true');
+    var key = shape + ':' + frame + ':' + palette();
+    if (!pictures[key])
+      pictures[key] = send({ type: 'frame', shape: shape, frame: frame, palette: palette() });
+    pictures[key].then(function (m) {
+      if (!m.width) { canvas.classList.add('vantrel-no-frame'); return; }
+      canvas.width = m.width;
+      canvas.height = m.height;
+      canvas.getContext('2d').putImageData(
+          new ImageData(new Uint8ClampedArray(m.pixels.slice(0)), m.width, m.height), 0, 0);
+    }, function () { canvas.classList.add('vantrel-no-frame'); });
+    return canvas;
+  }
+
+  // ---- What is chosen, and the address ------------------------------------
+
+  var state = { query: '', hour: null, tile: null, card: null, layers: {}, who: null };
+  // The address's part until the answers are loaded and can show it.
+  var pending = location.hash.split('?')[1] || '';
+
+  function hashPart() {
+    if (!knowledge) return pending;
+    var p = new URLSearchParams();
+    if (state.query) p.set('q', state.query);
+    if (state.hour !== null) p.set('h', String(state.hour));
+    if (state.tile) p.set('sel', state.tile.x + ',' + state.tile.y);
+    if (state.card) p.set('card', state.card);
+    if (state.who !== null) p.set('who', String(state.who));
+    var on = Object.keys(state.layers).filter(function (k) { return state.layers[k]; });
+    if (on.length) p.set('layers', on.sort().join(','));
+    return p.toString().replace(/%2C/g, ',');  // a comma may stand as itself in an address
+  }
+
+  function readHash() {
+    var more = location.hash.split('?')[1] || '';
+    var p = new URLSearchParams(more);
+    var read = { query: (p.get('q') || '').slice(0, 200), hour: null, tile: null, card: null,
+                 layers: {}, who: null };
+    var h = p.get('h');
+    if (h === 'now' || (/^[0-9]{1,2}$/.test(h || '') && Number(h) <= 23)) read.hour = h === 'now' ? 'now' : Number(h);
+    var sel = /^([0-9]{1,4}),([0-9]{1,4})$/.exec(p.get('sel') || '');
+    if (sel && Number(sel[1]) < S.worldTiles && Number(sel[2]) < S.worldTiles)
+      read.tile = { x: Number(sel[1]), y: Number(sel[2]) };
+    if (/^[tp][0-9]{1,7}$/.test(p.get('card') || '')) read.card = p.get('card');
+    if (/^[0-9]{1,5}$/.test(p.get('who') || '')) read.who = Number(p.get('who'));
+    (p.get('layers') || '').split(',').forEach(function (k) {
+      if (k === 'eggs' || k === 'people' || k === 'changes') read.layers[k] = true;
+    });
+    return read;
+  }
+
+  function changed() { M.writeHash(); }
+
+  // Puts the page in the state of the address.
+  function restore() {
+    var read = readHash();
+    state.layers = read.layers;
+    ui.eggsBox.checked = !!read.layers.eggs;
+    ui.peopleBox.checked = !!read.layers.people;
+    ui.changesBox.checked = !!read.layers.changes;
+    state.hour = read.hour;
+    showHourControl();
+    state.who = read.who;
+    ui.search.value = read.query;
+    var work = [search(read.query), showEggs(), showChanges(), showPeople()];
+    if (read.tile) work.push(selectTile(read.tile.x, read.tile.y, read.card, true));
+    else clearSelection();
+    return Promise.all(work).then(changed);
+  }
+
+  M.hooks.hash = hashPart;
+  M.hooks.hashChanged = function () {
+    if (knowledge) restore();
+    else pending = location.hash.split('?')[1] || '';
+  };
+  M.hooks.world = function (files, gamedat) { startKnowledge(files, gamedat); };
+
+  // ---- The panel ------------------------------------------------------------
+
+  var ui = {};
+  var Panel = L.Control.extend({
+    options: { position: 'topright' },
+    onAdd: function () {
+      var div = L.DomUtil.create('div', 'vantrel-panel vantrel-answers');
+      div.id = 'answers';
+      L.DomEvent.disableClickPropagation(div);
+      L.DomEvent.disableScrollPropagation(div);
+
+      var find = el('div', 'vantrel-find', null, div);
+      ui.search = el('input', '', null, find);
+      ui.search.type = 'search';
+      ui.search.id = 'search';
+      ui.search.placeholder = 'Search: name, #shape, shape:frame';
+      ui.search.setAttribute('aria-label', 'Search names, people, #shape or shape:frame');
+      ui.search.maxLength = 200;
+      ui.csv = button('CSV', 'Download the results as CSV', find, downloadCsv);
+      ui.csv.id = 'search-csv';
+      ui.csv.disabled = true;
+      ui.summary = el('div', 'vantrel-summary', '', div);
+      ui.summary.id = 'search-summary';
+      ui.summary.setAttribute('role', 'status');
+      ui.results = el('div', 'vantrel-results', null, div);
+      ui.results.id = 'search-results';
+      ui.results.hidden = true;
+      ui.rows = el('div', 'vantrel-rows', null, ui.results);
+      ui.results.addEventListener('scroll', drawRows);
+      var typing = null;
+      ui.search.addEventListener('input', function () {
+        clearTimeout(typing);
+        typing = setTimeout(function () { search(ui.search.value).then(changed); }, 150);
+      });
+      ui.search.addEventListener('keydown', function (e) {
+        if (e.key === 'Enter') { clearTimeout(typing); search(ui.search.value).then(changed); }
+      });
+
+      var day = el('div', 'vantrel-day', null, div);
+      var hourLabel = el('label', '', 'Hour ', day);
+      ui.hour = el('input', '', null, hourLabel);
+      ui.hour.type = 'range';
+      ui.hour.id = 'hour';
+      ui.hour.min = 0;
+      ui.hour.max = 23;
+      ui.hour.step = 1;
+      ui.hour.setAttribute('list', 'day-periods');
+      var ticks = el('datalist', '', null, day);
+      ticks.id = 'day-periods';
+      for (var p = 0; p < 8; ++p) {
+        var o = el('option', '', null, ticks);
+        o.value = String(p * 3);
+        o.label = String(p * 3);
+      }
+      ui.hourWords = el('output', '', '', day);
+      ui.hourWords.id = 'hour-words';
+      ui.now = button('Now', 'Where the game has everyone now', day, function () { setHour('now'); });
+      ui.now.id = 'hour-now';
+      ui.periods = el('div', 'vantrel-periods', null, day);
+      for (var q = 0; q < 8; ++q) {
+        (function (hour) {
+          button(String(hour), 'From ' + hour + ' o\'clock', ui.periods, function () { setHour(hour); });
+        })(q * 3);
+      }
+      ui.hour.addEventListener('input', function () { setHour(Number(ui.hour.value)); });
+
+      var layers = el('div', 'vantrel-layers', null, div);
+      function box(id, words, key) {
+        var label = el('label', '', null, layers);
+        var input = el('input', '', null, label);
+        input.type = 'checkbox';
+        input.id = id;
+        label.appendChild(document.createTextNode(' ' + words));
+        input.addEventListener('change', function () {
+          state.layers[key] = input.checked;
+          (key === 'eggs' ? showEggs() : key === 'people' ? showPeople() : showChanges()).then(changed);
+        });
+        return { label: label, input: input };
+      }
+      ui.peopleBox = box('layer-people', 'People', 'people').input;
+      ui.eggsBox = box('layer-eggs', 'Eggs', 'eggs').input;
+      var changesBox = box('layer-changes', 'What the save changed', 'changes');
+      ui.changesBox = changesBox.input;
+      ui.changesRow = changesBox.label;
+      ui.changesRow.hidden = true;
+      ui.changes = el('div', 'vantrel-changes', null, div);
+      ui.changes.id = 'changes';
+
+      ui.details = el('div', 'vantrel-details', null, div);
+      ui.details.id = 'details';
+      ui.details.setAttribute('aria-live', 'polite');
+      ui.panel = div;
+      usable(false);
+      return div;
+    }
+  });
+  new Panel().addTo(map);
+
+  // The controls wait for the answers: until then there is nothing to ask.
+  function usable(on) {
+    ui.panel.querySelectorAll('input, button').forEach(function (control) {
+      control.disabled = !on;
+    });
+    if (on) ui.csv.disabled = !results || results.total === 0;
+  }
+
+  // ---- A click on the map -----------------------------------------------------
+
+  var selection = L.rectangle([[0, 0], [1, 1]], { color: '#ffd54a', weight: 2, fill: false,
+                                                  interactive: false });
+  var eggMarks = L.layerGroup().addTo(map);  // the chosen egg's circle and destination
+
+  map.on('click', function (e) {
+    var x = Math.floor(e.latlng.lng), y = Math.floor(e.latlng.lat);
+    if (!knowledge || x < 0 || y < 0 || x >= S.worldTiles || y >= S.worldTiles) return;
+    selectTile(x, y, null, false).then(changed);
+  });
+
+  function clearSelection() {
+    ++selections;
+    state.tile = null;
+    state.card = null;
+    map.removeLayer(selection);
+    eggMarks.clearLayers();
+    ui.details.textContent = '';
+  }
+
+  // Shows what is at tile (x, y), and the card of thing or person card ("t12",
+  // "p3") beneath it when one is chosen.
+  var selections = 0;  // a later choice's answers replace an earlier one's
+  function selectTile(x, y, card, keepView) {
+    var mine = ++selections;
+    state.tile = { x: x, y: y };
+    state.card = card;
+    selection.setBounds([[y, x], [y + 1, x + 1]]);
+    selection.addTo(map);
+    eggMarks.clearLayers();
+    if (!keepView && !map.getBounds().contains(centre(x, y))) fly(x, y);
+    return ask('VantrelAt', x, y).then(function (at) {
+      if (mine !== selections) return;
+      ui.details.textContent = '';
+      el('h2', '', 'Tile ' + x + ', ' + y, ui.details);
+      if (card) {
+        var holder = el('div', 'vantrel-card', null, ui.details);
+        var shown = card[0] === 'p' ? showPersonCard(Number(card.slice(1)), holder)
+                                    : showThingCard(Number(card.slice(1)), holder);
+        return shown.then(function () {
+          if (mine !== selections) return;
+          el('h4', '', 'At this tile', ui.details);
+          listTile(at);
+        });
+      }
+      listTile(at);
+    });
+  }
+
+  function listTile(at) {
+    if (!at.people.length && !at.things.length) {
+      el('p', 'vantrel-none', 'Nothing but the ground.', ui.details);
+      return;
+    }
+    var list = el('ul', 'vantrel-tree', null, ui.details);
+    list.id = 'tile-list';
+    at.people.forEach(function (person) { personEntry(person, list); });
+    at.things.forEach(function (thing) { thingEntry(thing, list); });
+  }
+
+  function describe(thing) {
+    return thing.shape + ':' + thing.frame + ', lift ' + thing.lift + ', quality ' + thing.quality +
+        (thing.fixed ? ', fixed' : ', movable');
+  }
+
+  // One thing of a list, its contents a tree that opens.
+  function thingEntry(thing, list) {
+    var item = el('li', 'vantrel-thing', null, list);
+    item.dataset.index = thing.index;
+    var line = el('div', 'vantrel-line', null, item);
+    line.appendChild(picture(thing.shape, thing.frame));
+    button(thing.name, 'Show this thing', line, function () {
+      selectTile(state.tile.x, state.tile.y, 't' + thing.index, true).then(changed);
+    }).classList.add('vantrel-name');
+    el('span', 'vantrel-facts', describe(thing), line);
+    if (thing.egg) el('div', 'vantrel-egg', thing.egg, item);
+    if (thing.keys_and_locks) el('div', 'vantrel-keys', thing.keys_and_locks, item);
+    if (thing.contents || thing.deeper) {
+      var open = el('details', 'vantrel-contents', null, item);
+      el('summary', '', thing.contents ? 'Holds ' + thing.contents.length : 'Holds more', open);
+      var inner = el('ul', 'vantrel-tree', null, open);
+      (thing.contents || []).forEach(function (t) { thingEntry(t, inner); });
+      if (thing.deeper) el('li', 'vantrel-none', 'and more, deeper than can be shown', inner);
+    }
+    return item;
+  }
+
+  function personState(person) {
+    var words = [];
+    if (person.dead) words.push('dead');
+    if (person.in_party) words.push('in the party');
+    if (person.asleep) words.push('asleep');
+    if (person.unused) words.push('not in the game');
+    return words.length ? words.join(', ') : 'awake';
+  }
+
+  function personEntry(person, list) {
+    var item = el('li', 'vantrel-person', null, list);
+    var line = el('div', 'vantrel-line', null, item);
+    line.appendChild(picture(person.shape, person.frame));
+    button(person.name, 'Show this person', line, function () {
+      selectTile(state.tile.x, state.tile.y, 'p' + person.index, true).then(changed);
+    }).classList.add('vantrel-name');
+    el('span', 'vantrel-facts', 'person ' + person.number + ', ' + personState(person), line);
+  }
+
+  // A place's button: flies there and shows what is at it.
+  function goButton(words, x, y, parent, card) {
+    return button(words, 'Go to ' + x + ', ' + y, parent, function () {
+      fly(x, y);
+      selectTile(x, y, card || null, true).then(changed);
+    });
+  }
+
+  function showThingCard(index, holder) {
+    return ask('VantrelThing', index).then(function (thing) {
+      if (!thing) return;
+      var title = el('div', 'vantrel-line', null, holder);
+      title.appendChild(picture(thing.shape, thing.frame));
+      el('h3', '', thing.name, title);
+      el('p', 'vantrel-facts', describe(thing) + (thing.quantity > 1 ? ', ' + thing.quantity + ' of them' : ''), holder);
+      if (thing.held_by) el('p', 'vantrel-held', thing.held_by, holder);
+      if (thing.egg) {
+        el('p', 'vantrel-egg', thing.egg, holder);
+        var circle = L.circle(centre(thing.x, thing.y), { radius: Math.max(thing.egg_distance, 0.5),
+                                                          color: '#ff7ad9', weight: 2, fillOpacity: 0.08,
+                                                          interactive: false });
+        eggMarks.addLayer(circle);
+        if (thing.egg_target) {
+          var to = thing.egg_target;
+          var go = goButton('Destination ' + to[0] + ', ' + to[1], to[0], to[1], holder);
+          go.id = 'egg-destination';
+          eggMarks.addLayer(L.polyline([centre(thing.x, thing.y), centre(to[0], to[1])],
+                                       { color: '#ff7ad9', dashArray: '4 4', interactive: false }));
+        }
+      }
+      if (thing.links) {
+        el('h4', '', thing.opens ? 'Opens' : 'Its keys', holder);
+        var list = el('ul', 'vantrel-links', null, holder);
+        list.id = 'links';
+        if (!thing.links.length) el('li', 'vantrel-none', thing.keys_and_locks, list);
+        thing.links.forEach(function (link) {
+          var item = el('li', '', null, list);
+          goButton(link.name, link.x, link.y, item, 't' + link.index);
+          el('span', 'vantrel-held', ' ' + (link.held_by || 'on the ground at ' + link.x + ', ' + link.y), item);
+        });
+      }
+      if (thing.contents) {
+        var tree = el('ul', 'vantrel-tree', null, holder);
+        thing.contents.forEach(function (t) { thingEntry(t, tree); });
+      }
+    });
+  }
+
+  function showPersonCard(index, holder) {
+    return ask('VantrelPerson', index, typeof state.hour === 'number' ? state.hour : -1).then(function (person) {
+      if (!person) return;
+      var title = el('div', 'vantrel-line', null, holder);
+      title.appendChild(picture(person.shape, person.frame));
+      el('h3', '', person.name, title);
+      el('p', 'vantrel-facts', 'Person ' + person.number + ', shape ' + person.shape + ':' + person.frame +
+         ', ' + personState(person), holder);
+      button('Show their day as a route', 'Draw this person\'s day on the map', holder, function () {
+        state.who = person.index;
+        showPeople().then(changed);
+      }).id = 'show-route';
+      if (person.day.length) {
+        var table = el('table', 'vantrel-daytable', null, holder);
+        var head = el('tr', '', null, el('thead', '', null, table));
+        ['From', 'Activity', 'Place'].forEach(function (w) { el('th', '', w, head); });
+        var body = el('tbody', '', null, table);
+        person.day.forEach(function (entry) {
+          var row = el('tr', '', null, body);
+          el('td', '', entry.hour + ':00', row);
+          el('td', '', entry.activity, row);
+          goButton(entry.x + ', ' + entry.y, entry.x, entry.y, el('td', '', null, row));
+        });
+      } else {
+        el('p', 'vantrel-none', 'No day of their own.', holder);
+      }
+      el('h4', '', 'Carries', holder);
+      if (!person.inventory.length) el('p', 'vantrel-none', 'Nothing.', holder);
+      var tree = el('ul', 'vantrel-tree', null, holder);
+      person.inventory.forEach(function (t) { thingEntry(t, tree); });
+    });
+  }
+
+  // ---- Search ---------------------------------------------------------------
+
+  var results = null;  // { groups, total, rows: [[group] or hit number], pages: {} }
+  var rowPx = 24;
+  var pageHits = 100;
+  var searchMarks = null;
+  var searches = 0;  // a newer search's answer replaces an older one's
+
+  function search(query) {
+    query = String(query).slice(0, 200);
+    state.query = query.trim() ? query : '';
+    var mine = ++searches;
+    results = null;
+    ui.rows.textContent = '';
+    if (searchMarks) { map.removeLayer(searchMarks); searchMarks = null; }
+    if (!state.query) {
+      ui.summary.textContent = '';
+      ui.results.hidden = true;
+      ui.csv.disabled = true;
+      return Promise.resolve();
+    }
+    var start = performance.now();
+    return ask('VantrelSearch', state.query).then(function (found) {
+      window.vantrelSearchMs = performance.now() - start;
+      if (mine !== searches) return;
+      results = { groups: found.groups, total: found.total, pages: {}, rows: [] };
+      // Row r: a group's header, or a hit; hits of a group follow its header.
+      found.groups.forEach(function (g, i) {
+        results.rows.push(-1 - i);
+        for (var h = 0; h < g.hits; ++h) results.rows.push(g.first + h);
+      });
+      ui.summary.textContent = found.total === 0 ? 'Nothing found' :
+          found.total + (found.total === 1 ? ' found' : ' found') + ' in ' + found.groups.length +
+          (found.groups.length === 1 ? ' name' : ' names');
+      ui.csv.disabled = found.total === 0;
+      ui.results.hidden = found.total === 0;
+      ui.rows.style.height = (results.rows.length * rowPx) + 'px';
+      ui.results.scrollTop = 0;
+      drawRows();
+      return markHits(mine);
+    });
+  }
+
+  // Draws the rows in view (and a few around), asking for their hits a page
+  // at a time: a search of thousands shows its counts at once.
+  function drawRows() {
+    if (!results) return;
+    var first = Math.max(0, Math.floor(ui.results.scrollTop / rowPx) - 5);
+    var last = Math.min(results.rows.length, first + Math.ceil(ui.results.clientHeight / rowPx) + 15);
+    ui.rows.textContent = '';
+    var shown = results;
+    for (var r = first; r < last; ++r) {
+      var row = results.rows[r];
+      var div = el('div', 'vantrel-row', null, ui.rows);
+      div.style.top = (r * rowPx) + 'px';
+      if (row < 0) {
+        var g = results.groups[-1 - row];
+        div.classList.add('vantrel-group');
+        div.textContent = g.name + ' \u2014 ' + g.hits + (g.quantity > g.hits ? ' (' + g.quantity + ' in all)' : '');
+        continue;
+      }
+      fillHit(div, row, shown);
+    }
+  }
+
+  function fillHit(div, hit, shown) {
+    var page = Math.floor(hit / pageHits);
+    if (!shown.pages[page])
+      shown.pages[page] = ask('VantrelSearchHits', page * pageHits, pageHits);
+    shown.pages[page].then(function (hits) {
+      if (results !== shown) return;
+      var h = hits[hit - page * pageHits];
+      if (!h) return;
+      var isPerson = h[0] === 1, index = h[1], x = h[3], y = h[4];
+      var b = button(h[5] + ' at ' + x + ', ' + y + (h[6] ? ', ' + h[6] : ''), 'Go there', div, function () {
+        fly(x, y);
+        selectTile(x, y, (isPerson ? 'p' : 't') + index, true).then(changed);
+      });
+      b.classList.add('vantrel-hit');
+    });
+  }
+
+  // Every hit marked on the map: dots on canvases, the hits sorted into the
+  // superchunks they lie in so that each tile of the map looks at its own.
+  function markHits(mine) {
+    return send({ type: 'places' }).then(function (m) {
+      if (mine !== searches) return;
+      var places = new Int32Array(m.places);
+      var buckets = {};
+      for (var i = 0; i < places.length; i += 2) {
+        var key = (places[i] >> 8) + ',' + (places[i + 1] >> 8);
+        (buckets[key] = buckets[key] || []).push(places[i], places[i + 1]);
+      }
+      var Marks = L.GridLayer.extend({
+        options: { tileSize: S.tileSize, pane: 'overlayPane', noWrap: true },
+        createTile: function (coords) {
+          var size = this.getTileSize().x;
+          var canvas = document.createElement('canvas');
+          canvas.width = canvas.height = size;
+          var g = canvas.getContext('2d');
+          var unit = Math.pow(2, coords.z) * S.tilePixels / Math.pow(2, S.maxNativeZoom);
+          var x0 = coords.x * size / unit, y0 = coords.y * size / unit, span = size / unit;
+          g.fillStyle = '#ff3b3b';
+          g.strokeStyle = '#fff';
+          for (var sx = Math.floor(x0 / 256); sx <= Math.floor((x0 + span) / 256); ++sx) {
+            for (var sy = Math.floor(y0 / 256); sy <= Math.floor((y0 + span) / 256); ++sy) {
+              var list = buckets[sx + ',' + sy] || [];
+              for (var j = 0; j < list.length; j += 2) {
+                var px = (list[j] + 0.5 - x0) * unit, py = (list[j + 1] + 0.5 - y0) * unit;
+                if (px < -4 || py < -4 || px > size + 4 || py > size + 4) continue;
+                g.beginPath();
+                g.arc(px, py, Math.max(2.5, Math.min(5, unit / 2)), 0, 2 * Math.PI);
+                g.fill();
+                g.stroke();
+              }
+            }
+          }
+          return canvas;
+        }
+      });
+      searchMarks = new Marks().addTo(map);
+    });
+  }
+
+  function downloadCsv() {
+    send({ type: 'ask', call: 'VantrelSearchCsv', args: [] }).then(function (m) {
+      var link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([m.json], { type: 'text/csv' }));
+      link.download = 'search.csv';
+      document.body.appendChild(link);
+      link.click();
+      document.body.removeChild(link);
+      window.vantrelLastCsv = m.json;
+      setTimeout(function () { URL.revokeObjectURL(link.href); }, 1000);
+    });
+  }
+
+  // ---- People through the day -------------------------------------------------
+
+  var peopleLayer = L.layerGroup();
+  var routeLayer = L.layerGroup();
+
+  function setHour(hour) {
+    state.hour = hour;
+    state.layers.people = true;
+    ui.peopleBox.checked = true;
+    showHourControl();
+    showPeople().then(changed);
+  }
+
+  function showHourControl() {
+    var hour = state.hour;
+    ui.hour.value = typeof hour === 'number' ? String(hour) : '12';
+    ui.hourWords.textContent = hour === null ? '' : hour === 'now' ? 'Now, as the game has them'
+                                                   : hour + ':00, period ' + Math.floor(hour / 3);
+    ui.now.setAttribute('aria-pressed', hour === 'now' ? 'true' : 'false');
+  }
+
+  function personIcon(person) {
+    var div = document.createElement('div');
+    div.className = 'vantrel-person-mark';
+    var canvas = picture(person.shape, person.frame);
+    div.appendChild(canvas);
+    return L.divIcon({ html: div, className: 'vantrel-icon', iconSize: [20, 20], iconAnchor: [10, 10] });
+  }
+
+  var peopleShown = 0;  // the hour's slider asks again and again: the last answer counts
+  function showPeople() {
+    var mine = ++peopleShown;
+    peopleLayer.clearLayers();
+    routeLayer.clearLayers();
+    if (!state.layers.people && state.who === null) {
+      map.removeLayer(peopleLayer);
+      map.removeLayer(routeLayer);
+      return Promise.resolve();
+    }
+    var hour = typeof state.hour === 'number' ? state.hour : -1;
+    var work = [];
+    if (state.layers.people) {
+      work.push(ask('VantrelPeopleAt', hour).then(function (people) {
+        if (mine !== peopleShown) return;
+        people.forEach(function (person) {
+          var mark = L.marker(centre(person.x, person.y), { icon: personIcon(person), keyboard: true,
+                                                            title: person.name });
+          mark.bindTooltip(tip(person.name + ': ' + person.activity +
+                               (person.scheduled ? '' : ' (where the game has them)')));
+          mark.on('click', function () {
+            selectTile(person.x, person.y, 'p' + person.index, true).then(changed);
+          });
+          peopleLayer.addLayer(mark);
+        });
+        window.vantrelPeopleShown = people;
+        peopleLayer.addTo(map);
+      }));
+    }
+    if (state.who !== null) {
+      work.push(ask('VantrelPerson', state.who, hour).then(function (person) {
+        if (mine !== peopleShown || !person || !person.day.length) return;
+        var points = person.day.map(function (e) { return centre(e.x, e.y); });
+        routeLayer.addLayer(L.polyline(points, { color: '#4ad3ff', weight: 3, interactive: false }));
+        person.day.forEach(function (e) {
+          routeLayer.addLayer(L.circleMarker(centre(e.x, e.y), { radius: 5, color: '#4ad3ff' })
+                                  .bindTooltip(tip(person.name + ' from ' + e.hour + ':00: ' + e.activity)));
+        });
+        routeLayer.addTo(map);
+        window.vantrelRoute = person.day;
+      }));
+    }
+    return Promise.all(work);
+  }
+
+  // ---- Eggs -------------------------------------------------------------------
+
+  var eggsLayer = L.layerGroup();
+  var eggGlyphs = { monster: 'M', jukebox: 'J', 'sound effect': 'S', voice: 'V', usecode: 'U',
+                    missile: 'X', teleport: 'T', weather: 'W', path: 'P', button: 'B',
+                    intermap: 'I', egg: 'E' };
+
+  var eggsShown = 0;
+  function showEggs() {
+    var mine = ++eggsShown;
+    eggsLayer.clearLayers();
+    if (!state.layers.eggs) {
+      map.removeLayer(eggsLayer);
+      return Promise.resolve();
+    }
+    return ask('VantrelEggs').then(function (eggs) {
+      if (mine !== eggsShown) return;
+      eggs.forEach(function (egg) {
+        var glyph = eggGlyphs[egg.kind] || 'E';
+        var icon = L.divIcon({ className: 'vantrel-icon', iconSize: [18, 18], iconAnchor: [9, 9],
+                               html: el('span', 'vantrel-egg-mark vantrel-egg-' + glyph, glyph) });
+        var mark = L.marker(centre(egg.x, egg.y), { icon: icon, keyboard: true, title: egg.kind + ' egg' });
+        mark.bindTooltip(tip(egg.summary));
+        mark.on('click', function () { selectTile(egg.x, egg.y, 't' + egg.index, true).then(changed); });
+        eggsLayer.addLayer(mark);
+        eggsLayer.addLayer(L.circle(centre(egg.x, egg.y), { radius: Math.max(egg.distance, 0.5), weight: 1,
+                                                             color: '#ff7ad9', fillOpacity: 0.05,
+                                                             interactive: false }));
+      });
+      window.vantrelEggsShown = eggs;
+      eggsLayer.addTo(map);
+    });
+  }
+
+  // ---- What a save changed ----------------------------------------------------
+
+  var changesLayer = L.layerGroup();
+
+  var changesShown = 0;
+  function showChanges() {
+    var mine = ++changesShown;
+    changesLayer.clearLayers();
+    ui.changes.textContent = '';
+    if (!state.layers.changes || !knowledge || !knowledge.hasSave) {
+      map.removeLayer(changesLayer);
+      return Promise.resolve();
+    }
+    return ask('VantrelChanges').then(function (changes) {
+      if (mine !== changesShown) return;
+      var colours = { moved: '#ffb347', appeared: '#6bff8a', gone: '#ff5b5b' };
+      el('h2', '', changes.length ? changes.length + ' changes since the new game'
+                                  : 'Nothing changed since the new game', ui.changes);
+      var list = el('ul', 'vantrel-changes-list', null, ui.changes);
+      list.id = 'changes-list';
+      changes.forEach(function (c, i) {
+        var at = c.to || c.from;
+        var item = el('li', 'vantrel-change-' + c.change, null, list);
+        var words = c.name + ' ' + (c.change === 'moved' ? 'moved from ' + place(c.from) + ' to ' + place(c.to) +
+                                         (c.from.name !== c.name ? ', was ' + c.from.name : '')
+                                     : c.change === 'appeared' ? 'appeared at ' + place(c.to)
+                                     : 'went away from ' + place(c.from));
+        goButton(words, at.x, at.y, item, c.change === 'gone' ? null : 't' + c.index);
+        if (i < 2000) {
+          if (c.from && c.to)
+            changesLayer.addLayer(L.polyline([centre(c.from.x, c.from.y), centre(c.to.x, c.to.y)],
+                                             { color: colours.moved, weight: 2, interactive: false }));
+          changesLayer.addLayer(L.circleMarker(centre(at.x, at.y), { radius: 5, color: colours[c.change] })
+                                    .bindTooltip(tip(words)));
+        }
+      });
+      window.vantrelChangesShown = changes;
+      changesLayer.addTo(map);
+    });
+  }
+
+  function place(p) {
+    return p.x + ', ' + p.y + (p.held_by ? ' (' + p.held_by + ')' : '');
+  }
+
+  // ---- For tests and benchmarks -----------------------------------------------
+
+  var busy = window.vantrelBusy || function () { return false; };
+  window.vantrelBusy = function () {
+    return busy() || loading || Object.keys(waiting).length > 0;
+  };
+  window.vantrelAnswersReady = function () { return knowledge !== null; };
+})();

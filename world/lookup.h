@@ -1,0 +1,86 @@
+// The questions a map asks of what is in the world (world/things.h): what
+// lies at a tile, front to back; what a container or a person holds; where a
+// search finds its words or shapes; where each person is at an hour; and what
+// a saved game changed since the new game.
+//
+// A ThingsIndex is built once from a WorldThings and answers from it alone;
+// both are only read afterwards.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "world/things.h"
+
+struct ThingsIndex {
+  std::vector<std::vector<int>> contents;  // by thing: the things directly inside it
+  std::vector<std::vector<int>> carried;   // by person: what they hold at the top
+  std::vector<int> top;                    // things on the ground (neither held nor carried)
+};
+
+ThingsIndex BuildThingsIndex(const WorldThings& world);
+
+// The things on the ground whose footprint covers tile (x, y), the one seen
+// in front first: higher tops first, then those nearer the viewer (further
+// south-east), then later in the files (drawn over the earlier).
+std::vector<int> ThingsAtTile(const WorldThings& world, const ThingsIndex& index, int x, int y);
+
+// The people who stand with their footprint over tile (x, y), "Now" as the
+// saved or new game has them.
+std::vector<int> PeopleAtTile(const WorldThings& world, int x, int y);
+
+// What a search matches (world/things_query.h finds it). The query is
+// trimmed; "#123" is shape 123, "123:4" shape 123 frame 4; any other text is
+// matched, without regard to case and with every character standing for
+// itself, as a part of the singular or the plural of a thing's name or of a
+// person's name. An empty query matches nothing.
+struct SearchHit {
+  bool is_person = false;
+  int index = 0;  // in things or people
+  int group = 0;  // in SearchResult::groups
+};
+
+struct SearchGroup {
+  std::string name;  // the thing's name as one ("a gold coin"), or the person's
+  int hits = 0;
+  int quantity = 0;  // the sum of the hits' quantities
+};
+
+struct SearchResult {
+  std::vector<SearchGroup> groups;  // in the order their first hit is found
+  std::vector<SearchHit> hits;      // people first, then things in file order
+};
+
+SearchResult SearchThings(const WorldThings& world, const std::string& query);
+
+// The search's hits as CSV: a header, then kind, name, shape, frame, quantity,
+// x, y, lift, where it is held. A cell that a spreadsheet would take for a
+// formula (from = + - @) is written with a ' before it.
+std::string SearchCsv(const WorldThings& world, const SearchResult& result);
+
+// Where a person is at hour (0 to 23) by their day, or, for hour -1 or a
+// person without a day, where the game has them now.
+struct PersonPlace {
+  int x = 0, y = 0, lift = 0;
+  int activity = 0;
+  bool scheduled = false;  // from the day, not the game's own place
+};
+PersonPlace PersonAt(const WorldThings& world, std::size_t person, int hour);
+
+// What a saved game changed from the new game. Things are matched by shape
+// and quality: those found alike in both (the same frame, quantity, place,
+// holder) are unchanged; of the rest, a thing of the new game and one of the
+// save with the same shape and quality (any count of a quantity shape),
+// paired in file order, moved; what is left went away or appeared. Fixed
+// objects never change.
+struct Change {
+  enum Kind { kMoved, kAppeared, kGone } kind = kMoved;
+  int before = -1;  // index in the new game's things (-1 when it appeared)
+  int after = -1;   // index in the save's things (-1 when it went away)
+};
+std::vector<Change> SaveChanges(const WorldThings& new_game, const WorldThings& saved);
+
+// Whether a saved game is one of this game: its people (when it has any) are
+// at least the new game's, with the same names, the Avatar's aside. A save of
+// the other game, or of another world, has other people.
+bool SaveIsOfThisGame(const WorldThings& new_game, const WorldThings& saved);

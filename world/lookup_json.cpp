@@ -1,0 +1,241 @@
+#include "world/lookup_json.h"
+
+#include <algorithm>
+
+#include "world/names.h"
+#include "world/things_json.h"
+
+namespace {
+
+std::string Number(int n) {
+  return std::to_string(n);
+}
+
+// An object of world/things_json.h, its closing brace taken off so that
+// fields can follow.
+void OpenThing(const WorldThings& world, int i, std::string* out) {
+  AppendThingJson(world, world.things[static_cast<std::size_t>(i)], out);
+  out->pop_back();
+  *out += ",\"index\":" + Number(i);
+}
+
+void AppendTree(const WorldThings& world, const ThingsIndex& index, int i, int depth,
+                std::string* out);
+
+void AppendList(const WorldThings& world, const ThingsIndex& index, const std::vector<int>& list,
+                int depth, std::string* out) {
+  *out += '[';
+  for (std::size_t n = 0; n < list.size(); ++n) {
+    if (n > 0)
+      *out += ',';
+    AppendTree(world, index, list[n], depth, out);
+  }
+  *out += ']';
+}
+
+void AppendTree(const WorldThings& world, const ThingsIndex& index, int i, int depth,
+                std::string* out) {
+  OpenThing(world, i, out);
+  const std::vector<int>& inside = index.contents[static_cast<std::size_t>(i)];
+  if (!inside.empty()) {
+    if (depth >= kMostContentDepth) {
+      *out += ",\"deeper\":true";
+    } else {
+      *out += ",\"contents\":";
+      AppendList(world, index, inside, depth + 1, out);
+    }
+  }
+  *out += '}';
+}
+
+// The thing of the path egg numbered number, or -1.
+int PathEgg(const WorldThings& world, int number) {
+  for (std::size_t i = 0; i < world.things.size(); ++i) {
+    const Thing& thing = world.things[i];
+    if (thing.egg >= 0) {
+      const Egg& egg = world.eggs[static_cast<std::size_t>(thing.egg)];
+      if (egg.kind == EggKind::kPath && egg.path_number == number)
+        return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+// Where an egg sends the party on this map, "null" when nowhere known.
+std::string EggTarget(const WorldThings& world, const Egg& egg) {
+  if (egg.kind != EggKind::kTeleport)
+    return "null";
+  if (egg.target_egg >= 0) {
+    const int path = PathEgg(world, egg.target_egg);
+    if (path < 0)
+      return "null";
+    const Thing& to = world.things[static_cast<std::size_t>(path)];
+    return "[" + Number(to.x) + "," + Number(to.y) + "]";
+  }
+  if (egg.target_x < 0 || egg.target_y < 0)
+    return "null";
+  return "[" + Number(egg.target_x) + "," + Number(egg.target_y) + "]";
+}
+
+std::string PlaceJson(const WorldThings& world, int i) {
+  if (i < 0)
+    return "null";
+  const Thing& thing = world.things[static_cast<std::size_t>(i)];
+  return "{\"name\":" + JsonString(ThingName(world, thing)) + ",\"x\":" + Number(thing.x) +
+         ",\"y\":" + Number(thing.y) + ",\"lift\":" + Number(thing.lift) +
+         ",\"held_by\":" + JsonString(HeldBy(world, thing)) + "}";
+}
+
+}  // namespace
+
+std::string TileJson(const WorldThings& world, const ThingsIndex& index, int x, int y) {
+  std::string out = "{\"x\":" + Number(x) + ",\"y\":" + Number(y) + ",\"people\":[";
+  const std::vector<int> people = PeopleAtTile(world, x, y);
+  for (std::size_t n = 0; n < people.size(); ++n) {
+    if (n > 0)
+      out += ',';
+    out += PersonJson(world, index, people[n], -1);
+  }
+  out += "],\"things\":";
+  AppendList(world, index, ThingsAtTile(world, index, x, y), 0, &out);
+  return out + "}";
+}
+
+std::string ThingJson(const WorldThings& world, const ThingsIndex& index, int i) {
+  std::string out;
+  AppendTree(world, index, i, 0, &out);
+  out.pop_back();
+  const Thing& thing = world.things[static_cast<std::size_t>(i)];
+  if (thing.is_key || thing.is_lock) {
+    out += ",\"links\":[";
+    const std::vector<int>& links = MatchingKeysOrLocks(world, thing);
+    for (std::size_t n = 0; n < links.size(); ++n) {
+      const Thing& other = world.things[static_cast<std::size_t>(links[n])];
+      if (n > 0)
+        out += ',';
+      out += "{\"index\":" + Number(links[n]) + ",\"name\":" + JsonString(ThingName(world, other)) +
+             ",\"x\":" + Number(other.x) + ",\"y\":" + Number(other.y) +
+             ",\"held_by\":" + JsonString(HeldBy(world, other)) + "}";
+    }
+    out += ']';
+  }
+  if (thing.egg >= 0) {
+    const Egg& egg = world.eggs[static_cast<std::size_t>(thing.egg)];
+    out += ",\"egg_distance\":" + Number(egg.distance_tiles) +
+           ",\"egg_target\":" + EggTarget(world, egg);
+  }
+  return out + "}";
+}
+
+std::string PersonJson(const WorldThings& world, const ThingsIndex& index, int person, int hour) {
+  std::string out;
+  AppendPersonJson(world, static_cast<std::size_t>(person), hour, &out);
+  out.pop_back();
+  out += ",\"index\":" + Number(person) + ",\"inventory\":";
+  AppendList(world, index, index.carried[static_cast<std::size_t>(person)], 0, &out);
+  return out + "}";
+}
+
+std::string SearchGroupsJson(const SearchResult& result) {
+  std::vector<int> first(result.groups.size(), -1);
+  for (std::size_t h = result.hits.size(); h-- > 0;)
+    first[static_cast<std::size_t>(result.hits[h].group)] = static_cast<int>(h);
+  std::string out = "{\"groups\":[";
+  for (std::size_t g = 0; g < result.groups.size(); ++g) {
+    const SearchGroup& group = result.groups[g];
+    if (g > 0)
+      out += ',';
+    out += "{\"name\":" + JsonString(group.name) + ",\"hits\":" + Number(group.hits) +
+           ",\"quantity\":" + Number(group.quantity) + ",\"first\":" + Number(first[g]) + "}";
+  }
+  return out + "],\"total\":" + Number(static_cast<int>(result.hits.size())) + "}";
+}
+
+std::string SearchHitsJson(const WorldThings& world, const SearchResult& result, int first,
+                           int count) {
+  std::string out = "[";
+  const long long total = static_cast<long long>(result.hits.size());
+  const long long end = std::min(total, static_cast<long long>(first) + count);
+  for (long long h = first < 0 ? 0 : first; h < end; ++h) {
+    const SearchHit& hit = result.hits[static_cast<std::size_t>(h)];
+    if (out.size() > 1)
+      out += ',';
+    std::string name, held;
+    int x = 0, y = 0;
+    if (hit.is_person) {
+      const Person& person = world.people[static_cast<std::size_t>(hit.index)];
+      name = PersonName(world, person);
+      x = person.x;
+      y = person.y;
+    } else {
+      const Thing& thing = world.things[static_cast<std::size_t>(hit.index)];
+      name = ThingName(world, thing);
+      held = HeldBy(world, thing);
+      x = thing.x;
+      y = thing.y;
+    }
+    out += "[" + std::string(hit.is_person ? "1" : "0") + "," + Number(hit.index) + "," +
+           Number(hit.group) + "," + Number(x) + "," + Number(y) + "," + JsonString(name) + "," +
+           JsonString(held) + "]";
+  }
+  return out + "]";
+}
+
+std::string PeopleAtHourJson(const WorldThings& world, int hour) {
+  std::string out = "[";
+  for (std::size_t p = 0; p < world.people.size(); ++p) {
+    const Person& person = world.people[p];
+    if (person.unused || person.map != 0)
+      continue;
+    const PersonPlace place = PersonAt(world, p, hour);
+    if (out.size() > 1)
+      out += ',';
+    out += "{\"index\":" + Number(static_cast<int>(p)) +
+           ",\"name\":" + JsonString(PersonName(world, person)) +
+           ",\"shape\":" + Number(person.shape) + ",\"frame\":" + Number(person.frame) +
+           ",\"x\":" + Number(place.x) + ",\"y\":" + Number(place.y) +
+           ",\"lift\":" + Number(place.lift) +
+           ",\"activity\":" + JsonString(ActivityName(place.activity)) +
+           ",\"scheduled\":" + (place.scheduled ? "true" : "false") +
+           ",\"dead\":" + (person.dead ? "true" : "false") + "}";
+  }
+  return out + "]";
+}
+
+std::string EggsJson(const WorldThings& world) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < world.things.size(); ++i) {
+    const Thing& thing = world.things[i];
+    if (thing.egg < 0 || thing.container >= 0 || thing.person >= 0)
+      continue;
+    const Egg& egg = world.eggs[static_cast<std::size_t>(thing.egg)];
+    if (out.size() > 1)
+      out += ',';
+    out += "{\"index\":" + Number(static_cast<int>(i)) + ",\"x\":" + Number(thing.x) +
+           ",\"y\":" + Number(thing.y) + ",\"lift\":" + Number(thing.lift) +
+           ",\"kind\":" + JsonString(EggKindName(egg.kind)) +
+           ",\"distance\":" + Number(egg.distance_tiles) +
+           ",\"summary\":" + JsonString(EggSummary(world, egg)) +
+           ",\"target\":" + EggTarget(world, egg) + "}";
+  }
+  return out + "]";
+}
+
+std::string ChangesJson(const WorldThings& new_game, const WorldThings& saved,
+                        const std::vector<Change>& changes) {
+  static const char* const kNames[] = {"moved", "appeared", "gone"};
+  std::string out = "[";
+  for (const Change& change : changes) {
+    const bool gone = change.after < 0;
+    const Thing& thing = gone ? new_game.things[static_cast<std::size_t>(change.before)]
+                              : saved.things[static_cast<std::size_t>(change.after)];
+    if (out.size() > 1)
+      out += ',';
+    out += std::string("{\"change\":\"") + kNames[change.kind] +
+           "\",\"name\":" + JsonString(ThingName(gone ? new_game : saved, thing)) +
+           ",\"shape\":" + Number(thing.shape) + ",\"from\":" + PlaceJson(new_game, change.before) +
+           ",\"to\":" + PlaceJson(saved, change.after) +
+           ",\"index\":" + Number(gone ? change.before : change.after) + "}";
+  }
+  return out + "]";
+}

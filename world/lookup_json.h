@@ -1,0 +1,47 @@
+// The answers of world/lookup.h as JSON, for the web map. Each thing and
+// person is the object that world/things_json.h writes with its "index" (in
+// things or people) added; what a container holds, or a person carries, is
+// its "contents" or "inventory", to kMostContentDepth containers deep.
+#pragma once
+
+#include <string>
+
+#include "world/lookup.h"
+
+constexpr int kMostContentDepth = 32;  // deeper contents are left out, "deeper": true
+
+// {"x", "y", "people": [person...], "things": [thing...]}: what is at a tile,
+// front to back, each thing with its contents.
+std::string TileJson(const WorldThings& world, const ThingsIndex& index, int x, int y);
+
+// One thing with its contents; a key or a lock with "links": the locks it
+// opens or the keys it needs, each {index, name, x, y, held_by}; an egg with
+// "egg_distance" (its trigger's, in tiles) and "egg_target" [x, y] where it
+// sends the party (null when that is no place of this map).
+std::string ThingJson(const WorldThings& world, const ThingsIndex& index, int thing);
+
+// One person, with their day, the place at hour (-1: none) and what they carry.
+std::string PersonJson(const WorldThings& world, const ThingsIndex& index, int person, int hour);
+
+// {"groups": [{name, hits, quantity, first}], "total"}: first is the group's
+// first hit in the result's list.
+std::string SearchGroupsJson(const SearchResult& result);
+
+// Hits first to first + count - 1 of the result's list, each
+// [is_person, index, group, x, y, "name", "held_by"].
+std::string SearchHitsJson(const WorldThings& world, const SearchResult& result, int first,
+                           int count);
+
+// Every person who is in the game at hour (-1: where the game has them now):
+// [{index, name, shape, frame, x, y, lift, activity, scheduled}].
+std::string PeopleAtHourJson(const WorldThings& world, int hour);
+
+// Every egg on the ground: [{index, x, y, lift, kind, distance, summary,
+// target: [x, y] or null}].
+std::string EggsJson(const WorldThings& world);
+
+// What a save changed: [{change: "moved"|"appeared"|"gone", name, shape,
+// from: {name, x, y, lift, held_by} or null, to: ... or null, index}], index the
+// thing's in the save (or in the new game when it went away).
+std::string ChangesJson(const WorldThings& new_game, const WorldThings& saved,
+                        const std::vector<Change>& changes);
