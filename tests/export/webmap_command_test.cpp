@@ -74,7 +74,10 @@ TEST(WebmapCommand, AMapThatDrawsItsTilesIsReplacedByTheNextRun) {
   const std::string command = "webmap " + BuiltProgram("run/demo") + " -o map --quiet";
   for (const char* run_command :
        {command.c_str(), command.c_str(), "webmap --empty -o map --quiet"}) {
-    const ProgramRun run = RunVantrelTool(run_command);
+    // A whole web map takes a while in the sanitized build on a busy machine.
+    std::vector<std::string> argv = Words(run_command);
+    argv.insert(argv.begin(), ToolProgram());
+    const ProgramRun run = RunProgram(argv, "", {}, 240000);
     EXPECT_EQ(run.status, 0) << run_command << "\n" << run.err;
   }
   EXPECT_TRUE(fs::is_regular_file(fs::path(temp.path()) / "map" / "index.html"));

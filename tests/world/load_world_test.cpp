@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int kT = kTransparentPixel;
-
 std::string Bytes(std::initializer_list<int> values) {
   std::string out;
   for (int v : values)
