@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "demo/layout.h"
+#include "demo/palette.h"
+#include "demo/world.h"
 #include "export/output_file.h"
 #include "hosts/png_file.h"
 #include "tools/commands.h"
-#include "tools/demo_layout.h"
-#include "tools/demo_palette.h"
-#include "tools/demo_world.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/demo_world.h"
+#include "demo/world.h"
 
 namespace demo {
 

@@ -1,14 +1,14 @@
-#include "tools/demo_objects.h"
+#include "demo/objects.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
 
-#include "tools/demo_palette.h"
-#include "tools/demo_parallel.h"
-#include "tools/demo_random.h"
-#include "tools/demo_world.h"
+#include "demo/palette.h"
+#include "demo/parallel.h"
+#include "demo/random.h"
+#include "demo/world.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 //              (corner mask + 16 x variant), the mask's bits 0 to 3 telling
 //              which of the top left, top right, bottom left and bottom right
 //              corners belong to the upper kind;
-//   66         wooden floor boards, 8 frames (tools/demo_objects.h);
+//   66         wooden floor boards, 8 frames (demo/objects.h);
 //   67 to 149  empty.
 // Shapes 150 on are objects in the game's run-length layout
-// (tools/demo_objects.h); the mountains' pieces (160 to 175) stand in chunk
+// (demo/objects.h); the mountains' pieces (160 to 175) stand in chunk
 // cells, the rest in U7IFIXnn and INITGAME.DAT. PALETTES.FLX holds the
 // daylight palette (the bundled DemoPalette) and a night one.
 #pragma once

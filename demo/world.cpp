@@ -1,4 +1,4 @@
-#include "tools/demo_world.h"
+#include "demo/world.h"
 
 #include <algorithm>
 #include <array>
@@ -9,12 +9,12 @@
 #include <unordered_map>
 #include <utility>
 
-#include "tools/demo_land.h"
-#include "tools/demo_people.h"
-#include "tools/demo_objects.h"
-#include "tools/demo_palette.h"
-#include "tools/demo_parallel.h"
-#include "tools/demo_random.h"
+#include "demo/land.h"
+#include "demo/objects.h"
+#include "demo/palette.h"
+#include "demo/parallel.h"
+#include "demo/people.h"
+#include "demo/random.h"
 #include "world/world.h"
 
 namespace {
