@@ -4,6 +4,7 @@
 // generator; not a file format.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -71,7 +72,82 @@ struct Mountains {
   bool Covers(int tx, int ty) const;  // a piece stands over this tile
 };
 
+// The smooth step from 0 to 1 that blends noise cells and tile corners.
+inline float Smooth(float t) {
+  return t * t * (3.0f - 2.0f * t);
+}
+
 bool IsWater(int ground);
+
+// The land (demo/terrain.cpp): the kinds of ground from the noise of height
+// and moisture, the towns' paved squares on their greens, and the roads
+// that join each town to its nearest.
+Terrain ClassifyTerrain();
+std::vector<Town> PlaceTowns(Terrain* terrain);
+void BuildRoads(Terrain* terrain, const std::vector<Town>& towns);
+
+// Where three or more kinds of ground meet at one tile, no transition tile
+// shows them all: the corners between the uppermost and the lowest kind are
+// lowered to the lowest, in the corner grid itself, so that the neighbouring
+// tiles agree with the change. A lowered corner can make another such tile
+// next to it, so this goes over the grid a few times; corners only ever go
+// down. corner(x, y) answers a reference to the kind at that corner.
+//
+// A row of tiles is looked at again only when a corner of it changed since it
+// was last looked at: a tile just looked at shows at most two kinds, and one
+// whose corners have not changed since still does. corner_rows is the number
+// of distinct rows of corners: tiles where the grid wraps around, tiles + 1
+// where it does not.
+template <typename CornerAt>
+void LimitTilesToTwoKinds(int tiles, int corner_rows, CornerAt corner_at) {
+  // When each row of corners was last changed, and each row of tiles last
+  // looked at, counted in rows looked at.
+  std::vector<long> changed_at(static_cast<std::size_t>(corner_rows), 0);
+  std::vector<long> looked_at(static_cast<std::size_t>(tiles), -1);
+  long now = 0;
+  for (int pass = 0; pass < 8; ++pass) {
+    bool changed = false;
+    for (int y = 0; y < tiles; ++y, ++now) {
+      const std::size_t top = static_cast<std::size_t>(y % corner_rows),
+                        bottom = static_cast<std::size_t>((y + 1) % corner_rows);
+      if (looked_at[y] >= 0 && changed_at[top] < looked_at[y] && changed_at[bottom] < looked_at[y])
+        continue;
+      looked_at[y] = now;
+      for (int x = 0; x < tiles; ++x) {
+        std::uint8_t* corner[4] = {&corner_at(x, y), &corner_at(x + 1, y), &corner_at(x, y + 1),
+                                   &corner_at(x + 1, y + 1)};
+        const int upper = std::max({*corner[0], *corner[1], *corner[2], *corner[3]});
+        const int lower = std::min({*corner[0], *corner[1], *corner[2], *corner[3]});
+        bool third = false;
+        for (std::uint8_t* c : corner)
+          third = third || (*c != upper && *c != lower);
+        if (!third)
+          continue;
+        for (std::uint8_t* c : corner) {
+          if (*c != upper)
+            *c = static_cast<std::uint8_t>(lower);
+        }
+        changed_at[top] = changed_at[bottom] = now;
+        changed = true;
+      }
+    }
+    if (!changed)
+      break;
+  }
+}
+
+// The ground tiles' shapes (demo/ground_tiles.cpp): each kind of ground, the
+// transitions between two kinds, the floor boards.
+void AddGroundShapes(GameWorld* world);
+
+// What stands in the cells of the ground: the houses' floors and the
+// mountain pieces, by tile, 0 where the ground shows.
+std::vector<std::uint16_t> BuiltCells(const std::vector<House>& houses, const Mountains& mountains);
+// Every chunk's pattern and the map (demo/chunk_patterns.cpp). A chunk all of
+// one kind of ground takes one of the shared patterns; any other chunk is its
+// own pattern unless an identical one exists already.
+void BuildChunkPatterns(GameWorld* world, Terrain* terrain,
+                        const std::vector<std::uint16_t>& built);
 
 std::vector<House> PlanHouses(Terrain* terrain, const std::vector<Town>& towns);
 // Also makes the ground at a piece's south-east tile mountain ground where

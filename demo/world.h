@@ -54,9 +54,3 @@ int TransitionShape(int lower, int upper);
 // attributes, the fixed objects of each superchunk, the game's objects of
 // each superchunk (what INITGAME.DAT holds), the palettes and XFORM.TBL.
 GameWorld BuildDemoWorld();
-
-// The world as the viewer draws it: columns x rows chunks from chunk
-// (first_column, first_row), wrapping at the world's edges; tiles that cannot
-// be drawn are left 0. Rows of columns x 128 pixels.
-std::vector<std::uint8_t> RenderWorldView(const GameWorld& world, int first_column, int first_row,
-                                          int columns, int rows);
