@@ -20,9 +20,6 @@ using demo::kTiles;
 using demo::Terrain;
 using demo::Unit;
 
-// ---------------------------------------------------------------------------
-// Chunk patterns.
-
 std::string PatternKey(const ChunkPattern& pattern) {
   return std::string(reinterpret_cast<const char*>(pattern.data()), pattern.size() * 2);
 }

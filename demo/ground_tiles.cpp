@@ -19,9 +19,6 @@ using demo::Unit;
 
 constexpr float kPi = 3.14159265358979f;
 
-// ---------------------------------------------------------------------------
-// Ground tile pictures.
-
 // Smooth noise inside one tile: a 3 x 3 lattice of values from -1 to 1
 // spread over the 8 x 8 pixels.
 float TileNoise(std::uint32_t salt, int v, int x, int y) {
