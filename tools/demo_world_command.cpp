@@ -12,12 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "demo/layout.h"
+#include "demo/world.h"
 #include "export/output_file.h"
 #include "hosts/png_file.h"
+#include "render/render.h"
 #include "tools/commands.h"
-#include "tools/demo_layout.h"
-#include "tools/demo_palette.h"
-#include "tools/demo_world.h"
+#include "world/world.h"
 
 namespace {
 
@@ -193,6 +194,31 @@ bool ParseChunkPosition(const char* text, int* column, int* row) {
   return true;
 }
 
+// The preview of the world just written into dir: kPreviewColumns x
+// kPreviewRows chunks from chunk (column, row), the ground alone, read back
+// and drawn as vantrel-tool map --ground-only draws it. *palette is the
+// world's daylight palette.
+bool DrawPreview(const char* dir, int column, int row, std::vector<std::uint8_t>* pixels,
+                 Palette* palette, std::string* error) {
+  World world;
+  if (!LoadWorld(dir, WorldLoadOptions(), &world, error))
+    return false;
+  RenderOptions options;
+  options.objects = false;
+  RenderRect rect;
+  rect.x = static_cast<std::int64_t>(column) * kChunkPixels;
+  rect.y = static_cast<std::int64_t>(row) * kChunkPixels;
+  rect.width = kPreviewColumns * kChunkPixels;
+  rect.height = kPreviewRows * kChunkPixels;
+  pixels->assign(static_cast<std::size_t>(rect.width) * rect.height, 0);
+  const Palette* daylight = WorldPalette(world, options.palette, error);
+  if (daylight == nullptr)
+    return false;
+  *palette = *daylight;
+  return RenderRegion(world, options, rect, pixels->data(), static_cast<std::size_t>(rect.width),
+                      error);
+}
+
 }  // namespace
 
 int RunDemoWorld(int argc, char** argv) {
@@ -272,10 +298,14 @@ int RunDemoWorld(int argc, char** argv) {
       dir, layout == GameLayout::kExult ? " in Exult's layout" : "", world.chunks.size(),
       world.shapes.size() + (layout == GameLayout::kExult ? 1 : 0), fixed, game);
   if (preview != nullptr) {
-    const std::vector<std::uint8_t> pixels =
-        RenderWorldView(world, column, row, kPreviewColumns, kPreviewRows);
-    const int width = kPreviewColumns * kChunkTiles * 8, height = kPreviewRows * kChunkTiles * 8;
-    const DemoPaletteBytes palette = DemoPalette();
+    std::vector<std::uint8_t> pixels;
+    Palette palette;
+    if (!DrawPreview(dir, column, row, &pixels, &palette, &problem)) {
+      std::fprintf(stderr, "vantrel-tool demo-world: cannot draw the preview: %s\n",
+                   problem.c_str());
+      return 1;
+    }
+    const int width = kPreviewColumns * kChunkPixels, height = kPreviewRows * kChunkPixels;
     if (!WritePalettePng(preview, width, height, width, pixels.data(), palette.data())) {
       std::fprintf(stderr, "vantrel-tool demo-world: cannot write %s\n", preview);
       return 1;

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "demo/palette.h"
+#include "demo/pointer_image.h"
 #include "gfx/bitmap.h"
 #include "gfx/pcx.h"
 #include "machine/dosfs.h"
@@ -25,9 +27,7 @@
 #include "resdb/vl_database.h"
 #include "resdb/vl_write.h"
 #include "tools/commands.h"
-#include "tools/demo_palette.h"
 #include "tools/output_file.h"
-#include "tools/pointer_image.h"
 #include "tools/tool_host.h"
 #include "viewer/trans_table.h"
 #include "viewer/viewer_state.h"

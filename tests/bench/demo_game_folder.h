@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tools/demo_world.h"
+#include "demo/world.h"
 
 struct DemoGameFolder {
   std::string folder;  // the temporary folder

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tools/demo_world.h"
+#include "demo/world.h"
 #include "world/game_files.h"
 
 static void BM_BuildDemoWorld(benchmark::State& state) {

@@ -20,10 +20,10 @@
 #include <thread>
 #include <vector>
 
+#include "demo/world.h"
 #include "export/map_export.h"
 #include "render/render.h"
 #include "tests/bench/demo_game_folder.h"
-#include "tools/demo_world.h"
 #include "world/world.h"
 
 namespace {

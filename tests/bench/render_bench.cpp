@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "demo/world.h"
 #include "render/render.h"
-#include "tools/demo_world.h"
 #include "world/game_files.h"
 #include "world/world.h"
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "demo/palette.h"
 #include "tests/support/trans_table_reference.h"
-#include "tools/demo_palette.h"
 #include "viewer/trans_table.h"
 
 namespace {

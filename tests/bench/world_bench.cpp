@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tools/demo_world.h"
+#include "demo/world.h"
 #include "world/game_files.h"
 #include "world/world.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "demo/palette.h"
+#include "demo/world.h"
 #include "tests/fuzz/vl_reference.h"
-#include "tools/demo_palette.h"
-#include "tools/demo_world.h"
 #include "world/game_files.h"
 #include "world/zip_archive.h"
 

@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
+#include "demo/world.h"
 #include "render/render.h"
 #include "tests/render/world_fixture.h"
-#include "tools/demo_world.h"
 #include "world/game_files.h"
 
 namespace {

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/demo/demo_world_fixture.h"
+#include "tests/export/png_decode.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
-#include "tests/tools/demo_world_fixture.h"
 #include "world/game_files.h"
 
 namespace {
@@ -73,7 +74,22 @@ TEST(DemoWorldCommand, WritesTheWorldIntoANewDirectoryWithAPreview) {
   EXPECT_TRUE(ReadFileBytes(temp.File("new/game/STATIC/U7CHUNKS")) == ChunkFileBytes(DemoWorld()));
   EXPECT_TRUE(FileExists(temp.File("new/game/STATIC/SHAPES.VGA")));
   EXPECT_TRUE(FileExists(temp.File("new/game/STATIC/PALETTES.FLX")));
-  EXPECT_EQ(ReadFileBytes(temp.File("view.png")).substr(0, 8), "\x89PNG\r\n\x1a\n");
+  // The preview is the ground of those chunks as map draws it, across the
+  // world's corner, in the world's own colours.
+  const ProgramRun map = RunProgram({ToolProgram(), "map", "new/game", "-o", "ground.png",
+                                     "--quiet", "--ground-only", "--region", "3056,3040,128,96"},
+                                    "", {}, 60000);
+  ASSERT_EQ(map.status, 0) << map.err;
+  DecodedPng preview, ground;
+  std::string error;
+  ASSERT_TRUE(DecodePngFile(temp.File("view.png"), &preview, &error)) << error;
+  ASSERT_TRUE(DecodePngFile(temp.File("ground.png"), &ground, &error)) << error;
+  ASSERT_EQ(preview.colour_type, 3);
+  ASSERT_EQ(ground.colour_type, 3);
+  EXPECT_EQ(preview.width_px, 1024);
+  EXPECT_EQ(preview.height_px, 768);
+  EXPECT_EQ(FirstPixelDifference(preview.pixels, ground.pixels, ground.width_px, 1), "");
+  EXPECT_TRUE(preview.palette_rgb == ground.palette_rgb);
 }
 
 // An empty game folder is taken; one the command wrote is written again

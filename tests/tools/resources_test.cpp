@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "demo/palette.h"
+#include "demo/pointer_image.h"
 #include "gfx/bitmap.h"
 #include "gfx/pcx.h"
 #include "hosts/headless_host.h"
@@ -18,8 +20,6 @@
 #include "resdb/vl_database.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
-#include "tools/demo_palette.h"
-#include "tools/pointer_image.h"
 #include "viewer/trans_table.h"
 #include "world/game_files.h"
 #include "world/palettes_flx.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/demo/demo_world_fixture.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
-#include "tests/tools/demo_world_fixture.h"
 #include "world/game_files.h"
 
 namespace {

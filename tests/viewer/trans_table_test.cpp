@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "demo/palette.h"
 #include "hosts/headless_host.h"
 #include "machine/host.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/trans_table_reference.h"
-#include "tools/demo_palette.h"
 #include "viewer/viewer_state.h"
 
 namespace {

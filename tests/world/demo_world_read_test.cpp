@@ -8,8 +8,8 @@
 #include <tuple>
 #include <vector>
 
+#include "demo/world.h"
 #include "tests/support/temp_dir.h"
-#include "tools/demo_world.h"
 #include "world/world.h"
 
 namespace {

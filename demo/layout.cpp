@@ -1,4 +1,4 @@
-#include "tools/demo_layout.h"
+#include "demo/layout.h"
 
 #include <cerrno>
 #include <cstring>

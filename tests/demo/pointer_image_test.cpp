@@ -1,4 +1,4 @@
-#include "tools/pointer_image.h"
+#include "demo/pointer_image.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "tools/demo_palette.h"
+#include "demo/palette.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/demo_people.h"
+#include "demo/people.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <tuple>
 #include <utility>
 
-#include "tools/demo_objects.h"
+#include "demo/objects.h"
 #include "world/eggs.h"
 #include "world/ireg.h"
 #include "world/people_writers.h"

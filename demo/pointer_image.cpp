@@ -1,4 +1,4 @@
-#include "tools/pointer_image.h"
+#include "demo/pointer_image.h"
 
 #include <cstring>
 

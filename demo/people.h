@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "tools/demo_land.h"
+#include "demo/land.h"
 
 enum DemoThingShape {
   SHAPE_MAN = 200,

@@ -9,16 +9,15 @@
 //              (corner mask + 16 x variant), the mask's bits 0 to 3 telling
 //              which of the top left, top right, bottom left and bottom right
 //              corners belong to the upper kind;
-//   66         wooden floor boards, 8 frames (tools/demo_objects.h);
+//   66         wooden floor boards, 8 frames (demo/objects.h);
 //   67 to 149  empty.
 // Shapes 150 on are objects in the game's run-length layout
-// (tools/demo_objects.h); the mountains' pieces (160 to 175) stand in chunk
+// (demo/objects.h); the mountains' pieces (160 to 175) stand in chunk
 // cells, the rest in U7IFIXnn and INITGAME.DAT. PALETTES.FLX holds the
 // daylight palette (the bundled DemoPalette) and a night one.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "world/game_files.h"
 
@@ -54,9 +53,3 @@ int TransitionShape(int lower, int upper);
 // attributes, the fixed objects of each superchunk, the game's objects of
 // each superchunk (what INITGAME.DAT holds), the palettes and XFORM.TBL.
 GameWorld BuildDemoWorld();
-
-// The world as the viewer draws it: columns x rows chunks from chunk
-// (first_column, first_row), wrapping at the world's edges; tiles that cannot
-// be drawn are left 0. Rows of columns x 128 pixels.
-std::vector<std::uint8_t> RenderWorldView(const GameWorld& world, int first_column, int first_row,
-                                          int columns, int rows);

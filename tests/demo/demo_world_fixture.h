@@ -1,7 +1,7 @@
 // The demo world, made once per test program.
 #pragma once
 
-#include "tools/demo_world.h"
+#include "demo/world.h"
 
 inline const GameWorld& DemoWorld() {
   static const GameWorld world = BuildDemoWorld();

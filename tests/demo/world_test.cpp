@@ -1,6 +1,6 @@
 // The demo world: its files as the game has them, and a world the viewer
 // draws completely.
-#include "tools/demo_world.h"
+#include "demo/world.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "demo/objects.h"
+#include "demo/palette.h"
+#include "tests/demo/demo_world_fixture.h"
 #include "tests/support/temp_dir.h"
-#include "tests/tools/demo_world_fixture.h"
 #include "tests/tools/object_shape_decoding.h"
-#include "tools/demo_objects.h"
-#include "tools/demo_palette.h"
 #include "world/game_files.h"
 
 namespace {

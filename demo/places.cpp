@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "tools/demo_land.h"
-#include "tools/demo_objects.h"
-#include "tools/demo_random.h"
+#include "demo/land.h"
+#include "demo/objects.h"
+#include "demo/random.h"
 #include "world/world.h"
 
 namespace demo {

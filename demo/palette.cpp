@@ -1,4 +1,4 @@
-#include "tools/demo_palette.h"
+#include "demo/palette.h"
 
 #include <algorithm>
 
