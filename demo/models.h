@@ -162,5 +162,12 @@ ObjectFrame Well();
 ObjectFrame LampPost();
 ObjectFrame LightPool();
 ObjectFrame Egg();
+// The people (frame 0 of SHAPE_MAN, SHAPE_WOMAN and SHAPE_GUARD), the wolf and
+// what people carry, in demo/people_models.cpp:
+ObjectFrame Person(int shape);
+ObjectFrame Wolf();
+ObjectFrame Bag();
+ObjectFrame Gem();
+ObjectFrame Key();
 
 }  // namespace demo

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <utility>
 
+#include "demo/models.h"
 #include "demo/objects.h"
 #include "world/eggs.h"
 #include "world/ireg.h"
@@ -221,6 +222,14 @@ void AddPeople(const std::vector<Town>& towns, const std::vector<House>& houses,
   world->shape_info[SHAPE_BAG].shape_class = kContainerShapeClass;
   world->shape_info[SHAPE_GEM].shape_class = kQuantityShapeClass;
   world->shape_info[SHAPE_KEY].shape_class = 2;  // a thing with a quality
+  if (world->shapes.size() < SHAPE_KEY + 1)
+    world->shapes.resize(SHAPE_KEY + 1);
+  for (int shape : {SHAPE_MAN, SHAPE_WOMAN, SHAPE_GUARD})
+    world->shapes[shape] = ObjectShapeRecord({demo::Person(shape)});
+  world->shapes[SHAPE_WOLF] = ObjectShapeRecord({demo::Wolf()});
+  world->shapes[SHAPE_BAG] = ObjectShapeRecord({demo::Bag()});
+  world->shapes[SHAPE_GEM] = ObjectShapeRecord({demo::Gem()});
+  world->shapes[SHAPE_KEY] = ObjectShapeRecord({demo::Key()});
 
   std::vector<PersonRecord> people(1);
   std::vector<std::vector<ScheduleEntry>> days(1);

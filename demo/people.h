@@ -6,8 +6,9 @@
 // another house's chest, a pile of gold coins on each square, and a saved
 // game (DIR/GAMEDAT) in which some of these have moved.
 //
-// The new shapes (people, bag, gem, key) have no pictures: nothing of them
-// stands on the ground to be drawn. The key is shape 641, as in the game.
+// The new shapes (people, wolf, bag, gem, key) have a picture each, frame 0,
+// though nothing of them stands on the ground to be drawn: the web map shows
+// them on cards and where people go. The key is shape 641, as in the game.
 #pragma once
 
 #include <vector>
