@@ -3,23 +3,7 @@
 #include <algorithm>
 
 #include "tools/commands.h"
-
-namespace {
-
-std::string CsvField(const std::string& cell) {
-  const std::string shown = Printable(cell);
-  if (shown.find_first_of(",\"\r\n") == std::string::npos)
-    return shown;
-  std::string quoted = "\"";
-  for (const char c : shown) {
-    if (c == '"')
-      quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
-}  // namespace
+#include "world/lookup.h"
 
 void PrintTable(const std::vector<std::string>& columns, std::size_t rows, const RowMaker& row,
                 std::FILE* out) {
@@ -61,7 +45,7 @@ void PrintCsv(const std::vector<std::string>& columns, std::size_t rows, const R
   const auto print_row = [&](const std::vector<std::string>& cells) {
     line.clear();
     for (std::size_t c = 0; c < cells.size(); ++c)
-      line += (c > 0 ? "," : "") + CsvField(cells[c]);
+      line += (c > 0 ? "," : "") + CsvCell(Printable(cells[c]));
     line += "\r\n";
     std::fputs(line.c_str(), out);
   };

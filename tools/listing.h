@@ -1,6 +1,7 @@
 // Rows of text as the objects and npcs commands print them: an aligned
 // table, or CSV as RFC 4180 says (a header row, fields with commas, quotes or
-// line ends quoted, quotes doubled, lines ended by CRLF). Cells are bytes
+// line ends quoted, quotes doubled, lines ended by CRLF; a cell a
+// spreadsheet would take for a formula gets a ' before it). Cells are bytes
 // from the game's files: both show them through Printable.
 #pragma once
 

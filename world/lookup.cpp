@@ -49,21 +49,6 @@ std::string Trim(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-std::string CsvCell(const std::string& text) {
-  std::string cell = text;
-  if (!cell.empty() && (cell[0] == '=' || cell[0] == '+' || cell[0] == '-' || cell[0] == '@'))
-    cell.insert(0, "'");
-  if (cell.find_first_of(",\"\r\n") == std::string::npos)
-    return cell;
-  std::string quoted = "\"";
-  for (const char c : cell) {
-    if (c == '"')
-      quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
 // What a thing is and where, to the last detail: equal in a new game and a
 // save when the thing did not change.
 using ExactKey = std::tuple<int, int, int, int, int, int, int, int, int>;
@@ -78,6 +63,21 @@ ExactKey ExactKeyOf(const WorldThings& world, const Thing& thing) {
 }
 
 }  // namespace
+
+std::string CsvCell(const std::string& text) {
+  std::string cell = text;
+  if (!cell.empty() && (cell[0] == '=' || cell[0] == '+' || cell[0] == '-' || cell[0] == '@'))
+    cell.insert(0, "'");
+  if (cell.find_first_of(",\"\r\n") == std::string::npos)
+    return cell;
+  std::string quoted = "\"";
+  for (const char c : cell) {
+    if (c == '"')
+      quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
 
 ThingsIndex BuildThingsIndex(const WorldThings& world) {
   ThingsIndex index;

@@ -53,6 +53,11 @@ struct SearchResult {
 
 SearchResult SearchThings(const WorldThings& world, const std::string& query);
 
+// A CSV field (RFC 4180): quoted when it holds a comma, a quote or a line
+// end, quotes doubled; a field a spreadsheet would take for a formula (=, +,
+// - or @ first) is written with a ' before it.
+std::string CsvCell(const std::string& text);
+
 // The search's hits as CSV: a header, then kind, name, shape, frame, quantity,
 // x, y, lift, where it is held. A cell that a spreadsheet would take for a
 // formula (from = + - @) is written with a ' before it.

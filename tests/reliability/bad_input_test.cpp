@@ -820,6 +820,19 @@ std::vector<Case> Cases() {
        "",
        1,
        "holds a SCHEDULE.DAT that gives person 1 entries 0 to 9, but holds 1 entries"},
+      // A name from the files that a spreadsheet would run as a formula is
+      // written as text.
+      {"a person named as a spreadsheet formula, listed as CSV",
+       [] {
+         std::vector<PersonRecord> people(1);
+         people[0].name = "=HYPERLINK(\"x\")";  // 16 bytes at most
+         WriteStartFiles({{"NPC.DAT", PeopleFileBytes(people, false)}});
+       },
+       kTool,
+       {"npcs", "game", "--format", "csv"},
+       "",
+       0,
+       "\"'=HYPERLINK(\"\"x\"\")\""},
       {"TEXT.FLX with a name past its end",
        [] {
          std::string names = NamesFileBytes({"a/key//s"});
