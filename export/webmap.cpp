@@ -17,8 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "export/output_file.h"
-#include "export/png_writer.h"
+#include "base/folder_swap.h"
+#include "base/ordered_parallel.h"
+#include "base/output_file.h"
+#include "base/png_writer.h"
 #include "export/webmap_pack.h"
 #include "export/webmap_page.h"
 #include "render/render.h"
@@ -143,8 +145,6 @@ struct Job {
   std::vector<Packed> pair_sums = std::vector<Packed>(1 << 16);
   // Level 3 sums of each layer: kSumsAcross^2 pixels.
   std::vector<Packed> sums[kWebmapLayerCount];
-  std::atomic<int> blocks_left[kWebmapLayerCount];
-  std::atomic<int> next_block{0};
   std::atomic<bool> failed{false};
   UniformTiles uniform;
   int layers = kWebmapLayerCount;   // the first this many of kWebmapLayers are written
@@ -394,7 +394,7 @@ bool DoBlock(Job& job, int layer, int bx, int by, Scratch& s) {
 }
 
 // Levels 3 to 0 of a layer, once all its blocks have filled its sums.
-bool FinishLayer(Job& job, int layer, Scratch& s) {
+bool FinishLayer(Job& job, int layer, std::uint8_t* tile) {
   // Level 2 sums outgrow a lane: three 32-bit channels from here on.
   std::vector<std::uint32_t> wide(job.sums[layer].size() * 3);
   for (std::size_t i = 0; i < job.sums[layer].size(); ++i)
@@ -410,8 +410,8 @@ bool FinishLayer(Job& job, int layer, Scratch& s) {
         const int width = std::min(kTile, across - tx * kTile);
         const int height = std::min(kTile, across - ty * kTile);
         MeanTile(&wide[static_cast<std::size_t>(ty * kTile) * stride + tx * kTile * 3], stride,
-                 width, height, shift, s.tile.data());
-        if (job.Stopped() || !job.WriteTile(layer, level, tx, ty, s.tile.data(), 3))
+                 width, height, shift, tile);
+        if (job.Stopped() || !job.WriteTile(layer, level, tx, ty, tile, 3))
           return false;
       }
     if (level > 0) {
@@ -431,22 +431,6 @@ bool FinishLayer(Job& job, int layer, Scratch& s) {
 // last layers' small levels set the pace.
 constexpr std::size_t kWorkersScratchBytes = std::size_t{192} << 20;
 constexpr int kMostWorkers = static_cast<int>(kWorkersScratchBytes / Scratch::kBytes);
-
-void Work(Job& job) {
-  Scratch scratch;
-  constexpr int kBlocks = kBlocksAcross * kBlocksAcross;
-  for (;;) {
-    const int i = job.next_block.fetch_add(1);
-    if (i >= kBlocks * job.layers || job.Stopped())
-      return;
-    const int layer = i / kBlocks, block = i % kBlocks;
-    if (!DoBlock(job, layer, block % kBlocksAcross, block / kBlocksAcross, scratch))
-      return;
-    // The worker that finishes a layer's last block makes its small levels.
-    if (job.blocks_left[layer].fetch_sub(1) == 1 && !FinishLayer(job, layer, scratch))
-      return;
-  }
-}
 
 bool MakeTileFolders(const Job& job, std::string* error) {
   std::error_code ec;
@@ -523,10 +507,8 @@ bool WritePageFile(const fs::path& root, const std::string& name, const std::str
   const fs::path path = root / name;
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
-  if (!UniformTiles::WriteBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()))) {
-    *error = "cannot write " + path.string() + ": " + std::strerror(errno);
+  if (!WriteWholeFile(path.string(), text.data(), text.size(), error))
     return false;
-  }
   *bytes += static_cast<std::int64_t>(text.size());
   return true;
 }
@@ -581,11 +563,7 @@ bool WritePage(const fs::path& root, const World& world, const WebmapOptions& op
   const fs::path marker = root / kWebmapMarker;
   const std::string note =
       "A web map written by vantrel-tool webmap; writing it again replaces it.\n";
-  if (!UniformTiles::WriteBytes(marker, std::vector<std::uint8_t>(note.begin(), note.end()))) {
-    *error = "cannot write " + marker.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
+  return WriteWholeFile(marker.string(), note.data(), note.size(), error);
 }
 
 // Whether text is a number as std::to_string writes it, below limit.
@@ -686,49 +664,6 @@ bool MayReplace(const fs::path& out_dir, bool* exists, std::string* error) {
   return true;
 }
 
-// The lock on the folder being built, held while the run lives.
-struct FolderLock {
-  int fd = -1;
-  void Release() {
-    if (fd >= 0)
-      ::close(fd);
-    fd = -1;
-  }
-  ~FolderLock() { Release(); }
-};
-
-// Puts the finished folder built at temp in the place of out_dir.
-bool PutInPlace(const fs::path& temp, const fs::path& out_dir, bool exists, std::string* error) {
-  std::error_code ec;
-  if (!exists) {
-    if (std::rename(temp.c_str(), out_dir.c_str()) == 0)
-      return true;
-    if (errno == ENOTEMPTY || errno == EEXIST) {
-      *error = "another run wrote '" + out_dir.string() + "' meanwhile; it is left as it wrote it";
-      return false;
-    }
-    *error =
-        "cannot rename " + temp.string() + " to " + out_dir.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  // Swapped in one step where the system can, so that out_dir is never
-  // missing; the old map is then in temp's place and is removed.
-  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, out_dir.c_str(), RENAME_EXCHANGE) != 0) {
-    fs::path old = temp;
-    old += ".old";
-    if (std::rename(out_dir.c_str(), old.c_str()) != 0 ||
-        std::rename(temp.c_str(), out_dir.c_str()) != 0) {
-      *error = "cannot replace " + out_dir.string() + ": " + std::strerror(errno);
-      std::rename(old.c_str(), out_dir.c_str());
-      return false;
-    }
-    fs::remove_all(old, ec);
-    return true;
-  }
-  fs::remove_all(temp, ec);
-  return true;
-}
-
 }  // namespace
 
 bool WebmapCanDraw() {
@@ -788,49 +723,17 @@ bool WriteWebmap(const World& world, const WebmapOptions& options, const std::st
     job.pair_sums[pair] =
         Pack(&job.palette_rgb[3 * (pair & 0xFF)]) + Pack(&job.palette_rgb[3 * (pair >> 8)]);
 
-  fs::path parent = out.parent_path();
-  if (parent.empty())
-    parent = ".";
-  std::error_code made;
-  fs::create_directories(parent, made);  // as the folder itself would be
+  FolderBuild build;
   pid_t writer = 0;
-  RemoveLeftovers(parent.string(), out.filename().string(), &writer);
-  if (writer != 0) {
-    *error = "another vantrel-tool webmap (process " + std::to_string(writer) + ") is writing '" +
-             out.string() + "'; this one leaves it to that run";
+  if (!StartFolderBuild(out.string(), &build, &writer, error)) {
+    if (writer != 0)
+      *error = "another vantrel-tool webmap (process " + std::to_string(writer) +
+               ") is writing '" + out.string() + "'; this one leaves it to that run";
     return false;
   }
-  // Named for this process and locked while it lives, so that a later run
-  // knows it from live work once it is left behind.
-  const std::string prefix =
-      (parent / TemporaryPrefix(out.filename().string())).string() + std::to_string(::getpid());
-  std::string pattern;
-  FolderLock lock;
-  for (int attempt = 0; lock.fd < 0; ++attempt) {
-    pattern = prefix + "-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      *error = "cannot create a folder in " + parent.string() + ": " + std::strerror(errno);
-      return false;
-    }
-    lock.fd = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (lock.fd >= 0 && LockForLife(lock.fd))
-      break;
-    // Taken for a leftover by another run in the moment before the lock.
-    lock.Release();
-    if (attempt >= 100) {
-      *error = "cannot keep a folder in " + parent.string() + " for the map";
-      return false;
-    }
-  }
-  // mkdtemp makes the folder private; the map is for others too, as any new
-  // folder would be.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::chmod(pattern.c_str(), 0777 & ~mask);
-  job.root = pattern;
-  std::error_code ec;
+  job.root = build.path;
   const auto give_up = [&](const std::string& message) {
-    fs::remove_all(job.root, ec);
+    AbandonFolderBuild(&build);
     *error = message;
     return false;
   };
@@ -839,21 +742,27 @@ bool WriteWebmap(const World& world, const WebmapOptions& options, const std::st
     return give_up(*error);
   for (int layer = 0; layer < kWebmapLayerCount; ++layer) {
     job.sums[layer].assign(static_cast<std::size_t>(kSumsAcross) * kSumsAcross, 0);
-    job.blocks_left[layer] = kBlocksAcross * kBlocksAcross;
   }
 
-  int threads =
-      options.threads > 0 ? options.threads : static_cast<int>(std::thread::hardware_concurrency());
-  threads = std::clamp(threads, 1,
-                       std::min(kMostWorkers, kBlocksAcross * kBlocksAcross * kWebmapLayerCount));
-  if (job.layers > 0) {
-    std::vector<std::thread> pool;
-    for (int i = 1; i < threads; ++i)
-      pool.emplace_back(Work, std::ref(job));
-    Work(job);
-    for (std::thread& t : pool)
-      t.join();
-  }
+  // Blocks are drawn on the pool, layer after layer; once a layer's last
+  // block is in, its small levels are made on this thread while the pool
+  // goes on with the next layer.
+  OrderedLoop loop;
+  loop.threads = std::clamp(options.threads > 0 ? options.threads : ThreadsPerCore(kMostWorkers), 1,
+                            kMostWorkers);
+  constexpr int kBlocks = kBlocksAcross * kBlocksAcross;
+  std::vector<Scratch> scratch(static_cast<std::size_t>(std::min(loop.threads, kBlocks * job.layers)));
+  std::vector<std::uint8_t> small_tile(static_cast<std::size_t>(kTile) * kTile * 3);
+  RunOrdered(
+      kBlocks * job.layers, loop,
+      [&](int i, int worker) {
+        const int block = i % kBlocks;
+        return !job.Stopped() && DoBlock(job, i / kBlocks, block % kBlocksAcross,
+                                         block / kBlocksAcross, scratch[static_cast<std::size_t>(worker)]);
+      },
+      [&](int i) {
+        return i % kBlocks != kBlocks - 1 || FinishLayer(job, i / kBlocks, small_tile.data());
+      });
 
   if (job.failed)
     return give_up(job.error);
@@ -866,8 +775,8 @@ bool WriteWebmap(const World& world, const WebmapOptions& options, const std::st
   bool still_exists = false;
   if (!MayReplace(out, &still_exists, error))
     return give_up(*error);
-  if (!PutInPlace(job.root, out, exists && still_exists, error))
-    return give_up(*error);
+  if (!FinishFolderBuild(&build, exists && still_exists, error))
+    return false;
   result->tiles = job.tiles_done;
   result->tile_files = job.tile_files;
   result->tile_bytes = job.tile_bytes;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "export/output_file.h"
+#include "base/output_file.h"
 #include "hosts/png_file.h"
 #include "tools/commands.h"
 #include "tools/demo_layout.h"
@@ -58,19 +58,6 @@ std::string FileStart(const std::string& path, std::size_t size) {
   bytes.resize(std::fread(&bytes[0], 1, size, file));
   std::fclose(file);
   return bytes;
-}
-
-// The writer of NAME.writing-PID, what WriteGameDirectory leaves when it is
-// killed outright; 0 for any other name.
-pid_t WritingLeftover(const std::string& name, const std::string&) {
-  const std::size_t mark = name.rfind(kWritingMark);
-  if (mark == std::string::npos || mark == 0)
-    return 0;
-  const std::string digits = name.substr(mark + std::strlen(kWritingMark));
-  if (digits.empty() || digits.size() > 9 ||
-      digits.find_first_not_of("0123456789") != std::string::npos)
-    return 0;
-  return static_cast<pid_t>(std::stol(digits));
 }
 
 // Whether the demo world may be written into dir: "" when it may, else why
@@ -248,7 +235,7 @@ int RunDemoWorld(int argc, char** argv) {
                  error.message().c_str());
     return 1;
   }
-  RemoveLeftoversNamed(statics, WritingLeftover, "");
+  RemoveEveryLeftover(statics);
   // The marker goes first, so that a run cut short can be repeated.
   if (!WriteWholeFile(statics + "/" + kMarkerName, kMarkerText)) {
     std::fprintf(stderr, "vantrel-tool demo-world: cannot write %s/%s\n", statics.c_str(),

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "export/map_export.h"
-#include "export/output_file.h"
+#include "base/output_file.h"
 #include "tools/commands.h"
 #include "tools/world_command.h"
 
