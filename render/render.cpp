@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/colour.h"
 #include "base/error_text.h"
 #include "render/render_grid.h"
 #include "render/render_order.h"
@@ -316,7 +317,7 @@ bool RenderPaletteRgb(const World& world, const RenderOptions& options, std::uin
     return Fail(error, problem);
   const Palette& p = *palette;
   for (int i = 0; i < 768; ++i)
-    rgb[i] = static_cast<std::uint8_t>(((p[i] & 63) * 255 + 31) / 63);
+    rgb[i] = Expand6To8(p[i] & 63);
   return true;
 }
 
