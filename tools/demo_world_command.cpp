@@ -245,8 +245,7 @@ int RunDemoWorld(int argc, char** argv) {
   const GameWorld world = BuildDemoWorld();
   std::string problem;
   if (!WriteDemoWorld(dir, world, layout, &problem)) {
-    std::fprintf(stderr, "vantrel-tool demo-world: %s\n", problem.c_str());
-    return 1;
+    return CommandFailed("demo-world", problem);
   }
   std::size_t fixed = 0, game = 0;
   for (const auto& records : world.fixed_objects)

@@ -59,8 +59,7 @@ void PrintUsage(std::FILE* out) {
 }
 
 int Failure(const std::string& problem) {
-  std::fprintf(stderr, "vantrel-tool map: %s\n", problem.c_str());
-  return kFailed;
+  return CommandFailed("map", problem);
 }
 
 // "A,B" or "A,B,C,D": count numbers separated by commas, each within its range.

@@ -89,8 +89,7 @@ int RunWebmapCommand(int argc, char** argv) {
 
   const std::string problem = WritesIntoTheGame(options, options.output);
   if (!problem.empty()) {
-    std::fprintf(stderr, "vantrel-tool webmap: %s\n", problem.c_str());
-    return kExitFailed;
+    return CommandFailed("webmap", problem);
   }
 
   const auto start = std::chrono::steady_clock::now();
@@ -102,8 +101,7 @@ int RunWebmapCommand(int argc, char** argv) {
   std::string error;
   if (kind != WebmapKind::kEmpty &&
       !LoadWorld(options.game_dir, WorldLoadOptionsOf(options), &world, &error)) {
-    std::fprintf(stderr, "vantrel-tool webmap: %s\n", error.c_str());
-    return kExitFailed;
+    return CommandFailed("webmap", error);
   }
   PrintWorldNotes("webmap", world);
 
@@ -130,8 +128,7 @@ int RunWebmapCommand(int argc, char** argv) {
   if (!written) {
     if (EndingSignalCaught())
       return ReportInterrupted("webmap", options.output);
-    std::fprintf(stderr, "vantrel-tool webmap: %s\n", error.c_str());
-    return kExitFailed;
+    return CommandFailed("webmap", error);
   }
   if (!options.quiet) {
     const double elapsed_s =
