@@ -196,6 +196,19 @@ bool OpenOutputFile(const std::string& path, OutputFile* file, std::string* erro
     }
   }
 }
+const char* NotReplaceable(const std::string& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0)
+    return errno == ENOENT ? nullptr : "cannot be examined";
+  if (S_ISREG(info.st_mode))
+    return nullptr;
+  if (S_ISDIR(info.st_mode))
+    return "is a directory";
+  if (S_ISLNK(info.st_mode))
+    return "is a symbolic link; it is left as it is";
+  return "is not a regular file; it is left as it is";
+}
+
 bool WriteOutputFile(OutputFile* file, const std::uint8_t* bytes, std::size_t size,
                      std::string* error) {
   while (size > 0) {

@@ -41,6 +41,12 @@ enum class ReplaceRule {
 bool OpenOutputFile(const std::string& path, OutputFile* file, std::string* error,
                     ReplaceRule rule = ReplaceRule::kRegularFile);
 
+// Why a rename cannot put a new regular file in the place of what path
+// names, or null when it can: only a regular file or nothing is replaced.
+// The answer follows "'PATH' " in a message. For writers that make their
+// temporary file otherwise, as the system's database writer does.
+const char* NotReplaceable(const std::string& path);
+
 // Appends bytes; a short write (a full disk, a file size limit) is an error.
 bool WriteOutputFile(OutputFile* file, const std::uint8_t* bytes, std::size_t size,
                      std::string* error);
