@@ -267,8 +267,8 @@ int RunDemoWorld(int argc, char** argv) {
       return 1;
     }
     std::printf("Drew chunks %d,%d to %d,%d into %s.\n", column, row,
-                (column + kPreviewColumns - 1) % kWorldChunks,
-                (row + kPreviewRows - 1) % kWorldChunks, preview);
+                WrapChunk(column + kPreviewColumns - 1),
+                WrapChunk(row + kPreviewRows - 1), preview);
   }
   return 0;
 }
