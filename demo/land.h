@@ -12,10 +12,10 @@
 
 namespace demo {
 
-constexpr int kTiles = kWorldChunks * kChunkTiles;  // tiles along each side of the world
+constexpr int kTiles = kWorldTiles;
 
 inline int Wrap(int tile) {
-  return ((tile % kTiles) + kTiles) % kTiles;
+  return WrapTile(tile);
 }
 
 struct Terrain {

@@ -3,29 +3,19 @@
 // own, into its own place.
 #pragma once
 
-#include <algorithm>
-#include <atomic>
-#include <thread>
-#include <vector>
+#include "base/ordered_parallel.h"
 
 namespace demo {
 
 // Calls job(i) for every i from 0 to count - 1, on up to 8 threads.
 template <typename Job>
 void ParallelFor(int count, const Job& job) {
-  std::atomic<int> next{0};
-  auto work = [&] {
-    for (int i = next++; i < count; i = next++)
-      job(i);
-  };
-  const int threads =
-      std::min(count, static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)));
-  std::vector<std::thread> pool;
-  for (int t = 1; t < threads; ++t)
-    pool.emplace_back(work);
-  work();
-  for (std::thread& thread : pool)
-    thread.join();
+  OrderedLoop loop;
+  loop.threads = ThreadsPerCore(8);
+  RunOrdered(count, loop, [&](int i, int) {
+    job(i);
+    return true;
+  });
 }
 
 }  // namespace demo

@@ -17,7 +17,6 @@ namespace demo {
 
 namespace {
 
-constexpr int kSuperchunkTiles = kSuperchunkChunks * kChunkTiles;
 constexpr int kPatrol = 29, kTendShop = 7, kEat = 5, kSleep = 14;
 constexpr int kChestLock = 20;  // town k's shop chest: kChestLock + 2k; its door: one more
 constexpr int kCoinPile = 40;

@@ -23,10 +23,6 @@ int PieceColumns(int scale, int threads) {
                                                   kMinPieceColumns, kMaxPieceColumns));
 }
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
-  return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-
 }  // namespace
 
 RenderRect TileRegionRect(int x_tiles, int y_tiles, int width_tiles, int height_tiles, int scale) {

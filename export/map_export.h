@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "export/png_writer.h"
+#include "base/png_writer.h"
 #include "render/render.h"
 #include "world/world.h"
 

@@ -28,6 +28,34 @@ constexpr int kWebmapMaxLevel = 7;  // 1:1
 constexpr int kWebmapLayerCount = 3;
 constexpr int kWebmapFarLevel = 3;  // the highest level pre-drawn for a page that draws
 
+// How the tiles of a level are made from the world drawn at 1:1.
+enum class WebmapSource {
+  kDrawn,      // the palette indices as drawn
+  kBlockSums,  // sums of the pixels of one square the workers draw at once
+  kLayerSums,  // sums of the whole layer, once all its squares are drawn
+};
+
+// The pyramid as data: each level's scale (world pixels along each side of a
+// tile pixel), its tiles along each side of the world, and its source. Each
+// level is made from the sums of the level after it, 2 x 2 pixels a pixel.
+struct WebmapLevel {
+  int scale;
+  int tiles_across;
+  WebmapSource source;
+};
+constexpr WebmapLevel kWebmapLevels[kWebmapMaxLevel + 1] = {
+    {128, 1, WebmapSource::kLayerSums},  {64, 2, WebmapSource::kLayerSums},
+    {32, 3, WebmapSource::kLayerSums},   {16, 6, WebmapSource::kLayerSums},
+    {8, 12, WebmapSource::kBlockSums},   {4, 24, WebmapSource::kBlockSums},
+    {2, 48, WebmapSource::kBlockSums},   {1, 96, WebmapSource::kDrawn},
+};
+
+// Where a tile is, below the map's folder, for this program and its page
+// alike (the page is given the pattern): {layer} is the layer's name, {z} the
+// level, {x} and {y} the tile's column and row.
+constexpr const char* kWebmapTilePattern = "{layer}/{z}/{x}/{y}.png";
+std::string WebmapTilePath(int layer, int level, int x, int y);
+
 struct WebmapLayer {
   const char* name;   // its folder, and its word in the page's address
   const char* title;  // in the page's layer switch
@@ -46,12 +74,11 @@ constexpr const char* kWebmapMarker = ".vantrel-webmap";
 
 // World pixels along each side of one tile pixel at a level: 128 at 0, 1 at 7.
 inline int WebmapScale(int level) {
-  return 1 << (kWebmapMaxLevel - level);
+  return kWebmapLevels[level].scale;
 }
 // Tiles along each side of the world at a level: 1, 2, 3, 6, 12, 24, 48, 96.
 inline int WebmapTilesAcross(int level) {
-  const int px = kWorldPixels / WebmapScale(level);
-  return (px + kWebmapTilePx - 1) / kWebmapTilePx;
+  return kWebmapLevels[level].tiles_across;
 }
 
 enum class WebmapKind {
@@ -68,7 +95,7 @@ struct WebmapOptions {
   WorldLoadOptions load;
   bool game_objects = false;  // draw the world's game objects too (it must have them)
   int palette = 0;            // entry of the world's palettes
-  int threads = 0;            // 0: one per core; at most 26 draw at once, each holding 7.5 MB
+  int threads = 0;            // 0: one per core; at most 33 draw at once, each holding 5.7 MB
   std::string title;          // the page's title; "" for a plain one
   // Called as tiles are finished, from the worker threads one at a time.
   std::function<void(std::int64_t tiles_done, std::int64_t tiles_total)> progress;

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <vector>
 
-#include "render/floor_division.h"
+#include "base/colour.h"
+#include "base/error_text.h"
 #include "render/render_grid.h"
 #include "render/render_order.h"
 
 namespace {
 
-constexpr std::int64_t kWorldPx = kWorldPixels;
 // Scaled pictures are drawn at 1:1 in panels of about this many columns, so
 // that the scratch picture stays small whatever the rectangle's width.
 constexpr int kPanelPx = 4096;
@@ -285,12 +285,6 @@ void DrawCanvas(const World& world, const RenderOptions& options, const ChunkMar
   }
 }
 
-bool Fail(std::string* error, const std::string& message) {
-  if (error)
-    *error = message;
-  return false;
-}
-
 bool CheckOptions(const World& world, const RenderOptions& options, std::string* error) {
   if (options.scale < 1 || kWorldPixels % options.scale != 0)
     return Fail(error, "scale " + std::to_string(options.scale) +
@@ -323,7 +317,7 @@ bool RenderPaletteRgb(const World& world, const RenderOptions& options, std::uin
     return Fail(error, problem);
   const Palette& p = *palette;
   for (int i = 0; i < 768; ++i)
-    rgb[i] = static_cast<std::uint8_t>(((p[i] & 63) * 255 + 31) / 63);
+    rgb[i] = Expand6To8(p[i] & 63);
   return true;
 }
 
@@ -336,7 +330,7 @@ bool RenderRegion(const World& world, const RenderOptions& options, const Render
   if (rect.width == 0 || rect.height == 0)
     return true;
   const int scale = options.scale;
-  const std::int64_t world_out = kWorldPx / scale;
+  const std::int64_t world_out = kWorldPixels / scale;
   if (stride_bytes < static_cast<std::size_t>(rect.width) * RenderPixelBytes(options))
     return Fail(error, "the rows of the picture are closer than its width");
   const std::int64_t out_x0 = FloorMod(rect.x, world_out);

@@ -46,7 +46,7 @@ int RenderPixelBytes(const RenderOptions& options);
 bool RenderRegion(const World& world, const RenderOptions& options, const RenderRect& rect,
                   std::uint8_t* out, std::size_t stride_bytes, std::string* error);
 
-// The palette the options draw with, in 8-bit RGB (each 6-bit entry c as
-// (c * 255 + 31) / 63), for writing a paletted image.
+// The palette the options draw with, in 8-bit RGB (each 6-bit entry by
+// base/colour.h's one rule), for writing a paletted image.
 bool RenderPaletteRgb(const World& world, const RenderOptions& options, std::uint8_t rgb[768],
                       std::string* error);

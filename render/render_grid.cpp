@@ -4,12 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "render/floor_division.h"
 #include "world/world.h"
 
 namespace {
 
-constexpr int kSuperchunkPx = kSuperchunkChunks * kChunkPixels;  // 2,048
 // Chunk lines are dotted, a light and a dark pixel then two of the ground,
 // so that they read on any ground without hiding it.
 constexpr int kDotPeriod = 4;
@@ -185,11 +183,11 @@ void DrawGrid(int scale, std::int64_t x0, std::int64_t y0, int width, int height
   const Surface s{out,   stride_bytes, scale == 1 ? 1 : 3,  x0, y0,
                   width, height,       kWorldPixels / scale};
   const std::int64_t chunk_px = kChunkPixels / scale;
-  const std::int64_t superchunk_px = kSuperchunkPx / scale;
+  const std::int64_t superchunk_px = kSuperchunkPixels / scale;
   if (chunk_px >= 8)
     DrawLines(s, kChunkPixels, scale, true, colours.light, 0, colours.dark);
   if (superchunk_px >= 4)
-    DrawLines(s, kSuperchunkPx, scale, false, colours.accent, superchunk_px >= 8 ? 1 : 0,
+    DrawLines(s, kSuperchunkPixels, scale, false, colours.accent, superchunk_px >= 8 ? 1 : 0,
               colours.dark);
 
   const int font = SuperchunkFont(superchunk_px);
@@ -198,8 +196,8 @@ void DrawGrid(int scale, std::int64_t x0, std::int64_t y0, int width, int height
   const int reach = kInsetPx + std::max(TextWidth(7, 1), TextWidth(2, font)) + 2 * label_h + 8;
   if (font > 0) {
     ForEachLine(
-        s.y0 - reach, height + reach, kSuperchunkPx, scale, [&](std::int64_t ky, std::int64_t row) {
-          ForEachLine(s.x0 - reach, width + reach, kSuperchunkPx, scale,
+        s.y0 - reach, height + reach, kSuperchunkPixels, scale, [&](std::int64_t ky, std::int64_t row) {
+          ForEachLine(s.x0 - reach, width + reach, kSuperchunkPixels, scale,
                       [&](std::int64_t kx, std::int64_t column) {
                         const int number =
                             static_cast<int>(FloorMod(ky, kWorldSuperchunks) * kWorldSuperchunks +

@@ -35,6 +35,11 @@ std::string Printable(const std::string& bytes) {
   return shown;
 }
 
+int CommandFailed(const char* command, const std::string& problem) {
+  std::fprintf(stderr, "vantrel-tool %s: %s\n", command, problem.c_str());
+  return kExitFailed;
+}
+
 int FinishStandardOutput(int status) {
   const bool flushed = std::fflush(stdout) == 0;
   if (flushed && !std::ferror(stdout))

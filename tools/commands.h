@@ -32,6 +32,10 @@ int RunNpcsCommand(int argc, char** argv);
 // stays one line.
 std::string Printable(const std::string& bytes);
 
+// Tells on standard error why the command failed ("vantrel-tool COMMAND:
+// problem") and answers kExitFailed.
+int CommandFailed(const char* command, const std::string& problem);
+
 // Ends what a command printed: the status, or 1 when standard output could not
 // take all of it (a full disk, a closed pipe), which is then reported.
 int FinishStandardOutput(int status);

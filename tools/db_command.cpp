@@ -104,8 +104,7 @@ int UsageError(const Subcommand& s, const std::string& problem) {
 }
 
 int Failure(const std::string& problem) {
-  std::fprintf(stderr, "vantrel-tool db: %s\n", problem.c_str());
-  return kExitFailed;
+  return CommandFailed("db", problem);
 }
 
 bool Contains(const std::vector<const char*>& names, const std::string& name) {

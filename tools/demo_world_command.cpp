@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "base/output_file.h"
 #include "demo/layout.h"
 #include "demo/world.h"
-#include "export/output_file.h"
 #include "hosts/png_file.h"
 #include "render/render.h"
 #include "tools/commands.h"
@@ -59,19 +59,6 @@ std::string FileStart(const std::string& path, std::size_t size) {
   bytes.resize(std::fread(&bytes[0], 1, size, file));
   std::fclose(file);
   return bytes;
-}
-
-// The writer of NAME.writing-PID, what WriteGameDirectory leaves when it is
-// killed outright; 0 for any other name.
-pid_t WritingLeftover(const std::string& name, const std::string&) {
-  const std::size_t mark = name.rfind(kWritingMark);
-  if (mark == std::string::npos || mark == 0)
-    return 0;
-  const std::string digits = name.substr(mark + std::strlen(kWritingMark));
-  if (digits.empty() || digits.size() > 9 ||
-      digits.find_first_not_of("0123456789") != std::string::npos)
-    return 0;
-  return static_cast<pid_t>(std::stol(digits));
 }
 
 // Whether the demo world may be written into dir: "" when it may, else why
@@ -274,7 +261,7 @@ int RunDemoWorld(int argc, char** argv) {
                  error.message().c_str());
     return 1;
   }
-  RemoveLeftoversNamed(statics, WritingLeftover, "");
+  RemoveEveryLeftover(statics);
   // The marker goes first, so that a run cut short can be repeated.
   if (!WriteWholeFile(statics + "/" + kMarkerName, kMarkerText)) {
     std::fprintf(stderr, "vantrel-tool demo-world: cannot write %s/%s\n", statics.c_str(),
@@ -284,8 +271,7 @@ int RunDemoWorld(int argc, char** argv) {
   const GameWorld world = BuildDemoWorld();
   std::string problem;
   if (!WriteDemoWorld(dir, world, layout, &problem)) {
-    std::fprintf(stderr, "vantrel-tool demo-world: %s\n", problem.c_str());
-    return 1;
+    return CommandFailed("demo-world", problem);
   }
   std::size_t fixed = 0, game = 0;
   for (const auto& records : world.fixed_objects)
@@ -311,8 +297,8 @@ int RunDemoWorld(int argc, char** argv) {
       return 1;
     }
     std::printf("Drew chunks %d,%d to %d,%d into %s.\n", column, row,
-                (column + kPreviewColumns - 1) % kWorldChunks,
-                (row + kPreviewRows - 1) % kWorldChunks, preview);
+                WrapChunk(column + kPreviewColumns - 1),
+                WrapChunk(row + kPreviewRows - 1), preview);
   }
   return 0;
 }

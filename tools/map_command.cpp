@@ -14,8 +14,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/output_file.h"
 #include "export/map_export.h"
-#include "export/output_file.h"
 #include "tools/commands.h"
 #include "tools/world_command.h"
 
@@ -59,8 +59,7 @@ void PrintUsage(std::FILE* out) {
 }
 
 int Failure(const std::string& problem) {
-  std::fprintf(stderr, "vantrel-tool map: %s\n", problem.c_str());
-  return kFailed;
+  return CommandFailed("map", problem);
 }
 
 // "A,B" or "A,B,C,D": count numbers separated by commas, each within its range.
@@ -170,28 +169,6 @@ int Parse(int argc, char** argv, Options* o) {
                            "which picture? name it with -o OUT.png", take_own, &o->world);
 }
 
-// The temporary file that a signal must not leave behind.
-char signal_temp_path[4096];
-
-void OnEndingSignal(int signal_number) {
-  if (signal_temp_path[0] != '\0')
-    ::unlink(signal_temp_path);
-  ::signal(signal_number, SIG_DFL);
-  ::raise(signal_number);
-}
-
-void WatchTemporaryFile(const std::string& path) {
-  if (path.size() >= sizeof signal_temp_path)
-    return;
-  std::memcpy(signal_temp_path, path.c_str(), path.size() + 1);
-  CatchEndingSignals(OnEndingSignal);
-}
-
-void ForgetTemporaryFile() {
-  ReleaseEndingSignals();
-  signal_temp_path[0] = '\0';
-}
-
 }  // namespace
 
 int RunMapCommand(int argc, char** argv) {
@@ -222,12 +199,15 @@ int RunMapCommand(int argc, char** argv) {
       return Failure(problem);
     if (!OpenOutputFile(options.world.output, &file, &error))
       return Failure(error);
-    WatchTemporaryFile(file.temp_path);
   }
+  // From here an ending signal stops the work and removes what it began.
+  CatchEndingSignals();
   auto fail = [&](const std::string& problem) {
     if (!to_stdout)
       AbandonOutputFile(&file);
-    ForgetTemporaryFile();
+    ReleaseEndingSignals();
+    if (EndingSignalCaught())
+      return ReportInterrupted("map", to_stdout ? "" : options.world.output);
     return Failure(problem);
   };
 
@@ -253,6 +233,10 @@ int RunMapCommand(int argc, char** argv) {
   if (bar.Start(options.world.quiet))
     picture.progress = [&bar](int written, int strips) { bar.Update(written, strips); };
   const PngSink sink = [&file](const std::uint8_t* bytes, std::size_t size, std::string* problem) {
+    if (EndingSignalCaught()) {
+      *problem = "cancelled";
+      return false;
+    }
     return WriteOutputFile(&file, bytes, size, problem);
   };
   const bool written = WriteMapPng(world, picture, sink, &error);
@@ -262,9 +246,9 @@ int RunMapCommand(int argc, char** argv) {
                     ? error
                     : "cannot draw '" + options.world.output + "': " + error);
   const std::uint64_t bytes = file.bytes_written;
-  if (!to_stdout && !CommitOutputFile(&file, &error))
+  if (EndingSignalCaught() || (!to_stdout && !CommitOutputFile(&file, &error)))
     return fail(error);
-  ForgetTemporaryFile();
+  ReleaseEndingSignals();
   if (!options.world.quiet) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -1,26 +1,11 @@
 #include "tools/output_file.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 
 #include "machine/dosfs.h"
 #include "platform/dosfs.h"
-
-const char* NotReplaceable(const std::string& name) {
-  struct stat info;
-  if (::lstat(name.c_str(), &info) != 0)
-    return errno == ENOENT ? nullptr : "cannot be examined";
-  if (S_ISREG(info.st_mode))
-    return nullptr;
-  if (S_ISDIR(info.st_mode))
-    return "is a directory";
-  if (S_ISLNK(info.st_mode))
-    return "is a symbolic link; it is left as it is";
-  return "is not a regular file; it is left as it is";
-}
 
 namespace {
 

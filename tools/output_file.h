@@ -1,17 +1,14 @@
-// Files that vantrel-tool puts in the place of others. Each is made whole
-// under a temporary name in the folder of its target, put on disk and then
-// renamed over the target, so that the target holds its old contents or the
-// new ones, never a part of either.
+// The temporary files of the system's own writers (the record database's),
+// which open their files by MS-DOS name through the platform: made whole
+// under an unused short name in the folder of their target, put on disk and
+// then renamed over it (base/output_file.h tells whether it may be), so that
+// the target holds its old contents or the new ones, never a part of either.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
-// Why the file name cannot be replaced by the new file, or null when it can:
-// the rename puts a regular file in the place of whatever holds the name, so
-// only a regular file or no file at all is taken. The answer follows "'NAME' "
-// in a message.
-const char* NotReplaceable(const std::string& name);
+#include "base/output_file.h"
 
 // A name, of 12 characters at most (an MS-DOS name), that nothing in folder
 // has ("" for the current folder): folder, a slash if it needs one, then the

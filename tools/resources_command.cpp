@@ -88,8 +88,7 @@ int UsageError(const std::string& problem) {
 
 int Failure(const std::string& problem) {
   RemoveTemporaryFiles();
-  std::fprintf(stderr, "vantrel-tool resources: %s\n", problem.c_str());
-  return kExitFailed;
+  return CommandFailed("resources", problem);
 }
 
 struct Options {

@@ -68,15 +68,6 @@ int Parse(int argc, char** argv, WorldCommandOptions* o, WebmapKind* kind) {
   return status;
 }
 
-// The signal that stopped the run, 0 while none has. The handler only sets
-// flags: the run sees them, stops and removes what it began.
-volatile std::sig_atomic_t ending_signal = 0;
-std::atomic<bool> interrupted{false};
-extern "C" void OnInterrupt(int signal_number) {
-  ending_signal = signal_number;
-  interrupted = true;
-}
-
 }  // namespace
 
 int RunWebmapCommand(int argc, char** argv) {
@@ -98,21 +89,19 @@ int RunWebmapCommand(int argc, char** argv) {
 
   const std::string problem = WritesIntoTheGame(options, options.output);
   if (!problem.empty()) {
-    std::fprintf(stderr, "vantrel-tool webmap: %s\n", problem.c_str());
-    return kExitFailed;
+    return CommandFailed("webmap", problem);
   }
 
   const auto start = std::chrono::steady_clock::now();
   // A write past a file size limit fails as a write instead of ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
   // From here an ending signal stops the work and removes what it began.
-  CatchEndingSignals(OnInterrupt);
+  CatchEndingSignals();
   World world;
   std::string error;
   if (kind != WebmapKind::kEmpty &&
       !LoadWorld(options.game_dir, WorldLoadOptionsOf(options), &world, &error)) {
-    std::fprintf(stderr, "vantrel-tool webmap: %s\n", error.c_str());
-    return kExitFailed;
+    return CommandFailed("webmap", error);
   }
   PrintWorldNotes("webmap", world);
 
@@ -130,20 +119,16 @@ int RunWebmapCommand(int argc, char** argv) {
   ProgressBar bar("tile");
   if (bar.Start(options.quiet))
     webmap.progress = [&bar](std::int64_t done, std::int64_t total) { bar.Update(done, total); };
-  webmap.cancel = &interrupted;
+  webmap.cancel = EndingSignalFlag();
 
   WebmapResult result;
   const bool written = WriteWebmap(world, webmap, options.output, &result, &error);
   bar.Finish();
   ReleaseEndingSignals();
   if (!written) {
-    if (interrupted) {
-      std::fprintf(stderr, "vantrel-tool webmap: interrupted; %s is as it was\n",
-                   options.output.c_str());
-      return 128 + ending_signal;  // as a shell reports a program the signal ended
-    }
-    std::fprintf(stderr, "vantrel-tool webmap: %s\n", error.c_str());
-    return kExitFailed;
+    if (EndingSignalCaught())
+      return ReportInterrupted("webmap", options.output);
+    return CommandFailed("webmap", error);
   }
   if (!options.quiet) {
     const double elapsed_s =

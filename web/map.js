@@ -55,7 +55,8 @@
   var layerTitles = {};
   if (!drawn) {
     S.layers.forEach(function (layer) {
-      layers[layer.name] = L.tileLayer(layer.name + '/{z}/{x}/{y}.png', {
+      layers[layer.name] = L.tileLayer(S.tilePath, {
+        layer: layer.name,
         tileSize: S.tileSize,
         minZoom: 0,
         maxZoom: S.maxZoom,
@@ -107,7 +108,9 @@
         img.alt = '';
         img.onload = function () { done(null, img); };
         img.onerror = function () { done(new Error('no tile'), img); };
-        img.src = 'roofs/' + coords.z + '/' + coords.x + '/' + coords.y + '.png';
+        // The far levels are pre-drawn for the first layer alone.
+        img.src = L.Util.template(S.tilePath,
+                                  { layer: S.layers[0].name, z: coords.z, x: coords.x, y: coords.y });
         return img;
       }
       var canvas = document.createElement('canvas');

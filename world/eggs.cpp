@@ -2,8 +2,6 @@
 
 namespace {
 
-constexpr int kTiles = 256;  // along each side of a superchunk
-constexpr int kSuperchunksAcross = 12;
 // Ultima VII's teleport egg of this shape and frame is a path egg.
 constexpr int kPathLikeShape = 275;
 constexpr int kPathLikeFrame = 6;
@@ -52,8 +50,8 @@ Egg DecodeEgg(const GameObject& object) {
         egg.target_egg = quality;
         break;
       }
-      egg.target_x = superchunk % kSuperchunksAcross * kTiles + (egg.data2 & 0xFF);
-      egg.target_y = superchunk / kSuperchunksAcross * kTiles + (egg.data2 >> 8);
+      egg.target_x = superchunk % kSuperchunksAcross * kSuperchunkTiles + (egg.data2 & 0xFF);
+      egg.target_y = superchunk / kSuperchunksAcross * kSuperchunkTiles + (egg.data2 >> 8);
       egg.target_lift = egg.data3 & 0xFF;
       break;
     }

@@ -9,10 +9,8 @@
 #include <string>
 #include <vector>
 
-constexpr int kWorldChunks = 192;      // chunks along each side of the world
-constexpr int kSuperchunkChunks = 16;  // chunks along each side of a superchunk
-constexpr int kChunkTiles = 16;        // tiles along each side of a chunk
-constexpr int kSuperchunkCount = 144;  // 12 x 12, numbered row by row
+#include "base/world_geometry.h"
+
 constexpr int kMapBytes = 73728;
 constexpr int kShapeCount = 1024;   // the game's own shapes: its shape numbers are 10 bits
 constexpr int kMostShapes = 65536;  // Exult's files number shapes in 16 bits

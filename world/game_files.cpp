@@ -1,9 +1,5 @@
 #include "world/game_files.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
@@ -12,41 +8,18 @@
 #include <string>
 #include <system_error>
 
+#include "base/output_file.h"
 #include "platform/little_endian.h"
 #include "world/zip_archive.h"
 
 namespace {
 
-// Writes bytes to a temporary file beside path and renames it into place, so
-// that path holds either its old bytes or all the new ones.
+// Writes bytes whole into the game folder being made: a link at the target
+// is replaced, not followed, and a file replaced keeps its permissions.
 bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  // A new file of its own (never one planted under its name, nor through a
-  // link), on disk before it takes the target's place; a link at the target
-  // is replaced, not followed.
-  // Locked while this run lives, so that one killed outright is known by
-  // what it left (NAME.writing-PID, no lock) from live work.
-  const std::string temporary = path.string() + kWritingMark + std::to_string(getpid());
-  const int fd =
-      open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0)
-    return false;
-  // Unlocked, it could be taken for a dead run's leftover and removed.
-  bool ok = flock(fd, LOCK_EX | LOCK_NB) == 0;
-  for (std::size_t at = 0; ok && at < bytes.size();) {
-    const ssize_t written = write(fd, bytes.data() + at, bytes.size() - at);
-    if (written < 0 && errno == EINTR)
-      continue;
-    ok = written > 0;
-    at += ok ? static_cast<std::size_t>(written) : 0;
-  }
-  ok = ok && fsync(fd) == 0;
-  // Renamed while still locked, for the same reason; fsync has told of any
-  // fault in writing.
-  ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok)
-    unlink(temporary.c_str());
-  close(fd);
-  return ok;
+  std::string ignored;
+  return WriteWholeFile(path.string(), bytes.data(), bytes.size(), &ignored,
+                        ReplaceRule::kOwnFolder);
 }
 
 }  // namespace

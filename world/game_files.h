@@ -123,11 +123,7 @@ bool WriteGameDirectory(const std::string& dir, const GameWorld& world,
 // game or INITGAME.DAT holds them.
 std::vector<std::pair<std::string, std::string>> GameObjectFiles(const GameWorld& world);
 
-// What WriteGameDirectory writes each file under before it takes its place:
-// its name, this and the writer's process number; locked while it is written.
-constexpr const char* kWritingMark = ".writing-";
-
 // Writes bytes to path as WriteGameDirectory writes each file: into a new
-// temporary file beside it (created exclusively, never through a link) that
-// then replaces path whole. False if it can't be written.
+// temporary file beside it (base/output_file.h) that then replaces path
+// whole, a link there replaced and not followed. False if it can't be written.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);

@@ -24,20 +24,6 @@ std::string Lower(std::string text) {
 
 }  // namespace
 
-bool Fail(std::string* error, const char* format, ...) {
-  char text[400];
-  std::va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  *error = text;
-  return false;
-}
-
-std::string AboutFile(const std::string& path, const std::string& what) {
-  return "'" + path + "' " + what;
-}
-
 bool ListFolder(const std::string& path, FolderNames* names) {
   names->path = path;
   names->by_lower.clear();

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/error_text.h"
+
 // The names in one folder, by their lower-case form.
 struct FolderNames {
   std::string path;
@@ -27,8 +29,3 @@ std::string FindInFolder(const FolderNames& folder, const std::string& name);
 bool ReadWholeFile(const std::string& path, std::uint64_t largest_bytes,
                    std::vector<std::uint8_t>* bytes, std::string* error);
 
-// Sets *error from a printf format and answers false.
-__attribute__((format(printf, 2, 3))) bool Fail(std::string* error, const char* format, ...);
-
-// "'path' " followed by what, for a message about a file.
-std::string AboutFile(const std::string& path, const std::string& what);

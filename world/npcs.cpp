@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/world_geometry.h"
 #include "platform/little_endian.h"
 #include "world/game_folder.h"
 
@@ -11,8 +12,6 @@ constexpr std::size_t kRecordBytes = 117;
 constexpr std::size_t kNameAt = 101;
 constexpr std::size_t kNameBytes = 16;
 constexpr std::size_t kFunctionNameAt = 78;
-constexpr int kSuperchunkTiles = 256;
-constexpr int kSuperchunksAcross = 12;
 constexpr int kSpecialEntry = 255;
 constexpr int kSpecialEndMark = 2;
 

@@ -9,8 +9,6 @@ namespace {
 constexpr std::size_t kRecordBytes = 117;
 constexpr std::size_t kNameAt = 101;
 constexpr std::size_t kNameBytes = 16;
-constexpr int kSuperchunkTiles = 256;
-constexpr int kSuperchunksAcross = 12;
 
 void Put16(std::string* out, std::size_t at, int value) {
   (*out)[at] = static_cast<char>(value & 0xFF);

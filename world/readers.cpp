@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kChunksPerSuperchunk = kSuperchunkChunks * kSuperchunkChunks;  // 256
-constexpr int kSuperchunkTiles = kSuperchunkChunks * kChunkTiles;            // 256
 constexpr int kRawFrameBytes = 64;
 constexpr std::uint64_t kMostPatterns = 65536;  // chunk numbers are 16 bits
 constexpr std::size_t kFlexFileNameBytes = 13;
@@ -503,15 +501,6 @@ void PatternObjects(const ChunkTiles& pattern, const std::vector<Shape>& shapes,
   }
 }
 
-namespace {
-
-// The world tile of the superchunk's first tile.
-void SuperchunkOrigin(int superchunk, int* tx, int* ty) {
-  *tx = superchunk % kWorldSuperchunks * kSuperchunkTiles;
-  *ty = superchunk / kWorldSuperchunks * kSuperchunkTiles;
-}
-
-}  // namespace
 
 int FlexVersion(const std::uint8_t* bytes, std::size_t size_bytes) {
   if (size_bytes < kFlexTableOffset)

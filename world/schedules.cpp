@@ -1,12 +1,11 @@
 #include "world/schedules.h"
 
+#include "base/world_geometry.h"
 #include "platform/little_endian.h"
 #include "world/game_folder.h"
 
 namespace {
 
-constexpr int kSuperchunkTiles = 256;
-constexpr int kSuperchunksAcross = 12;
 constexpr std::uint32_t kMostPeople = 2 * 65535;              // NPC.DAT's two 16-bit counts
 constexpr std::uint32_t kExultLayout = 0xFFFFFFFFu;           // -1
 constexpr std::uint32_t kExultLayoutWithNames = 0xFFFFFFFEu;  // -2

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr int kSuperchunkTiles = 256;
 constexpr int kEggShapeClass = 7;
 
 const ShapeInfo& InfoOf(const WorldThings& world, int shape) {
@@ -34,8 +33,8 @@ void NoteKeyOrLock(WorldThings* world, int index) {
 void AddObjects(const std::vector<GameObject>& objects, int superchunk, int person,
                 WorldThings* world) {
   const int first = static_cast<int>(world->things.size());
-  const int origin_x = superchunk % kWorldSuperchunks * kSuperchunkTiles;
-  const int origin_y = superchunk / kWorldSuperchunks * kSuperchunkTiles;
+  int origin_x = 0, origin_y = 0;
+  SuperchunkOrigin(superchunk, &origin_x, &origin_y);
   for (const GameObject& object : objects) {
     Thing thing;
     thing.shape = object.shape;
@@ -206,10 +205,6 @@ std::string CarriedBy(const WorldThings& world, std::size_t person) {
     text += (text.empty() ? "" : ", ") +
             ThingName(world, world.things[static_cast<std::size_t>(index)]);
   return text;
-}
-
-int SuperchunkOfTile(int x, int y) {
-  return y / kSuperchunkTiles * kWorldSuperchunks + x / kSuperchunkTiles;
 }
 
 std::string EggSummary(const WorldThings& world, const Egg& egg) {

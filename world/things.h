@@ -90,9 +90,6 @@ std::string PersonName(const WorldThings& world, const Person& person);
 constexpr int kMostHoldersTold = 3;
 std::string HeldBy(const WorldThings& world, const Thing& thing);
 
-// The superchunk (0 to 143) and world chunk (0 to 191 each) of a tile.
-int SuperchunkOfTile(int x, int y);
-
 // What an egg does, in words: "monster: 3 x troll (shape 500, frame 0),
 // party near, within 5 tiles, 100%, once".
 std::string EggSummary(const WorldThings& world, const Egg& egg);

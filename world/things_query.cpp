@@ -16,8 +16,8 @@ std::string Lower(std::string text) {
 
 bool InPlace(const ThingQuery& query, int x, int y) {
   if (query.in_region) {
-    const int dx = ((x - query.region_x) % kWorldTiles + kWorldTiles) % kWorldTiles;
-    const int dy = ((y - query.region_y) % kWorldTiles + kWorldTiles) % kWorldTiles;
+    const int dx = WrapTile(x - query.region_x);
+    const int dy = WrapTile(y - query.region_y);
     if (dx >= query.region_width || dy >= query.region_height)
       return false;
   }

@@ -16,11 +16,7 @@
 #include "world/game_files.h"
 #include "world/palettes_flx.h"
 
-constexpr int kWorldSuperchunks = 12;                    // superchunks along each side
-constexpr int kWorldTiles = kWorldChunks * kChunkTiles;  // 3,072
-constexpr int kTilePixels = 8;                           // pixels along each side of a tile
-constexpr int kChunkPixels = kChunkTiles * kTilePixels;  // 128
-constexpr int kWorldPixels = kWorldTiles * kTilePixels;  // 24,576
+constexpr int kWorldSuperchunks = kSuperchunksAcross;
 constexpr int kLiftPixels = 4;                           // each lift: 4 pixels up and left
 constexpr int kReflectedFrame = 32;                      // frame n + 32 is n reflected
 constexpr std::uint8_t kTransparentPixel = 255;          // in decoded object frames

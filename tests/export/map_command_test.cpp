@@ -407,7 +407,8 @@ TEST(MapCommand, AReplacedPictureKeepsItsPermissions) {
 }
 
 // Killed at any moment the old picture stays whole under its name; ended by
-// a signal it may handle, the command also removes its temporary file.
+// a signal it may handle, the command stops as webmap does: it removes its
+// temporary file, says so and ends with 128 and the signal's number.
 TEST(MapCommand, AKilledExportLeavesTheOldPictureWhole) {
   TempDir dir;
   const std::string old_bytes = "the old picture";
@@ -427,17 +428,22 @@ TEST(MapCommand, AKilledExportLeavesTheOldPictureWhole) {
     std::this_thread::sleep_for(std::chrono::milliseconds(c.after_ms));
     program.Signal(c.signal_number);
     const ProgramRun run = program.Wait(120000);
-    if (run.exited) {
+    if (run.exited && run.status == 0) {
       // Done before the signal: the new picture, whole.
-      EXPECT_EQ(run.status, 0) << what;
       EXPECT_EQ(PngCheckProblems("out.png"), "") << what;
       continue;
     }
-    EXPECT_EQ(run.signal_number, c.signal_number) << what;
     EXPECT_EQ(ReadFileBytes("out.png"), old_bytes) << what;
-    if (c.signal_number != SIGKILL) {
-      EXPECT_EQ(FilesHere(), std::set<std::string>{"out.png"}) << what;
+    if (c.signal_number == SIGKILL) {
+      EXPECT_EQ(run.signal_number, SIGKILL) << what;
+      continue;
     }
+    EXPECT_TRUE(run.exited) << what;
+    EXPECT_EQ(run.status, 128 + c.signal_number) << what;
+    EXPECT_NE(run.err.find("vantrel-tool map: interrupted; out.png is as it was"),
+              std::string::npos)
+        << what << "\n" << run.err;
+    EXPECT_EQ(FilesHere(), std::set<std::string>{"out.png"}) << what;
   }
   // And the export, left alone, replaces the old picture.
   const ProgramRun run = RunMap(DemoGameDir() + " -o out.png --quiet --superchunk 5");
@@ -527,6 +533,12 @@ TEST(WorldCommands, AProgressBarOnlyOnATerminal) {
        0,
        "",
        "Wrote out.png: 8192 x 4096 pixels"},
+      {{"map", DemoGameDir(), "-o", "world.png", "--threads", "1"},
+       "strip",
+       true,
+       130,
+       "vantrel-tool map: interrupted; world.png is as it was\r\n",
+       ""},
       {{"webmap", DemoGameDir(), "-o", "out", "--threads", "2"},
        "tile",
        true,

@@ -29,8 +29,7 @@ const World& DemoWorld() {
 }
 
 std::string TilePath(int layer, int level, int x, int y) {
-  return WebmapDemoDir() + "/" + kWebmapLayers[layer].name + "/" + std::to_string(level) + "/" +
-         std::to_string(x) + "/" + std::to_string(y) + ".png";
+  return WebmapDemoDir() + "/" + WebmapTilePath(layer, level, x, y);
 }
 
 namespace {

@@ -11,7 +11,7 @@
 #include <tuple>
 #include <vector>
 
-#include "export/png_writer.h"
+#include "base/png_writer.h"
 #include "render/render.h"
 #include "tests/export/png_decode.h"
 #include "tests/export/webmap_demo.h"

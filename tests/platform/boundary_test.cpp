@@ -90,6 +90,7 @@ TEST(SystemBoundary, AnIncludeIsRefusedUnlessItIsTheStandardLibraryOrTheSystemIt
       {"#include \"machine/host.h\"", true},
       {"#include \"hosts/headless_host.h\"", true},
       {"#include \"world/world.h\"", true},
+      {"#include \"base/world_geometry.h\"", true},
       {"#include \"tools/commands.h\"", true},
       {"#include \"dosfs.h\"", true},
   };

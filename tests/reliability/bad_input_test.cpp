@@ -1211,7 +1211,7 @@ std::vector<Case> Cases() {
       {"a dead demo-world run's file",
        [] {
          ASSERT_EQ(RunProgram({ToolProgram(), "demo-world", "w"}).status, 0);
-         WriteFileBytes("w/STATIC/U7MAP.writing-999999", "half a map");
+         WriteFileBytes("w/STATIC/.U7IREG00.vantrel-999999-0.tmp", "half a map");
        },
        kTool,
        {"demo-world", "w"},
@@ -1223,7 +1223,7 @@ std::vector<Case> Cases() {
        false,
        0,
        {},
-       {"w/STATIC/U7MAP.writing-999999"}},
+       {"w/STATIC/.U7IREG00.vantrel-999999-0.tmp"}},
       {"webmap at a file size limit",
        WriteWorld([](GameWorld*) {}),
        kTool,

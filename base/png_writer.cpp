@@ -1,16 +1,17 @@
-#include "export/png_writer.h"
+#include "base/png_writer.h"
 
 #include <zlib.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
-#include "export/output_file.h"
+#include "base/ordered_parallel.h"
+#include "base/output_file.h"
 
 namespace {
 
@@ -323,19 +324,6 @@ bool WriteStrip(const PngFormat& format, const StripData& strip, bool last, Stre
   return true;
 }
 
-// The state the workers and the writer share.
-struct StripQueue {
-  std::mutex mutex;
-  std::condition_variable strip_done;  // a worker finished a strip, or failed
-  std::condition_variable room;        // the writer freed a slot, or gave up
-  int next = 0;                        // the next strip a worker takes
-  int written = 0;                     // strips written by the writer
-  bool stop = false;
-  std::string error;
-  std::vector<StripData> slots;  // strip i in slots[i % slots.size()]
-  std::vector<int> slot_strip;   // which strip a slot holds, -1 while it is being made
-};
-
 }  // namespace
 
 std::size_t PngRowBytes(const PngFormat& format) {
@@ -400,14 +388,7 @@ bool WritePngFile(const std::string& path, const PngFormat& format, const std::u
     *error = "cannot write '" + path + "': " + *error;
     return false;
   }
-  OutputFile file;
-  if (!OpenOutputFile(path, &file, error))
-    return false;
-  if (!WriteOutputFile(&file, bytes.data(), bytes.size(), error)) {
-    AbandonOutputFile(&file);
-    return false;
-  }
-  return CommitOutputFile(&file, error);
+  return WriteWholeFile(path, bytes.data(), bytes.size(), error);
 }
 
 PngStripPlan PlanPngStrips(const PngFormat& format, const PngStripOptions& options) {
@@ -447,111 +428,56 @@ bool WritePngStrips(const PngFormat& format, const PngRowSource& source,
       !(format.filter == PngFilter::kAuto && format.colour == PngColour::kPalette) &&
       format.filter != PngFilter::kSub;
 
-  StripQueue queue;
-  const std::size_t slot_count = static_cast<std::size_t>(plan.threads) * kStripsPerThread;
-  queue.slots.resize(slot_count);
-  queue.slot_strip.assign(slot_count, -1);
-
-  auto fail = [&queue](const std::string& message) {
-    std::lock_guard<std::mutex> lock(queue.mutex);
-    if (!queue.stop) {
-      queue.stop = true;
-      queue.error = message;
-    }
-    queue.strip_done.notify_all();
-    queue.room.notify_all();
+  // Strip i waits in slot i % slots until it is written.
+  OrderedLoop loop;
+  loop.threads = plan.threads;
+  loop.window = plan.threads * kStripsPerThread;
+  std::vector<StripData> slots(static_cast<std::size_t>(loop.window));
+  std::vector<StripCoder> coders(static_cast<std::size_t>(plan.threads));
+  for (StripCoder& coder : coders)
+    if (!StartCoder(format, plan.strip_rows, &coder, error))
+      return false;
+  std::mutex mutex;
+  std::string first_problem;  // the first message of a worker
+  auto fail = [&](const std::string& problem) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (first_problem.empty())
+      first_problem = problem;
+    return false;
   };
 
   // Draws and compresses one strip into its slot.
-  auto make_strip = [&](int strip, StripCoder* coder, std::string* problem) {
+  auto make_strip = [&](int strip, int worker) {
+    StripCoder* coder = &coders[static_cast<std::size_t>(worker)];
     const int first_row = strip * plan.strip_rows;
     const int rows = std::min(plan.strip_rows, format.height_px - first_row);
     const bool with_above = needs_row_above && first_row > 0;
     std::uint8_t* rows_at = coder->raw.data() + row_bytes;
+    std::string problem;
     if (!source(with_above ? first_row - 1 : first_row, rows + (with_above ? 1 : 0),
-                with_above ? coder->raw.data() : rows_at, row_bytes, problem)) {
-      return false;
+                with_above ? coder->raw.data() : rows_at, row_bytes, &problem) ||
+        !CodeStrip(format, rows_at, row_bytes, rows, with_above ? coder->raw.data() : nullptr,
+                   strip + 1 == plan.strips, coder, &slots[static_cast<std::size_t>(strip) % slots.size()],
+                   &problem)) {
+      return fail(problem);
     }
-    // The slot is the writer's until it has written the strip it held.
-    StripData* slot = &queue.slots[static_cast<std::size_t>(strip) % slot_count];
-    return CodeStrip(format, rows_at, row_bytes, rows, with_above ? coder->raw.data() : nullptr,
-                     strip + 1 == plan.strips, coder, slot, problem);
+    return true;
   };
-
-  auto work = [&]() {
-    StripCoder coder;
-    std::string problem;
-    if (!StartCoder(format, plan.strip_rows, &coder, &problem)) {
-      fail(problem);
-      return;
-    }
-    for (;;) {
-      int strip;
-      {
-        std::unique_lock<std::mutex> lock(queue.mutex);
-        queue.room.wait(lock, [&] {
-          return queue.stop || queue.next >= plan.strips ||
-                 queue.next < queue.written + static_cast<int>(slot_count);
-        });
-        if (queue.stop || queue.next >= plan.strips)
-          return;
-        strip = queue.next++;
-      }
-      if (!make_strip(strip, &coder, &problem)) {
-        fail(problem);
-        return;
-      }
-      std::lock_guard<std::mutex> lock(queue.mutex);
-      queue.slot_strip[static_cast<std::size_t>(strip) % slot_count] = strip;
-      queue.strip_done.notify_all();
-    }
-  };
-
-  // With one thread the strips are made right here, each before it is written.
-  StripCoder inline_coder;
-  std::vector<std::thread> workers;
-  if (plan.threads == 1) {
-    if (!StartCoder(format, plan.strip_rows, &inline_coder, error))
-      return false;
-  } else {
-    for (int t = 0; t < plan.threads; ++t)
-      workers.emplace_back(work);
-  }
-
   StreamJoin join;
-  if (options.progress)
-    options.progress(0, plan.strips);
-  for (int strip = 0; strip < plan.strips; ++strip) {
-    const std::size_t slot = static_cast<std::size_t>(strip) % slot_count;
+  auto write_strip = [&](int strip) {
     std::string problem;
-    if (workers.empty()) {
-      if (!make_strip(strip, &inline_coder, &problem)) {
-        fail(problem);
-        break;
-      }
-    } else {
-      std::unique_lock<std::mutex> lock(queue.mutex);
-      queue.strip_done.wait(lock, [&] { return queue.stop || queue.slot_strip[slot] == strip; });
-      if (queue.stop)
-        break;
-    }
-    if (!WriteStrip(format, queue.slots[slot], strip + 1 == plan.strips, &join, sink, &problem)) {
-      fail(problem);
-      break;
-    }
-    {
-      std::lock_guard<std::mutex> lock(queue.mutex);
-      queue.slot_strip[slot] = -1;
-      ++queue.written;
-      queue.room.notify_all();
-    }
+    if (!WriteStrip(format, slots[static_cast<std::size_t>(strip) % slots.size()],
+                    strip + 1 == plan.strips, &join, sink, &problem))
+      return fail(problem);
     if (options.progress)
       options.progress(strip + 1, plan.strips);
-  }
-  for (std::thread& worker : workers)
-    worker.join();
-  if (queue.stop) {
-    *error = queue.error;
+    return true;
+  };
+
+  if (options.progress)
+    options.progress(0, plan.strips);
+  if (!RunOrdered(plan.strips, loop, make_strip, write_strip)) {
+    *error = first_problem;
     return false;
   }
   return true;

@@ -22,13 +22,30 @@ struct OutputFile {
   std::uint64_t bytes_written = 0;
 };
 
-// Refuses a target that exists and is not a regular file (a directory, a
-// device, a symbolic link), or that the user could not write, then removes
-// what dead runs left beside it and creates the temporary file exclusively
-// (never through an existing name or link), locked, with the permissions of
-// the file it is to replace, if any. Answers false with a message naming the
-// file and the problem.
-bool OpenOutputFile(const std::string& path, OutputFile* file, std::string* error);
+// What may stand at the target's name for a new file to take its place.
+enum class ReplaceRule {
+  // A regular file the user may write, or nothing: a link, a folder or a
+  // device at the name is refused.
+  kRegularFile,
+  // In a folder the program makes for itself (a game installation it
+  // writes): a regular file of any permissions, or a link, which is replaced
+  // and never followed; a folder or a device is still refused.
+  kOwnFolder,
+};
+
+// Refuses a target that the rule does not allow, then removes what dead runs
+// left beside it and creates the temporary file exclusively (never through an
+// existing name or link), locked, with the permissions of the regular file it
+// is to replace, if any. Answers false with a message naming the file and the
+// problem.
+bool OpenOutputFile(const std::string& path, OutputFile* file, std::string* error,
+                    ReplaceRule rule = ReplaceRule::kRegularFile);
+
+// Why a rename cannot put a new regular file in the place of what path
+// names, or null when it can: only a regular file or nothing is replaced.
+// The answer follows "'PATH' " in a message. For writers that make their
+// temporary file otherwise, as the system's database writer does.
+const char* NotReplaceable(const std::string& path);
 
 // Appends bytes; a short write (a full disk, a file size limit) is an error.
 bool WriteOutputFile(OutputFile* file, const std::uint8_t* bytes, std::size_t size,
@@ -46,6 +63,11 @@ void SetCommitPauseForTesting(CommitPause pause);
 
 // Closes and removes the temporary file; the target is left as it was.
 void AbandonOutputFile(OutputFile* file);
+
+// The whole of the above for bytes already in memory: path holds its old
+// contents or all of these, never a part. Answers false with a message.
+bool WriteWholeFile(const std::string& path, const void* bytes, std::size_t size,
+                    std::string* error, ReplaceRule rule = ReplaceRule::kRegularFile);
 
 // The start of the names of what runs write beside target (a file or folder
 // name without its folder): "." and the name, cut short at a character's
@@ -66,8 +88,5 @@ bool LockForLife(int fd);
 void RemoveLeftovers(const std::string& folder, const std::string& target_name,
                      pid_t* live_writer = nullptr);
 
-// The same for names that writer_of tells as a run's leftovers, answering the
-// process number in them (0 for a name that is none).
-using LeftoverWriter = pid_t (*)(const std::string& name, const std::string& key);
-void RemoveLeftoversNamed(const std::string& folder, LeftoverWriter writer_of,
-                          const std::string& key, pid_t* live_writer = nullptr);
+// The same for what dead runs left beside any target in folder.
+void RemoveEveryLeftover(const std::string& folder);

@@ -1,4 +1,4 @@
-#include "hosts/png_file.h"
+#include "base/colour.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The PNG writer, read back by libpng and checked by pngcheck: every filter
 // across strip edges, odd sizes, one and many threads, the bounded queue of
 // strips, and the failures of a source, a sink and a format.
-#include "export/png_writer.h"
+#include "base/png_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "export/output_file.h"
+#include "base/output_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,16 +14,14 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/error_text.h"
+
 namespace {
 
 // Room left in a 255-byte file name for ".vantrel-", a process number, '-'
 // and the longest ending of ours ("XXXXXX.old", or a count and ".tmp").
 constexpr std::size_t kLongestTargetPrefix = 200;
 constexpr const char* kMarkOfOurs = ".vantrel-";
-
-std::string Problem(const std::string& path, const char* what, int error_number) {
-  return "cannot " + std::string(what) + " '" + path + "': " + std::strerror(error_number);
-}
 
 // Whether fd is still the file at path, so that a lock on it stands for the name.
 bool StillNamed(int fd, const std::string& path) {
@@ -44,6 +42,18 @@ pid_t WriterOf(const std::string& name, const std::string& prefix) {
     return 0;
   return static_cast<pid_t>(pid);
 }
+
+// The same for a leftover beside any target: "." and a name before the mark.
+pid_t AnyWriterOf(const std::string& name, const std::string&) {
+  const std::size_t mark = name.rfind(kMarkOfOurs);
+  if (name.empty() || name[0] != '.' || mark == std::string::npos || mark < 2)
+    return 0;
+  return WriterOf(name, name.substr(0, mark + std::strlen(kMarkOfOurs)));
+}
+
+using LeftoverWriter = pid_t (*)(const std::string& name, const std::string& key);
+void RemoveLeftoversNamed(const std::string& folder, LeftoverWriter writer_of,
+                          const std::string& key, pid_t* live_writer);
 
 bool EndsWith(const std::string& text, const char* end) {
   const std::size_t n = std::strlen(end);
@@ -69,6 +79,12 @@ void RemoveLeftovers(const std::string& folder, const std::string& target_name,
                      pid_t* live_writer) {
   RemoveLeftoversNamed(folder, WriterOf, TemporaryPrefix(target_name), live_writer);
 }
+
+void RemoveEveryLeftover(const std::string& folder) {
+  RemoveLeftoversNamed(folder, AnyWriterOf, "", nullptr);
+}
+
+namespace {
 
 void RemoveLeftoversNamed(const std::string& folder, LeftoverWriter writer_of,
                           const std::string& key, pid_t* live_writer) {
@@ -112,28 +128,33 @@ void RemoveLeftoversNamed(const std::string& folder, LeftoverWriter writer_of,
   }
 }
 
-bool OpenOutputFile(const std::string& path, OutputFile* file, std::string* error) {
+}  // namespace
+
+bool OpenOutputFile(const std::string& path, OutputFile* file, std::string* error,
+                    ReplaceRule rule) {
   *file = OutputFile();
   file->path = path;
   struct stat status;
   bool replaces = false;
+  const bool own_folder = rule == ReplaceRule::kOwnFolder;
   if (::lstat(path.c_str(), &status) == 0) {
-    if (S_ISLNK(status.st_mode)) {
+    if (S_ISLNK(status.st_mode) && own_folder) {
+      // The link itself is replaced, and a new file has the usual permissions.
+    } else if (S_ISLNK(status.st_mode)) {
       *error = "'" + path + "' is a symbolic link; name the file itself";
       return false;
-    }
-    if (!S_ISREG(status.st_mode)) {
+    } else if (!S_ISREG(status.st_mode)) {
       *error = "'" + path + "' exists and is not a regular file";
       return false;
-    }
-    // The rename would replace it even so, where its folder may be written.
-    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+    } else if (!own_folder && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+      // The rename would replace it even so, where its folder may be written.
       *error = "'" + path + "' is not writable for you; it is left as it is";
       return false;
+    } else {
+      replaces = true;
     }
-    replaces = true;
   } else if (errno != ENOENT) {
-    *error = Problem(path, "look at", errno);
+    *error = FileProblem(path, "look at", errno);
     return false;
   }
   const std::filesystem::path target(path);
@@ -156,7 +177,7 @@ bool OpenOutputFile(const std::string& path, OutputFile* file, std::string* erro
       if (!LockForLife(fd) || !StillNamed(fd, temp)) {
         ::close(fd);
         if (attempt >= 1000) {
-          *error = Problem(path, "create a file beside", EBUSY);
+          *error = FileProblem(path, "create a file beside", EBUSY);
           return false;
         }
         continue;
@@ -170,11 +191,24 @@ bool OpenOutputFile(const std::string& path, OutputFile* file, std::string* erro
       return true;
     }
     if (errno != EEXIST || attempt >= 1000) {
-      *error = Problem(path, "create a file beside", errno);
+      *error = FileProblem(path, "create a file beside", errno);
       return false;
     }
   }
 }
+const char* NotReplaceable(const std::string& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0)
+    return errno == ENOENT ? nullptr : "cannot be examined";
+  if (S_ISREG(info.st_mode))
+    return nullptr;
+  if (S_ISDIR(info.st_mode))
+    return "is a directory";
+  if (S_ISLNK(info.st_mode))
+    return "is a symbolic link; it is left as it is";
+  return "is not a regular file; it is left as it is";
+}
+
 bool WriteOutputFile(OutputFile* file, const std::uint8_t* bytes, std::size_t size,
                      std::string* error) {
   while (size > 0) {
@@ -182,7 +216,7 @@ bool WriteOutputFile(OutputFile* file, const std::uint8_t* bytes, std::size_t si
     if (done < 0 && errno == EINTR)
       continue;
     if (done <= 0) {
-      *error = Problem(file->path, "write", done < 0 ? errno : ENOSPC);
+      *error = FileProblem(file->path, "write", done < 0 ? errno : ENOSPC);
       return false;
     }
     bytes += done;
@@ -202,7 +236,7 @@ void SetCommitPauseForTesting(CommitPause pause) {
 
 bool CommitOutputFile(OutputFile* file, std::string* error) {
   if (::fsync(file->fd) != 0) {
-    *error = Problem(file->path, "write", errno);
+    *error = FileProblem(file->path, "write", errno);
     AbandonOutputFile(file);
     return false;
   }
@@ -211,7 +245,7 @@ bool CommitOutputFile(OutputFile* file, std::string* error) {
   // Renamed while it is still open and locked: closed first, it could be
   // taken for a dead run's leftover and removed by another run in between.
   if (std::rename(file->temp_path.c_str(), file->path.c_str()) != 0) {
-    *error = Problem(file->path, "replace", errno);
+    *error = FileProblem(file->path, "replace", errno);
     AbandonOutputFile(file);
     return false;
   }
@@ -229,4 +263,16 @@ void AbandonOutputFile(OutputFile* file) {
   if (!file->temp_path.empty())
     ::unlink(file->temp_path.c_str());
   file->temp_path.clear();
+}
+
+bool WriteWholeFile(const std::string& path, const void* bytes, std::size_t size,
+                    std::string* error, ReplaceRule rule) {
+  OutputFile file;
+  if (!OpenOutputFile(path, &file, error, rule))
+    return false;
+  if (!WriteOutputFile(&file, static_cast<const std::uint8_t*>(bytes), size, error)) {
+    AbandonOutputFile(&file);
+    return false;
+  }
+  return CommitOutputFile(&file, error);
 }
