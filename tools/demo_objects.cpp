@@ -959,8 +959,9 @@ ShapeInfo Shadowed(ShapeInfo info) {
 }
 
 // Shape classes as the game numbers them.
-constexpr int kClassPlain = 0, kClassQuantity = 3, kClassBreakable = 4, kClassContainer = 6,
-              kClassBuilding = 14;
+constexpr int kClassPlain = kPlainShapeClass, kClassQuantity = kQuantityShapeClass,
+              kClassBreakable = kBreakableShapeClass, kClassContainer = kContainerShapeClass,
+              kClassBuilding = kBuildingShapeClass;
 
 std::vector<ShapeDesign> Designs() {
   ShapeInfo window = Info(1, 1, kWallLifts, kClassBuilding);

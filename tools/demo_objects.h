@@ -70,7 +70,7 @@ struct MountainFrame {
   int shape, frame;
 };
 MountainFrame MountainPiece(const int levels[4], int variant);
-constexpr int kWallLifts = 5;   // the roof stands on the walls, at this lift
+constexpr int kWallLifts = kStoreyLifts;  // the roof stands on the walls, at this lift
 constexpr int kTableLifts = 2;  // things on a table stand at this lift
 
 // Puts every object shape into world->shapes and its attributes into

@@ -937,7 +937,7 @@ void BuildChunkPatterns(GameWorld* world, Terrain* terrain,
           const int x = column * kChunkTiles + tx, y = row * kChunkTiles + ty;
           const std::uint16_t tile = tiles[static_cast<std::size_t>(y) * kTiles + x];
           pattern[ty * kChunkTiles + tx] = tile;
-          const int shape = tile & 0x3FF;
+          const int shape = TileOfWord(tile).shape;
           if (shape >= GROUND_COUNT || (plain_ground >= 0 && shape != plain_ground))
             plain = false;
           plain_ground = shape;
@@ -1077,7 +1077,7 @@ std::vector<std::uint8_t> RenderWorldView(const GameWorld& world, int first_colu
         continue;
       const ChunkPattern& pattern = world.chunks[number];
       for (int t = 0; t < kChunkTiles * kChunkTiles; ++t) {
-        const int shape = pattern[t] & 0x3FF, frame = (pattern[t] >> 10) & 0x1F;
+        const int shape = TileOfWord(pattern[t]).shape, frame = TileOfWord(pattern[t]).frame;
         if (shape >= kGroundShapes || shape >= static_cast<int>(world.shapes.size()))
           continue;  // an object in the cell, which the ground view does not draw
         const std::string& record = world.shapes[shape];

@@ -56,11 +56,6 @@ struct GameWorld {
   std::vector<std::pair<std::string, std::string>> gamedat_files;
 };
 
-// A tile word: shape in bits 0 to 9, frame in bits 10 to 14, bit 15 set.
-inline std::uint16_t TileWord(int shape, int frame) {
-  return static_cast<std::uint16_t>(0x8000 | ((frame & 0x1F) << 10) | (shape & 0x3FF));
-}
-
 // Byte position of a chunk's number in U7MAP, from the world chunk position.
 int MapOffset(int world_column, int world_row);
 

@@ -542,8 +542,8 @@ bool ReadFixedObjects(const std::uint8_t* bytes, std::size_t size_bytes, int sup
     const int chunk_y = origin_y + static_cast<int>(c / kSuperchunkChunks) * kChunkTiles;
     const std::uint8_t* p = bytes + entries[c].offset;
     for (std::uint32_t at = 0; at < entries[c].size; at += record_bytes, p += record_bytes) {
-      const int shape = record_bytes == 5 ? LoadLE16(p + 2) : p[2] | (p[3] & 3) << 8;
-      const int frame = record_bytes == 5 ? p[4] : p[3] >> 2;
+      const int shape = record_bytes == 5 ? LoadLE16(p + 2) : RecordShape(LoadLE16(p + 2));
+      const int frame = record_bytes == 5 ? p[4] : RecordFrame(LoadLE16(p + 2));
       if (static_cast<std::size_t>(shape) >= infos.size()) {
         return Fail(error,
                     "has record %u of chunk %zu naming shape %d, past the %zu shapes of SHAPES.VGA",

@@ -64,7 +64,7 @@ std::vector<std::string> FlexEntries(const std::string& file) {
 // (top left, top right, bottom left, bottom right); all -1 for a house's
 // floor or a mountain piece, which show no ground.
 std::array<int, 4> TileCorners(std::uint16_t tile) {
-  const int shape = tile & 0x3FF, mask = (tile >> 10) & 0xF;
+  const int shape = TileOfWord(tile).shape, mask = TileOfWord(tile).frame & 0xF;
   if (shape == SHAPE_FLOOR || shape >= kGroundShapes)
     return {-1, -1, -1, -1};
   if (shape < GROUND_COUNT)
@@ -160,8 +160,8 @@ TEST(DemoWorld, EveryTileIsDrawnOrHoldsAMountain) {
   for (std::size_t n = 0; n < world.chunks.size(); ++n) {
     for (int t = 0; t < kChunkTiles * kChunkTiles; ++t) {
       const std::uint16_t tile = world.chunks[n][t];
-      const int shape = tile & 0x3FF, frame = (tile >> 10) & 0x1F;
-      ASSERT_TRUE(tile & 0x8000) << "pattern " << n << " tile " << t;
+      const int shape = TileOfWord(tile).shape, frame = TileOfWord(tile).frame;
+      ASSERT_TRUE(tile & kTileWordMark) << "pattern " << n << " tile " << t;
       if (shape < kGroundShapes) {
         ASSERT_LT(frame, static_cast<int>(world.shapes[shape].size() / 64))
             << "pattern " << n << " tile " << t;
@@ -224,7 +224,7 @@ TEST(DemoWorld, HasEveryKindOfGroundWithVariety) {
     for (std::uint16_t tile : world.chunks[number]) {
       if (TileCorners(tile)[0] < 0)
         continue;
-      frames[tile & 0x3FF].insert((tile >> 10) & 0x1F);
+      frames[TileOfWord(tile).shape].insert(TileOfWord(tile).frame);
       for (int corner : TileCorners(tile))
         kinds.insert(corner);
     }
@@ -313,10 +313,11 @@ std::vector<Standing> StandingObjects(const GameWorld& world) {
     for (int column = 0; column < kWorldChunks; ++column) {
       const ChunkPattern& pattern = world.chunks[world.map[row * kWorldChunks + column]];
       for (int t = 0; t < kChunkTiles * kChunkTiles; ++t) {
-        const int shape = pattern[t] & 0x3FF;
+        const ChunkTile tile = TileOfWord(pattern[t]);
+        const int shape = tile.shape;
         if (shape >= kGroundShapes) {
           all.push_back({column * kChunkTiles + t % kChunkTiles,
-                         row * kChunkTiles + t / kChunkTiles, 0, shape, (pattern[t] >> 10) & 0x1F,
+                         row * kChunkTiles + t / kChunkTiles, 0, shape, tile.frame,
                          false, 0});
         }
       }
@@ -419,7 +420,7 @@ TEST(DemoWorld, HousesStandWhole) {
           windows += found->second == SHAPE_WINDOW;
         }
         inside += static_cast<int>(furnished.count(tile));
-        EXPECT_EQ(WorldTile(world, tile.first, tile.second) & 0x3FF, SHAPE_FLOOR)
+        EXPECT_EQ(TileOfWord(WorldTile(world, tile.first, tile.second)).shape, SHAPE_FLOOR)
             << name << " tile " << x << "," << y;
       }
     }
