@@ -469,7 +469,6 @@ WorldObject MakeObject(int shape, int frame, int lift, int tx, int ty, ObjectSou
   const ShapeInfo& info = static_cast<std::size_t>(shape) < infos.size()
                               ? infos[static_cast<std::size_t>(shape)]
                               : kDefaultInfo;
-  const bool reflected = frame >= kReflectedFrame;
   WorldObject object;
   object.shape = static_cast<std::uint16_t>(shape);
   object.frame = static_cast<std::uint8_t>(frame);
@@ -477,8 +476,8 @@ WorldObject MakeObject(int shape, int frame, int lift, int tx, int ty, ObjectSou
   object.tx = static_cast<std::uint16_t>(tx);
   object.ty = static_cast<std::uint16_t>(ty);
   object.source = source;
-  object.x_tiles = static_cast<std::uint8_t>(reflected ? info.y_tiles : info.x_tiles);
-  object.y_tiles = static_cast<std::uint8_t>(reflected ? info.x_tiles : info.y_tiles);
+  object.x_tiles = static_cast<std::uint8_t>(info.x_tiles);
+  object.y_tiles = static_cast<std::uint8_t>(info.y_tiles);
   object.height_lifts = static_cast<std::uint8_t>(info.height_lifts);
   object.shape_class = static_cast<std::uint8_t>(info.shape_class);
   object.translucent = info.translucent;
@@ -500,6 +499,7 @@ void PatternObjects(const ChunkTiles& pattern, const std::vector<Shape>& shapes,
       continue;
     objects->push_back(MakeObject(tile.shape, tile.frame, 0, t % kChunkTiles, t / kChunkTiles,
                                   ObjectSource::kTerrain, infos));
+    OrientFootprint(shapes, &objects->back());
   }
 }
 

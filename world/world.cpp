@@ -106,18 +106,6 @@ bool DrawnReflected(const Shape& shape, std::size_t frame) {
   return shape.encoded && frame >= kReflectedFrame && frame >= shape.frames.size();
 }
 
-// The readers swap the footprint of every frame from 32 on, knowing only the
-// frame number; a frame that is not drawn reflected keeps its own. A shape
-// without frames (nothing to tell) keeps the swap.
-void UnswapUnreflected(const World& world, std::vector<WorldObject>* objects) {
-  for (WorldObject& object : *objects) {
-    const Shape& shape = world.shapes[object.shape];
-    if (object.frame >= kReflectedFrame && !shape.frames.empty() &&
-        !DrawnReflected(shape, object.frame))
-      std::swap(object.x_tiles, object.y_tiles);
-  }
-}
-
 int ChunkOf(const WorldObject& object) {
   return object.ty / kChunkTiles * kWorldChunks + object.tx / kChunkTiles;
 }
@@ -349,11 +337,20 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
       return false;
     loaded.has_game_objects = true;
   }
-  UnswapUnreflected(loaded, &staged);
+  for (WorldObject& object : staged)
+    OrientFootprint(loaded.shapes, &object);
   PlaceObjects(staged, &loaded);
   MeasureReach(&loaded);
   *world = std::move(loaded);
   return true;
+}
+
+void OrientFootprint(const std::vector<Shape>& shapes, WorldObject* object) {
+  static const Shape kNoShape;
+  const Shape& shape = object->shape < shapes.size() ? shapes[object->shape] : kNoShape;
+  if (object->frame >= kReflectedFrame &&
+      (shape.frames.empty() || DrawnReflected(shape, object->frame)))
+    std::swap(object->x_tiles, object->y_tiles);
 }
 
 const ShapeFrame* FrameToDraw(const World& world, int shape, int frame, bool* reflected) {
@@ -376,12 +373,10 @@ const Palette* WorldPalette(const World& world, int n, std::string* error) {
   const std::size_t entry = static_cast<std::size_t>(n);
   const std::size_t count = world.palette_entries.size();
   if (n < 0 || entry >= count) {
-    const std::string lacks =
-        "no entry " + std::to_string(n) + ": it holds " + std::to_string(count);
     if (error != nullptr && !world.no_palettes.empty())
       *error = world.no_palettes;
     else if (error != nullptr && !world.palettes_file.empty())
-      *error = AboutFile(world.palettes_file, "has " + lacks);
+      *error = AboutFile(world.palettes_file, PaletteNumberProblem(entry, world.palette_entries));
     else if (error != nullptr)
       *error =
           "the world has no palette " + std::to_string(n) + ": it holds " + std::to_string(count);

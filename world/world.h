@@ -53,7 +53,7 @@ struct WorldObject {
   std::uint16_t tx = 0;    // world tile, 0 to 3,071
   std::uint16_t ty = 0;
   ObjectSource source = ObjectSource::kFixed;
-  // From TFA.DAT, the footprint already swapped for a frame drawn reflected.
+  // From TFA.DAT, the footprint turned for the frame (OrientFootprint).
   std::uint8_t x_tiles = 1;
   std::uint8_t y_tiles = 1;
   std::uint8_t height_lifts = 0;
@@ -113,6 +113,11 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
 // frame - 32 reflected. A raw shape's frame numbers are taken modulo 32 and
 // never reflected.
 const ShapeFrame* FrameToDraw(const World& world, int shape, int frame, bool* reflected);
+
+// The one rule for the footprint an object stands on: its shape's x and y
+// tiles, swapped when its frame is drawn reflected (FrameToDraw), and for any
+// frame from 32 on of a shape without frames, which has none to tell.
+void OrientFootprint(const std::vector<Shape>& shapes, WorldObject* object);
 
 // Palette n: entry n of PALETTES.FLX. Null, with a message naming the file,
 // when there is no such file, no such entry, or the entry is no palette.

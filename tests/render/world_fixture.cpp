@@ -53,7 +53,8 @@ int TestWorld::AddShape(const std::vector<ShapeFrame>& frames, const ShapeInfo& 
 }
 
 WorldObject TestWorld::Place(int shape, int frame, int tx, int ty, int lift, ObjectSource source) {
-  const WorldObject o = MakeObject(shape, frame, lift, tx, ty, source, world.shape_info);
+  WorldObject o = MakeObject(shape, frame, lift, tx, ty, source, world.shape_info);
+  OrientFootprint(world.shapes, &o);
   objects.push_back(o);
   return o;
 }

@@ -412,6 +412,32 @@ TEST_F(LoadWorldTest, ExultsLayoutHoldsTheSameWorld) {
             Describe(SortedLikeChunks(fixture_.game_objects)));
 }
 
+// Exult's patterns hold frames from 32 on: a terrain object stands on its
+// frame's footprint as a fixed one does, swapped only for a reflection.
+TEST_F(LoadWorldTest, TerrainObjectsFromFrame32OnTakeTheFootprintOfTheFrameDrawn) {
+  const std::string exult = dir_.File("exult");
+  ASSERT_TRUE(WriteGameDirectory(exult, fixture_.game, GameLayout::kExult));
+  const std::string path = exult + "/STATIC/U7CHUNKS";
+  std::string chunks = ReadFileBytes(path);
+  const auto put_cell = [&](int t, int shape, int frame) {
+    const std::size_t at = kExtendedChunksHeaderBytes + kExtendedPatternBytes + 3 * t;
+    StoreLE16(reinterpret_cast<std::uint8_t*>(&chunks[at]), static_cast<std::uint16_t>(shape));
+    chunks[at + 2] = static_cast<char>(frame);
+  };
+  put_cell(0, kTree, 33);  // frame 1 reflected
+  put_cell(1, kMany, 33);  // its own frame 33
+  WriteFileBytes(path, chunks);
+  World world;
+  std::string error;
+  ASSERT_TRUE(LoadWorld(exult, WorldLoadOptions{}, &world, &error)) << error;
+  const auto terrain = ObjectSource::kTerrain;
+  EXPECT_EQ(Describe(ObjectsOf(world, 5, 6)),
+            Describe(std::vector<WorldObject>{
+                Object(kTree, 33, 0, 80, 96, terrain, 3, 2, 4, 14, false),
+                Object(kMany, 33, 0, 81, 96, terrain, 2, 1, 0, 0, false),
+                Object(kMountain, 2, 0, 83, 100, terrain, 4, 4, 7, 0, false)}));
+}
+
 // Exult's files number shapes past 1,023 and frames past 63; its TFA.DAT
 // may cover fewer shapes than its SHAPES.VGA holds.
 TEST_F(LoadWorldTest, ShapesPastTheGamesOwnWithAShorterTfa) {
@@ -434,6 +460,29 @@ TEST_F(LoadWorldTest, ShapesPastTheGamesOwnWithAShorterTfa) {
       Describe(ObjectsOf(world, 2, 0)),
       Describe(std::vector<WorldObject>{Object(1500, 200, 3, 36, 4, fixed, 1, 1, 0, 0, false),
                                         Object(1100, 1, 0, 37, 5, fixed, 3, 2, 5, 6, false)}));
+}
+
+// The map's palette n and the one resources takes are one: entry n of the
+// PALETTES.FLX that FindGamePalettes finds, the patch folder's when it has
+// one, read by one reader.
+TEST_F(LoadWorldTest, PaletteZeroIsTheOneThatResourcesTakes) {
+  const std::string patch = game_dir_ + "/patch";
+  std::filesystem::create_directories(patch);
+  for (const bool patched : {false, true}) {
+    if (patched)
+      WriteFileBytes(patch + "/Palettes.FLX", FlexArchive("patch", {std::string(768, '\x2A')}));
+    World world;
+    std::string error;
+    ASSERT_TRUE(LoadWorld(game_dir_, WorldLoadOptions{}, &world, &error)) << error;
+    const std::string path = FindGamePalettes(game_dir_);
+    EXPECT_EQ(path, world.palettes_file);
+    EXPECT_EQ(path, patched ? patch + "/Palettes.FLX" : game_dir_ + "/STATIC/PALETTES.FLX");
+    PaletteBytes taken{};
+    ASSERT_TRUE(ReadFlexPaletteFile(path, &taken, &error)) << error;
+    const Palette* drawn = WorldPalette(world, 0, &error);
+    ASSERT_NE(drawn, nullptr) << error;
+    EXPECT_EQ(*drawn, taken) << (patched ? "patched" : "plain");
+  }
 }
 
 TEST_F(LoadWorldTest, PatchFolderAndOtherMaps) {
