@@ -192,7 +192,7 @@ float Openness(const Model& model, int x, int y, int z) {
 
 // The picture of a model: each pixel shows the voxel nearest the eye along
 // its line of sight, the voxels (x, y, z) with x - z and y - z fixed.
-ObjectFrame Draw(const Model& model, std::uint32_t salt) {
+ShapeFrame Draw(const Model& model, std::uint32_t salt) {
   const int full_w = model.w + model.h - 1, full_h = model.d + model.h - 1;
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(full_w) * full_h, 0);
   for (int py = 0; py < full_h; ++py) {
@@ -228,7 +228,7 @@ ObjectFrame Draw(const Model& model, std::uint32_t salt) {
         left = std::min(left, px);
         top = std::min(top, py);
       }
-  ObjectFrame frame;
+  ShapeFrame frame;
   frame.width_px = full_w - left;
   frame.height_px = full_h - top;
   frame.hot_x = frame.width_px - 1;
@@ -290,7 +290,7 @@ void GroundShadow(Model* m, float cx, float cy, float rx, float ry) {
     }
 }
 
-ObjectFrame Oak(int frame) {
+ShapeFrame Oak(int frame) {
   Model m(3, 3, 7);
   const std::uint32_t salt = 10 + static_cast<std::uint32_t>(frame);
   const int bark = m.AddPaint(Ramp16(RAMP_DIRT, 0.25f, 0.5f, 0.15f));
@@ -305,7 +305,7 @@ ObjectFrame Oak(int frame) {
   return Draw(m, salt);
 }
 
-ObjectFrame Fir(int frame) {
+ShapeFrame Fir(int frame) {
   Model m(2, 2, 7);
   const std::uint32_t salt = 20 + static_cast<std::uint32_t>(frame);
   const int bark = m.AddPaint(Ramp16(RAMP_DIRT, 0.2f, 0.4f, 0.1f));
@@ -337,7 +337,7 @@ ObjectFrame Fir(int frame) {
   return Draw(m, salt);
 }
 
-ObjectFrame Birch(int frame) {
+ShapeFrame Birch(int frame) {
   Model m(2, 2, 6);
   const std::uint32_t salt = 30 + static_cast<std::uint32_t>(frame);
   const int bark = m.AddPaint(Ramp8(OBJECT_PLASTER, 0.6f, 0.6f, 0.1f));
@@ -355,7 +355,7 @@ ObjectFrame Birch(int frame) {
   return Draw(m, salt);
 }
 
-ObjectFrame Bush(int frame) {
+ShapeFrame Bush(int frame) {
   Model m(2, 2, 2);
   const std::uint32_t salt = 40 + static_cast<std::uint32_t>(frame);
   const int leaves = m.AddPaint(frame == 1 ? Ramp16(RAMP_FOREST, 0.5f, 0.7f, 0.2f, true)
@@ -400,7 +400,7 @@ void Rock(Model* m, float cx, float cy, float rx, float ry, float rz, std::uint3
       }
 }
 
-ObjectFrame Stones(int frame) {
+ShapeFrame Stones(int frame) {
   Model m(1, 1, 1);
   const std::uint32_t salt = 50 + static_cast<std::uint32_t>(frame);
   const int rock = m.AddPaint(Ramp16(RAMP_ROCK, 0.52f, 0.8f, 0.12f, true));
@@ -411,7 +411,7 @@ ObjectFrame Stones(int frame) {
   return Draw(m, salt);
 }
 
-ObjectFrame Boulder(int frame) {
+ShapeFrame Boulder(int frame) {
   Model m(2, 2, 3);
   const std::uint32_t salt = 60 + static_cast<std::uint32_t>(frame);
   const int rock = m.AddPaint(Ramp16(RAMP_ROCK, 0.5f, 0.85f, 0.12f, true));
@@ -429,7 +429,7 @@ ObjectFrame Boulder(int frame) {
   return Draw(m, salt);
 }
 
-ObjectFrame Reeds(int frame) {
+ShapeFrame Reeds(int frame) {
   Model m(1, 1, 2);
   const std::uint32_t salt = 70 + static_cast<std::uint32_t>(frame);
   const int stalk = m.AddPaint(Ramp16(RAMP_SWAMP, 0.6f, 0.5f, 0.3f));
@@ -445,7 +445,7 @@ ObjectFrame Reeds(int frame) {
   return Draw(m, salt);
 }
 
-ObjectFrame DeadTree(int frame) {
+ShapeFrame DeadTree(int frame) {
   Model m(2, 2, 6);
   const std::uint32_t salt = 80 + static_cast<std::uint32_t>(frame);
   const int wood = m.AddPaint(Ramp16(RAMP_HILLS, 0.35f, 0.6f, 0.15f));
@@ -493,7 +493,7 @@ void PieceOf(int k, int levels[4], int* variant) {
   }
 }
 
-ObjectFrame Mountain(int k) {
+ShapeFrame Mountain(int k) {
   Model m(kMountainTiles, kMountainTiles, 7);
   int level[4], variant;
   PieceOf(k, level, &variant);
@@ -604,7 +604,7 @@ void WallBody(Model* m, const WallPaints& p, bool stone) {
   m->Box(0, 7, 4, 7, kWallPx - 2, kWallPx - 1, p.timber);
 }
 
-ObjectFrame Wall(int frame) {
+ShapeFrame Wall(int frame) {
   Model m(1, 1, kWallLifts);
   const WallPaints p = AddWallPaints(&m);
   switch (frame) {
@@ -636,7 +636,7 @@ ObjectFrame Wall(int frame) {
   return Draw(m, 300 + static_cast<std::uint32_t>(frame));
 }
 
-ObjectFrame Window(int frame) {
+ShapeFrame Window(int frame) {
   Model m(1, 1, kWallLifts);
   const WallPaints p = AddWallPaints(&m);
   const bool stone = frame == 1;
@@ -659,7 +659,7 @@ ObjectFrame Window(int frame) {
   return Draw(m, 320 + static_cast<std::uint32_t>(frame));
 }
 
-ObjectFrame Door(int frame) {
+ShapeFrame Door(int frame) {
   Model m(1, 1, kWallLifts);
   const WallPaints p = AddWallPaints(&m);
   WallBody(&m, p, frame == 1);
@@ -680,7 +680,7 @@ ObjectFrame Door(int frame) {
 
 // A pitched roof over a whole house, its ridge running east to west, gables
 // at the ends, a chimney on the north slope.
-ObjectFrame Roof(int x_tiles, int y_tiles, int frame) {
+ShapeFrame Roof(int x_tiles, int y_tiles, int frame) {
   Model m(x_tiles, y_tiles, 4);
   const std::uint32_t salt = 400 + static_cast<std::uint32_t>(x_tiles * 16 + y_tiles * 4 + frame);
   Paint cover, cover_dark;
@@ -743,7 +743,7 @@ ObjectFrame Roof(int x_tiles, int y_tiles, int frame) {
 // ---------------------------------------------------------------------------
 // Furniture and things.
 
-ObjectFrame Table() {
+ShapeFrame Table() {
   Model m(2, 1, kTableLifts);
   const int wood = m.AddPaint(Ramp8(OBJECT_TIMBER, 0.6f, 0.6f, 0.06f));
   const int legs = m.AddPaint(Ramp8(OBJECT_TIMBER, 0.35f, 0.5f, 0.05f));
@@ -756,7 +756,7 @@ ObjectFrame Table() {
   return Draw(m, 500);
 }
 
-ObjectFrame Chair(int frame) {
+ShapeFrame Chair(int frame) {
   Model m(1, 1, 3);
   const int wood = m.AddPaint(Ramp8(OBJECT_TIMBER, 0.55f, 0.6f, 0.06f));
   m.Box(1, 6, 1, 6, 4, 4, wood);
@@ -770,7 +770,7 @@ ObjectFrame Chair(int frame) {
   return Draw(m, 510 + static_cast<std::uint32_t>(frame));
 }
 
-ObjectFrame Bed(int frame) {
+ShapeFrame Bed(int frame) {
   Model m(1, 2, 2);
   const int wood = m.AddPaint(Ramp8(OBJECT_TIMBER, 0.45f, 0.6f, 0.06f));
   const int linen = m.AddPaint(Fixed(AccentColour(ACCENT_LINEN)));
@@ -788,7 +788,7 @@ ObjectFrame Bed(int frame) {
   return Draw(m, 520 + static_cast<std::uint32_t>(frame));
 }
 
-ObjectFrame Chest() {
+ShapeFrame Chest() {
   Model m(1, 1, 2);
   const int wood = m.AddPaint(Ramp8(OBJECT_TIMBER, 0.5f, 0.6f, 0.08f));
   const int iron = m.AddPaint(Fixed(AccentColour(ACCENT_IRON)));
@@ -801,7 +801,7 @@ ObjectFrame Chest() {
   return Draw(m, 530);
 }
 
-ObjectFrame Barrel() {
+ShapeFrame Barrel() {
   Model m(1, 1, 2);
   const int staves = m.AddPaint(Ramp8(OBJECT_TIMBER, 0.55f, 0.7f, 0.1f, true));
   const int hoops = m.AddPaint(Fixed(AccentColour(ACCENT_IRON)));
@@ -812,7 +812,7 @@ ObjectFrame Barrel() {
   return Draw(m, 540);
 }
 
-ObjectFrame Cupboard() {
+ShapeFrame Cupboard() {
   Model m(2, 1, 4);
   const int wood = m.AddPaint(Ramp8(OBJECT_TIMBER, 0.5f, 0.6f, 0.06f));
   const int panel = m.AddPaint(Ramp8(OBJECT_TIMBER, 0.35f, 0.6f, 0.06f));
@@ -825,7 +825,7 @@ ObjectFrame Cupboard() {
   return Draw(m, 550);
 }
 
-ObjectFrame Tableware(int frame) {
+ShapeFrame Tableware(int frame) {
   Model m(1, 1, 2);
   const int plate = m.AddPaint(Fixed(AccentColour(ACCENT_LINEN)));
   switch (frame) {
@@ -868,14 +868,14 @@ ObjectFrame Tableware(int frame) {
   return Draw(m, 560 + static_cast<std::uint32_t>(frame));
 }
 
-ObjectFrame Coins() {
+ShapeFrame Coins() {
   Model m(1, 1, 1);
   const int gold = m.AddPaint(Ramp16(RAMP_SAND, 0.8f, 0.5f, 0.3f));
   m.Ellipsoid(4.0f, 4.0f, 0.0f, 3.0f, 2.5f, 2.0f, gold);
   return Draw(m, 570);
 }
 
-ObjectFrame Well() {
+ShapeFrame Well() {
   Model m(2, 2, 4);
   const int stone = m.AddPaint(Ramp16(RAMP_STONE, 0.6f, 0.6f, 0.2f, true));
   const int water = m.AddPaint(Fixed(RampColour(RAMP_DEEP, 4)));
@@ -894,7 +894,7 @@ ObjectFrame Well() {
   return Draw(m, 580);
 }
 
-ObjectFrame LampPost() {
+ShapeFrame LampPost() {
   Model m(1, 1, 3);
   const int iron = m.AddPaint(Fixed(AccentColour(ACCENT_IRON)));
   const int flame = m.AddPaint(Fixed(AccentColour(ACCENT_FLAME)));
@@ -910,7 +910,7 @@ ObjectFrame LampPost() {
 }
 
 // Lamplight on the ground around a lamp post: strongest at the middle.
-ObjectFrame LightPool() {
+ShapeFrame LightPool() {
   Model m(3, 3, 1);
   int light[kLightLevels];
   for (int level = 0; level < kLightLevels; ++level)
@@ -929,7 +929,7 @@ ObjectFrame LightPool() {
   return Draw(m, 600);
 }
 
-ObjectFrame Egg() {
+ShapeFrame Egg() {
   Model m(1, 1, 1);
   const int shell = m.AddPaint(Ramp16(RAMP_SNOW, 0.6f, 0.5f, 0.1f, true));
   m.Ellipsoid(4.0f, 4.0f, 1.0f, 2.5f, 2.5f, 3.0f, shell);
@@ -1011,7 +1011,7 @@ MountainFrame MountainPiece(const int levels[4], int variant) {
   return {SHAPE_MOUNTAIN + k / kPiecesPerShape, k % kPiecesPerShape};
 }
 
-ObjectFrame DemoObjectFrame(int shape, int frame) {
+ShapeFrame DemoObjectFrame(int shape, int frame) {
   if (shape >= SHAPE_MOUNTAIN && shape < SHAPE_MOUNTAIN_END)
     return Mountain((shape - SHAPE_MOUNTAIN) * kPiecesPerShape + frame);
   switch (shape) {
@@ -1093,14 +1093,14 @@ void AddDemoObjectShapes(GameWorld* world) {
   for (const ShapeDesign& design : designs)
     for (int f = 0; f < design.frames; ++f)
       jobs.push_back({design.shape, f});
-  std::vector<ObjectFrame> drawn(jobs.size());
+  std::vector<ShapeFrame> drawn(jobs.size());
   demo::ParallelFor(static_cast<int>(jobs.size()), [&](int i) {
     const auto at = static_cast<std::size_t>(i);
     drawn[at] = DemoObjectFrame(jobs[at].shape, jobs[at].frame);
   });
   std::size_t at = 0;
   for (const ShapeDesign& design : designs) {
-    const std::vector<ObjectFrame> frames(
+    const std::vector<ShapeFrame> frames(
         drawn.begin() + static_cast<std::ptrdiff_t>(at),
         drawn.begin() + static_cast<std::ptrdiff_t>(at + design.frames));
     at += static_cast<std::size_t>(design.frames);

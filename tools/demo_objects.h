@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "world/game_files.h"
+#include "world/game_writers.h"
 
 // Shape numbers. Shapes that stand in chunk cells (the mountains) are 160 or
 // more, which the ground view leaves alone.
@@ -78,4 +78,4 @@ constexpr int kTableLifts = 2;  // things on a table stand at this lift
 void AddDemoObjectShapes(GameWorld* world);
 
 // The picture of one frame, for tests and previews.
-ObjectFrame DemoObjectFrame(int shape, int frame);
+ShapeFrame DemoObjectFrame(int shape, int frame);

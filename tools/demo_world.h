@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "world/game_files.h"
+#include "world/game_writers.h"
 
 // Kinds of ground, in drawing order: where two meet, the later one is drawn
 // over the earlier one.

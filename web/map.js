@@ -280,7 +280,7 @@
   }
 
   function hex(n, digits) {
-    var s = n.toString(16).toUpperCase();
+    var s = n.toString(16);  // lower case, as the grid of the drawn map and the file names
     while (s.length < digits) s = '0' + s;
     return s;
   }

@@ -96,6 +96,21 @@ inline ChunkTiles TilesOfPattern(const ChunkPattern& pattern) {
 }
 using XformTable = std::array<std::uint8_t, 256>;  // over-colour to drawn colour
 
+constexpr std::uint8_t kTransparentPixel = 255;  // in decoded object frames
+
+// One frame of a shape, as the readers decode it and the writers take it: a
+// picture around a hot spot. Decoded, a flat (raw) frame is 8 x 8 with its
+// hot spot at (7, 7) and no transparent pixel, an encoded frame its bounding
+// box around the hot spot, kTransparentPixel where no span lies. Written
+// (ObjectShapeRecord), colour 0 is what is left out.
+struct ShapeFrame {
+  int width_px = 0;
+  int height_px = 0;
+  int hot_x = 0;  // the hot spot within the picture
+  int hot_y = 0;
+  std::vector<std::uint8_t> pixels;  // height_px rows of width_px
+};
+
 // Attributes of one shape, from TFA.DAT (the defaults for a shape it does not list).
 //   byte 0: bit 2 animated, bit 3 solid, bit 4 water, bits 5-7 height in lifts;
 //   byte 1: bits 0-3 shape class, bit 5 door, bit 7 transparent;

@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "world/game_files.h"
+#include "world/game_writers.h"
 
 namespace {
 

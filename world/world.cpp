@@ -86,13 +86,13 @@ bool HasObjects(const World& world, const StaticFiles& files) {
     if (!FindStaticFile(files, SuperchunkFileName("U7IFIX", s), true).empty())
       return true;
   }
-  std::vector<bool> used(world.chunks.size(), false);
+  std::vector<bool> used(world.patterns.size(), false);
   for (std::uint16_t chunk : world.map)
     used[chunk] = true;
-  for (std::size_t n = 0; n < world.chunks.size(); ++n) {
+  for (std::size_t n = 0; n < world.patterns.size(); ++n) {
     if (!used[n])
       continue;
-    for (const ChunkTile& tile : world.chunks[n]) {
+    for (const ChunkTile& tile : world.patterns[n]) {
       if (tile.shape < world.shapes.size() && world.shapes[tile.shape].encoded)
         return true;
     }
@@ -189,9 +189,9 @@ bool ReadGameObjectsOf(const StaticFiles& files, const WorldLoadOptions& options
 // A U7CHUNKS of the extended layout may name any shape; one past the end of
 // SHAPES.VGA is a damaged file, not a picture to guess at.
 bool CheckPatternShapes(const World& world, const StaticFiles& files, std::string* error) {
-  for (std::size_t n = 0; n < world.chunks.size(); ++n) {
-    for (std::size_t t = 0; t < world.chunks[n].size(); ++t) {
-      const int shape = world.chunks[n][t].shape;
+  for (std::size_t n = 0; n < world.patterns.size(); ++n) {
+    for (std::size_t t = 0; t < world.patterns[n].size(); ++t) {
+      const int shape = world.patterns[n][t].shape;
       if (static_cast<std::size_t>(shape) < world.shapes.size())
         continue;
       *error =
@@ -225,9 +225,9 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
           [&](const std::uint8_t* b, std::size_t n, std::string* why) {
             // A pattern of 512 bytes or more is held as sizeof(ChunkTiles).
             const std::uint64_t most = n / kPatternBytes * sizeof(ChunkTiles);
-            if (!budget.Fits(n + most, false, why) || !ReadChunksFile(b, n, &loaded.chunks, why))
+            if (!budget.Fits(n + most, false, why) || !ReadChunksFile(b, n, &loaded.patterns, why))
               return false;
-            return budget.Fits(loaded.chunks.capacity() * sizeof(ChunkTiles), true, why);
+            return budget.Fits(loaded.patterns.capacity() * sizeof(ChunkTiles), true, why);
           },
           &budget) ||
       !ReadGameFile(
@@ -243,13 +243,13 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
           &budget))
     return false;
   for (int c = 0; c < kWorldChunkCount; ++c) {
-    if (loaded.map[static_cast<std::size_t>(c)] >= loaded.chunks.size()) {
+    if (loaded.map[static_cast<std::size_t>(c)] >= loaded.patterns.size()) {
       const std::string path = FindStaticFile(files, "U7MAP", true);
       *error = AboutFile(path, "names chunk pattern " +
                                    std::to_string(loaded.map[static_cast<std::size_t>(c)]) +
                                    " at chunk (" + std::to_string(c % kWorldChunks) + ", " +
                                    std::to_string(c / kWorldChunks) + "), but U7CHUNKS holds " +
-                                   std::to_string(loaded.chunks.size()));
+                                   std::to_string(loaded.patterns.size()));
       return false;
     }
   }
@@ -304,21 +304,21 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
     loaded.no_palettes = NoGamePalettes(game_dir);
 
   std::uint64_t terrain_objects = 0;
-  for (const ChunkTiles& pattern : loaded.chunks) {
+  for (const ChunkTiles& pattern : loaded.patterns) {
     for (const ChunkTile& tile : pattern)
       terrain_objects += tile.shape < loaded.shapes.size() && loaded.shapes[tile.shape].encoded;
   }
   // Each pattern's list is reserved to fit, and its heap block costs at most
   // 32 bytes beside its objects.
   constexpr std::uint64_t kListCostBytes = sizeof(std::vector<WorldObject>) + 32;
-  if (!budget.Fits(terrain_objects * sizeof(WorldObject) + loaded.chunks.size() * kListCostBytes,
+  if (!budget.Fits(terrain_objects * sizeof(WorldObject) + loaded.patterns.size() * kListCostBytes,
                    true, error)) {
     *error = AboutFile(FindStaticFile(files, "U7CHUNKS"), "has objects that " + *error);
     return false;
   }
-  loaded.pattern_objects.resize(loaded.chunks.size());
-  for (std::size_t n = 0; n < loaded.chunks.size(); ++n)
-    PatternObjects(loaded.chunks[n], loaded.shapes, loaded.shape_info, &loaded.pattern_objects[n]);
+  loaded.pattern_objects.resize(loaded.patterns.size());
+  for (std::size_t n = 0; n < loaded.patterns.size(); ++n)
+    PatternObjects(loaded.patterns[n], loaded.shapes, loaded.shape_info, &loaded.pattern_objects[n]);
 
   std::vector<WorldObject> staged;
   for (int s = 0; s < kSuperchunkCount; ++s) {

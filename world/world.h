@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "world/game_files.h"
+#include "world/game_writers.h"
 #include "world/palettes_flx.h"
 
 constexpr int kWorldSuperchunks = 12;                    // superchunks along each side
@@ -23,18 +23,6 @@ constexpr int kChunkPixels = kChunkTiles * kTilePixels;  // 128
 constexpr int kWorldPixels = kWorldTiles * kTilePixels;  // 24,576
 constexpr int kLiftPixels = 4;                           // each lift: 4 pixels up and left
 constexpr int kReflectedFrame = 32;                      // frame n + 32 is n reflected
-constexpr std::uint8_t kTransparentPixel = 255;          // in decoded object frames
-
-// One decoded frame. A flat (raw) frame is 8 x 8 with its hot spot at (7, 7)
-// and no transparent pixel; an encoded frame is its bounding box around the
-// hot spot, kTransparentPixel where no span lies.
-struct ShapeFrame {
-  int width_px = 0;
-  int height_px = 0;
-  int hot_x = 0;  // the hot spot within the picture
-  int hot_y = 0;
-  std::vector<std::uint8_t> pixels;  // height_px rows of width_px
-};
 
 struct Shape {
   bool encoded = false;            // run-length layout (an object), else raw 8 x 8 ground frames
@@ -64,9 +52,10 @@ struct WorldObject {
 using Palette = std::array<std::uint8_t, 768>;  // 256 x (r, g, b), each 0 to 63
 
 struct World {
-  // Chunk numbers by world chunk position [cy * 192 + cx], and the patterns.
+  // Chunk numbers by world chunk position [cy * 192 + cx], and the chunk
+  // patterns (U7CHUNKS) they number.
   std::vector<std::uint16_t> map;
-  std::vector<ChunkTiles> chunks;
+  std::vector<ChunkTiles> patterns;
   std::vector<Shape> shapes;          // by shape number: SHAPES.VGA's, at least kShapeCount
   std::vector<ShapeInfo> shape_info;  // by shape number, as many as shapes
   // PALETTES.FLX (see WorldPalette): the state of every entry by number,

@@ -14,7 +14,7 @@
 
 #include "render/render.h"
 #include "tools/demo_world.h"
-#include "world/game_files.h"
+#include "world/game_writers.h"
 #include "world/world.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tools/demo_world.h"
-#include "world/game_files.h"
+#include "world/game_writers.h"
 #include "world/world.h"
 
 namespace {

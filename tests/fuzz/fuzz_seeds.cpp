@@ -6,7 +6,7 @@
 #include "tests/fuzz/vl_reference.h"
 #include "tools/demo_palette.h"
 #include "tools/demo_world.h"
-#include "world/game_files.h"
+#include "world/game_writers.h"
 #include "world/zip_archive.h"
 
 namespace {
@@ -161,10 +161,10 @@ struct WorldSeedFiles {
 };
 
 WorldSeedFiles SmallWorldFiles() {
-  ObjectFrame tree{5, 7, 2, 6, {}};
+  ShapeFrame tree{5, 7, 2, 6, {}};
   for (int i = 0; i < 35; ++i)
     tree.pixels.push_back(static_cast<std::uint8_t>(i % 4 == 0 ? 0 : 20 + i % 9));
-  ObjectFrame wide{40, 2, 39, 1, std::vector<std::uint8_t>(80, 7)};
+  ShapeFrame wide{40, 2, 39, 1, std::vector<std::uint8_t>(80, 7)};
   std::vector<std::string> records(156);
   std::string ground;
   for (int i = 0; i < 128; ++i)

@@ -9,7 +9,7 @@
 #include "render/render.h"
 #include "tests/render/world_fixture.h"
 #include "tools/demo_world.h"
-#include "world/game_files.h"
+#include "world/game_writers.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/demo_world_fixture.h"
-#include "world/game_files.h"
+#include "world/game_writers.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "tests/tools/object_shape_decoding.h"
 #include "tools/demo_objects.h"
 #include "tools/demo_palette.h"
-#include "world/game_files.h"
+#include "world/game_writers.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "tools/demo_palette.h"
 #include "tools/pointer_image.h"
 #include "viewer/trans_table.h"
-#include "world/game_files.h"
+#include "world/game_writers.h"
 #include "world/palettes_flx.h"
 
 namespace {

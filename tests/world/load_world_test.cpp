@@ -12,7 +12,7 @@
 #include "platform/little_endian.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/temp_dir.h"
-#include "world/game_files.h"
+#include "world/game_writers.h"
 #include "world/world.h"
 
 namespace {
@@ -54,15 +54,15 @@ std::string HandShape(const std::vector<std::string>& frames) {
   return Le32(at) + table + bodies;
 }
 
-ObjectFrame Picture(int width, int height, int hot_x, int hot_y, int first_colour) {
-  ObjectFrame frame{width, height, hot_x, hot_y, {}};
+ShapeFrame Picture(int width, int height, int hot_x, int hot_y, int first_colour) {
+  ShapeFrame frame{width, height, hot_x, hot_y, {}};
   for (int i = 0; i < width * height; ++i)
     frame.pixels.push_back(static_cast<std::uint8_t>(i % 5 == 2 ? 0 : first_colour + i));
   return frame;
 }
 
 // Decoded, a writer's colour 0 is where no span lies.
-std::vector<std::uint8_t> Decoded(const ObjectFrame& frame) {
+std::vector<std::uint8_t> Decoded(const ShapeFrame& frame) {
   std::vector<std::uint8_t> pixels = frame.pixels;
   for (std::uint8_t& p : pixels)
     p = p == 0 ? kTransparentPixel : p;
@@ -149,7 +149,7 @@ Fixture BuildFixture() {
   });
   g.shapes[kEgg] = ObjectShapeRecord({Picture(2, 2, 1, 1, 60)});
   g.shapes[kChest] = ObjectShapeRecord({Picture(4, 3, 3, 2, 70)});
-  std::vector<ObjectFrame> many;
+  std::vector<ShapeFrame> many;
   for (int frame = 0; frame < 34; ++frame)
     many.push_back(Picture(1, 1, 0, 0, 1 + frame));
   g.shapes[kMany] = ObjectShapeRecord(many);
@@ -287,9 +287,9 @@ TEST_F(LoadWorldTest, ReadsEveryLayer) {
   ASSERT_EQ(world.map.size(), 192u * 192u);
   EXPECT_EQ(world.map[6 * 192 + 5], 1);
   EXPECT_EQ(std::count(world.map.begin(), world.map.end(), 0), 192 * 192 - 1);
-  ASSERT_EQ(world.chunks.size(), fixture_.game.chunks.size());
-  for (std::size_t n = 0; n < world.chunks.size(); ++n)
-    EXPECT_EQ(world.chunks[n], TilesOfPattern(fixture_.game.chunks[n])) << "pattern " << n;
+  ASSERT_EQ(world.patterns.size(), fixture_.game.chunks.size());
+  for (std::size_t n = 0; n < world.patterns.size(); ++n)
+    EXPECT_EQ(world.patterns[n], TilesOfPattern(fixture_.game.chunks[n])) << "pattern " << n;
 
   ASSERT_EQ(world.shapes.size(), 1024u);
   const Shape& ground = world.shapes[0];
@@ -304,7 +304,7 @@ TEST_F(LoadWorldTest, ReadsEveryLayer) {
   const Shape& tree = world.shapes[kTree];
   EXPECT_TRUE(tree.encoded);
   ASSERT_EQ(tree.frames.size(), 2u);
-  const ObjectFrame written[] = {Picture(7, 5, 4, 3, 10), Picture(1, 20, 0, 19, 100)};
+  const ShapeFrame written[] = {Picture(7, 5, 4, 3, 10), Picture(1, 20, 0, 19, 100)};
   for (int f = 0; f < 2; ++f) {
     const ShapeFrame& frame = tree.frames[f];
     EXPECT_EQ(std::vector<int>({frame.width_px, frame.height_px, frame.hot_x, frame.hot_y}),
@@ -384,8 +384,8 @@ TEST_F(LoadWorldTest, ReadsEveryLayer) {
 // Everything a loaded world holds that the pictures are drawn from.
 std::string DescribeWorld(const World& world) {
   std::ostringstream out;
-  out << world.shapes.size() << " shapes, " << world.chunks.size() << " patterns\n";
-  for (const ChunkTiles& tiles : world.chunks) {
+  out << world.shapes.size() << " shapes, " << world.patterns.size() << " patterns\n";
+  for (const ChunkTiles& tiles : world.patterns) {
     for (const ChunkTile& tile : tiles)
       out << tile.shape << "/" << int(tile.frame) << " ";
   }

@@ -1,4 +1,4 @@
-#include "world/game_files.h"
+#include "world/game_writers.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -148,7 +148,7 @@ void PutEncodedSpan(std::string* out, const std::uint8_t* pixels, int length) {
   }
 }
 
-std::string ObjectFrameBytes(const ObjectFrame& frame) {
+std::string ObjectFrameBytes(const ShapeFrame& frame) {
   std::string out;
   AppendLE16(&out, static_cast<std::uint16_t>(frame.width_px - 1 - frame.hot_x));
   AppendLE16(&out, static_cast<std::uint16_t>(frame.hot_x));
@@ -186,9 +186,9 @@ std::string ObjectFrameBytes(const ObjectFrame& frame) {
 
 }  // namespace
 
-std::string ObjectShapeRecord(const std::vector<ObjectFrame>& frames) {
+std::string ObjectShapeRecord(const std::vector<ShapeFrame>& frames) {
   std::vector<std::string> bodies;
-  for (const ObjectFrame& frame : frames)
+  for (const ShapeFrame& frame : frames)
     bodies.push_back(ObjectFrameBytes(frame));
   std::string table;
   std::uint32_t offset = static_cast<std::uint32_t>(4 + 4 * frames.size());

@@ -6,7 +6,7 @@
 
 #include "platform/little_endian.h"
 #include "tests/support/temp_dir.h"
-#include "world/game_files.h"
+#include "world/game_writers.h"
 
 namespace {
 
