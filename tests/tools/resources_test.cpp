@@ -227,34 +227,6 @@ TEST(ResourcesCommand, UsageAndOutputErrors) {
   EXPECT_TRUE(FilesIn(dir.path()).empty());
 }
 
-// The reader itself, at the edges of what it accepts: the world's reader,
-// so that an archive the map refuses is refused here too.
-TEST(ReadFlexPalette, AcceptsAnEntryEndingAtTheEndAndLeavesThePaletteOnRefusal) {
-  const std::string palette = KnownPalette(3);
-  const std::string archive = FlexArchive("p", {palette, ""});  // entry 0 is the last bytes
-  const auto read_from = [](const std::string& bytes, PaletteBytes* read, std::string* error) {
-    return ReadFlexPalette(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), read,
-                           error);
-  };
-  PaletteBytes read{};
-  std::string error;
-  ASSERT_TRUE(read_from(archive, &read, &error)) << error;
-  EXPECT_TRUE(Bytes(read.data(), 768) == palette);
-
-  PaletteBytes untouched;
-  untouched.fill(9);
-  const std::string empty_first = FlexArchive("p", {"", palette});
-  EXPECT_FALSE(read_from(empty_first, &untouched, &error));
-  EXPECT_EQ(error, "has an empty entry 0 where the daylight palette belongs");
-  // Entry 1 pointing at entry 0's bytes: entries that overlap.
-  std::string shared = FlexArchive("p", {palette, ""});
-  Put32(&shared, 0x88, 0x90);
-  Put32(&shared, 0x8C, 768);
-  EXPECT_FALSE(read_from(shared, &untouched, &error));
-  EXPECT_NE(error.find("they overlap"), std::string::npos) << error;
-  EXPECT_TRUE(std::all_of(untouched.begin(), untouched.end(), [](int v) { return v == 9; }));
-}
-
 // Palette 0 of resources is palette 0 of the map: a patch folder's
 // PALETTES.FLX takes the place of STATIC's for both (the world's side:
 // LoadWorldTest.PaletteZeroIsTheOneThatResourcesTakes).

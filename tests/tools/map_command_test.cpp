@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "export/map_export.h"
-#include "tests/export/map_fixture.h"
+#include "tests/tools/map_fixture.h"
 #include "tests/export/png_decode.h"
 #include "tests/support/temp_dir.h"
 #include "world/game_writers.h"
