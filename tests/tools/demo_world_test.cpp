@@ -15,12 +15,22 @@
 
 #include "tests/support/temp_dir.h"
 #include "tests/tools/demo_world_fixture.h"
-#include "tests/tools/object_shape_decoding.h"
 #include "tools/demo_objects.h"
 #include "tools/demo_palette.h"
 #include "world/game_writers.h"
+#include "world/readers.h"
 
 namespace {
+
+// A shape record decoded by the world's own decoder.
+Shape Decoded(const std::string& record, std::string* error) {
+  Shape shape;
+  std::uint64_t budget = ShapeMemoryBudget(record.size());
+  if (!DecodeShape(reinterpret_cast<const std::uint8_t*>(record.data()), record.size(), &budget,
+                   &shape, error))
+    shape.frames.clear();
+  return shape;
+}
 
 std::uint32_t Le16(const std::string& bytes, std::size_t at) {
   return static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint8_t>(bytes[at + 1]) << 8;
@@ -151,9 +161,10 @@ TEST(DemoWorld, EveryTileIsDrawnOrHoldsAMountain) {
   const GameWorld& world = DemoWorld();
   std::vector<int> piece_frames(kDemoShapes, 0);
   for (int shape = SHAPE_MOUNTAIN; shape < SHAPE_MOUNTAIN_END; ++shape) {
-    std::vector<DecodedFrame> frames;
-    ASSERT_EQ(DecodeObjectShape(world.shapes[shape], &frames), "") << shape;
-    piece_frames[shape] = static_cast<int>(frames.size());
+    std::string error;
+    const Shape decoded = Decoded(world.shapes[shape], &error);
+    ASSERT_TRUE(decoded.encoded && error.empty()) << shape << ": " << error;
+    piece_frames[shape] = static_cast<int>(decoded.frames.size());
     EXPECT_EQ(world.shape_info[shape].x_tiles, kMountainTiles) << shape;
   }
   std::size_t pieces = 0;
@@ -246,14 +257,20 @@ TEST(DemoWorld, HasEveryKindOfGroundWithVariety) {
 TEST(DemoWorld, ObjectShapesFitTheirBoxes) {
   const GameWorld& world = DemoWorld();
   for (int n = kGroundShapes; n < kDemoShapes; ++n) {
-    std::vector<DecodedFrame> frames;
-    ASSERT_EQ(DecodeObjectShape(world.shapes[n], &frames), "") << "shape " << n;
-    ASSERT_FALSE(frames.empty()) << "shape " << n;
+    std::string error;
+    const Shape decoded = Decoded(world.shapes[n], &error);
+    ASSERT_TRUE(decoded.encoded && error.empty()) << "shape " << n << ": " << error;
+    ASSERT_FALSE(decoded.frames.empty()) << "shape " << n;
+    // The pictures as drawn, before they are written: the record is theirs.
+    std::vector<ShapeFrame> frames;
+    for (std::size_t f = 0; f < decoded.frames.size(); ++f)
+      frames.push_back(DemoObjectFrame(n, static_cast<int>(f)));
+    ASSERT_EQ(ObjectShapeRecord(frames), world.shapes[n]) << "shape " << n;
     const ShapeInfo& info = world.shape_info[n];
     const int reach_x = 8 * info.x_tiles + 4 * info.height_lifts;
     const int reach_y = 8 * info.y_tiles + 4 * info.height_lifts;
     for (std::size_t f = 0; f < frames.size(); ++f) {
-      const DecodedFrame& frame = frames[f];
+      const ShapeFrame& frame = frames[f];
       const std::string name = "shape " + std::to_string(n) + " frame " + std::to_string(f);
       EXPECT_EQ(frame.hot_x, frame.width_px - 1) << name;
       EXPECT_EQ(frame.hot_y, frame.height_px - 1) << name;
@@ -352,9 +369,8 @@ TEST(DemoWorld, ObjectsHaveTheirFramesAndNeverStandInEachOther) {
   const GameWorld& world = DemoWorld();
   std::vector<int> frame_counts(kDemoShapes, 0);
   for (int n = kGroundShapes; n < kDemoShapes; ++n) {
-    std::vector<DecodedFrame> frames;
-    DecodeObjectShape(world.shapes[n], &frames);
-    frame_counts[n] = static_cast<int>(frames.size());
+    std::string error;
+    frame_counts[n] = static_cast<int>(Decoded(world.shapes[n], &error).frames.size());
   }
   constexpr int kTiles = kWorldChunks * kChunkTiles;
   std::vector<std::uint16_t> lifts_taken(static_cast<std::size_t>(kTiles) * kTiles, 0);
