@@ -71,7 +71,7 @@ struct MountainFrame {
 };
 MountainFrame MountainPiece(const int levels[4], int variant);
 constexpr int kWallLifts = kStoreyLifts;  // the roof stands on the walls, at this lift
-constexpr int kTableLifts = 2;  // things on a table stand at this lift
+constexpr int kTableLifts = 2;            // things on a table stand at this lift
 
 // Puts every object shape into world->shapes and its attributes into
 // world->shape_info (both grown to hold them).

@@ -62,8 +62,8 @@ inline int RecordFrame(int word) {
   return word >> kRecordFrameShift & kRecordFrameMask;
 }
 inline std::uint16_t RecordShapeFrame(int shape, int frame) {
-  return static_cast<std::uint16_t>((shape & kRecordShapeMask) |
-                                    (frame & kRecordFrameMask) << kRecordFrameShift);
+  const int frame_bits = (frame & kRecordFrameMask) << kRecordFrameShift;
+  return static_cast<std::uint16_t>((shape & kRecordShapeMask) | frame_bits);
 }
 
 // U7CHUNKS in the extended layout of Exult's map editor: these 10 bytes
@@ -157,11 +157,11 @@ struct FixedObjectRecord {
 
 // The length bytes of U7IREGnn (and NPC.DAT) that mark an entry other than an
 // object (world/ireg.h tells them all).
-constexpr int kIregEndMark = 0;       // ends the innermost container, as ...
-constexpr int kIregContentsEnd = 1;   // ... this, which the game writes, does
-constexpr int kIregSlotEntry = 2;     // then 2 bytes: the next object's slot
-constexpr int kIregLiftEscape = 253;  // then an object whose lift byte is whole
-constexpr int kIregShapeEscape = 254;  // then an object with a 16-bit shape
+constexpr int kIregEndMark = 0;         // ends the innermost container, as ...
+constexpr int kIregContentsEnd = 1;     // ... this, which the game writes, does
+constexpr int kIregSlotEntry = 2;       // then 2 bytes: the next object's slot
+constexpr int kIregLiftEscape = 253;    // then an object whose lift byte is whole
+constexpr int kIregShapeEscape = 254;   // then an object with a 16-bit shape
 constexpr int kIregSpecialEntry = 255;  // then a type, a 16-bit length and its bytes
 // The types of a special entry that are read.
 constexpr int kIregSpecialEndMark = 2;  // bare: ends an NPC's scheduled usecode

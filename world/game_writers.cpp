@@ -296,7 +296,8 @@ void PutGameObject(std::string* out, const GameObjectRecord& record) {
   std::string body(static_cast<std::size_t>(length), '\0');
   body[0] = static_cast<char>(record.x);
   body[1] = static_cast<char>(record.y);
-  StoreLE16(reinterpret_cast<std::uint8_t*>(&body[2]), RecordShapeFrame(record.shape, record.frame));
+  StoreLE16(reinterpret_cast<std::uint8_t*>(&body[2]),
+            RecordShapeFrame(record.shape, record.frame));
   const char lift = static_cast<char>((record.lift & 15) << 4);
   if (length <= 10) {
     body[4] = lift;

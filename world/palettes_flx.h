@@ -49,9 +49,10 @@ std::string PaletteEntryProblem(std::size_t n, const PaletteEntryState& state);
 std::string PaletteNumberProblem(std::size_t n, const std::vector<PaletteEntryState>& entries);
 
 // Reads entry n of the archive held in bytes (size_bytes of them) into
-// palette, as the world reads its palettes. Answers true, or false with a sentence in error (no file name:
-// "has an empty entry 1"), palette then untouched. Every offset and size
-// taken from the bytes is checked against size_bytes before it is used.
+// palette, as the world reads its palettes. Answers true, or false with a
+// sentence in error (no file name: "has an empty entry 1"), palette then
+// untouched. Every offset and size taken from the bytes is checked against
+// size_bytes before it is used.
 bool ReadPaletteEntry(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t n,
                       PaletteBytes* palette, std::string* error);
 

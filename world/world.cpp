@@ -318,7 +318,8 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
   }
   loaded.pattern_objects.resize(loaded.patterns.size());
   for (std::size_t n = 0; n < loaded.patterns.size(); ++n)
-    PatternObjects(loaded.patterns[n], loaded.shapes, loaded.shape_info, &loaded.pattern_objects[n]);
+    PatternObjects(loaded.patterns[n], loaded.shapes, loaded.shape_info,
+                   &loaded.pattern_objects[n]);
 
   std::vector<WorldObject> staged;
   for (int s = 0; s < kSuperchunkCount; ++s) {
@@ -376,7 +377,10 @@ const Palette* WorldPalette(const World& world, int n, std::string* error) {
     if (error != nullptr && !world.no_palettes.empty())
       *error = world.no_palettes;
     else if (error != nullptr && !world.palettes_file.empty())
-      *error = AboutFile(world.palettes_file, PaletteNumberProblem(entry, world.palette_entries));
+      *error = AboutFile(
+          world.palettes_file,
+          n < 0 ? "has no entry " + std::to_string(n) + ": it holds " + std::to_string(count)
+                : PaletteNumberProblem(entry, world.palette_entries));
     else if (error != nullptr)
       *error =
           "the world has no palette " + std::to_string(n) + ": it holds " + std::to_string(count);

@@ -25,8 +25,8 @@ Sprite At(int tx, int ty, int lift, int x_tiles, int y_tiles, int height_lifts, 
 std::string Describe(const Sprite& s) {
   return "x " + std::to_string(s.x_lo) + ".." + std::to_string(s.x_hi) + " y " +
          std::to_string(s.y_lo) + ".." + std::to_string(s.y_hi) + " z " + std::to_string(s.z_lo) +
-         ".." + std::to_string(s.z_hi) + " height " + std::to_string(s.height_lifts) +
-         " picture " + std::to_string(s.right - s.left) + "x" + std::to_string(s.bottom - s.top);
+         ".." + std::to_string(s.z_hi) + " height " + std::to_string(s.height_lifts) + " picture " +
+         std::to_string(s.right - s.left) + "x" + std::to_string(s.bottom - s.top);
 }
 
 TEST(CompareSprites, EachRuleAnswersAsItShouldBothWaysRound) {
@@ -44,8 +44,8 @@ TEST(CompareSprites, EachRuleAnswersAsItShouldBothWaysRound) {
        At(10, 10, 0, 2, 2, 2, 20, 20), -1, 1},
       {"one space: pictures neither smaller, open", At(10, 10, 0, 2, 2, 2, 8, 20),
        At(10, 10, 0, 2, 2, 2, 20, 8), 0, 0},
-      {"a flat object inside a tall one goes first", At(10, 10, 2, 2, 2, 0),
-       At(10, 10, 0, 2, 2, 4), -1, 1},
+      {"a flat object inside a tall one goes first", At(10, 10, 2, 2, 2, 0), At(10, 10, 0, 2, 2, 4),
+       -1, 1},
       {"two flat objects inside each other, open", At(10, 10, 2, 2, 2, 0), At(10, 10, 2, 1, 1, 0),
        0, 0},
       {"apart along x, overlapping along y and z: x decides", At(10, 10, 2, 1, 1, 4),
@@ -58,14 +58,14 @@ TEST(CompareSprites, EachRuleAnswersAsItShouldBothWaysRound) {
        At(12, 12, 0, 1, 1, 4), -1, 1},
       {"behind along x, in front along y: open", At(10, 12, 0, 1, 1, 1), At(12, 10, 0, 1, 1, 1), 0,
        0},
-      {"in front but wholly below the floor of the storey above: behind it",
-       At(12, 12, 0, 1, 1, 2), At(10, 10, 6, 1, 1, 0), -1, 0},
+      {"in front but wholly below the floor of the storey above: behind it", At(12, 12, 0, 1, 1, 2),
+       At(10, 10, 6, 1, 1, 0), -1, 0},
       {"in front and below, within one storey: open", At(12, 12, 0, 1, 1, 2),
        At(10, 10, 4, 1, 1, 0), 0, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CompareSprites(c.a, c.b), c.a_to_b) << c.rule << "\n  a: " << Describe(c.a)
-                                                   << "\n  b: " << Describe(c.b);
+    EXPECT_EQ(CompareSprites(c.a, c.b), c.a_to_b)
+        << c.rule << "\n  a: " << Describe(c.a) << "\n  b: " << Describe(c.b);
     EXPECT_EQ(CompareSprites(c.b, c.a), c.b_to_a) << c.rule << ", asked the other way round";
   }
 }

@@ -335,7 +335,8 @@ TEST(RenderScale, PaletteIsExpandedToEightBits) {
     std::string error;
     ASSERT_TRUE(RenderPaletteRgb(t.world, options, rgb, &error)) << error;
     for (int i = 0; i < 768; ++i)
-      ASSERT_EQ(rgb[i], cases[(i + palette) % kCases].eight) << "palette " << palette << " byte " << i;
+      ASSERT_EQ(rgb[i], cases[(i + palette) % kCases].eight)
+          << "palette " << palette << " byte " << i;
   }
 }
 

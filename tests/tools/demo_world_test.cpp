@@ -334,8 +334,7 @@ std::vector<Standing> StandingObjects(const GameWorld& world) {
         const int shape = tile.shape;
         if (shape >= kGroundShapes) {
           all.push_back({column * kChunkTiles + t % kChunkTiles,
-                         row * kChunkTiles + t / kChunkTiles, 0, shape, tile.frame,
-                         false, 0});
+                         row * kChunkTiles + t / kChunkTiles, 0, shape, tile.frame, false, 0});
         }
       }
     }

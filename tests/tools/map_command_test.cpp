@@ -19,9 +19,9 @@
 #include <thread>
 
 #include "export/map_export.h"
-#include "tests/tools/map_fixture.h"
 #include "tests/export/png_decode.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tools/map_fixture.h"
 #include "world/game_writers.h"
 
 namespace {

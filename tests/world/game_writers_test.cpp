@@ -149,9 +149,9 @@ TEST(GameWriters, TheWorldsReadersReadBackWhatWasWritten) {
   EXPECT_EQ(std::vector<int>({fixed[0].shape, fixed[0].frame, fixed[0].lift, fixed[0].tx,
                               fixed[0].ty, fixed[0].x_tiles}),
             std::vector<int>({900, 1, 0, 256 + 2, 256 + 3, 3}));
-  EXPECT_EQ(std::vector<int>({fixed[1].shape, fixed[1].frame, fixed[1].lift, fixed[1].tx,
-                              fixed[1].ty}),
-            std::vector<int>({1023, 63, 9, 256 + 16 + 15, 256 + 16}));
+  EXPECT_EQ(
+      std::vector<int>({fixed[1].shape, fixed[1].frame, fixed[1].lift, fixed[1].tx, fixed[1].ty}),
+      std::vector<int>({1023, 63, 9, 256 + 16 + 15, 256 + 16}));
 
   GameObjectRecord chest{0x21, 0x43, 900, 3, 4, 7, 12, {}, {}, {}, {}};
   chest.contents = {GameObjectRecord{5, 6, 641, 2, 0, 0x85, 6, {}, {}, {}, {}}};
@@ -162,8 +162,8 @@ TEST(GameWriters, TheWorldsReadersReadBackWhatWasWritten) {
   ASSERT_TRUE(ReadGameObjectFile(Data(ireg), ireg.size(), infos, &objects, &error)) << error;
   ASSERT_EQ(objects.size(), 3u);
   const auto fields = [](const GameObject& o) {
-    return std::vector<int>({o.shape, o.frame, o.lift, o.x, o.y, o.quality, o.container,
-                             o.body_bytes});
+    return std::vector<int>(
+        {o.shape, o.frame, o.lift, o.x, o.y, o.quality, o.container, o.body_bytes});
   };
   EXPECT_EQ(fields(objects[0]), std::vector<int>({900, 3, 4, 0x21, 0x43, 7, -1, 12}));
   EXPECT_EQ(fields(objects[1]), std::vector<int>({641, 2, 0, 5, 6, 0x85, 0, 6}));
