@@ -224,7 +224,7 @@ void demo::BuildChunkPatterns(GameWorld* world, Terrain* terrain,
           const int x = column * kChunkTiles + tx, y = row * kChunkTiles + ty;
           const std::uint16_t tile = tiles[static_cast<std::size_t>(y) * kTiles + x];
           pattern[ty * kChunkTiles + tx] = tile;
-          const int shape = tile & 0x3FF;
+          const int shape = TileOfWord(tile).shape;
           if (shape >= GROUND_COUNT || (plain_ground >= 0 && shape != plain_ground))
             plain = false;
           plain_ground = shape;

@@ -49,7 +49,7 @@ void WallBody(Model* m, const WallPaints& p, bool stone) {
 
 }  // namespace
 
-ObjectFrame Wall(int frame) {
+ShapeFrame Wall(int frame) {
   Model m(1, 1, kWallLifts);
   const WallPaints p = AddWallPaints(&m);
   switch (frame) {
@@ -81,7 +81,7 @@ ObjectFrame Wall(int frame) {
   return Draw(m, 300 + static_cast<std::uint32_t>(frame));
 }
 
-ObjectFrame Window(int frame) {
+ShapeFrame Window(int frame) {
   Model m(1, 1, kWallLifts);
   const WallPaints p = AddWallPaints(&m);
   const bool stone = frame == 1;
@@ -104,7 +104,7 @@ ObjectFrame Window(int frame) {
   return Draw(m, 320 + static_cast<std::uint32_t>(frame));
 }
 
-ObjectFrame Door(int frame) {
+ShapeFrame Door(int frame) {
   Model m(1, 1, kWallLifts);
   const WallPaints p = AddWallPaints(&m);
   WallBody(&m, p, frame == 1);
@@ -125,7 +125,7 @@ ObjectFrame Door(int frame) {
 
 // A pitched roof over a whole house, its ridge running east to west, gables
 // at the ends, a chimney on the north slope.
-ObjectFrame Roof(int x_tiles, int y_tiles, int frame) {
+ShapeFrame Roof(int x_tiles, int y_tiles, int frame) {
   Model m(x_tiles, y_tiles, 4);
   const std::uint32_t salt = 400 + static_cast<std::uint32_t>(x_tiles * 16 + y_tiles * 4 + frame);
   Paint cover, cover_dark;
@@ -188,7 +188,7 @@ ObjectFrame Roof(int x_tiles, int y_tiles, int frame) {
 // ---------------------------------------------------------------------------
 // Furniture and things.
 
-ObjectFrame Table() {
+ShapeFrame Table() {
   Model m(2, 1, kTableLifts);
   const int wood = m.AddPaint(Ramp8(OBJECT_TIMBER, 0.6f, 0.6f, 0.06f));
   const int legs = m.AddPaint(Ramp8(OBJECT_TIMBER, 0.35f, 0.5f, 0.05f));
@@ -201,7 +201,7 @@ ObjectFrame Table() {
   return Draw(m, 500);
 }
 
-ObjectFrame Chair(int frame) {
+ShapeFrame Chair(int frame) {
   Model m(1, 1, 3);
   const int wood = m.AddPaint(Ramp8(OBJECT_TIMBER, 0.55f, 0.6f, 0.06f));
   m.Box(1, 6, 1, 6, 4, 4, wood);
@@ -215,7 +215,7 @@ ObjectFrame Chair(int frame) {
   return Draw(m, 510 + static_cast<std::uint32_t>(frame));
 }
 
-ObjectFrame Bed(int frame) {
+ShapeFrame Bed(int frame) {
   Model m(1, 2, 2);
   const int wood = m.AddPaint(Ramp8(OBJECT_TIMBER, 0.45f, 0.6f, 0.06f));
   const int linen = m.AddPaint(Fixed(AccentColour(ACCENT_LINEN)));
@@ -233,7 +233,7 @@ ObjectFrame Bed(int frame) {
   return Draw(m, 520 + static_cast<std::uint32_t>(frame));
 }
 
-ObjectFrame Chest() {
+ShapeFrame Chest() {
   Model m(1, 1, 2);
   const int wood = m.AddPaint(Ramp8(OBJECT_TIMBER, 0.5f, 0.6f, 0.08f));
   const int iron = m.AddPaint(Fixed(AccentColour(ACCENT_IRON)));
@@ -246,7 +246,7 @@ ObjectFrame Chest() {
   return Draw(m, 530);
 }
 
-ObjectFrame Barrel() {
+ShapeFrame Barrel() {
   Model m(1, 1, 2);
   const int staves = m.AddPaint(Ramp8(OBJECT_TIMBER, 0.55f, 0.7f, 0.1f, true));
   const int hoops = m.AddPaint(Fixed(AccentColour(ACCENT_IRON)));
@@ -257,7 +257,7 @@ ObjectFrame Barrel() {
   return Draw(m, 540);
 }
 
-ObjectFrame Cupboard() {
+ShapeFrame Cupboard() {
   Model m(2, 1, 4);
   const int wood = m.AddPaint(Ramp8(OBJECT_TIMBER, 0.5f, 0.6f, 0.06f));
   const int panel = m.AddPaint(Ramp8(OBJECT_TIMBER, 0.35f, 0.6f, 0.06f));
@@ -270,7 +270,7 @@ ObjectFrame Cupboard() {
   return Draw(m, 550);
 }
 
-ObjectFrame Tableware(int frame) {
+ShapeFrame Tableware(int frame) {
   Model m(1, 1, 2);
   const int plate = m.AddPaint(Fixed(AccentColour(ACCENT_LINEN)));
   switch (frame) {
@@ -313,14 +313,14 @@ ObjectFrame Tableware(int frame) {
   return Draw(m, 560 + static_cast<std::uint32_t>(frame));
 }
 
-ObjectFrame Coins() {
+ShapeFrame Coins() {
   Model m(1, 1, 1);
   const int gold = m.AddPaint(Ramp16(RAMP_SAND, 0.8f, 0.5f, 0.3f));
   m.Ellipsoid(4.0f, 4.0f, 0.0f, 3.0f, 2.5f, 2.0f, gold);
   return Draw(m, 570);
 }
 
-ObjectFrame Well() {
+ShapeFrame Well() {
   Model m(2, 2, 4);
   const int stone = m.AddPaint(Ramp16(RAMP_STONE, 0.6f, 0.6f, 0.2f, true));
   const int water = m.AddPaint(Fixed(RampColour(RAMP_DEEP, 4)));
@@ -339,7 +339,7 @@ ObjectFrame Well() {
   return Draw(m, 580);
 }
 
-ObjectFrame LampPost() {
+ShapeFrame LampPost() {
   Model m(1, 1, 3);
   const int iron = m.AddPaint(Fixed(AccentColour(ACCENT_IRON)));
   const int flame = m.AddPaint(Fixed(AccentColour(ACCENT_FLAME)));
@@ -355,7 +355,7 @@ ObjectFrame LampPost() {
 }
 
 // Lamplight on the ground around a lamp post: strongest at the middle.
-ObjectFrame LightPool() {
+ShapeFrame LightPool() {
   Model m(3, 3, 1);
   int light[kLightLevels];
   for (int level = 0; level < kLightLevels; ++level)
@@ -374,7 +374,7 @@ ObjectFrame LightPool() {
   return Draw(m, 600);
 }
 
-ObjectFrame Egg() {
+ShapeFrame Egg() {
   Model m(1, 1, 1);
   const int shell = m.AddPaint(Ramp16(RAMP_SNOW, 0.6f, 0.5f, 0.1f, true));
   m.Ellipsoid(4.0f, 4.0f, 1.0f, 2.5f, 2.5f, 3.0f, shell);

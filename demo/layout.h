@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "world/game_files.h"
+#include "world/game_writers.h"
 
 constexpr const char* kDemoSavedGameName = "exult00bg.sav";
 constexpr const char* kDemoPatchFolder = "patch";

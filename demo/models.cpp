@@ -71,7 +71,7 @@ float Openness(const Model& model, int x, int y, int z) {
 
 }  // namespace
 
-ObjectFrame demo::Draw(const Model& model, std::uint32_t salt) {
+ShapeFrame demo::Draw(const Model& model, std::uint32_t salt) {
   const int full_w = model.w + model.h - 1, full_h = model.d + model.h - 1;
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(full_w) * full_h, 0);
   for (int py = 0; py < full_h; ++py) {
@@ -107,7 +107,7 @@ ObjectFrame demo::Draw(const Model& model, std::uint32_t salt) {
         left = std::min(left, px);
         top = std::min(top, py);
       }
-  ObjectFrame frame;
+  ShapeFrame frame;
   frame.width_px = full_w - left;
   frame.height_px = full_h - top;
   frame.hot_x = frame.width_px - 1;

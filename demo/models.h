@@ -11,7 +11,7 @@
 
 #include "demo/objects.h"
 #include "demo/palette.h"
-#include "world/game_files.h"
+#include "world/game_writers.h"
 
 namespace demo {
 
@@ -125,7 +125,7 @@ struct Model {
 
 // The picture of a model: each pixel shows the voxel nearest the eye along
 // its line of sight, the voxels (x, y, z) with x - z and y - z fixed.
-ObjectFrame Draw(const Model& model, std::uint32_t salt);
+ShapeFrame Draw(const Model& model, std::uint32_t salt);
 
 // A value from 0 to 1 for the forms of trees, rocks and mountains.
 float Noise01(std::uint32_t salt, int a, int b, int c = 0);
@@ -135,39 +135,39 @@ constexpr int kPiecesPerShape = 32;  // frames of a mountain shape
 // The objects' pictures, frame as DemoShape tells. Trees, bushes, rocks and
 // mountain piece k (combination * kMountainVariants + variant), in
 // demo/outdoor_models.cpp:
-ObjectFrame Oak(int frame);
-ObjectFrame Fir(int frame);
-ObjectFrame Birch(int frame);
-ObjectFrame Bush(int frame);
-ObjectFrame Stones(int frame);
-ObjectFrame Boulder(int frame);
-ObjectFrame Reeds(int frame);
-ObjectFrame DeadTree(int frame);
-ObjectFrame Mountain(int k);
+ShapeFrame Oak(int frame);
+ShapeFrame Fir(int frame);
+ShapeFrame Birch(int frame);
+ShapeFrame Bush(int frame);
+ShapeFrame Stones(int frame);
+ShapeFrame Boulder(int frame);
+ShapeFrame Reeds(int frame);
+ShapeFrame DeadTree(int frame);
+ShapeFrame Mountain(int k);
 // The houses, their furniture and the things of the towns, in
 // demo/house_models.cpp:
-ObjectFrame Wall(int frame);
-ObjectFrame Window(int frame);
-ObjectFrame Door(int frame);
-ObjectFrame Roof(int x_tiles, int y_tiles, int frame);
-ObjectFrame Table();
-ObjectFrame Chair(int frame);
-ObjectFrame Bed(int frame);
-ObjectFrame Chest();
-ObjectFrame Barrel();
-ObjectFrame Cupboard();
-ObjectFrame Tableware(int frame);
-ObjectFrame Coins();
-ObjectFrame Well();
-ObjectFrame LampPost();
-ObjectFrame LightPool();
-ObjectFrame Egg();
+ShapeFrame Wall(int frame);
+ShapeFrame Window(int frame);
+ShapeFrame Door(int frame);
+ShapeFrame Roof(int x_tiles, int y_tiles, int frame);
+ShapeFrame Table();
+ShapeFrame Chair(int frame);
+ShapeFrame Bed(int frame);
+ShapeFrame Chest();
+ShapeFrame Barrel();
+ShapeFrame Cupboard();
+ShapeFrame Tableware(int frame);
+ShapeFrame Coins();
+ShapeFrame Well();
+ShapeFrame LampPost();
+ShapeFrame LightPool();
+ShapeFrame Egg();
 // The people (frame 0 of SHAPE_MAN, SHAPE_WOMAN and SHAPE_GUARD), the wolf and
 // what people carry, in demo/people_models.cpp:
-ObjectFrame Person(int shape);
-ObjectFrame Wolf();
-ObjectFrame Bag();
-ObjectFrame Gem();
-ObjectFrame Key();
+ShapeFrame Person(int shape);
+ShapeFrame Wolf();
+ShapeFrame Bag();
+ShapeFrame Gem();
+ShapeFrame Key();
 
 }  // namespace demo

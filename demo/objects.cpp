@@ -31,8 +31,9 @@ ShapeInfo Shadowed(ShapeInfo info) {
 }
 
 // Shape classes as the game numbers them.
-constexpr int kClassPlain = 0, kClassQuantity = 3, kClassBreakable = 4, kClassContainer = 6,
-              kClassBuilding = 14;
+constexpr int kClassPlain = kPlainShapeClass, kClassQuantity = kQuantityShapeClass,
+              kClassBreakable = kBreakableShapeClass, kClassContainer = kContainerShapeClass,
+              kClassBuilding = kBuildingShapeClass;
 
 std::vector<ShapeDesign> Designs() {
   ShapeInfo window = Info(1, 1, kWallLifts, kClassBuilding);
@@ -82,7 +83,7 @@ MountainFrame MountainPiece(const int levels[4], int variant) {
   return {SHAPE_MOUNTAIN + k / demo::kPiecesPerShape, k % demo::kPiecesPerShape};
 }
 
-ObjectFrame DemoObjectFrame(int shape, int frame) {
+ShapeFrame DemoObjectFrame(int shape, int frame) {
   if (shape >= SHAPE_MOUNTAIN && shape < SHAPE_MOUNTAIN_END)
     return demo::Mountain((shape - SHAPE_MOUNTAIN) * demo::kPiecesPerShape + frame);
   switch (shape) {
@@ -164,14 +165,14 @@ void AddDemoObjectShapes(GameWorld* world) {
   for (const ShapeDesign& design : designs)
     for (int f = 0; f < design.frames; ++f)
       jobs.push_back({design.shape, f});
-  std::vector<ObjectFrame> drawn(jobs.size());
+  std::vector<ShapeFrame> drawn(jobs.size());
   demo::ParallelFor(static_cast<int>(jobs.size()), [&](int i) {
     const auto at = static_cast<std::size_t>(i);
     drawn[at] = DemoObjectFrame(jobs[at].shape, jobs[at].frame);
   });
   std::size_t at = 0;
   for (const ShapeDesign& design : designs) {
-    const std::vector<ObjectFrame> frames(
+    const std::vector<ShapeFrame> frames(
         drawn.begin() + static_cast<std::ptrdiff_t>(at),
         drawn.begin() + static_cast<std::ptrdiff_t>(at + design.frames));
     at += static_cast<std::size_t>(design.frames);

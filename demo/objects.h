@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "world/game_files.h"
+#include "world/game_writers.h"
 
 // Shape numbers. Shapes that stand in chunk cells (the mountains) are 160 or
 // more, which the ground view leaves alone.
@@ -70,12 +70,12 @@ struct MountainFrame {
   int shape, frame;
 };
 MountainFrame MountainPiece(const int levels[4], int variant);
-constexpr int kWallLifts = 5;   // the roof stands on the walls, at this lift
-constexpr int kTableLifts = 2;  // things on a table stand at this lift
+constexpr int kWallLifts = kStoreyLifts;  // the roof stands on the walls, at this lift
+constexpr int kTableLifts = 2;            // things on a table stand at this lift
 
 // Puts every object shape into world->shapes and its attributes into
 // world->shape_info (both grown to hold them).
 void AddDemoObjectShapes(GameWorld* world);
 
 // The picture of one frame, for tests and previews.
-ObjectFrame DemoObjectFrame(int shape, int frame);
+ShapeFrame DemoObjectFrame(int shape, int frame);

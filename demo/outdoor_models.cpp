@@ -57,7 +57,7 @@ void GroundShadow(Model* m, float cx, float cy, float rx, float ry) {
 
 }  // namespace
 
-ObjectFrame Oak(int frame) {
+ShapeFrame Oak(int frame) {
   Model m(3, 3, 7);
   const std::uint32_t salt = 10 + static_cast<std::uint32_t>(frame);
   const int bark = m.AddPaint(Ramp16(RAMP_DIRT, 0.25f, 0.5f, 0.15f));
@@ -72,7 +72,7 @@ ObjectFrame Oak(int frame) {
   return Draw(m, salt);
 }
 
-ObjectFrame Fir(int frame) {
+ShapeFrame Fir(int frame) {
   Model m(2, 2, 7);
   const std::uint32_t salt = 20 + static_cast<std::uint32_t>(frame);
   const int bark = m.AddPaint(Ramp16(RAMP_DIRT, 0.2f, 0.4f, 0.1f));
@@ -104,7 +104,7 @@ ObjectFrame Fir(int frame) {
   return Draw(m, salt);
 }
 
-ObjectFrame Birch(int frame) {
+ShapeFrame Birch(int frame) {
   Model m(2, 2, 6);
   const std::uint32_t salt = 30 + static_cast<std::uint32_t>(frame);
   const int bark = m.AddPaint(Ramp8(OBJECT_PLASTER, 0.6f, 0.6f, 0.1f));
@@ -122,7 +122,7 @@ ObjectFrame Birch(int frame) {
   return Draw(m, salt);
 }
 
-ObjectFrame Bush(int frame) {
+ShapeFrame Bush(int frame) {
   Model m(2, 2, 2);
   const std::uint32_t salt = 40 + static_cast<std::uint32_t>(frame);
   const int leaves = m.AddPaint(frame == 1 ? Ramp16(RAMP_FOREST, 0.5f, 0.7f, 0.2f, true)
@@ -171,7 +171,7 @@ void Rock(Model* m, float cx, float cy, float rx, float ry, float rz, std::uint3
 
 }  // namespace
 
-ObjectFrame Stones(int frame) {
+ShapeFrame Stones(int frame) {
   Model m(1, 1, 1);
   const std::uint32_t salt = 50 + static_cast<std::uint32_t>(frame);
   const int rock = m.AddPaint(Ramp16(RAMP_ROCK, 0.52f, 0.8f, 0.12f, true));
@@ -182,7 +182,7 @@ ObjectFrame Stones(int frame) {
   return Draw(m, salt);
 }
 
-ObjectFrame Boulder(int frame) {
+ShapeFrame Boulder(int frame) {
   Model m(2, 2, 3);
   const std::uint32_t salt = 60 + static_cast<std::uint32_t>(frame);
   const int rock = m.AddPaint(Ramp16(RAMP_ROCK, 0.5f, 0.85f, 0.12f, true));
@@ -200,7 +200,7 @@ ObjectFrame Boulder(int frame) {
   return Draw(m, salt);
 }
 
-ObjectFrame Reeds(int frame) {
+ShapeFrame Reeds(int frame) {
   Model m(1, 1, 2);
   const std::uint32_t salt = 70 + static_cast<std::uint32_t>(frame);
   const int stalk = m.AddPaint(Ramp16(RAMP_SWAMP, 0.6f, 0.5f, 0.3f));
@@ -216,7 +216,7 @@ ObjectFrame Reeds(int frame) {
   return Draw(m, salt);
 }
 
-ObjectFrame DeadTree(int frame) {
+ShapeFrame DeadTree(int frame) {
   Model m(2, 2, 6);
   const std::uint32_t salt = 80 + static_cast<std::uint32_t>(frame);
   const int wood = m.AddPaint(Ramp16(RAMP_HILLS, 0.35f, 0.6f, 0.15f));
@@ -267,7 +267,7 @@ void PieceOf(int k, int levels[4], int* variant) {
 
 }  // namespace
 
-ObjectFrame Mountain(int k) {
+ShapeFrame Mountain(int k) {
   Model m(kMountainTiles, kMountainTiles, 7);
   int level[4], variant;
   PieceOf(k, level, &variant);

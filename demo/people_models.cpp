@@ -41,8 +41,8 @@ class Sprite {
         Put(x, y, Shade((static_cast<float>(x) + 0.5f - cx) / rx, first, levels));
   }
 
-  ObjectFrame Frame() const {
-    ObjectFrame frame;
+  ShapeFrame Frame() const {
+    ShapeFrame frame;
     frame.width_px = width_;
     frame.height_px = height_;
     frame.hot_x = width_ - 1;
@@ -86,7 +86,7 @@ Clothes ClothesOf(int shape) {
 
 }  // namespace
 
-ObjectFrame Person(int shape) {
+ShapeFrame Person(int shape) {
   const Clothes clothes = ClothesOf(shape);
   const int skin = RampColour(RAMP_SAND, 6), hair = ObjectRampColour(OBJECT_TIMBER, 0);
   const int legs = ObjectRampColour(OBJECT_TIMBER, 0), steel = RampColour(RAMP_STONE, 6);
@@ -113,7 +113,7 @@ ObjectFrame Person(int shape) {
   return s.Frame();
 }
 
-ObjectFrame Wolf() {
+ShapeFrame Wolf() {
   const int fur = RampColour(RAMP_STONE, 3);
   Sprite s(22, 14);
   for (const int x : {4, 7, 14, 17})
@@ -125,7 +125,7 @@ ObjectFrame Wolf() {
   return s.Frame();
 }
 
-ObjectFrame Bag() {
+ShapeFrame Bag() {
   Model m(1, 1, 1);
   const int cloth = m.AddPaint(Ramp8(OBJECT_TIMBER, 0.65f, 0.6f, 0.1f, true));
   const int cord = m.AddPaint(Fixed(AccentColour(ACCENT_DARK_BARK)));
@@ -134,7 +134,7 @@ ObjectFrame Bag() {
   return Draw(m, 640);
 }
 
-ObjectFrame Gem() {
+ShapeFrame Gem() {
   Model m(1, 1, 1);
   const int stone = m.AddPaint(Fixed(AccentColour(ACCENT_VIOLET)));
   const int glint = m.AddPaint(Fixed(AccentColour(ACCENT_WHITE)));
@@ -143,7 +143,7 @@ ObjectFrame Gem() {
   return Draw(m, 650);
 }
 
-ObjectFrame Key() {
+ShapeFrame Key() {
   Model m(1, 1, 1);
   const int brass = m.AddPaint(Fixed(AccentColour(ACCENT_GOLD)));
   m.Box(1, 6, 4, 4, 0, 0, brass);  // the shaft

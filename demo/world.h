@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-#include "world/game_files.h"
+#include "world/game_writers.h"
 
 // Kinds of ground, in drawing order: where two meet, the later one is drawn
 // over the earlier one.

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 const WebmapLayer kWebmapLayers[kWebmapLayerCount] = {
     {"roofs", "With roofs", true, kAllRoofs},
-    {"noroofs", "Without roofs", true, 5},
+    {"noroofs", "Without roofs", true, kStoreyLifts},
     {"ground", "Ground only", false, kAllRoofs},
 };
 

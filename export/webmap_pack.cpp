@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "world/game_data.h"
-#include "world/game_files.h"
 #include "world/game_folder.h"
+#include "world/game_writers.h"
 #include "world/static_files.h"
 #include "world/world.h"
 

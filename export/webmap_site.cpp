@@ -63,6 +63,7 @@ std::string PageSettings(const World& world, const WebmapOptions& options) {
   json += ",\"kind\":\"" + std::string(kKinds[static_cast<int>(options.kind)]) + "\"";
   json += ",\"farLevel\":" + std::to_string(kWebmapFarLevel);
   json += ",\"allRoofs\":" + std::to_string(kAllRoofs);
+  json += ",\"storeyLifts\":" + std::to_string(kStoreyLifts);
   json += ",\"gameObjects\":" + std::string(options.game_objects ? "true" : "false");
   json += ",\"palette\":" + std::to_string(options.palette);
   json += ",\"palettes\":" +

@@ -89,7 +89,7 @@ const std::uint8_t* FlatTile(const World& world, const ChunkTile& tile) {
 
 const ChunkTiles* PatternAt(const World& world, int cx, int cy) {
   const std::uint16_t number = world.map[static_cast<std::size_t>(cy) * kWorldChunks + cx];
-  return number < world.chunks.size() ? &world.chunks[number] : nullptr;
+  return number < world.patterns.size() ? &world.patterns[number] : nullptr;
 }
 
 // The ground of chunk (cx, cy) whose top-left pixel is (x0, 0), clipped to clip.

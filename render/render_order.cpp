@@ -108,8 +108,8 @@ int CompareSprites(const Sprite& a, const Sprite& b) {
   if (y.cmp > 0) {
     if (z.overlap || z.cmp >= 0)
       return 1;
-    // Further forward but wholly below a floor five lifts up: behind it.
-    if (a.z_hi / 5 < b.z_lo / 5)
+    // Further forward but wholly below the floor of a storey above: behind it.
+    if (a.z_hi / kStoreyLifts < b.z_lo / kStoreyLifts)
       return -1;
   }
   return 0;

@@ -17,12 +17,12 @@
 #include "base/output_file.h"
 #include "export/map_export.h"
 #include "tools/commands.h"
-#include "tools/world_command.h"
+#include "tools/ending_signals.h"
+#include "tools/progress_bar.h"
+#include "tools/world_options.h"
 
 namespace {
 
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
 constexpr int kScales[] = {1, 2, 4, 8, 16, 32, 64, 96};
 
 void PrintUsage(std::FILE* out) {
@@ -51,7 +51,8 @@ void PrintUsage(std::FILE* out) {
       "  --roofs all|LIFT     leave out the objects at LIFT (1 to 15: 10, 5 ...) and\n"
       "                       above, to see under roofs (default: all)\n"
       "  --grid               the chunk and superchunk lines and their numbers on top\n"
-      "  --palette N          colours from entry N of STATIC/PALETTES.FLX (default 0)\n"
+      "  --palette N          colours from entry N of PALETTES.FLX, the patch folder's\n"
+      "                       in place of STATIC's (default 0)\n"
       "  --threads N          threads that draw and compress, 1 to %d (default: one\n"
       "                       per core)\n"
       "  --quiet              no progress bar and no summary\n",
@@ -177,7 +178,7 @@ int RunMapCommand(int argc, char** argv) {
     return status;
   if (options.world.help) {
     PrintUsage(stdout);
-    return kDone;
+    return kExitDone;
   }
   const auto start = std::chrono::steady_clock::now();
 
@@ -257,5 +258,5 @@ int RunMapCommand(int argc, char** argv) {
                  to_stdout ? "the picture to standard output" : options.world.output.c_str(),
                  picture.rect.width, picture.rect.height, double(bytes) / 1e6, seconds);
   }
-  return kDone;
+  return kExitDone;
 }

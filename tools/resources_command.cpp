@@ -73,8 +73,9 @@ void PrintUsage(std::FILE* out) {
                "table %s made from that palette. An existing FILE is replaced.\n"
                "\n"
                "  --game DIR  take the palette from the game installed in DIR: the daylight\n"
-               "              palette, entry 0 of DIR/STATIC/PALETTES.FLX (default: the\n"
-               "              bundled palette of the demo world)\n"
+               "              palette, entry 0 of DIR/STATIC/PALETTES.FLX or, when there\n"
+               "              is one, of DIR/patch/PALETTES.FLX, as map and webmap take it\n"
+               "              (default: the bundled palette of the demo world)\n"
                "  -o FILE     the database to write\n"
                "  --quiet     do not show the progress of the transparency table\n",
                kDefaultOutput, kPaletteRecord, kPointerRecord, kTransTableFileName);

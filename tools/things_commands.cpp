@@ -7,7 +7,7 @@
 
 #include "tools/commands.h"
 #include "tools/listing.h"
-#include "tools/world_command.h"
+#include "tools/world_options.h"
 #include "world/things_files.h"
 #include "world/things_json.h"
 #include "world/things_query.h"

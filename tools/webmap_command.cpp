@@ -9,7 +9,9 @@
 
 #include "export/webmap.h"
 #include "tools/commands.h"
-#include "tools/world_command.h"
+#include "tools/ending_signals.h"
+#include "tools/progress_bar.h"
+#include "tools/world_options.h"
 #include "world/world.h"
 
 namespace {
@@ -37,7 +39,8 @@ void PrintUsage(std::FILE* out) {
                "                       folder (and a saved game) of their own, which never\n"
                "                       leaves their browser\n"
                "%s"
-               "  --palette N          entry N of STATIC/PALETTES.FLX (default 0, daylight)\n"
+               "  --palette N          entry N of PALETTES.FLX, the patch folder's in place of\n"
+               "                       STATIC's (default 0, daylight)\n"
                "  --threads N          threads to draw and compress with, 1 to %d (default: one\n"
                "                       per core)\n"
                "  --quiet              no progress bar and no summary\n",

@@ -85,7 +85,7 @@
   function parseLook(name) {
     if (name === 'roofs') return S.allRoofs;
     if (name === 'ground') return 0;
-    if (name === 'noroofs') return 5;  // the prerendered map's layer without roofs
+    if (name === 'noroofs') return S.storeyLifts;  // the prerendered map's layer without roofs
     var m = /^lift([0-9]+)$/.exec(name);
     var lift = m ? Number(m[1]) : -1;
     return lift >= 1 && lift < S.allRoofs ? lift : null;
@@ -283,7 +283,7 @@
   }
 
   function hex(n, digits) {
-    var s = n.toString(16).toUpperCase();
+    var s = n.toString(16);  // lower case, as the grid of the drawn map and the file names
     while (s.length < digits) s = '0' + s;
     return s;
   }

@@ -32,8 +32,37 @@ constexpr std::size_t kFlexTableOffset = 0x80;
 constexpr std::size_t kFlexEntryBytes = 8;
 
 // A chunk pattern as U7CHUNKS stores it in the game's own layout: 16-bit tile
-// words (shape in bits 0 to 9, frame in bits 10 to 14), [ty * 16 + tx].
+// words (TileWord), [ty * 16 + tx].
 using ChunkPattern = std::array<std::uint16_t, kChunkTiles * kChunkTiles>;
+
+// A tile word: the shape in bits 0 to 9, the frame in bits 10 to 14, and
+// bit 15 set as in the game's files.
+constexpr std::uint16_t kTileShapeMask = 0x3FF;
+constexpr int kTileFrameShift = 10;
+constexpr std::uint16_t kTileFrameMask = 0x1F;
+constexpr std::uint16_t kTileWordMark = 0x8000;
+
+inline std::uint16_t TileWord(int shape, int frame) {
+  return static_cast<std::uint16_t>(kTileWordMark | (frame & kTileFrameMask) << kTileFrameShift |
+                                    (shape & kTileShapeMask));
+}
+
+// The shape and frame of an object record (U7IFIXnn, U7IREGnn, NPC.DAT) as
+// the game stores them: a 16-bit word, the shape in bits 0 to 9 and the frame
+// in bits 10 to 15.
+constexpr int kRecordShapeMask = 0x3FF;
+constexpr int kRecordFrameShift = 10;
+constexpr int kRecordFrameMask = 0x3F;
+inline int RecordShape(int word) {
+  return word & kRecordShapeMask;
+}
+inline int RecordFrame(int word) {
+  return word >> kRecordFrameShift & kRecordFrameMask;
+}
+inline std::uint16_t RecordShapeFrame(int shape, int frame) {
+  const int frame_bits = (frame & kRecordFrameMask) << kRecordFrameShift;
+  return static_cast<std::uint16_t>((shape & kRecordShapeMask) | frame_bits);
+}
 
 // U7CHUNKS in the extended layout of Exult's map editor: these 10 bytes
 // (0xFFFFFFFF, "exlt", a 16-bit version 0), then patterns of 3 bytes a tile:
@@ -54,8 +83,8 @@ using ChunkTiles = std::array<ChunkTile, kChunkTiles * kChunkTiles>;  // [ty * 1
 
 // The cell a tile word of the game's own layout stands for.
 inline ChunkTile TileOfWord(std::uint16_t word) {
-  return ChunkTile{static_cast<std::uint16_t>(word & 0x3FF),
-                   static_cast<std::uint8_t>((word >> 10) & 0x1F)};
+  return ChunkTile{static_cast<std::uint16_t>(word & kTileShapeMask),
+                   static_cast<std::uint8_t>(word >> kTileFrameShift & kTileFrameMask)};
 }
 inline ChunkTiles TilesOfPattern(const ChunkPattern& pattern) {
   ChunkTiles tiles;
@@ -64,6 +93,21 @@ inline ChunkTiles TilesOfPattern(const ChunkPattern& pattern) {
   return tiles;
 }
 using XformTable = std::array<std::uint8_t, 256>;  // over-colour to drawn colour
+
+constexpr std::uint8_t kTransparentPixel = 255;  // in decoded object frames
+
+// One frame of a shape, as the readers decode it and the writers take it: a
+// picture around a hot spot. Decoded, a flat (raw) frame is 8 x 8 with its
+// hot spot at (7, 7) and no transparent pixel, an encoded frame its bounding
+// box around the hot spot, kTransparentPixel where no span lies. Written
+// (ObjectShapeRecord), colour 0 is what is left out.
+struct ShapeFrame {
+  int width_px = 0;
+  int height_px = 0;
+  int hot_x = 0;  // the hot spot within the picture
+  int hot_y = 0;
+  std::vector<std::uint8_t> pixels;  // height_px rows of width_px
+};
 
 // Attributes of one shape, from TFA.DAT (the defaults for a shape it does not list).
 //   byte 0: bit 2 animated, bit 3 solid, bit 4 water, bits 5-7 height in lifts;
@@ -77,12 +121,23 @@ struct ShapeInfo {
   bool transparent = false;
   bool translucent = false;  // pixels 0xEE to 0xFE drawn through XFORM.TBL
   int height_lifts = 0;      // 0: flat; at most 7
-  int shape_class = 0;       // 7: eggs and other hidden things; 14: building parts
+  int shape_class = 0;       // the k...ShapeClass below, or another
   int x_tiles = 1;           // footprint of an unreflected frame, 1 to 8
   int y_tiles = 1;
 };
 
-constexpr int kHiddenShapeClass = 7;
+// The shape classes that are read or drawn apart from the rest.
+constexpr int kPlainShapeClass = 0;
+constexpr int kQuantityShapeClass = 3;  // its quality's low 7 bits are a count
+constexpr int kBreakableShapeClass = 4;
+constexpr int kContainerShapeClass = 6;
+constexpr int kHiddenShapeClass = 7;        // eggs and other things never drawn
+constexpr int kVirtueStoneShapeClass = 11;  // its bytes 4 to 7 are a place, not contents
+constexpr int kBuildingShapeClass = 14;     // walls, roofs and other building parts
+
+// The height of one storey of a building in lifts: its roof stands on walls
+// of this height, so a map cut at this lift shows the rooms under the roofs.
+constexpr int kStoreyLifts = 5;
 
 // One record of a U7IFIXnn file: 4 bytes, tile x (high nibble) and y (low
 // nibble) in the chunk, the lift in the low nibble of byte 1, the shape in
@@ -97,6 +152,18 @@ struct FixedObjectRecord {
   int shape = 0;  // 0 to 1,023 (to 65,535 in Exult's 5-byte records)
   int frame = 0;  // 0 to 63 (to 255 in Exult's 5-byte records)
 };
+
+// The length bytes of U7IREGnn (and NPC.DAT) that mark an entry other than an
+// object (world/ireg.h tells them all).
+constexpr int kIregEndMark = 0;         // ends the innermost container, as ...
+constexpr int kIregContentsEnd = 1;     // ... this, which the game writes, does
+constexpr int kIregSlotEntry = 2;       // then 2 bytes: the next object's slot
+constexpr int kIregLiftEscape = 253;    // then an object whose lift byte is whole
+constexpr int kIregShapeEscape = 254;   // then an object with a 16-bit shape
+constexpr int kIregSpecialEntry = 255;  // then a type, a 16-bit length and its bytes
+// The types of a special entry that are read.
+constexpr int kIregSpecialEndMark = 2;  // bare: ends an NPC's scheduled usecode
+constexpr int kIregSpecialText = 4;     // a usecode egg's function name
 
 // One record of a U7IREGnn file (world/ireg.h tells every kind of entry): a
 // length byte, then that many bytes of body. Bytes 0 and 1 of a body hold x

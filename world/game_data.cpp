@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "platform/little_endian.h"
-#include "world/game_files.h"
+#include "world/game_writers.h"
 #include "world/readers.h"
 #include "world/zip_archive.h"
 

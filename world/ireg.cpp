@@ -7,14 +7,6 @@
 
 namespace {
 
-constexpr int kEndOfContainer = 1;  // 0 ends one too
-constexpr int kSlotEntry = 2;
-constexpr int kWholeLiftEscape = 253;
-constexpr int kWideShapeEscape = 254;
-constexpr int kSpecialEntry = 255;
-constexpr int kSpecialText = 4;
-constexpr int kEggShapeClass = 7;
-
 int ShapeClassOf(int shape, const std::vector<ShapeInfo>& infos) {
   return static_cast<std::size_t>(shape) < infos.size()
              ? infos[static_cast<std::size_t>(shape)].shape_class
@@ -57,7 +49,7 @@ bool VisitGameObjectList(const std::uint8_t* bytes, std::size_t size_bytes, std:
   while (p < size_bytes) {
     const std::size_t start = p;
     int length = bytes[p++];
-    if (length == kSpecialEntry) {
+    if (length == kIregSpecialEntry) {
       if (p >= size_bytes)
         return Fail(error, "has a special entry at byte %zu cut short", start);
       const int type = bytes[p++];
@@ -69,7 +61,7 @@ bool VisitGameObjectList(const std::uint8_t* bytes, std::size_t size_bytes, std:
         return Fail(error, "has a special entry of %zu bytes at byte %zu, past its end (%zu bytes)",
                     data_bytes, start, size_bytes);
       }
-      if (type == kSpecialText && has_pending) {
+      if (type == kIregSpecialText && has_pending) {
         const char* text = reinterpret_cast<const char*>(bytes + p);
         const void* nul = std::memchr(text, 0, data_bytes);
         pending.text.assign(text, nul != nullptr ? static_cast<const char*>(nul) - text
@@ -79,7 +71,7 @@ bool VisitGameObjectList(const std::uint8_t* bytes, std::size_t size_bytes, std:
       continue;
     }
     hand_over();
-    if (length == 0 || length == kEndOfContainer) {
+    if (length == kIregEndMark || length == kIregContentsEnd) {
       if (open.empty())
         continue;
       open.pop_back();
@@ -89,15 +81,15 @@ bool VisitGameObjectList(const std::uint8_t* bytes, std::size_t size_bytes, std:
       }
       continue;
     }
-    if (length == kSlotEntry) {
+    if (length == kIregSlotEntry) {
       if (p + 2 > size_bytes)
         return Fail(error, "has a slot entry at byte %zu cut short", start);
       p += 2;
       continue;
     }
     bool wide_shape = false, whole_lift = false;
-    if (length == kWholeLiftEscape || length == kWideShapeEscape) {
-      wide_shape = length == kWideShapeEscape;
+    if (length == kIregLiftEscape || length == kIregShapeEscape) {
+      wide_shape = length == kIregShapeEscape;
       whole_lift = true;
       if (p >= size_bytes)
         return Fail(error, "has an escape at byte %zu without the entry it begins", start);
@@ -123,13 +115,13 @@ bool VisitGameObjectList(const std::uint8_t* bytes, std::size_t size_bytes, std:
       object.body[1] = entry[1];
       std::memcpy(object.body.data() + 4, entry + 5, static_cast<std::size_t>(body_bytes - 4));
     } else {
-      object.shape = entry[2] | (entry[3] & 3) << 8;
-      object.frame = entry[3] >> 2;
+      object.shape = RecordShape(LoadLE16(entry + 2));
+      object.frame = RecordFrame(LoadLE16(entry + 2));
       std::memcpy(object.body.data(), entry, static_cast<std::size_t>(body_bytes));
     }
     const std::uint8_t* b = object.body.data();
     const int shape_class = ShapeClassOf(object.shape, infos);
-    const bool egg = shape_class == kEggShapeClass;
+    const bool egg = shape_class == kHiddenShapeClass;
     bool holds_contents = false;
     if (body_bytes <= 10) {
       object.lift = LiftOf(b[4], whole_lift);

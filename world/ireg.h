@@ -32,10 +32,6 @@
 
 #include "world/formats.h"
 
-constexpr int kQuantityShapeClass = 3;
-constexpr int kContainerShapeClass = 6;
-constexpr int kVirtueStoneShapeClass = 11;  // its bytes 4 to 7 are a place, not contents
-
 constexpr std::size_t kIregBodyMost = 18;
 
 struct GameObject {

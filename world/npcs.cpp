@@ -12,18 +12,16 @@ constexpr std::size_t kRecordBytes = 117;
 constexpr std::size_t kNameAt = 101;
 constexpr std::size_t kNameBytes = 16;
 constexpr std::size_t kFunctionNameAt = 78;
-constexpr int kSpecialEntry = 255;
-constexpr int kSpecialEndMark = 2;
 
 // Passes over scheduled usecode entries: each 255, a type, a 16-bit length
 // and its bytes, until 255, 2.
 bool SkipScheduledUsecode(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t* at,
                           std::string* error) {
   std::size_t p = *at;
-  while (p < size_bytes && bytes[p] == kSpecialEntry) {
+  while (p < size_bytes && bytes[p] == kIregSpecialEntry) {
     if (p + 2 > size_bytes)
       return Fail(error, "has scheduled usecode at byte %zu cut short", p);
-    if (bytes[p + 1] == kSpecialEndMark) {
+    if (bytes[p + 1] == kIregSpecialEndMark) {
       p += 2;
       break;
     }
@@ -50,8 +48,8 @@ bool ReadPerson(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t* 
   const bool scheduled_usecode = !new_game && (inventory_flags & 2);
   const bool function_name = !new_game && (inventory_flags & 8);
   person->number = number;
-  person->shape = LoadLE16(r + 2) & 0x3FF;
-  person->frame = LoadLE16(r + 2) >> 10;
+  person->shape = RecordShape(LoadLE16(r + 2));
+  person->frame = RecordFrame(LoadLE16(r + 2));
   const int superchunk = r[6];
   person->map = new_game ? 0 : r[7];
   person->x = superchunk % kSuperchunksAcross * kSuperchunkTiles + r[0];

@@ -5,6 +5,7 @@
 
 #include "world/game_folder.h"
 #include "world/readers.h"
+#include "world/static_files.h"
 
 namespace {
 
@@ -49,23 +50,29 @@ std::string PaletteEntryProblem(std::size_t n, const PaletteEntryState& state) {
   return problem;
 }
 
+std::string PaletteNumberProblem(std::size_t n, const std::vector<PaletteEntryState>& entries) {
+  std::string problem;
+  if (entries.empty())
+    Fail(&problem, "holds no entries, so no palette %zu", n);
+  else if (n >= entries.size())
+    Fail(&problem, "has no entry %zu: it holds %zu", n, entries.size());
+  else
+    problem = PaletteEntryProblem(n, entries[n]);
+  return problem;
+}
+
 bool ReadPaletteEntry(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t n,
                       PaletteBytes* palette, std::string* error) {
-  std::vector<FlexEntry> entries;
-  if (!ReadFlexEntries(bytes, size_bytes, &entries, error))
+  std::vector<PaletteBytes> palettes;
+  std::vector<PaletteEntryState> entries;
+  if (!ReadPalettesFile(bytes, size_bytes, &palettes, &entries, error))
     return false;
-  if (n >= entries.size()) {
-    if (entries.empty())
-      return Fail(error, "holds no entries, so no palette %zu", n);
-    return Fail(error, "has no entry %zu: it holds %zu", n, entries.size());
-  }
-  const FlexEntry& entry = entries[n];
-  const PaletteEntryState state = CheckPaletteEntry(bytes + entry.offset, entry.size);
-  if (state.fault != PaletteFault::kNone) {
-    *error = PaletteEntryProblem(n, state);
+  const std::string problem = PaletteNumberProblem(n, entries);
+  if (!problem.empty()) {
+    *error = problem;
     return false;
   }
-  std::copy(bytes + entry.offset, bytes + entry.offset + kPaletteBytes, palette->begin());
+  *palette = palettes[entries[n].detail];
   return true;
 }
 
@@ -81,13 +88,11 @@ bool ReadFlexPaletteFile(const std::string& path, PaletteBytes* palette, std::st
 }
 
 std::string FindGamePalettes(const std::string& game_dir) {
-  FolderNames game;
-  if (!ListFolder(game_dir, &game))
+  StaticFiles files;
+  std::string unused;
+  if (!FindStaticFiles(game_dir, "", 0, &files, &unused))
     return "";
-  FolderNames statics;
-  if (!ListFolder(FindInFolder(game, "STATIC"), &statics))
-    return "";
-  return FindInFolder(statics, "PALETTES.FLX");
+  return FindStaticFile(files, "PALETTES.FLX");
 }
 
 std::string NoGamePalettes(const std::string& game_dir) {

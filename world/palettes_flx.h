@@ -7,14 +7,18 @@
 // the file. An entry that is a palette holds 256 entries of red, green and
 // blue, each 0 to 63; bytes after the first 768 are not part of the palette.
 //
-// One rule for every command: palette N is entry N, and an entry N that is
-// no palette is an error that names it, never a reason to take another.
+// One rule for every command: palette N is entry N of the PALETTES.FLX that
+// the world is read from (the patch folder's in place of STATIC's, as every
+// file of the world), the archive read by one reader (ReadPalettesFile: an
+// archive whose entries overlap is refused whole); an entry N that is no
+// palette is an error that names it, never a reason to take another.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "world/formats.h"
 
@@ -40,10 +44,15 @@ PaletteEntryState CheckPaletteEntry(const std::uint8_t* entry, std::uint32_t siz
 // empty entry 1 where a palette belongs"); "" for a palette.
 std::string PaletteEntryProblem(std::size_t n, const PaletteEntryState& state);
 
+// What is wrong with taking entry n of an archive of these entries as a
+// palette, a clause that follows the file's name; "" when it is one.
+std::string PaletteNumberProblem(std::size_t n, const std::vector<PaletteEntryState>& entries);
+
 // Reads entry n of the archive held in bytes (size_bytes of them) into
-// palette. Answers true, or false with a sentence in error (no file name:
-// "has an empty entry 1"), palette then untouched. Every offset and size
-// taken from the bytes is checked against size_bytes before it is used.
+// palette, as the world reads its palettes. Answers true, or false with a
+// sentence in error (no file name: "has an empty entry 1"), palette then
+// untouched. Every offset and size taken from the bytes is checked against
+// size_bytes before it is used.
 bool ReadPaletteEntry(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t n,
                       PaletteBytes* palette, std::string* error);
 
@@ -56,8 +65,9 @@ inline bool ReadFlexPalette(const std::uint8_t* bytes, std::size_t size_bytes,
 // The same for the file at path; error then begins with the path in quotes.
 bool ReadFlexPaletteFile(const std::string& path, PaletteBytes* palette, std::string* error);
 
-// The host path of game_dir's STATIC/PALETTES.FLX, both names matched without
-// regard to case; "" when there is none.
+// The host path of the PALETTES.FLX of game_dir's world: GAME/patch's when it
+// has one, else STATIC's, every name matched without regard to case; "" when
+// there is none.
 std::string FindGamePalettes(const std::string& game_dir);
 
 // What is said of a game_dir without STATIC/PALETTES.FLX.

@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "world/game_files.h"
+#include "world/game_writers.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ std::string PeopleFileBytes(const std::vector<PersonRecord>& people, bool saved_
     std::string record(kRecordBytes, '\0');
     record[0] = static_cast<char>(person.x % kSuperchunkTiles);
     record[1] = static_cast<char>(person.y % kSuperchunkTiles);
-    Put16(&record, 2, (person.shape & 0x3FF) | person.frame << 10);
+    Put16(&record, 2, RecordShapeFrame(person.shape, person.frame));
     Put16(&record, 4, person.inventory.empty() ? 0 : 1);
     record[6] = static_cast<char>(person.y / kSuperchunkTiles * kSuperchunksAcross +
                                   person.x / kSuperchunkTiles);
@@ -50,7 +50,7 @@ std::string PeopleFileBytes(const std::vector<PersonRecord>& people, bool saved_
     out += record;
     if (!person.inventory.empty()) {
       out += GameObjectFileBytes(person.inventory);
-      out.push_back(1);
+      out.push_back(kIregContentsEnd);
     }
   }
   return out;

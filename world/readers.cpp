@@ -467,7 +467,6 @@ WorldObject MakeObject(int shape, int frame, int lift, int tx, int ty, ObjectSou
   const ShapeInfo& info = static_cast<std::size_t>(shape) < infos.size()
                               ? infos[static_cast<std::size_t>(shape)]
                               : kDefaultInfo;
-  const bool reflected = frame >= kReflectedFrame;
   WorldObject object;
   object.shape = static_cast<std::uint16_t>(shape);
   object.frame = static_cast<std::uint8_t>(frame);
@@ -475,8 +474,8 @@ WorldObject MakeObject(int shape, int frame, int lift, int tx, int ty, ObjectSou
   object.tx = static_cast<std::uint16_t>(tx);
   object.ty = static_cast<std::uint16_t>(ty);
   object.source = source;
-  object.x_tiles = static_cast<std::uint8_t>(reflected ? info.y_tiles : info.x_tiles);
-  object.y_tiles = static_cast<std::uint8_t>(reflected ? info.x_tiles : info.y_tiles);
+  object.x_tiles = static_cast<std::uint8_t>(info.x_tiles);
+  object.y_tiles = static_cast<std::uint8_t>(info.y_tiles);
   object.height_lifts = static_cast<std::uint8_t>(info.height_lifts);
   object.shape_class = static_cast<std::uint8_t>(info.shape_class);
   object.translucent = info.translucent;
@@ -498,6 +497,7 @@ void PatternObjects(const ChunkTiles& pattern, const std::vector<Shape>& shapes,
       continue;
     objects->push_back(MakeObject(tile.shape, tile.frame, 0, t % kChunkTiles, t / kChunkTiles,
                                   ObjectSource::kTerrain, infos));
+    OrientFootprint(shapes, &objects->back());
   }
 }
 
@@ -531,8 +531,8 @@ bool ReadFixedObjects(const std::uint8_t* bytes, std::size_t size_bytes, int sup
     const int chunk_y = origin_y + static_cast<int>(c / kSuperchunkChunks) * kChunkTiles;
     const std::uint8_t* p = bytes + entries[c].offset;
     for (std::uint32_t at = 0; at < entries[c].size; at += record_bytes, p += record_bytes) {
-      const int shape = record_bytes == 5 ? LoadLE16(p + 2) : p[2] | (p[3] & 3) << 8;
-      const int frame = record_bytes == 5 ? p[4] : p[3] >> 2;
+      const int shape = record_bytes == 5 ? LoadLE16(p + 2) : RecordShape(LoadLE16(p + 2));
+      const int frame = record_bytes == 5 ? p[4] : RecordFrame(LoadLE16(p + 2));
       if (static_cast<std::size_t>(shape) >= infos.size()) {
         return Fail(error,
                     "has record %u of chunk %zu naming shape %d, past the %zu shapes of SHAPES.VGA",

@@ -103,12 +103,13 @@ bool ReadChunksFile(const std::uint8_t* bytes, std::size_t size_bytes,
                     std::vector<ChunkTiles>* chunks, std::string* error);
 
 // An object of a shape, its attributes taken from infos (the defaults for a
-// shape past their end), the footprint swapped for a frame number from 32 on.
+// shape past their end), the footprint its shape's as TFA.DAT gives it: for
+// the frame it stands on, OrientFootprint turns it once the shapes are known.
 WorldObject MakeObject(int shape, int frame, int lift, int tx, int ty, ObjectSource source,
                        const std::vector<ShapeInfo>& infos);
 
 // The terrain objects of a pattern: its cells whose shape is encoded, at
-// lift 0, tiles relative to the chunk.
+// lift 0, tiles relative to the chunk, footprints turned for their frames.
 void PatternObjects(const ChunkTiles& pattern, const std::vector<Shape>& shapes,
                     const std::vector<ShapeInfo>& infos, std::vector<WorldObject>* objects);
 

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr int kEggShapeClass = 7;
 
 const ShapeInfo& InfoOf(const WorldThings& world, int shape) {
   static const ShapeInfo kDefault;
@@ -64,7 +63,7 @@ void AddObjects(const std::vector<GameObject>& objects, int superchunk, int pers
       thing.x = origin_x + object.x;
       thing.y = origin_y + object.y;
     }
-    if (InfoOf(*world, object.shape).shape_class == kEggShapeClass) {
+    if (InfoOf(*world, object.shape).shape_class == kHiddenShapeClass) {
       thing.egg = static_cast<int>(world->eggs.size());
       world->eggs.push_back(DecodeEgg(object));
     }

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "world/game_data.h"
-#include "world/game_files.h"
 #include "world/game_folder.h"
+#include "world/game_writers.h"
 #include "world/readers.h"
 #include "world/static_files.h"
 

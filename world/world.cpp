@@ -86,13 +86,13 @@ bool HasObjects(const World& world, const StaticFiles& files) {
     if (!FindStaticFile(files, SuperchunkFileName("U7IFIX", s), true).empty())
       return true;
   }
-  std::vector<bool> used(world.chunks.size(), false);
+  std::vector<bool> used(world.patterns.size(), false);
   for (std::uint16_t chunk : world.map)
     used[chunk] = true;
-  for (std::size_t n = 0; n < world.chunks.size(); ++n) {
+  for (std::size_t n = 0; n < world.patterns.size(); ++n) {
     if (!used[n])
       continue;
-    for (const ChunkTile& tile : world.chunks[n]) {
+    for (const ChunkTile& tile : world.patterns[n]) {
       if (tile.shape < world.shapes.size() && world.shapes[tile.shape].encoded)
         return true;
     }
@@ -104,18 +104,6 @@ bool HasObjects(const World& world, const StaticFiles& files) {
 // 32 on of an encoded shape, past the frames the shape has of its own.
 bool DrawnReflected(const Shape& shape, std::size_t frame) {
   return shape.encoded && frame >= kReflectedFrame && frame >= shape.frames.size();
-}
-
-// The readers swap the footprint of every frame from 32 on, knowing only the
-// frame number; a frame that is not drawn reflected keeps its own. A shape
-// without frames (nothing to tell) keeps the swap.
-void UnswapUnreflected(const World& world, std::vector<WorldObject>* objects) {
-  for (WorldObject& object : *objects) {
-    const Shape& shape = world.shapes[object.shape];
-    if (object.frame >= kReflectedFrame && !shape.frames.empty() &&
-        !DrawnReflected(shape, object.frame))
-      std::swap(object.x_tiles, object.y_tiles);
-  }
 }
 
 int ChunkOf(const WorldObject& object) {
@@ -201,9 +189,9 @@ bool ReadGameObjectsOf(const StaticFiles& files, const WorldLoadOptions& options
 // A U7CHUNKS of the extended layout may name any shape; one past the end of
 // SHAPES.VGA is a damaged file, not a picture to guess at.
 bool CheckPatternShapes(const World& world, const StaticFiles& files, std::string* error) {
-  for (std::size_t n = 0; n < world.chunks.size(); ++n) {
-    for (std::size_t t = 0; t < world.chunks[n].size(); ++t) {
-      const int shape = world.chunks[n][t].shape;
+  for (std::size_t n = 0; n < world.patterns.size(); ++n) {
+    for (std::size_t t = 0; t < world.patterns[n].size(); ++t) {
+      const int shape = world.patterns[n][t].shape;
       if (static_cast<std::size_t>(shape) < world.shapes.size())
         continue;
       *error =
@@ -237,9 +225,9 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
           [&](const std::uint8_t* b, std::size_t n, std::string* why) {
             // A pattern of 512 bytes or more is held as sizeof(ChunkTiles).
             const std::uint64_t most = n / kPatternBytes * sizeof(ChunkTiles);
-            if (!budget.Fits(n + most, false, why) || !ReadChunksFile(b, n, &loaded.chunks, why))
+            if (!budget.Fits(n + most, false, why) || !ReadChunksFile(b, n, &loaded.patterns, why))
               return false;
-            return budget.Fits(loaded.chunks.capacity() * sizeof(ChunkTiles), true, why);
+            return budget.Fits(loaded.patterns.capacity() * sizeof(ChunkTiles), true, why);
           },
           &budget) ||
       !ReadGameFile(
@@ -255,13 +243,13 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
           &budget))
     return false;
   for (int c = 0; c < kWorldChunkCount; ++c) {
-    if (loaded.map[static_cast<std::size_t>(c)] >= loaded.chunks.size()) {
+    if (loaded.map[static_cast<std::size_t>(c)] >= loaded.patterns.size()) {
       const std::string path = FindStaticFile(files, "U7MAP", true);
       *error = AboutFile(path, "names chunk pattern " +
                                    std::to_string(loaded.map[static_cast<std::size_t>(c)]) +
                                    " at chunk (" + std::to_string(c % kWorldChunks) + ", " +
                                    std::to_string(c / kWorldChunks) + "), but U7CHUNKS holds " +
-                                   std::to_string(loaded.chunks.size()));
+                                   std::to_string(loaded.patterns.size()));
       return false;
     }
   }
@@ -316,21 +304,22 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
     loaded.no_palettes = NoGamePalettes(game_dir);
 
   std::uint64_t terrain_objects = 0;
-  for (const ChunkTiles& pattern : loaded.chunks) {
+  for (const ChunkTiles& pattern : loaded.patterns) {
     for (const ChunkTile& tile : pattern)
       terrain_objects += tile.shape < loaded.shapes.size() && loaded.shapes[tile.shape].encoded;
   }
   // Each pattern's list is reserved to fit, and its heap block costs at most
   // 32 bytes beside its objects.
   constexpr std::uint64_t kListCostBytes = sizeof(std::vector<WorldObject>) + 32;
-  if (!budget.Fits(terrain_objects * sizeof(WorldObject) + loaded.chunks.size() * kListCostBytes,
+  if (!budget.Fits(terrain_objects * sizeof(WorldObject) + loaded.patterns.size() * kListCostBytes,
                    true, error)) {
     *error = AboutFile(FindStaticFile(files, "U7CHUNKS"), "has objects that " + *error);
     return false;
   }
-  loaded.pattern_objects.resize(loaded.chunks.size());
-  for (std::size_t n = 0; n < loaded.chunks.size(); ++n)
-    PatternObjects(loaded.chunks[n], loaded.shapes, loaded.shape_info, &loaded.pattern_objects[n]);
+  loaded.pattern_objects.resize(loaded.patterns.size());
+  for (std::size_t n = 0; n < loaded.patterns.size(); ++n)
+    PatternObjects(loaded.patterns[n], loaded.shapes, loaded.shape_info,
+                   &loaded.pattern_objects[n]);
 
   std::vector<WorldObject> staged;
   for (int s = 0; s < kSuperchunkCount; ++s) {
@@ -349,11 +338,20 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
       return false;
     loaded.has_game_objects = true;
   }
-  UnswapUnreflected(loaded, &staged);
+  for (WorldObject& object : staged)
+    OrientFootprint(loaded.shapes, &object);
   PlaceObjects(staged, &loaded);
   MeasureReach(&loaded);
   *world = std::move(loaded);
   return true;
+}
+
+void OrientFootprint(const std::vector<Shape>& shapes, WorldObject* object) {
+  static const Shape kNoShape;
+  const Shape& shape = object->shape < shapes.size() ? shapes[object->shape] : kNoShape;
+  if (object->frame >= kReflectedFrame &&
+      (shape.frames.empty() || DrawnReflected(shape, object->frame)))
+    std::swap(object->x_tiles, object->y_tiles);
 }
 
 const ShapeFrame* FrameToDraw(const World& world, int shape, int frame, bool* reflected) {
@@ -376,12 +374,13 @@ const Palette* WorldPalette(const World& world, int n, std::string* error) {
   const std::size_t entry = static_cast<std::size_t>(n);
   const std::size_t count = world.palette_entries.size();
   if (n < 0 || entry >= count) {
-    const std::string lacks =
-        "no entry " + std::to_string(n) + ": it holds " + std::to_string(count);
     if (error != nullptr && !world.no_palettes.empty())
       *error = world.no_palettes;
     else if (error != nullptr && !world.palettes_file.empty())
-      *error = AboutFile(world.palettes_file, "has " + lacks);
+      *error = AboutFile(
+          world.palettes_file,
+          n < 0 ? "has no entry " + std::to_string(n) + ": it holds " + std::to_string(count)
+                : PaletteNumberProblem(entry, world.palette_entries));
     else if (error != nullptr)
       *error =
           "the world has no palette " + std::to_string(n) + ": it holds " + std::to_string(count);

@@ -13,24 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "world/game_files.h"
+#include "world/game_writers.h"
 #include "world/palettes_flx.h"
 
 constexpr int kWorldSuperchunks = kSuperchunksAcross;
 constexpr int kLiftPixels = 4;                           // each lift: 4 pixels up and left
 constexpr int kReflectedFrame = 32;                      // frame n + 32 is n reflected
-constexpr std::uint8_t kTransparentPixel = 255;          // in decoded object frames
-
-// One decoded frame. A flat (raw) frame is 8 x 8 with its hot spot at (7, 7)
-// and no transparent pixel; an encoded frame is its bounding box around the
-// hot spot, kTransparentPixel where no span lies.
-struct ShapeFrame {
-  int width_px = 0;
-  int height_px = 0;
-  int hot_x = 0;  // the hot spot within the picture
-  int hot_y = 0;
-  std::vector<std::uint8_t> pixels;  // height_px rows of width_px
-};
 
 struct Shape {
   bool encoded = false;            // run-length layout (an object), else raw 8 x 8 ground frames
@@ -49,7 +37,7 @@ struct WorldObject {
   std::uint16_t tx = 0;    // world tile, 0 to 3,071
   std::uint16_t ty = 0;
   ObjectSource source = ObjectSource::kFixed;
-  // From TFA.DAT, the footprint already swapped for a frame drawn reflected.
+  // From TFA.DAT, the footprint turned for the frame (OrientFootprint).
   std::uint8_t x_tiles = 1;
   std::uint8_t y_tiles = 1;
   std::uint8_t height_lifts = 0;
@@ -60,9 +48,10 @@ struct WorldObject {
 using Palette = std::array<std::uint8_t, 768>;  // 256 x (r, g, b), each 0 to 63
 
 struct World {
-  // Chunk numbers by world chunk position [cy * 192 + cx], and the patterns.
+  // Chunk numbers by world chunk position [cy * 192 + cx], and the chunk
+  // patterns (U7CHUNKS) they number.
   std::vector<std::uint16_t> map;
-  std::vector<ChunkTiles> chunks;
+  std::vector<ChunkTiles> patterns;
   std::vector<Shape> shapes;          // by shape number: SHAPES.VGA's, at least kShapeCount
   std::vector<ShapeInfo> shape_info;  // by shape number, as many as shapes
   // PALETTES.FLX (see WorldPalette): the state of every entry by number,
@@ -109,6 +98,11 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
 // frame - 32 reflected. A raw shape's frame numbers are taken modulo 32 and
 // never reflected.
 const ShapeFrame* FrameToDraw(const World& world, int shape, int frame, bool* reflected);
+
+// The one rule for the footprint an object stands on: its shape's x and y
+// tiles, swapped when its frame is drawn reflected (FrameToDraw), and for any
+// frame from 32 on of a shape without frames, which has none to tell.
+void OrientFootprint(const std::vector<Shape>& shapes, WorldObject* object);
 
 // Palette n: entry n of PALETTES.FLX. Null, with a message naming the file,
 // when there is no such file, no such entry, or the entry is no palette.

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "demo/world.h"
-#include "world/game_files.h"
+#include "world/game_writers.h"
 
 static void BM_BuildDemoWorld(benchmark::State& state) {
   std::size_t chunk_bytes = 0, shape_bytes = 0;

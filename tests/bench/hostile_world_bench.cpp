@@ -18,7 +18,7 @@
 
 #include "render/render.h"
 #include "tests/support/game_fixture.h"
-#include "world/game_files.h"
+#include "world/game_writers.h"
 #include "world/readers.h"
 #include "world/world.h"
 
@@ -28,7 +28,7 @@ constexpr int kObjectShape = 150;
 
 // Ground everywhere, an object shape with the given frame, a day palette, and
 // stacked copies of the object on tile (5, 5) of chunk 0.
-World MakeWorld(const ObjectFrame& frame, int stacked) {
+World MakeWorld(const ShapeFrame& frame, int stacked) {
   GameWorld game;
   game.shapes.assign(kObjectShape + 1, "");
   std::array<std::uint8_t, 64> ground;
@@ -54,14 +54,14 @@ World MakeWorld(const ObjectFrame& frame, int stacked) {
   return world;
 }
 
-ObjectFrame SmallFrame() {
-  return ObjectFrame{4, 6, 3, 5, std::vector<std::uint8_t>(24, 40)};
+ShapeFrame SmallFrame() {
+  return ShapeFrame{4, 6, 3, 5, std::vector<std::uint8_t>(24, 40)};
 }
 
 // A frame whose extents claim 2047 x 2047 pixels, with pixels in two corners
 // of a 4 x 6 box around its hot spot.
-ObjectFrame ClaimingFrame() {
-  ObjectFrame frame{2047, 2047, 1023, 1023, std::vector<std::uint8_t>(2047 * 2047, 0)};
+ShapeFrame ClaimingFrame() {
+  ShapeFrame frame{2047, 2047, 1023, 1023, std::vector<std::uint8_t>(2047 * 2047, 0)};
   frame.pixels[std::size_t{1018} * 2047 + 1020] = 40;
   frame.pixels[std::size_t{1023} * 2047 + 1023] = 40;
   return frame;

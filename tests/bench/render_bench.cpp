@@ -14,7 +14,7 @@
 
 #include "demo/world.h"
 #include "render/render.h"
-#include "world/game_files.h"
+#include "world/game_writers.h"
 #include "world/world.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "demo/world.h"
-#include "world/game_files.h"
+#include "world/game_writers.h"
 #include "world/world.h"
 
 namespace {

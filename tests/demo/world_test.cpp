@@ -18,10 +18,20 @@
 #include "demo/palette.h"
 #include "tests/demo/demo_world_fixture.h"
 #include "tests/support/temp_dir.h"
-#include "tests/tools/object_shape_decoding.h"
-#include "world/game_files.h"
+#include "world/game_writers.h"
+#include "world/readers.h"
 
 namespace {
+
+// A shape record decoded by the world's own decoder.
+Shape Decoded(const std::string& record, std::string* error) {
+  Shape shape;
+  std::uint64_t budget = ShapeMemoryBudget(record.size());
+  if (!DecodeShape(reinterpret_cast<const std::uint8_t*>(record.data()), record.size(), &budget,
+                   &shape, error))
+    shape.frames.clear();
+  return shape;
+}
 
 std::uint32_t Le16(const std::string& bytes, std::size_t at) {
   return static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint8_t>(bytes[at + 1]) << 8;
@@ -65,7 +75,7 @@ std::vector<std::string> FlexEntries(const std::string& file) {
 // (top left, top right, bottom left, bottom right); all -1 for a house's
 // floor or a mountain piece, which show no ground.
 std::array<int, 4> TileCorners(std::uint16_t tile) {
-  const int shape = tile & 0x3FF, mask = (tile >> 10) & 0xF;
+  const int shape = TileOfWord(tile).shape, mask = TileOfWord(tile).frame & 0xF;
   if (shape == SHAPE_FLOOR || shape >= kGroundShapes)
     return {-1, -1, -1, -1};
   if (shape < GROUND_COUNT)
@@ -155,17 +165,18 @@ TEST(DemoWorld, EveryTileIsDrawnOrHoldsAMountain) {
   const GameWorld& world = DemoWorld();
   std::vector<int> piece_frames(kDemoShapes, 0);
   for (int shape = SHAPE_MOUNTAIN; shape < SHAPE_MOUNTAIN_END; ++shape) {
-    std::vector<DecodedFrame> frames;
-    ASSERT_EQ(DecodeObjectShape(world.shapes[shape], &frames), "") << shape;
-    piece_frames[shape] = static_cast<int>(frames.size());
+    std::string error;
+    const Shape decoded = Decoded(world.shapes[shape], &error);
+    ASSERT_TRUE(decoded.encoded && error.empty()) << shape << ": " << error;
+    piece_frames[shape] = static_cast<int>(decoded.frames.size());
     EXPECT_EQ(world.shape_info[shape].x_tiles, kMountainTiles) << shape;
   }
   std::size_t pieces = 0;
   for (std::size_t n = 0; n < world.chunks.size(); ++n) {
     for (int t = 0; t < kChunkTiles * kChunkTiles; ++t) {
       const std::uint16_t tile = world.chunks[n][t];
-      const int shape = tile & 0x3FF, frame = (tile >> 10) & 0x1F;
-      ASSERT_TRUE(tile & 0x8000) << "pattern " << n << " tile " << t;
+      const int shape = TileOfWord(tile).shape, frame = TileOfWord(tile).frame;
+      ASSERT_TRUE(tile & kTileWordMark) << "pattern " << n << " tile " << t;
       if (shape < kGroundShapes) {
         ASSERT_LT(frame, static_cast<int>(world.shapes[shape].size() / 64))
             << "pattern " << n << " tile " << t;
@@ -228,7 +239,7 @@ TEST(DemoWorld, HasEveryKindOfGroundWithVariety) {
     for (std::uint16_t tile : world.chunks[number]) {
       if (TileCorners(tile)[0] < 0)
         continue;
-      frames[tile & 0x3FF].insert((tile >> 10) & 0x1F);
+      frames[TileOfWord(tile).shape].insert(TileOfWord(tile).frame);
       for (int corner : TileCorners(tile))
         kinds.insert(corner);
     }
@@ -250,14 +261,20 @@ TEST(DemoWorld, HasEveryKindOfGroundWithVariety) {
 TEST(DemoWorld, ObjectShapesFitTheirBoxes) {
   const GameWorld& world = DemoWorld();
   for (int n = kGroundShapes; n < kDemoShapes; ++n) {
-    std::vector<DecodedFrame> frames;
-    ASSERT_EQ(DecodeObjectShape(world.shapes[n], &frames), "") << "shape " << n;
-    ASSERT_FALSE(frames.empty()) << "shape " << n;
+    std::string error;
+    const Shape decoded = Decoded(world.shapes[n], &error);
+    ASSERT_TRUE(decoded.encoded && error.empty()) << "shape " << n << ": " << error;
+    ASSERT_FALSE(decoded.frames.empty()) << "shape " << n;
+    // The pictures as drawn, before they are written: the record is theirs.
+    std::vector<ShapeFrame> frames;
+    for (std::size_t f = 0; f < decoded.frames.size(); ++f)
+      frames.push_back(DemoObjectFrame(n, static_cast<int>(f)));
+    ASSERT_EQ(ObjectShapeRecord(frames), world.shapes[n]) << "shape " << n;
     const ShapeInfo& info = world.shape_info[n];
     const int reach_x = 8 * info.x_tiles + 4 * info.height_lifts;
     const int reach_y = 8 * info.y_tiles + 4 * info.height_lifts;
     for (std::size_t f = 0; f < frames.size(); ++f) {
-      const DecodedFrame& frame = frames[f];
+      const ShapeFrame& frame = frames[f];
       const std::string name = "shape " + std::to_string(n) + " frame " + std::to_string(f);
       EXPECT_EQ(frame.hot_x, frame.width_px - 1) << name;
       EXPECT_EQ(frame.hot_y, frame.height_px - 1) << name;
@@ -317,11 +334,11 @@ std::vector<Standing> StandingObjects(const GameWorld& world) {
     for (int column = 0; column < kWorldChunks; ++column) {
       const ChunkPattern& pattern = world.chunks[world.map[row * kWorldChunks + column]];
       for (int t = 0; t < kChunkTiles * kChunkTiles; ++t) {
-        const int shape = pattern[t] & 0x3FF;
+        const ChunkTile tile = TileOfWord(pattern[t]);
+        const int shape = tile.shape;
         if (shape >= kGroundShapes) {
           all.push_back({column * kChunkTiles + t % kChunkTiles,
-                         row * kChunkTiles + t / kChunkTiles, 0, shape, (pattern[t] >> 10) & 0x1F,
-                         false, 0});
+                         row * kChunkTiles + t / kChunkTiles, 0, shape, tile.frame, false, 0});
         }
       }
     }
@@ -355,9 +372,8 @@ TEST(DemoWorld, ObjectsHaveTheirFramesAndNeverStandInEachOther) {
   const GameWorld& world = DemoWorld();
   std::vector<int> frame_counts(kDemoShapes, 0);
   for (int n = kGroundShapes; n < kDemoShapes; ++n) {
-    std::vector<DecodedFrame> frames;
-    DecodeObjectShape(world.shapes[n], &frames);
-    frame_counts[n] = static_cast<int>(frames.size());
+    std::string error;
+    frame_counts[n] = static_cast<int>(Decoded(world.shapes[n], &error).frames.size());
   }
   constexpr int kTiles = kWorldChunks * kChunkTiles;
   std::vector<std::uint16_t> lifts_taken(static_cast<std::size_t>(kTiles) * kTiles, 0);
@@ -423,7 +439,7 @@ TEST(DemoWorld, HousesStandWhole) {
           windows += found->second == SHAPE_WINDOW;
         }
         inside += static_cast<int>(furnished.count(tile));
-        EXPECT_EQ(WorldTile(world, tile.first, tile.second) & 0x3FF, SHAPE_FLOOR)
+        EXPECT_EQ(TileOfWord(WorldTile(world, tile.first, tile.second)).shape, SHAPE_FLOOR)
             << name << " tile " << x << "," << y;
       }
     }

@@ -18,7 +18,7 @@
 #include "tests/desktop/png_read.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
-#include "world/game_files.h"
+#include "world/game_writers.h"
 
 #ifdef VANTREL_HAVE_X11
 #include <X11/Xlib.h>
@@ -171,8 +171,8 @@ std::vector<std::uint8_t> ExpectedView(const GameWorld& world, int first_column,
       const int column = (first_column + x / 128) % kWorldChunks;
       const int chunk = world.map[(y / 128) * kWorldChunks + column];
       const std::uint16_t word = world.chunks[chunk][((y % 128) / 8) * 16 + (x % 128) / 8];
-      const int shape = word & 0x3FF;
-      const int frame = (word >> 10) & 0x1F;
+      const int shape = TileOfWord(word).shape;
+      const int frame = TileOfWord(word).frame;
       expected[y * 320 + x] =
           static_cast<std::uint8_t>(world.shapes[shape][frame * 64 + (y % 8) * 8 + x % 8]);
     }

@@ -16,7 +16,7 @@
 #include "tests/export/page_driver.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
-#include "world/game_files.h"
+#include "world/game_writers.h"
 #include "world/names.h"
 
 namespace fs = std::filesystem;

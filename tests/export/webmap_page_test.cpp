@@ -132,13 +132,13 @@ TEST_F(WebmapPage, ShowsTheRenderersPixelsReadsOutThePlaceAndKeepsTheViewInTheAd
   };
   const Point points[] = {
       {6,
-       "Tile 1535, 1535  (hex 05FF, 05FF)\nChunk 95, 95  of 192 x 192\nSuperchunk 0x41  "
+       "Tile 1535, 1535  (hex 05ff, 05ff)\nChunk 95, 95  of 192 x 192\nSuperchunk 0x41  "
        "(65)\nSextant 40 South 60 East"},
       {7,
-       "Tile 1536, 1536  (hex 0600, 0600)\nChunk 96, 96  of 192 x 192\nSuperchunk 0x4E  "
+       "Tile 1536, 1536  (hex 0600, 0600)\nChunk 96, 96  of 192 x 192\nSuperchunk 0x4e  "
        "(78)\nSextant 40 South 60 East"},
       {8,
-       "Tile 1548, 1547  (hex 060C, 060B)\nChunk 96, 96  of 192 x 192\nSuperchunk 0x4E  "
+       "Tile 1548, 1547  (hex 060c, 060b)\nChunk 96, 96  of 192 x 192\nSuperchunk 0x4e  "
        "(78)\nSextant 41 South 61 East"},
   };
   for (const Point& p : points)

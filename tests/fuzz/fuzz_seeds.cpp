@@ -6,7 +6,7 @@
 #include "demo/palette.h"
 #include "demo/world.h"
 #include "tests/fuzz/vl_reference.h"
-#include "world/game_files.h"
+#include "world/game_writers.h"
 #include "world/zip_archive.h"
 
 namespace {
@@ -144,7 +144,7 @@ std::vector<std::string> GameSeeds() {
   for (int pattern = 0; pattern < 3; ++pattern) {
     for (int tile = 0; tile < 256; ++tile) {
       const int shape = (tile * 7 + pattern * 14) % 168;
-      Put16(&chunks, static_cast<unsigned>(0x8000 | ((tile % 3) << 10) | shape));
+      Put16(&chunks, TileWord(shape, tile % 3));
     }
   }
   const std::vector<std::uint8_t> positions = {0, 0, 0,  0,  0,  0,  3,  4,
@@ -161,10 +161,10 @@ struct WorldSeedFiles {
 };
 
 WorldSeedFiles SmallWorldFiles() {
-  ObjectFrame tree{5, 7, 2, 6, {}};
+  ShapeFrame tree{5, 7, 2, 6, {}};
   for (int i = 0; i < 35; ++i)
     tree.pixels.push_back(static_cast<std::uint8_t>(i % 4 == 0 ? 0 : 20 + i % 9));
-  ObjectFrame wide{40, 2, 39, 1, std::vector<std::uint8_t>(80, 7)};
+  ShapeFrame wide{40, 2, 39, 1, std::vector<std::uint8_t>(80, 7)};
   std::vector<std::string> records(156);
   std::string ground;
   for (int i = 0; i < 128; ++i)
@@ -183,7 +183,7 @@ WorldSeedFiles SmallWorldFiles() {
   world.shape_info[150].y_tiles = 3;
   world.shape_info[150].height_lifts = 5;
   world.shape_info[151].translucent = true;
-  world.shape_info[151].shape_class = 7;
+  world.shape_info[151].shape_class = kHiddenShapeClass;
   GameObjectRecord chest{0x21, 0x43, 151, 0, 2, 0, 12, {}, {}, {}, {}};
   chest.contents = {GameObjectRecord{3, 4, 150, 1, 0, 0, 6, {}, {}, {}, {}}};
   GameObjectRecord special, index;
@@ -246,7 +246,7 @@ WorldSeedFiles DemoWorldFiles() {
   GameWorld patterns;
   for (const ChunkPattern& pattern : demo.chunks) {
     const bool terrain = std::any_of(pattern.begin(), pattern.end(), [&](std::uint16_t word) {
-      return (word & 0x3FF) >= 150 && !shapes[word & 0x3FF].empty();
+      return TileOfWord(word).shape >= 150 && !shapes[TileOfWord(word).shape].empty();
     });
     if (terrain && patterns.chunks.size() < 2)
       patterns.chunks.push_back(pattern);

@@ -7,7 +7,7 @@
 
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/fuzz_targets.h"
-#include "world/game_files.h"
+#include "world/game_writers.h"
 #include "world/ireg.h"
 #include "world/npcs.h"
 #include "world/readers.h"

@@ -142,7 +142,7 @@ GameWorld ObjectWorld() {
   GameWorld world;
   world.shapes.assign(151, "");
   world.shapes[0] = GroundShapeRecord({PlainFrame(20)});
-  ObjectFrame frame{4, 6, 3, 5, std::vector<std::uint8_t>(24, 40)};
+  ShapeFrame frame{4, 6, 3, 5, std::vector<std::uint8_t>(24, 40)};
   world.shapes[150] = ObjectShapeRecord({frame});
   world.chunks.push_back(FilledPattern(TileWord(0, 0)));
   world.shape_info.resize(151);
@@ -904,7 +904,7 @@ std::vector<Case> Cases() {
        200},
       {"a frame claiming 2047 x 2047 pixels for 4 of them",
        WriteWorld([](GameWorld* w) {
-         ObjectFrame huge{2047, 2047, 1023, 1023, std::vector<std::uint8_t>(2047 * 2047, 0)};
+         ShapeFrame huge{2047, 2047, 1023, 1023, std::vector<std::uint8_t>(2047 * 2047, 0)};
          for (int corner : {0, 2046, 2047 * 2046, 2047 * 2047 - 1})
            huge.pixels[static_cast<std::size_t>(corner)] = 40;
          w->shapes[150] = ObjectShapeRecord({huge});

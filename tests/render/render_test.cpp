@@ -197,9 +197,9 @@ TEST(RenderLayers, EggsNeverShowAndGameObjectsOnlyWhenAsked) {
   const int egg = t.AddShape({SolidFrame(9, 9, 8, 8, 200)}, egg_info);
   const int chair = t.AddShape({TestFrame(10, 14, 9, 13, 160)}, Info(1, 1, 2));
   // A chunk with a tree in one of its cells, at chunk (2, 2).
-  ChunkTiles pattern = t.world.chunks[0];
+  ChunkTiles pattern = t.world.patterns[0];
   pattern[4 * 16 + 3] = TileOfWord(TileWord(tree, 0));
-  t.world.chunks.push_back(pattern);
+  t.world.patterns.push_back(pattern);
   WorldObject terrain;
   terrain.shape = static_cast<std::uint16_t>(tree);
   terrain.tx = 3;
@@ -239,14 +239,14 @@ TEST(RenderLayers, EggsNeverShowAndGameObjectsOnlyWhenAsked) {
 TEST(RenderLayers, GroundCellsWithoutAFlatTileAreColourZero) {
   TestWorld t;
   const int rock = t.AddShape({TestFrame(8, 8, 7, 7, 90)}, Info(1, 1, 1));
-  ChunkTiles pattern = t.world.chunks[0];
+  ChunkTiles pattern = t.world.patterns[0];
   pattern[0] = {1, 3};  // the last frame of the ground shape
   pattern[1] = {1, 4};  // a frame it lacks
   pattern[2] = {7, 0};  // a shape without frames
   pattern[3] = {static_cast<std::uint16_t>(rock),
                 0};          // an object's shape (its terrain object left out here)
   pattern[16] = {1023, 31};  // the last shape number
-  t.world.chunks.push_back(pattern);
+  t.world.patterns.push_back(pattern);
   t.world.map[5 * kWorldChunks + 7] = 1;
   t.Finish();
   const RenderRect rect{7 * 128 - 16, 5 * 128 - 16, 160, 160};
@@ -316,7 +316,17 @@ TEST(RenderScale, EachPixelIsTheMeanOfTheFullSizePixelsItCovers) {
 }
 
 TEST(RenderScale, PaletteIsExpandedToEightBits) {
+  // A 6-bit component c becomes c * 255 / 63, rounded to the nearest.
+  struct Case {
+    std::uint8_t six, eight;
+  };
+  const Case cases[] = {{0, 0}, {1, 4}, {2, 8}, {31, 125}, {32, 130}, {62, 251}, {63, 255}};
+  constexpr int kCases = sizeof cases / sizeof cases[0];
   TestWorld t;
+  // Every case at every component of both palettes, shifted between them.
+  for (int palette = 0; palette < 2; ++palette)
+    for (int i = 0; i < 768; ++i)
+      t.world.palettes[palette][i] = cases[(i + palette) % kCases].six;
   t.Finish();
   for (int palette = 0; palette < 2; ++palette) {
     RenderOptions options;
@@ -325,7 +335,8 @@ TEST(RenderScale, PaletteIsExpandedToEightBits) {
     std::string error;
     ASSERT_TRUE(RenderPaletteRgb(t.world, options, rgb, &error)) << error;
     for (int i = 0; i < 768; ++i)
-      ASSERT_EQ(rgb[i], (t.world.palettes[palette][i] * 255 + 31) / 63) << "byte " << i;
+      ASSERT_EQ(rgb[i], cases[(i + palette) % kCases].eight)
+          << "palette " << palette << " byte " << i;
   }
 }
 

@@ -19,7 +19,7 @@ TestWorld::TestWorld() {
   ChunkPattern pattern;
   for (int i = 0; i < kChunkTiles * kChunkTiles; ++i)
     pattern[i] = TileWord(1, (i + i / kChunkTiles) % 4);
-  world.chunks.push_back(TilesOfPattern(pattern));
+  world.patterns.push_back(TilesOfPattern(pattern));
   world.pattern_objects.resize(1);
   world.shapes.resize(kShapeCount);
   world.shape_info.resize(kShapeCount);
@@ -53,7 +53,8 @@ int TestWorld::AddShape(const std::vector<ShapeFrame>& frames, const ShapeInfo& 
 }
 
 WorldObject TestWorld::Place(int shape, int frame, int tx, int ty, int lift, ObjectSource source) {
-  const WorldObject o = MakeObject(shape, frame, lift, tx, ty, source, world.shape_info);
+  WorldObject o = MakeObject(shape, frame, lift, tx, ty, source, world.shape_info);
+  OrientFootprint(world.shapes, &o);
   objects.push_back(o);
   return o;
 }
@@ -72,7 +73,7 @@ void TestWorld::Finish() {
     ++world.placed_first[chunk_of(o) + 1];
   for (int c = 0; c < kWorldChunks * kWorldChunks; ++c)
     world.placed_first[c + 1] += world.placed_first[c];
-  world.pattern_objects.resize(world.chunks.size());
+  world.pattern_objects.resize(world.patterns.size());
   world.has_game_objects = std::any_of(sorted.begin(), sorted.end(), [](const WorldObject& o) {
     return o.source == ObjectSource::kGame;
   });
@@ -161,7 +162,7 @@ Picture Painted(const World& world, const RenderRect& rect,
       const int chunk = world.map[(wy / kChunkPixels) * kWorldChunks + wx / kChunkPixels];
       const int cell =
           ((wy % kChunkPixels) / kTilePixels) * kChunkTiles + (wx % kChunkPixels) / kTilePixels;
-      const ChunkTile& tile = world.chunks[chunk][cell];
+      const ChunkTile& tile = world.patterns[chunk][cell];
       const Shape& shape = world.shapes[tile.shape];
       const unsigned frame = tile.frame;
       std::uint8_t colour = 0;

@@ -76,8 +76,8 @@ ChunkPicture ExpectedChunkPicture(const GameWorld& world, int world_column, int 
   for (int ty = 0; ty < kChunkTiles; ++ty) {
     for (int tx = 0; tx < kChunkTiles; ++tx) {
       const std::uint16_t word = pattern[ty * kChunkTiles + tx];
-      const unsigned shape = word & 0x3FF;
-      const unsigned frame = (word >> 10) & 0x1F;
+      const unsigned shape = TileOfWord(word).shape;
+      const unsigned frame = TileOfWord(word).frame;
       if (shape >= 160 || shape >= world.shapes.size())
         continue;
       const std::string& record = world.shapes[shape];

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -21,7 +22,7 @@
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "viewer/trans_table.h"
-#include "world/game_files.h"
+#include "world/game_writers.h"
 #include "world/palettes_flx.h"
 
 namespace {
@@ -226,27 +227,24 @@ TEST(ResourcesCommand, UsageAndOutputErrors) {
   EXPECT_TRUE(FilesIn(dir.path()).empty());
 }
 
-// The reader itself, at the edges of what it accepts.
-TEST(ReadFlexPalette, AcceptsAnEntryEndingAtTheEndAndLeavesThePaletteOnRefusal) {
-  const std::string palette = KnownPalette(3);
-  const std::string archive = FlexArchive("p", {"", palette});  // entry 1 is the last bytes
-  std::string swapped = archive;
-  // Entry 0 points at entry 1's bytes, which end the file.
-  Put32(&swapped, 0x80, static_cast<std::uint32_t>(archive.size() - 768));
-  Put32(&swapped, 0x84, 768);
-  PaletteBytes read{};
-  std::string error;
-  ASSERT_TRUE(ReadFlexPalette(reinterpret_cast<const std::uint8_t*>(swapped.data()), swapped.size(),
-                              &read, &error))
-      << error;
-  EXPECT_TRUE(Bytes(read.data(), 768) == palette);
+// Palette 0 of resources is palette 0 of the map: a patch folder's
+// PALETTES.FLX takes the place of STATIC's for both (the world's side:
+// LoadWorldTest.PaletteZeroIsTheOneThatResourcesTakes).
+TEST(ResourcesCommand, TakesThePaletteThatTheMapIsDrawnWith) {
+  TempDir dir;
+  GameWorld game;
+  game.shapes = {GroundShapeRecord({std::array<std::uint8_t, 64>{}})};
+  game.chunks.assign(1, ChunkPattern{});
+  game.palettes = {KnownPalette(4)};
+  ASSERT_TRUE(WriteGameDirectory("game", game));
+  const std::string patched = KnownPalette(5);
+  std::filesystem::create_directories("game/Patch");
+  WriteFileBytes("game/Patch/palettes.flx", FlexArchive("patch", {patched}));
 
-  PaletteBytes untouched;
-  untouched.fill(9);
-  EXPECT_FALSE(ReadFlexPalette(reinterpret_cast<const std::uint8_t*>(archive.data()),
-                               archive.size(), &untouched, &error));
-  EXPECT_EQ(error, "has an empty entry 0 where the daylight palette belongs");
-  EXPECT_TRUE(std::all_of(untouched.begin(), untouched.end(), [](int v) { return v == 9; }));
+  const ProgramRun run = RunVantrelTool("resources --game game --quiet");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("entry 0 of game/Patch/palettes.flx"), std::string::npos) << run.out;
+  ExpectResourcesOf(patched);
 }
 
 #ifdef VANTREL_DESKTOP_PROGRAMS

@@ -16,7 +16,7 @@ namespace {
 constexpr int kRunShapes = 6;
 constexpr int kFrameCounts[kRunShapes] = {1, 2, 3, 4, 2, 1};
 
-TileFrame ShapeFrame(int shape, int frame) {
+TileFrame GroundFrame(int shape, int frame) {
   TileFrame pixels;
   for (int i = 0; i < 64; ++i)
     pixels[i] = static_cast<std::uint8_t>((shape * 41 + frame * 97 + i * 3 + (i / 8) * 5) % 256);
@@ -80,7 +80,7 @@ GameWorld RunWorld() {
   for (int shape = 0; shape < kRunShapes; ++shape) {
     std::vector<TileFrame> frames;
     for (int frame = 0; frame < kFrameCounts[shape]; ++frame)
-      frames.push_back(ShapeFrame(shape, frame));
+      frames.push_back(GroundFrame(shape, frame));
     SetShapeFrames(&world, shape, frames);
   }
   world.shapes.resize(160);

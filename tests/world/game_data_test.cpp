@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
-#include "world/game_files.h"
+#include "world/game_writers.h"
 #include "world/zip_archive.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "world/game_files.h"
+#include "world/game_writers.h"
 #include "world/ireg.h"
 #include "world/readers.h"
 
@@ -17,7 +17,7 @@ std::vector<ShapeInfo> Infos() {
   std::vector<ShapeInfo> infos(kShapeCount);
   infos[kChest].shape_class = kContainerShapeClass;
   infos[kBag].shape_class = kContainerShapeClass;
-  infos[kEgg].shape_class = 7;
+  infos[kEgg].shape_class = kHiddenShapeClass;
   infos[kVirtueStoneShapeClass + 300].shape_class = kVirtueStoneShapeClass;
   infos[kCoins].shape_class = kQuantityShapeClass;
   return infos;

@@ -12,7 +12,7 @@
 #include "platform/little_endian.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/temp_dir.h"
-#include "world/game_files.h"
+#include "world/game_writers.h"
 #include "world/world.h"
 
 namespace {
@@ -52,15 +52,15 @@ std::string HandShape(const std::vector<std::string>& frames) {
   return Le32(at) + table + bodies;
 }
 
-ObjectFrame Picture(int width, int height, int hot_x, int hot_y, int first_colour) {
-  ObjectFrame frame{width, height, hot_x, hot_y, {}};
+ShapeFrame Picture(int width, int height, int hot_x, int hot_y, int first_colour) {
+  ShapeFrame frame{width, height, hot_x, hot_y, {}};
   for (int i = 0; i < width * height; ++i)
     frame.pixels.push_back(static_cast<std::uint8_t>(i % 5 == 2 ? 0 : first_colour + i));
   return frame;
 }
 
 // Decoded, a writer's colour 0 is where no span lies.
-std::vector<std::uint8_t> Decoded(const ObjectFrame& frame) {
+std::vector<std::uint8_t> Decoded(const ShapeFrame& frame) {
   std::vector<std::uint8_t> pixels = frame.pixels;
   for (std::uint8_t& p : pixels)
     p = p == 0 ? kTransparentPixel : p;
@@ -147,7 +147,7 @@ Fixture BuildFixture() {
   });
   g.shapes[kEgg] = ObjectShapeRecord({Picture(2, 2, 1, 1, 60)});
   g.shapes[kChest] = ObjectShapeRecord({Picture(4, 3, 3, 2, 70)});
-  std::vector<ObjectFrame> many;
+  std::vector<ShapeFrame> many;
   for (int frame = 0; frame < 34; ++frame)
     many.push_back(Picture(1, 1, 0, 0, 1 + frame));
   g.shapes[kMany] = ObjectShapeRecord(many);
@@ -285,9 +285,9 @@ TEST_F(LoadWorldTest, ReadsEveryLayer) {
   ASSERT_EQ(world.map.size(), 192u * 192u);
   EXPECT_EQ(world.map[6 * 192 + 5], 1);
   EXPECT_EQ(std::count(world.map.begin(), world.map.end(), 0), 192 * 192 - 1);
-  ASSERT_EQ(world.chunks.size(), fixture_.game.chunks.size());
-  for (std::size_t n = 0; n < world.chunks.size(); ++n)
-    EXPECT_EQ(world.chunks[n], TilesOfPattern(fixture_.game.chunks[n])) << "pattern " << n;
+  ASSERT_EQ(world.patterns.size(), fixture_.game.chunks.size());
+  for (std::size_t n = 0; n < world.patterns.size(); ++n)
+    EXPECT_EQ(world.patterns[n], TilesOfPattern(fixture_.game.chunks[n])) << "pattern " << n;
 
   ASSERT_EQ(world.shapes.size(), 1024u);
   const Shape& ground = world.shapes[0];
@@ -302,7 +302,7 @@ TEST_F(LoadWorldTest, ReadsEveryLayer) {
   const Shape& tree = world.shapes[kTree];
   EXPECT_TRUE(tree.encoded);
   ASSERT_EQ(tree.frames.size(), 2u);
-  const ObjectFrame written[] = {Picture(7, 5, 4, 3, 10), Picture(1, 20, 0, 19, 100)};
+  const ShapeFrame written[] = {Picture(7, 5, 4, 3, 10), Picture(1, 20, 0, 19, 100)};
   for (int f = 0; f < 2; ++f) {
     const ShapeFrame& frame = tree.frames[f];
     EXPECT_EQ(std::vector<int>({frame.width_px, frame.height_px, frame.hot_x, frame.hot_y}),
@@ -382,8 +382,8 @@ TEST_F(LoadWorldTest, ReadsEveryLayer) {
 // Everything a loaded world holds that the pictures are drawn from.
 std::string DescribeWorld(const World& world) {
   std::ostringstream out;
-  out << world.shapes.size() << " shapes, " << world.chunks.size() << " patterns\n";
-  for (const ChunkTiles& tiles : world.chunks) {
+  out << world.shapes.size() << " shapes, " << world.patterns.size() << " patterns\n";
+  for (const ChunkTiles& tiles : world.patterns) {
     for (const ChunkTile& tile : tiles)
       out << tile.shape << "/" << int(tile.frame) << " ";
   }
@@ -410,6 +410,32 @@ TEST_F(LoadWorldTest, ExultsLayoutHoldsTheSameWorld) {
             Describe(SortedLikeChunks(fixture_.game_objects)));
 }
 
+// Exult's patterns hold frames from 32 on: a terrain object stands on its
+// frame's footprint as a fixed one does, swapped only for a reflection.
+TEST_F(LoadWorldTest, TerrainObjectsFromFrame32OnTakeTheFootprintOfTheFrameDrawn) {
+  const std::string exult = dir_.File("exult");
+  ASSERT_TRUE(WriteGameDirectory(exult, fixture_.game, GameLayout::kExult));
+  const std::string path = exult + "/STATIC/U7CHUNKS";
+  std::string chunks = ReadFileBytes(path);
+  const auto put_cell = [&](int t, int shape, int frame) {
+    const std::size_t at = kExtendedChunksHeaderBytes + kExtendedPatternBytes + 3 * t;
+    StoreLE16(reinterpret_cast<std::uint8_t*>(&chunks[at]), static_cast<std::uint16_t>(shape));
+    chunks[at + 2] = static_cast<char>(frame);
+  };
+  put_cell(0, kTree, 33);  // frame 1 reflected
+  put_cell(1, kMany, 33);  // its own frame 33
+  WriteFileBytes(path, chunks);
+  World world;
+  std::string error;
+  ASSERT_TRUE(LoadWorld(exult, WorldLoadOptions{}, &world, &error)) << error;
+  const auto terrain = ObjectSource::kTerrain;
+  EXPECT_EQ(Describe(ObjectsOf(world, 5, 6)),
+            Describe(std::vector<WorldObject>{
+                Object(kTree, 33, 0, 80, 96, terrain, 3, 2, 4, 14, false),
+                Object(kMany, 33, 0, 81, 96, terrain, 2, 1, 0, 0, false),
+                Object(kMountain, 2, 0, 83, 100, terrain, 4, 4, 7, 0, false)}));
+}
+
 // Exult's files number shapes past 1,023 and frames past 63; its TFA.DAT
 // may cover fewer shapes than its SHAPES.VGA holds.
 TEST_F(LoadWorldTest, ShapesPastTheGamesOwnWithAShorterTfa) {
@@ -432,6 +458,29 @@ TEST_F(LoadWorldTest, ShapesPastTheGamesOwnWithAShorterTfa) {
       Describe(ObjectsOf(world, 2, 0)),
       Describe(std::vector<WorldObject>{Object(1500, 200, 3, 36, 4, fixed, 1, 1, 0, 0, false),
                                         Object(1100, 1, 0, 37, 5, fixed, 3, 2, 5, 6, false)}));
+}
+
+// The map's palette n and the one resources takes are one: entry n of the
+// PALETTES.FLX that FindGamePalettes finds, the patch folder's when it has
+// one, read by one reader.
+TEST_F(LoadWorldTest, PaletteZeroIsTheOneThatResourcesTakes) {
+  const std::string patch = game_dir_ + "/patch";
+  std::filesystem::create_directories(patch);
+  for (const bool patched : {false, true}) {
+    if (patched)
+      WriteFileBytes(patch + "/Palettes.FLX", FlexArchive("patch", {std::string(768, '\x2A')}));
+    World world;
+    std::string error;
+    ASSERT_TRUE(LoadWorld(game_dir_, WorldLoadOptions{}, &world, &error)) << error;
+    const std::string path = FindGamePalettes(game_dir_);
+    EXPECT_EQ(path, world.palettes_file);
+    EXPECT_EQ(path, patched ? patch + "/Palettes.FLX" : game_dir_ + "/STATIC/PALETTES.FLX");
+    PaletteBytes taken{};
+    ASSERT_TRUE(ReadFlexPaletteFile(path, &taken, &error)) << error;
+    const Palette* drawn = WorldPalette(world, 0, &error);
+    ASSERT_NE(drawn, nullptr) << error;
+    EXPECT_EQ(*drawn, taken) << (patched ? "patched" : "plain");
+  }
 }
 
 TEST_F(LoadWorldTest, PatchFolderAndOtherMaps) {

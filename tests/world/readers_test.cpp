@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "world/game_files.h"
+#include "world/game_writers.h"
 #include "world/readers.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "world/game_files.h"
+#include "world/game_writers.h"
 #include "world/names.h"
 #include "world/people_writers.h"
 #include "world/things.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "world/game_files.h"
+#include "world/game_writers.h"
 
 namespace {
 

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/little_endian.h"
 #include "tests/support/temp_dir.h"
-#include "world/game_files.h"
+#include "world/game_writers.h"
+#include "world/ireg.h"
+#include "world/readers.h"
 
 namespace {
 
@@ -21,9 +24,19 @@ std::uint32_t U32(const std::string& bytes, std::size_t at) {
   return LoadLE32(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at);
 }
 
-// The bytes of a Flex archive's entry.
-std::string FlexEntry(const std::string& flex, std::size_t entry) {
-  return flex.substr(U32(flex, 0x80 + 8 * entry), U32(flex, 0x84 + 8 * entry));
+const std::uint8_t* Data(const std::string& bytes) {
+  return reinterpret_cast<const std::uint8_t*>(bytes.data());
+}
+
+// The bytes of a Flex archive's entry, found by the world's own reader.
+std::string EntryBytes(const std::string& flex, std::size_t entry) {
+  std::vector<FlexEntry> entries;
+  std::string error;
+  if (!ReadFlexEntries(Data(flex), flex.size(), &entries, &error) || entry >= entries.size()) {
+    ADD_FAILURE() << "no entry " << entry << ": " << error;
+    return "";
+  }
+  return flex.substr(entries[entry].offset, entries[entry].size);
 }
 
 TEST(ShapeInfoBytes, PutsEachAttributeInItsBits) {
@@ -67,8 +80,8 @@ TEST(FixedObjectFileBytes, OneEntryPerChunkOfFourByteRecords) {
   };
   const std::string flex = FixedObjectFileBytes(records);
   EXPECT_EQ(U32(flex, 0x54), 256u);
-  EXPECT_EQ(FlexEntry(flex, 0), Bytes({0x0F, 0x00, 0x55, 0xA9}));
-  EXPECT_EQ(FlexEntry(flex, 255), Bytes({0xF0, 0x0F, 0xFF, 0xFF, 0x12, 0x03, 0x04, 0x14}));
+  EXPECT_EQ(EntryBytes(flex, 0), Bytes({0x0F, 0x00, 0x55, 0xA9}));
+  EXPECT_EQ(EntryBytes(flex, 255), Bytes({0xF0, 0x0F, 0xFF, 0xFF, 0x12, 0x03, 0x04, 0x14}));
   for (int chunk = 1; chunk < 255; ++chunk)
     EXPECT_EQ(U32(flex, 0x84 + 8 * chunk), 0u) << "chunk " << chunk;
 }
@@ -110,10 +123,58 @@ TEST(GameObjectFileBytes, EachBodyLengthWithItsLiftAndContents) {
   EXPECT_EQ(GameObjectFileBytes(all), expected);
 }
 
+// What each writer makes, read back by the world's own readers, is what it
+// was given.
+TEST(GameWriters, TheWorldsReadersReadBackWhatWasWritten) {
+  std::vector<ShapeInfo> infos(kShapeCount);
+  infos[900].shape_class = kContainerShapeClass;
+  infos[900].x_tiles = 3;
+  infos[900].y_tiles = 2;
+  infos[900].height_lifts = 5;
+  infos[900].translucent = true;
+  std::vector<ShapeInfo> read_infos;
+  std::string error;
+  const std::string tfa = ShapeInfoFileBytes(infos);
+  ASSERT_TRUE(ReadShapeInfoFile(Data(tfa), tfa.size(), &read_infos, &error)) << error;
+  ASSERT_EQ(read_infos.size(), infos.size());
+  EXPECT_EQ(ShapeInfoBytes(read_infos[900]), ShapeInfoBytes(infos[900]));
+  EXPECT_EQ(read_infos[900].shape_class, kContainerShapeClass);
+  EXPECT_EQ(read_infos[900].x_tiles, 3);
+
+  // Superchunk 13 starts at world tile (256, 256); chunk 17 is its (1, 1).
+  const std::string ifix = FixedObjectFileBytes({{17, 15, 0, 9, 1023, 63}, {0, 2, 3, 0, 900, 1}});
+  std::vector<WorldObject> fixed;
+  ASSERT_TRUE(ReadFixedObjects(Data(ifix), ifix.size(), 13, infos, &fixed, &error)) << error;
+  ASSERT_EQ(fixed.size(), 2u);  // chunk by chunk
+  EXPECT_EQ(std::vector<int>({fixed[0].shape, fixed[0].frame, fixed[0].lift, fixed[0].tx,
+                              fixed[0].ty, fixed[0].x_tiles}),
+            std::vector<int>({900, 1, 0, 256 + 2, 256 + 3, 3}));
+  EXPECT_EQ(
+      std::vector<int>({fixed[1].shape, fixed[1].frame, fixed[1].lift, fixed[1].tx, fixed[1].ty}),
+      std::vector<int>({1023, 63, 9, 256 + 16 + 15, 256 + 16}));
+
+  GameObjectRecord chest{0x21, 0x43, 900, 3, 4, 7, 12, {}, {}, {}, {}};
+  chest.contents = {GameObjectRecord{5, 6, 641, 2, 0, 0x85, 6, {}, {}, {}, {}}};
+  GameObjectRecord egg{0x10, 0x20, 275, 1, 15, 0, 10, {}, {}, {}, {}};
+  egg.text = "Usecode egg";
+  const std::string ireg = GameObjectFileBytes({chest, egg});
+  std::vector<GameObject> objects;
+  ASSERT_TRUE(ReadGameObjectFile(Data(ireg), ireg.size(), infos, &objects, &error)) << error;
+  ASSERT_EQ(objects.size(), 3u);
+  const auto fields = [](const GameObject& o) {
+    return std::vector<int>(
+        {o.shape, o.frame, o.lift, o.x, o.y, o.quality, o.container, o.body_bytes});
+  };
+  EXPECT_EQ(fields(objects[0]), std::vector<int>({900, 3, 4, 0x21, 0x43, 7, -1, 12}));
+  EXPECT_EQ(fields(objects[1]), std::vector<int>({641, 2, 0, 5, 6, 0x85, 0, 6}));
+  EXPECT_EQ(fields(objects[2]), std::vector<int>({275, 1, 15, 0x10, 0x20, 0, -1, 10}));
+  EXPECT_EQ(objects[2].text, "Usecode egg");
+}
+
 TEST(InitGameBytes, NamesPaddedToThirteenBytesThenTheFile) {
   const std::string flex = InitGameBytes({{"U7IREG00", "abc"}, {"ALONGERNAME.DAT", ""}});
-  EXPECT_EQ(FlexEntry(flex, 0), std::string("U7IREG00\0\0\0\0\0abc", 16));
-  EXPECT_EQ(FlexEntry(flex, 1), std::string("ALONGERNAME.\0", 13));
+  EXPECT_EQ(EntryBytes(flex, 0), std::string("U7IREG00\0\0\0\0\0abc", 16));
+  EXPECT_EQ(EntryBytes(flex, 1), std::string("ALONGERNAME.\0", 13));
 }
 
 TEST(WriteGameDirectory, WritesTheObjectLayersWhenTheWorldHasThem) {
@@ -142,12 +203,12 @@ TEST(WriteGameDirectory, WritesTheObjectLayersWhenTheWorldHasThem) {
   const std::string initgame = ReadFileBytes(dir.File("full/STATIC/INITGAME.DAT"));
   ASSERT_GE(initgame.size(), 0x80u);
   EXPECT_EQ(U32(initgame, 0x54), 144u);
-  EXPECT_EQ(FlexEntry(initgame, 0x1a),
+  EXPECT_EQ(EntryBytes(initgame, 0x1a),
             std::string("U7IREG1a\0\0\0\0\0", 13) + Bytes({6, 0x12, 0x34, 161, 0, 0, 0}));
   const std::string xform = ReadFileBytes(dir.File("full/STATIC/XFORM.TBL"));
   ASSERT_GE(xform.size(), 0x80u);
   ASSERT_EQ(U32(xform, 0x54), 17u);
-  const std::string last = FlexEntry(xform, 16);
+  const std::string last = EntryBytes(xform, 16);
   ASSERT_EQ(last.size(), 256u);
   EXPECT_EQ(last[200], 9);
 }

@@ -1,4 +1,4 @@
-#include "tools/world_command.h"
+#include "tools/world_options.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,22 +15,6 @@
 #include "tools/commands.h"
 #include "world/game_folder.h"
 #include "world/world.h"
-
-namespace {
-
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-std::string Duration(double seconds) {
-  const long s = static_cast<long>(seconds + 0.5);
-  char text[32];
-  if (s >= 3600)
-    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
-  else
-    std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
-  return text;
-}
-
-}  // namespace
 
 bool ParseNumber(const std::string& text, long low, long high, long* value) {
   if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ')
@@ -231,109 +215,4 @@ std::string WritesIntoTheGame(const WorldCommandOptions& options, const std::str
     }
   }
   return "";
-}
-
-ProgressBar::ProgressBar(const char* unit)
-    : unit_(unit), start_(std::chrono::steady_clock::now()) {}
-
-ProgressBar::~ProgressBar() {
-  Finish();
-}
-
-bool ProgressBar::Start(bool quiet) {
-  if (quiet || !::isatty(STDERR_FILENO) || thread_.joinable())
-    return false;
-  thread_ = std::thread([this] {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (!wake_.wait_for(lock, std::chrono::milliseconds(250), [this] { return finished_; }))
-      Draw();
-  });
-  return true;
-}
-
-void ProgressBar::Update(std::int64_t done, std::int64_t total) {
-  total_ = total;
-  done_ = done;
-}
-
-void ProgressBar::Finish() {
-  if (!thread_.joinable())
-    return;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    finished_ = true;
-  }
-  wake_.notify_all();
-  thread_.join();
-  if (drawn_length_ > 0) {
-    std::fprintf(stderr, "\r%*s\r", drawn_length_, "");
-    std::fflush(stderr);
-  }
-}
-
-void ProgressBar::Draw() {
-  const std::int64_t total = total_;
-  const std::int64_t done = std::min<std::int64_t>(done_, total);
-  const double elapsed =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  constexpr int kWidth = 24;  // the whole line within 80 columns
-  char bar[kWidth + 1];
-  const int filled = total > 0 ? static_cast<int>(kWidth * done / total) : 0;
-  for (int i = 0; i < kWidth; ++i)
-    bar[i] = i < filled ? '#' : '.';
-  bar[kWidth] = '\0';
-  const int percent = total > 0 ? static_cast<int>(100 * done / total) : 0;
-  const std::string left =
-      done > 0 ? Duration(elapsed * static_cast<double>(total - done) / static_cast<double>(done))
-               : "?";
-  char line[160];
-  const int length =
-      std::snprintf(line, sizeof line, "[%s] %3d%%  %s %lld/%lld  elapsed %s  left %s", bar,
-                    percent, unit_, static_cast<long long>(done), static_cast<long long>(total),
-                    Duration(elapsed).c_str(), left.c_str());
-  // Spaces over what a longer line before left.
-  const int shown = std::min(length, static_cast<int>(sizeof line) - 1);
-  std::fprintf(stderr, "\r%s%*s", line, std::max(drawn_length_ - shown, 0), "");
-  drawn_length_ = std::max(drawn_length_, shown);
-  std::fflush(stderr);
-}
-
-namespace {
-
-// The signal that stopped the run, 0 while none has.
-volatile std::sig_atomic_t ending_signal = 0;
-std::atomic<bool> ending_signal_caught{false};
-
-extern "C" void OnEndingSignal(int signal_number) {
-  ending_signal = signal_number;
-  ending_signal_caught = true;
-  std::signal(signal_number, SIG_DFL);
-}
-
-}  // namespace
-
-void CatchEndingSignals() {
-  for (int s : kEndingSignals)
-    std::signal(s, OnEndingSignal);
-}
-
-const std::atomic<bool>* EndingSignalFlag() {
-  return &ending_signal_caught;
-}
-
-bool EndingSignalCaught() {
-  return ending_signal_caught;
-}
-
-int ReportInterrupted(const char* command, const std::string& target) {
-  if (target.empty())
-    std::fprintf(stderr, "vantrel-tool %s: interrupted\n", command);
-  else
-    std::fprintf(stderr, "vantrel-tool %s: interrupted; %s is as it was\n", command, target.c_str());
-  return 128 + ending_signal;
-}
-
-void ReleaseEndingSignals() {
-  for (int s : kEndingSignals)
-    std::signal(s, SIG_DFL);
 }

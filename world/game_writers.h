@@ -56,11 +56,6 @@ struct GameWorld {
   std::vector<std::pair<std::string, std::string>> gamedat_files;
 };
 
-// A tile word: shape in bits 0 to 9, frame in bits 10 to 14, bit 15 set.
-inline std::uint16_t TileWord(int shape, int frame) {
-  return static_cast<std::uint16_t>(0x8000 | ((frame & 0x1F) << 10) | (shape & 0x3FF));
-}
-
 // Byte position of a chunk's number in U7MAP, from the world chunk position.
 int MapOffset(int world_column, int world_row);
 
@@ -71,24 +66,15 @@ std::string ChunkFileBytes(const GameWorld& world, GameLayout layout = GameLayou
 // A flat ground-tile record: the frames' 64 bytes each, back to back.
 std::string GroundShapeRecord(const std::vector<std::array<std::uint8_t, 64>>& frames);
 
-// A frame of a shape from 150 on: a picture around a hot spot, colour 0 being
-// transparent. pixels: height_px rows of width_px indices.
-struct ObjectFrame {
-  int width_px = 0;
-  int height_px = 0;
-  int hot_x = 0;  // hot spot within the picture
-  int hot_y = 0;
-  std::vector<std::uint8_t> pixels;
-};
-
-// An object shape record: a 32-bit total length, a table of 32-bit frame
-// offsets from the start of the record, then per frame its extents around the
-// hot spot (16-bit right, left, above, below) and its rows of non-transparent
-// pixels as spans: a 16-bit header (length << 1 | encoded), 16-bit signed x
+// An object shape record of frames whose colour 0 is left out (transparent;
+// read back, those pixels are kTransparentPixel): a 32-bit total length, a
+// table of 32-bit frame offsets from the start of the record, then per frame
+// its extents around the hot spot (16-bit right, left, above, below) and its
+// rows of non-transparent pixels as spans: a 16-bit header (length << 1 | encoded), 16-bit signed x
 // and y from the hot spot, then the pixels, raw or as runs (a byte
 // count << 1 | repeat, then one colour to repeat or count raw colours); a zero
 // header ends the frame.
-std::string ObjectShapeRecord(const std::vector<ObjectFrame>& frames);
+std::string ObjectShapeRecord(const std::vector<ShapeFrame>& frames);
 
 // The 3 bytes of TFA.DAT for one shape.
 std::array<std::uint8_t, kShapeInfoBytes> ShapeInfoBytes(const ShapeInfo& info);

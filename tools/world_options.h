@@ -1,17 +1,11 @@
-// What the commands that draw the world (map, webmap) share: the options they
-// both take, the parsing of a number within bounds, the progress bar on
-// standard error and the catching of the signals that end a run.
+// The options that the commands drawing the world (map, webmap) share, and
+// the parsing of a number within bounds.
 #pragma once
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 
 // The most threads a world command draws with: the export's pools take no more.
 constexpr int kMaxWorldThreads = 64;
@@ -75,47 +69,3 @@ WorldLoadOptions WorldLoadOptionsOf(const WorldCommandOptions& options);
 // error, each after "vantrel-tool COMMAND: note: ".
 struct World;
 void PrintWorldNotes(const char* command, const World& world);
-
-// A progress bar on standard error, "[####......]  42%  strip 81/192
-// elapsed 0:01  left 0:02", redrawn four times a second from its own thread
-// from a quarter of a second on (a quicker run shows none) and wiped at the
-// end. Update may be called from any thread.
-class ProgressBar {
- public:
-  explicit ProgressBar(const char* unit);  // what is counted: "strip", "tile"
-  ~ProgressBar();
-  ProgressBar(const ProgressBar&) = delete;
-  ProgressBar& operator=(const ProgressBar&) = delete;
-
-  // Shows the bar only when standard error is a terminal and quiet is false;
-  // answers whether it does.
-  bool Start(bool quiet);
-  void Update(std::int64_t done, std::int64_t total);
-  void Finish();
-
- private:
-  void Draw();
-
-  const char* unit_;
-  std::chrono::steady_clock::time_point start_;
-  std::atomic<std::int64_t> done_{0}, total_{0};
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool finished_ = false;
-  int drawn_length_ = 0;
-  std::thread thread_;
-};
-
-// How map and webmap stop on a signal that ends a run from outside (SIGINT,
-// SIGTERM, SIGHUP, SIGQUIT). Once caught, the first such signal sets the flag
-// that the work watches, so that it stops, removes what it began and says
-// so; the run then ends with 128 and the signal's number, as a shell reports
-// a program that a signal ended. A second ends the run at once: what it
-// leaves behind is a dead run's, which the next run removes.
-void CatchEndingSignals();
-void ReleaseEndingSignals();  // the default again
-const std::atomic<bool>* EndingSignalFlag();
-bool EndingSignalCaught();
-// Tells on standard error that the command was interrupted and that target
-// (when one is named) is as it was; answers the status to end with.
-int ReportInterrupted(const char* command, const std::string& target);

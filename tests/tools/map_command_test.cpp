@@ -19,10 +19,10 @@
 #include <thread>
 
 #include "export/map_export.h"
-#include "tests/export/map_fixture.h"
 #include "tests/export/png_decode.h"
 #include "tests/support/temp_dir.h"
-#include "world/game_files.h"
+#include "tests/tools/map_fixture.h"
+#include "world/game_writers.h"
 
 namespace {
 
@@ -208,7 +208,7 @@ void WriteObjectGame(const std::string& dir) {
     ground[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(16 + i % 5 + i / 13);
   game.shapes.assign(151, "");
   game.shapes[0] = GroundShapeRecord({ground});
-  ObjectFrame frame;
+  ShapeFrame frame;
   frame.width_px = 20;
   frame.height_px = 28;
   frame.hot_x = 19;

@@ -1,4 +1,4 @@
-#include "world/game_files.h"
+#include "world/game_writers.h"
 
 #include <algorithm>
 #include <cassert>
@@ -121,7 +121,7 @@ void PutEncodedSpan(std::string* out, const std::uint8_t* pixels, int length) {
   }
 }
 
-std::string ObjectFrameBytes(const ObjectFrame& frame) {
+std::string ObjectFrameBytes(const ShapeFrame& frame) {
   std::string out;
   AppendLE16(&out, static_cast<std::uint16_t>(frame.width_px - 1 - frame.hot_x));
   AppendLE16(&out, static_cast<std::uint16_t>(frame.hot_x));
@@ -159,9 +159,9 @@ std::string ObjectFrameBytes(const ObjectFrame& frame) {
 
 }  // namespace
 
-std::string ObjectShapeRecord(const std::vector<ObjectFrame>& frames) {
+std::string ObjectShapeRecord(const std::vector<ShapeFrame>& frames) {
   std::vector<std::string> bodies;
-  for (const ObjectFrame& frame : frames)
+  for (const ShapeFrame& frame : frames)
     bodies.push_back(ObjectFrameBytes(frame));
   std::string table;
   std::uint32_t offset = static_cast<std::uint32_t>(4 + 4 * frames.size());
@@ -221,8 +221,7 @@ std::string FixedObjectFileBytes(const std::vector<FixedObjectRecord>& records, 
       continue;
     }
     assert(record.shape < kShapeCount && record.frame < 64);
-    entry.push_back(static_cast<char>(record.shape & 0xFF));
-    entry.push_back(static_cast<char>((record.shape >> 8 & 3) | (record.frame & 63) << 2));
+    AppendLE16(&entry, RecordShapeFrame(record.shape, record.frame));
   }
   std::string out = FlexArchive("Vantrel fixed objects", entries);
   if (layout == GameLayout::kExult) {
@@ -239,8 +238,8 @@ void PutTextEntry(std::string* out, const std::string& text) {
   if (text.empty())
     return;
   const std::size_t size = text.size() + 1;
-  *out += static_cast<char>(255);
-  *out += static_cast<char>(4);
+  *out += static_cast<char>(kIregSpecialEntry);
+  *out += static_cast<char>(kIregSpecialText);
   *out += static_cast<char>(size & 0xFF);
   *out += static_cast<char>(size >> 8);
   *out += text;
@@ -257,8 +256,7 @@ void PutGameObject(std::string* out, const GameObjectRecord& record) {
     out->push_back(static_cast<char>(4 + record.tail.size()));
     out->push_back(static_cast<char>(record.x));
     out->push_back(static_cast<char>(record.y));
-    out->push_back(static_cast<char>(record.shape & 0xFF));
-    out->push_back(static_cast<char>((record.shape >> 8 & 3) | (record.frame & 63) << 2));
+    AppendLE16(out, RecordShapeFrame(record.shape, record.frame));
     *out += record.tail;
     PutTextEntry(out, record.text);
     return;
@@ -271,8 +269,8 @@ void PutGameObject(std::string* out, const GameObjectRecord& record) {
   std::string body(static_cast<std::size_t>(length), '\0');
   body[0] = static_cast<char>(record.x);
   body[1] = static_cast<char>(record.y);
-  body[2] = static_cast<char>(record.shape & 0xFF);
-  body[3] = static_cast<char>((record.shape >> 8 & 3) | (record.frame & 63) << 2);
+  StoreLE16(reinterpret_cast<std::uint8_t*>(&body[2]),
+            RecordShapeFrame(record.shape, record.frame));
   const char lift = static_cast<char>((record.lift & 15) << 4);
   if (length <= 10) {
     body[4] = lift;
@@ -289,7 +287,7 @@ void PutGameObject(std::string* out, const GameObjectRecord& record) {
   if (container && !record.contents.empty()) {
     for (const GameObjectRecord& inside : record.contents)
       PutGameObject(out, inside);
-    out->push_back(1);
+    out->push_back(kIregContentsEnd);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "tests/export/map_fixture.h"
+#include "tests/tools/map_fixture.h"
 
 #include <gtest/gtest.h>
 

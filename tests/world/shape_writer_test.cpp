@@ -1,16 +1,20 @@
-// The writers of the game's formats that the viewer does not read back.
-#include "world/game_files.h"
-
+// The writer of object shape records, read back by the world's own decoder.
 #include <gtest/gtest.h>
 
-#include "tests/tools/object_shape_decoding.h"
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "world/game_writers.h"
+#include "world/readers.h"
 
 namespace {
 
 // An asymmetric frame with gaps, repeats long and short, and a hot spot
 // inside; a second one with a row longer than one run can carry.
-std::vector<ObjectFrame> Fixture() {
-  ObjectFrame small;
+std::vector<ShapeFrame> Fixture() {
+  ShapeFrame small;
   small.width_px = 7;
   small.height_px = 5;
   small.hot_x = 4;
@@ -22,7 +26,7 @@ std::vector<ObjectFrame> Fixture() {
       1, 2, 2, 2, 6, 6, 4,  //
       0, 0, 0, 0, 0, 0, 200,
   };
-  ObjectFrame wide;
+  ShapeFrame wide;
   wide.width_px = 300;
   wide.height_px = 2;
   wide.pixels.assign(600, 17);
@@ -32,16 +36,27 @@ std::vector<ObjectFrame> Fixture() {
 }
 
 TEST(ObjectShapeRecord, DecodesToTheFramesWritten) {
-  const std::vector<ObjectFrame> frames = Fixture();
-  std::vector<DecodedFrame> decoded;
-  ASSERT_EQ(DecodeObjectShape(ObjectShapeRecord(frames), &decoded), "");
-  ASSERT_EQ(decoded.size(), frames.size());
+  const std::vector<ShapeFrame> frames = Fixture();
+  const std::string record = ObjectShapeRecord(frames);
+  std::uint64_t budget = ShapeMemoryBudget(record.size());
+  Shape decoded;
+  std::string error;
+  ASSERT_TRUE(DecodeShape(reinterpret_cast<const std::uint8_t*>(record.data()), record.size(),
+                          &budget, &decoded, &error))
+      << error;
+  EXPECT_TRUE(decoded.encoded);
+  ASSERT_EQ(decoded.frames.size(), frames.size());
   for (std::size_t f = 0; f < frames.size(); ++f) {
-    EXPECT_EQ(decoded[f].width_px, frames[f].width_px) << "frame " << f;
-    EXPECT_EQ(decoded[f].height_px, frames[f].height_px) << "frame " << f;
-    EXPECT_EQ(decoded[f].hot_x, frames[f].hot_x) << "frame " << f;
-    EXPECT_EQ(decoded[f].hot_y, frames[f].hot_y) << "frame " << f;
-    EXPECT_EQ(decoded[f].pixels, frames[f].pixels) << "frame " << f;
+    // Each fixture frame's pixels reach its four edges, so the box the
+    // decoder keeps is the whole frame; colour 0 comes back transparent.
+    std::vector<std::uint8_t> expected = frames[f].pixels;
+    std::replace(expected.begin(), expected.end(), std::uint8_t{0}, kTransparentPixel);
+    const ShapeFrame& read = decoded.frames[f];
+    EXPECT_EQ(read.width_px, frames[f].width_px) << "frame " << f;
+    EXPECT_EQ(read.height_px, frames[f].height_px) << "frame " << f;
+    EXPECT_EQ(read.hot_x, frames[f].hot_x) << "frame " << f;
+    EXPECT_EQ(read.hot_y, frames[f].hot_y) << "frame " << f;
+    EXPECT_EQ(read.pixels, expected) << "frame " << f;
   }
 }
 
