@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+namespace base {
+
 inline std::uint8_t Expand6To8(std::uint8_t c) {
   return static_cast<std::uint8_t>((c * 255 + 31) / 63);
 }
+
+}  // namespace base

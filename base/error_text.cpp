@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace base {
+
 bool Fail(std::string* error, const char* format, ...) {
   char text[400];
   std::va_list args;
@@ -26,3 +28,5 @@ std::string AboutFile(const std::string& path, const std::string& what) {
 std::string FileProblem(const std::string& path, const char* what, int error_number) {
   return "cannot " + std::string(what) + " '" + path + "': " + std::strerror(error_number);
 }
+
+}  // namespace base

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace base {
+
 // Sets *error (when there is one) from a printf format, or to message, and
 // answers false.
 __attribute__((format(printf, 2, 3))) bool Fail(std::string* error, const char* format, ...);
@@ -14,3 +16,5 @@ std::string AboutFile(const std::string& path, const std::string& what);
 
 // "cannot WHAT 'path': " and the system's words for error_number.
 std::string FileProblem(const std::string& path, const char* what, int error_number);
+
+}  // namespace base

@@ -13,6 +13,8 @@
 
 #include "base/output_file.h"
 
+namespace base {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -117,3 +119,5 @@ bool FinishFolderBuild(FolderBuild* build, bool replaces, std::string* error) {
   AbandonFolderBuild(build);
   return true;
 }
+
+}  // namespace base

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace base {
+
 struct FolderBuild {
   std::string target;  // the folder to replace
   std::string path;    // the folder being built
@@ -33,3 +35,5 @@ bool FinishFolderBuild(FolderBuild* build, bool replaces, std::string* error);
 
 // Removes the folder being built and what it holds.
 void AbandonFolderBuild(FolderBuild* build);
+
+}  // namespace base

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+namespace base {
+
 int ThreadsPerCore(int most) {
   return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, std::max(most, 1));
 }
@@ -77,3 +79,5 @@ bool RunOrdered(int count, const OrderedLoop& loop, const MakeItem& make, const 
     thread.join();
   return !stop;
 }
+
+}  // namespace base

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace base {
+
 // Makes an item on one of the pool's threads; worker (0 to threads - 1) tells
 // which, for state a thread keeps of its own. Answers false to stop.
 using MakeItem = std::function<bool(int item, int worker)>;
@@ -26,3 +28,5 @@ bool RunOrdered(int count, const OrderedLoop& loop, const MakeItem& make,
 
 // One thread per core, from 1 to most.
 int ThreadsPerCore(int most);
+
+}  // namespace base

@@ -16,6 +16,8 @@
 
 #include "base/error_text.h"
 
+namespace base {
+
 namespace {
 
 // Room left in a 255-byte file name for ".vantrel-", a process number, '-'
@@ -276,3 +278,5 @@ bool WriteWholeFile(const std::string& path, const void* bytes, std::size_t size
   }
   return CommitOutputFile(&file, error);
 }
+
+}  // namespace base

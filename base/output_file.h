@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string>
 
+namespace base {
+
 struct OutputFile {
   std::string path;       // the target
   std::string temp_path;  // the file being written; empty when none is open
@@ -90,3 +92,5 @@ void RemoveLeftovers(const std::string& folder, const std::string& target_name,
 
 // The same for what dead runs left beside any target in folder.
 void RemoveEveryLeftover(const std::string& folder);
+
+}  // namespace base

@@ -13,6 +13,8 @@
 #include "base/ordered_parallel.h"
 #include "base/output_file.h"
 
+namespace base {
+
 namespace {
 
 constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -482,3 +484,5 @@ bool WritePngStrips(const PngFormat& format, const PngRowSource& source,
   }
   return true;
 }
+
+}  // namespace base

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace base {
+
 // Where the encoder's bytes go, in order. Answers false, with a message in
 // error, to stop the encoder (which then answers false with that message).
 using PngSink =
@@ -90,3 +92,5 @@ PngStripPlan PlanPngStrips(const PngFormat& format, const PngStripOptions& optio
 // message of the source or the sink, or of a bad format.
 bool WritePngStrips(const PngFormat& format, const PngRowSource& source,
                     const PngStripOptions& options, const PngSink& sink, std::string* error);
+
+}  // namespace base

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace base {
+
 constexpr int kTilePixels = 8;          // pixels along each side of a tile
 constexpr int kChunkTiles = 16;         // tiles along each side of a chunk
 constexpr int kSuperchunkChunks = 16;   // chunks along each side of a superchunk
@@ -48,3 +50,5 @@ inline void SuperchunkOrigin(int superchunk, int* tx, int* ty) {
   *tx = superchunk % kSuperchunksAcross * kSuperchunkTiles;
   *ty = superchunk / kSuperchunksAcross * kSuperchunkTiles;
 }
+
+}  // namespace base

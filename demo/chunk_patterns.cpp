@@ -14,11 +14,13 @@
 
 namespace {
 
+using base::kChunkTiles;
+using base::kWorldChunks;
 using demo::Hash;
 using demo::House;
-using demo::kTiles;
 using demo::Terrain;
 using demo::Unit;
+using demo::kTiles;
 
 std::string PatternKey(const ChunkPattern& pattern) {
   return std::string(reinterpret_cast<const char*>(pattern.data()), pattern.size() * 2);

@@ -12,10 +12,10 @@
 
 namespace demo {
 
-constexpr int kTiles = kWorldTiles;
+constexpr int kTiles = base::kWorldTiles;
 
 inline int Wrap(int tile) {
-  return WrapTile(tile);
+  return base::WrapTile(tile);
 }
 
 struct Terrain {

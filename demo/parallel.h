@@ -10,8 +10,8 @@ namespace demo {
 // Calls job(i) for every i from 0 to count - 1, on up to 8 threads.
 template <typename Job>
 void ParallelFor(int count, const Job& job) {
-  OrderedLoop loop;
-  loop.threads = ThreadsPerCore(8);
+  base::OrderedLoop loop;
+  loop.threads = base::ThreadsPerCore(8);
   RunOrdered(count, loop, [&](int i, int) {
     job(i);
     return true;

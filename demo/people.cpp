@@ -13,6 +13,10 @@
 #include "world/people_writers.h"
 #include "world/world.h"
 
+using base::kChunkTiles;
+using base::kSuperchunkChunks;
+using base::kSuperchunkTiles;
+
 namespace demo {
 
 namespace {

@@ -15,10 +15,15 @@
 
 namespace {
 
+using base::kChunkTiles;
+using base::kSuperchunkChunks;
+using base::kSuperchunkCount;
+using base::kSuperchunkTiles;
+using base::kWorldChunks;
 using demo::House;
-using demo::kTiles;
 using demo::Terrain;
 using demo::Town;
+using demo::kTiles;
 
 // Kinds of ground in the 8 x 6 chunks (a 1024 x 768 screen) from chunk
 // (column, row) on, the world wrapping around.

@@ -3,6 +3,18 @@
 #include <algorithm>
 #include <cstdint>
 
+using base::FloorDiv;
+using base::PlanPngStrips;
+using base::PngColour;
+using base::PngFormat;
+using base::PngRowSource;
+using base::PngSink;
+using base::PngStripOptions;
+using base::WritePngStrips;
+using base::kChunkPixels;
+using base::kTilePixels;
+using base::kWorldPixels;
+
 namespace {
 
 // A scaled strip is drawn in pieces of whole columns: the renderer sums a

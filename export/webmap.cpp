@@ -11,6 +11,11 @@
 #include "export/webmap_site.h"
 #include "render/render.h"
 
+using base::AbandonFolderBuild;
+using base::FinishFolderBuild;
+using base::FolderBuild;
+using base::StartFolderBuild;
+
 namespace fs = std::filesystem;
 
 const WebmapLayer kWebmapLayers[kWebmapLayerCount] = {

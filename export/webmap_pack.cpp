@@ -11,6 +11,9 @@
 #include "world/static_files.h"
 #include "world/world.h"
 
+using base::AboutFile;
+using base::Fail;
+
 namespace {
 
 // No file of a game is larger (SHAPES.VGA is a few MB); the world loader

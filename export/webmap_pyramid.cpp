@@ -15,6 +15,14 @@
 #include "base/png_writer.h"
 #include "render/render.h"
 
+using base::EncodePng;
+using base::OrderedLoop;
+using base::PngColour;
+using base::PngFormat;
+using base::RunOrdered;
+using base::ThreadsPerCore;
+using base::kWorldPixels;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -9,6 +9,11 @@
 #include "export/webmap_page.h"
 #include "render/render.h"
 
+using base::kChunkTiles;
+using base::kTilePixels;
+using base::kWorldChunks;
+using base::kWorldTiles;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -83,7 +88,7 @@ bool WritePageFile(const fs::path& root, const std::string& name, const std::str
   const fs::path path = root / name;
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
-  if (!WriteWholeFile(path.string(), text.data(), text.size(), error))
+  if (!base::WriteWholeFile(path.string(), text.data(), text.size(), error))
     return false;
   *bytes += static_cast<std::int64_t>(text.size());
   return true;
@@ -139,7 +144,7 @@ bool WritePageFiles(const fs::path& root, const World& world, const WebmapOption
   const fs::path marker = root / kWebmapMarker;
   const std::string note =
       "A web map written by vantrel-tool webmap; writing it again replaces it.\n";
-  return WriteWholeFile(marker.string(), note.data(), note.size(), error);
+  return base::WriteWholeFile(marker.string(), note.data(), note.size(), error);
 }
 
 }  // namespace

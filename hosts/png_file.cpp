@@ -4,6 +4,11 @@
 
 #include "base/png_writer.h"
 
+using base::Expand6To8;
+using base::PngColour;
+using base::PngFormat;
+using base::WritePngFile;
+
 bool WritePalettePng(const char* path, int width_px, int height_px, int pitch_bytes,
                      const std::uint8_t* pixels, const std::uint8_t* dac) {
   std::uint8_t colours[768];

@@ -10,6 +10,16 @@
 #include "render/render_grid.h"
 #include "render/render_order.h"
 
+using base::Expand6To8;
+using base::Fail;
+using base::FloorDiv;
+using base::FloorMod;
+using base::kChunkPixels;
+using base::kChunkTiles;
+using base::kTilePixels;
+using base::kWorldChunks;
+using base::kWorldPixels;
+
 namespace {
 
 // Scaled pictures are drawn at 1:1 in panels of about this many columns, so

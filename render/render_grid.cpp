@@ -6,6 +6,14 @@
 
 #include "world/world.h"
 
+using base::FloorDiv;
+using base::FloorMod;
+using base::kChunkPixels;
+using base::kSuperchunkChunks;
+using base::kSuperchunkPixels;
+using base::kWorldChunks;
+using base::kWorldPixels;
+
 namespace {
 
 // Chunk lines are dotted, a light and a dark pixel then two of the ground,

@@ -25,6 +25,8 @@
 #include "tools/tool_host.h"
 #include "viewer/fatal.h"
 
+using base::NotReplaceable;
+
 namespace {
 
 struct Subcommand {

@@ -20,6 +20,11 @@
 #include "tools/commands.h"
 #include "world/world.h"
 
+using base::RemoveEveryLeftover;
+using base::WrapChunk;
+using base::kChunkPixels;
+using base::kWorldChunks;
+
 namespace {
 
 constexpr int kPreviewColumns = 8, kPreviewRows = 6;

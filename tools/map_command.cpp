@@ -21,6 +21,15 @@
 #include "tools/progress_bar.h"
 #include "tools/world_options.h"
 
+using base::AbandonOutputFile;
+using base::CommitOutputFile;
+using base::OpenOutputFile;
+using base::OutputFile;
+using base::PngSink;
+using base::kChunkTiles;
+using base::kWorldChunks;
+using base::kWorldTiles;
+
 namespace {
 
 constexpr int kScales[] = {1, 2, 4, 8, 16, 32, 64, 96};

@@ -33,6 +33,8 @@
 #include "viewer/viewer_state.h"
 #include "world/palettes_flx.h"
 
+using base::NotReplaceable;
+
 namespace {
 
 constexpr const char* kDefaultOutput = "vantrel.tdb";

@@ -13,6 +13,9 @@
 #include "world/things_query.h"
 #include "world/world.h"
 
+using base::SuperchunkOfTile;
+using base::kWorldTiles;
+
 namespace {
 
 void PrintObjectsUsage(std::FILE* out) {

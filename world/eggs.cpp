@@ -1,5 +1,8 @@
 #include "world/eggs.h"
 
+using base::kSuperchunkTiles;
+using base::kSuperchunksAcross;
+
 namespace {
 
 // Ultima VII's teleport egg of this shape and frame is a path egg.

@@ -33,7 +33,7 @@ constexpr std::size_t kFlexEntryBytes = 8;
 
 // A chunk pattern as U7CHUNKS stores it in the game's own layout: 16-bit tile
 // words (TileWord), [ty * 16 + tx].
-using ChunkPattern = std::array<std::uint16_t, kChunkTiles * kChunkTiles>;
+using ChunkPattern = std::array<std::uint16_t, base::kChunkTiles * base::kChunkTiles>;
 
 // A tile word: the shape in bits 0 to 9, the frame in bits 10 to 14, and
 // bit 15 set as in the game's files.
@@ -68,8 +68,8 @@ inline std::uint16_t RecordShapeFrame(int shape, int frame) {
 // (0xFFFFFFFF, "exlt", a 16-bit version 0), then patterns of 3 bytes a tile:
 // a 16-bit shape and an 8-bit frame.
 constexpr std::size_t kExtendedChunksHeaderBytes = 10;
-constexpr std::size_t kExtendedPatternBytes = 3 * kChunkTiles * kChunkTiles;
-constexpr std::size_t kPatternBytes = 2 * kChunkTiles * kChunkTiles;
+constexpr std::size_t kExtendedPatternBytes = 3 * base::kChunkTiles * base::kChunkTiles;
+constexpr std::size_t kPatternBytes = 2 * base::kChunkTiles * base::kChunkTiles;
 
 // One cell of a chunk pattern, read from either layout.
 struct ChunkTile {
@@ -79,7 +79,7 @@ struct ChunkTile {
     return shape == other.shape && frame == other.frame;
   }
 };
-using ChunkTiles = std::array<ChunkTile, kChunkTiles * kChunkTiles>;  // [ty * 16 + tx]
+using ChunkTiles = std::array<ChunkTile, base::kChunkTiles * base::kChunkTiles>;  // [ty * 16 + tx]
 
 // The cell a tile word of the game's own layout stands for.
 inline ChunkTile TileOfWord(std::uint16_t word) {

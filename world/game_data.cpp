@@ -13,6 +13,10 @@
 #include "world/readers.h"
 #include "world/zip_archive.h"
 
+using base::AboutFile;
+using base::Fail;
+using base::kSuperchunkCount;
+
 namespace {
 
 constexpr std::uint64_t kLargestInitGameBytes = 512u << 20;

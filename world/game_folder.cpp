@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <system_error>
 
+using base::AboutFile;
+
 namespace {
 
 std::string Lower(std::string text) {

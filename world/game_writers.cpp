@@ -12,6 +12,10 @@
 #include "platform/little_endian.h"
 #include "world/zip_archive.h"
 
+using base::ReplaceRule;
+using base::kSuperchunkChunks;
+using base::kWorldChunks;
+
 namespace {
 
 // Writes bytes whole into the game folder being made: a link at the target

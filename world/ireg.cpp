@@ -5,6 +5,8 @@
 #include "platform/little_endian.h"
 #include "world/game_folder.h"
 
+using base::Fail;
+
 namespace {
 
 int ShapeClassOf(int shape, const std::vector<ShapeInfo>& infos) {

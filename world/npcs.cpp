@@ -6,6 +6,10 @@
 #include "platform/little_endian.h"
 #include "world/game_folder.h"
 
+using base::Fail;
+using base::kSuperchunkTiles;
+using base::kSuperchunksAcross;
+
 namespace {
 
 constexpr std::size_t kRecordBytes = 117;

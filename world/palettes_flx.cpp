@@ -7,6 +7,9 @@
 #include "world/readers.h"
 #include "world/static_files.h"
 
+using base::AboutFile;
+using base::Fail;
+
 namespace {
 
 constexpr std::size_t kPaletteBytes = 768;

@@ -4,6 +4,9 @@
 
 #include "world/game_writers.h"
 
+using base::kSuperchunkTiles;
+using base::kSuperchunksAcross;
+
 namespace {
 
 constexpr std::size_t kRecordBytes = 117;

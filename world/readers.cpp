@@ -9,6 +9,13 @@
 #include "world/palettes_flx.h"
 #include "world/ireg.h"
 
+using base::Fail;
+using base::SuperchunkOrigin;
+using base::kChunkTiles;
+using base::kChunksPerSuperchunk;
+using base::kSuperchunkChunks;
+using base::kWorldChunks;
+
 namespace {
 
 constexpr int kRawFrameBytes = 64;

@@ -4,6 +4,10 @@
 #include "platform/little_endian.h"
 #include "world/game_folder.h"
 
+using base::Fail;
+using base::kSuperchunkTiles;
+using base::kSuperchunksAcross;
+
 namespace {
 
 constexpr std::uint32_t kMostPeople = 2 * 65535;              // NPC.DAT's two 16-bit counts

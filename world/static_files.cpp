@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+using base::AboutFile;
+
 namespace {
 
 // Why path is not a folder that can be listed, naming it.

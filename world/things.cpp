@@ -3,6 +3,8 @@
 #include "world/names.h"
 #include "world/readers.h"
 
+using base::SuperchunkOrigin;
+
 namespace {
 
 

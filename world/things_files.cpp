@@ -10,6 +10,9 @@
 #include "world/readers.h"
 #include "world/static_files.h"
 
+using base::AboutFile;
+using base::kSuperchunkCount;
+
 namespace {
 
 constexpr std::uint64_t kLargestSmallFileBytes = 1u << 20;     // TFA.DAT

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+using base::SuperchunkOfTile;
+
 namespace {
 
 void Field(const char* name, const std::string& json, bool first, std::string* out) {

@@ -6,6 +6,8 @@
 #include "world/names.h"
 #include "world/world.h"
 
+using base::WrapTile;
+
 namespace {
 
 std::string Lower(std::string text) {

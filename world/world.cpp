@@ -9,6 +9,12 @@
 #include "world/readers.h"
 #include "world/static_files.h"
 
+using base::AboutFile;
+using base::Fail;
+using base::kChunkTiles;
+using base::kSuperchunkCount;
+using base::kWorldChunks;
+
 namespace {
 
 // Far more than any game's file of each kind; a bigger one is refused unread.

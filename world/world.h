@@ -16,7 +16,7 @@
 #include "world/game_writers.h"
 #include "world/palettes_flx.h"
 
-constexpr int kWorldSuperchunks = kSuperchunksAcross;
+constexpr int kWorldSuperchunks = base::kSuperchunksAcross;
 constexpr int kLiftPixels = 4;                           // each lift: 4 pixels up and left
 constexpr int kReflectedFrame = 32;                      // frame n + 32 is n reflected
 

@@ -14,6 +14,8 @@
 #include "platform/little_endian.h"
 #include "world/game_folder.h"
 
+using base::Fail;
+
 namespace {
 
 constexpr std::uint32_t kEndRecordSignature = 0x06054B50u;  // "PK\5\6"

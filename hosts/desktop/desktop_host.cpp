@@ -24,6 +24,8 @@
 #include "platform/mouse_driver.h"
 #include "platform/ports.h"
 
+using base::Expand6To8;
+
 namespace {
 
 constexpr long long kEscapePauseUs = 30000;  // an ESC alone for this long is the ESC key

@@ -11,6 +11,8 @@
 #include "hosts/png_file.h"
 #include "hosts/terminal_io.h"
 
+using base::Expand6To8;
+
 extern char** environ;
 
 namespace {

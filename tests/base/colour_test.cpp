@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+using base::Expand6To8;
+
 namespace {
 
 TEST(Expand6To8, GivesTheNearestEightBitValueForEachOfThe64Levels) {

@@ -7,6 +7,9 @@
 #include <thread>
 #include <vector>
 
+using base::OrderedLoop;
+using base::RunOrdered;
+
 namespace {
 
 struct Shape {

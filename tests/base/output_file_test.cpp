@@ -13,6 +13,17 @@
 
 #include "tests/support/temp_dir.h"
 
+using base::AbandonOutputFile;
+using base::CommitOutputFile;
+using base::OpenOutputFile;
+using base::OutputFile;
+using base::RemoveEveryLeftover;
+using base::RemoveLeftovers;
+using base::ReplaceRule;
+using base::SetCommitPauseForTesting;
+using base::WriteOutputFile;
+using base::WriteWholeFile;
+
 namespace {
 
 int cleanups = 0;

@@ -19,6 +19,19 @@
 #include "tests/export/png_decode.h"
 #include "tests/support/temp_dir.h"
 
+using base::EncodePng;
+using base::PlanPngStrips;
+using base::PngColour;
+using base::PngFilter;
+using base::PngFormat;
+using base::PngRowBytes;
+using base::PngRowSource;
+using base::PngSink;
+using base::PngStripOptions;
+using base::PngStripPlan;
+using base::WritePngFile;
+using base::WritePngStrips;
+
 namespace {
 
 // Pixels without symmetry, distinct per channel, with smooth runs and jumps

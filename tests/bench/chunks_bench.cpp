@@ -13,6 +13,8 @@
 #include "viewer/ground_shapes.h"
 #include "viewer/viewer_state.h"
 
+using base::kWorldChunks;
+
 namespace {
 
 // A world of 16 patterns over 8 shapes of 4 frames, every tile drawn.

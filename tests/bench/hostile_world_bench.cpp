@@ -22,6 +22,10 @@
 #include "world/readers.h"
 #include "world/world.h"
 
+using base::kChunkPixels;
+using base::kSuperchunkChunks;
+using base::kSuperchunkCount;
+
 namespace {
 
 constexpr int kObjectShape = 150;

@@ -26,6 +26,11 @@
 #include "tests/bench/demo_game_folder.h"
 #include "world/world.h"
 
+using base::EncodePng;
+using base::PngColour;
+using base::PngFormat;
+using base::kWorldPixels;
+
 namespace {
 
 constexpr int kLevel = 6;  // the export's own level, and libpng's default

@@ -17,6 +17,11 @@
 #include "world/game_writers.h"
 #include "world/world.h"
 
+using base::kChunkPixels;
+using base::kSuperchunkChunks;
+using base::kWorldChunks;
+using base::kWorldPixels;
+
 namespace {
 
 // The demo world, written once into a temporary folder and read back.

@@ -10,6 +10,8 @@
 #include "world/game_writers.h"
 #include "world/world.h"
 
+using base::kSuperchunkCount;
+
 namespace {
 
 std::string TemporaryFolder(const char* name) {

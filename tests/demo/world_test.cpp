@@ -21,6 +21,9 @@
 #include "world/game_writers.h"
 #include "world/readers.h"
 
+using base::kChunkTiles;
+using base::kWorldChunks;
+
 namespace {
 
 // A shape record decoded by the world's own decoder.

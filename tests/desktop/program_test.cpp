@@ -25,6 +25,8 @@
 #include <X11/Xutil.h>
 #endif
 
+using base::kWorldChunks;
+
 namespace {
 
 const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};

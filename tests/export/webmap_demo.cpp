@@ -10,6 +10,8 @@
 #include "render/render.h"
 #include "tests/support/run_program.h"
 
+using base::kWorldPixels;
+
 std::string WebmapDemoDir() {
   return BuiltProgram("tests/export/webmap-demo");
 }

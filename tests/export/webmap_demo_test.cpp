@@ -16,6 +16,10 @@
 #include "tests/export/png_decode.h"
 #include "tests/export/webmap_demo.h"
 
+using base::PngColour;
+using base::PngFormat;
+using base::WritePngFile;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -19,6 +19,11 @@
 #include "tests/support/game_fixture.h"
 #include "tests/support/temp_dir.h"
 
+using base::kChunkPixels;
+using base::kChunkTiles;
+using base::kTilePixels;
+using base::kWorldChunks;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -13,6 +13,8 @@
 #include "world/readers.h"
 #include "world/zip_archive.h"
 
+using base::kSuperchunkCount;
+
 int FuzzZipMembers(const std::uint8_t* data, std::size_t size) {
   ZipLimits limits;
   limits.most_members = 64;

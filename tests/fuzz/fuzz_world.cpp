@@ -15,6 +15,8 @@
 #include "world/things.h"
 #include "world/world.h"
 
+using base::kSuperchunkCount;
+
 namespace {
 
 constexpr int kLargestFrameSide = 2048;

@@ -24,6 +24,8 @@
 #include "world/zip_archive.h"
 #include "world/people_writers.h"
 
+using base::kSuperchunkCount;
+
 namespace {
 
 std::string PaletteBytes(std::size_t size) {

@@ -11,6 +11,9 @@
 #include "tests/render/world_fixture.h"
 #include "world/game_writers.h"
 
+using base::kWorldChunks;
+using base::kWorldPixels;
+
 namespace {
 
 const World& DemoWorld() {

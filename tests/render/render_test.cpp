@@ -9,6 +9,9 @@
 #include "render/render.h"
 #include "tests/render/world_fixture.h"
 
+using base::kWorldChunks;
+using base::kWorldPixels;
+
 namespace {
 
 // A picture like the game's boxes: the footprint and, above it, the height,

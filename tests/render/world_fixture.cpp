@@ -6,6 +6,12 @@
 
 #include "world/readers.h"
 
+using base::kChunkPixels;
+using base::kChunkTiles;
+using base::kTilePixels;
+using base::kWorldChunks;
+using base::kWorldPixels;
+
 namespace {
 
 std::int64_t Wrap(std::int64_t v, std::int64_t n) {

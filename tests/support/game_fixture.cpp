@@ -4,6 +4,9 @@
 
 #include "hosts/png_file.h"
 
+using base::kChunkTiles;
+using base::kWorldChunks;
+
 TileFrame DistinctFrame(int seed) {
   TileFrame frame;
   for (int i = 0; i < 64; ++i)

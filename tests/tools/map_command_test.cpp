@@ -24,6 +24,8 @@
 #include "tests/tools/map_fixture.h"
 #include "world/game_writers.h"
 
+using base::kWorldPixels;
+
 namespace {
 
 std::set<std::string> FilesHere() {

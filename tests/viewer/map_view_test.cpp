@@ -11,6 +11,8 @@
 #include "platform/vga_palette.h"
 #include "tests/viewer/run_fixture_base.h"
 
+using base::kWorldChunks;
+
 namespace {
 
 constexpr int kWidth = 320;

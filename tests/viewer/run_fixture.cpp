@@ -11,6 +11,8 @@
 #include "resdb/vl_write.h"
 #include "tests/support/temp_dir.h"
 
+using base::kWorldChunks;
+
 namespace {
 
 constexpr int kRunShapes = 6;

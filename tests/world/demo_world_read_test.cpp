@@ -12,6 +12,9 @@
 #include "tests/support/temp_dir.h"
 #include "world/world.h"
 
+using base::kChunkTiles;
+using base::kWorldChunks;
+
 namespace {
 
 using Placement = std::tuple<int, int, int, int, int>;  // tx, ty, lift, shape, frame

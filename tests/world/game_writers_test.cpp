@@ -11,6 +11,8 @@
 #include "world/ireg.h"
 #include "world/readers.h"
 
+using base::kSuperchunkCount;
+
 namespace {
 
 std::string Bytes(std::initializer_list<int> values) {

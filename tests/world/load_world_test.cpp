@@ -15,6 +15,9 @@
 #include "world/game_writers.h"
 #include "world/world.h"
 
+using base::kSuperchunkCount;
+using base::kWorldChunks;
+
 namespace {
 
 std::string Bytes(std::initializer_list<int> values) {
