@@ -21,6 +21,10 @@ using demo::House;
 using demo::Terrain;
 using demo::Unit;
 using demo::kTiles;
+using world::ChunkPattern;
+using world::GameWorld;
+using world::TileOfWord;
+using world::TileWord;
 
 std::string PatternKey(const ChunkPattern& pattern) {
   return std::string(reinterpret_cast<const char*>(pattern.data()), pattern.size() * 2);

@@ -16,6 +16,8 @@ using demo::Hash;
 using demo::IsWater;
 using demo::Smooth;
 using demo::Unit;
+using world::GameWorld;
+using world::GroundShapeRecord;
 
 constexpr float kPi = 3.14159265358979f;
 

@@ -6,6 +6,8 @@
 
 #include "demo/models.h"
 
+using world::ShapeFrame;
+
 namespace demo {
 
 // ---------------------------------------------------------------------------

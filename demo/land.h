@@ -138,7 +138,7 @@ void LimitTilesToTwoKinds(int tiles, int corner_rows, CornerAt corner_at) {
 
 // The ground tiles' shapes (demo/ground_tiles.cpp): each kind of ground, the
 // transitions between two kinds, the floor boards.
-void AddGroundShapes(GameWorld* world);
+void AddGroundShapes(world::GameWorld* world);
 
 // What stands in the cells of the ground: the houses' floors and the
 // mountain pieces, by tile, 0 where the ground shows.
@@ -146,7 +146,7 @@ std::vector<std::uint16_t> BuiltCells(const std::vector<House>& houses, const Mo
 // Every chunk's pattern and the map (demo/chunk_patterns.cpp). A chunk all of
 // one kind of ground takes one of the shared patterns; any other chunk is its
 // own pattern unless an identical one exists already.
-void BuildChunkPatterns(GameWorld* world, Terrain* terrain,
+void BuildChunkPatterns(world::GameWorld* world, Terrain* terrain,
                         const std::vector<std::uint16_t>& built);
 
 std::vector<House> PlanHouses(Terrain* terrain, const std::vector<Town>& towns);

@@ -12,6 +12,16 @@
 #include <utility>
 #include <vector>
 
+using world::ExultZipBytes;
+using world::FixedObjectRecord;
+using world::FlexArchive;
+using world::GameLayout;
+using world::GameObjectFiles;
+using world::GameWorld;
+using world::WriteGameDirectory;
+using world::WriteWholeFile;
+using world::kShapeCount;
+
 namespace {
 
 constexpr const char* kSavedGameTitle = "Vantrel demo save";

@@ -17,11 +17,11 @@ constexpr const char* kDemoPatchFolder = "patch";
 
 // The world as the Exult layout holds it: the copied shape at kShapeCount
 // and the objects renumbered to it, the palettes with red and blue swapped.
-GameWorld DemoWorldInExultLayout(const GameWorld& world);
+world::GameWorld DemoWorldInExultLayout(const world::GameWorld& world);
 
 // Writes world into dir in layout; the original layout removes what an
 // earlier Exult layout wrote beside STATIC (the patch folder's file and the
 // saved game). False, with *problem naming the file, when a file cannot be
 // written or what stands at the patch folder's place is not a folder.
-bool WriteDemoWorld(const std::string& dir, const GameWorld& world, GameLayout layout,
+bool WriteDemoWorld(const std::string& dir, const world::GameWorld& world, world::GameLayout layout,
                     std::string* problem);

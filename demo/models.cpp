@@ -5,6 +5,7 @@
 namespace {
 
 using demo::Model;
+using world::ShapeFrame;
 
 // The light comes from the north-west, high up; the eye looks from the
 // south-east along (-1, -1, -1).

@@ -125,7 +125,7 @@ struct Model {
 
 // The picture of a model: each pixel shows the voxel nearest the eye along
 // its line of sight, the voxels (x, y, z) with x - z and y - z fixed.
-ShapeFrame Draw(const Model& model, std::uint32_t salt);
+world::ShapeFrame Draw(const Model& model, std::uint32_t salt);
 
 // A value from 0 to 1 for the forms of trees, rocks and mountains.
 float Noise01(std::uint32_t salt, int a, int b, int c = 0);
@@ -135,39 +135,39 @@ constexpr int kPiecesPerShape = 32;  // frames of a mountain shape
 // The objects' pictures, frame as DemoShape tells. Trees, bushes, rocks and
 // mountain piece k (combination * kMountainVariants + variant), in
 // demo/outdoor_models.cpp:
-ShapeFrame Oak(int frame);
-ShapeFrame Fir(int frame);
-ShapeFrame Birch(int frame);
-ShapeFrame Bush(int frame);
-ShapeFrame Stones(int frame);
-ShapeFrame Boulder(int frame);
-ShapeFrame Reeds(int frame);
-ShapeFrame DeadTree(int frame);
-ShapeFrame Mountain(int k);
+world::ShapeFrame Oak(int frame);
+world::ShapeFrame Fir(int frame);
+world::ShapeFrame Birch(int frame);
+world::ShapeFrame Bush(int frame);
+world::ShapeFrame Stones(int frame);
+world::ShapeFrame Boulder(int frame);
+world::ShapeFrame Reeds(int frame);
+world::ShapeFrame DeadTree(int frame);
+world::ShapeFrame Mountain(int k);
 // The houses, their furniture and the things of the towns, in
 // demo/house_models.cpp:
-ShapeFrame Wall(int frame);
-ShapeFrame Window(int frame);
-ShapeFrame Door(int frame);
-ShapeFrame Roof(int x_tiles, int y_tiles, int frame);
-ShapeFrame Table();
-ShapeFrame Chair(int frame);
-ShapeFrame Bed(int frame);
-ShapeFrame Chest();
-ShapeFrame Barrel();
-ShapeFrame Cupboard();
-ShapeFrame Tableware(int frame);
-ShapeFrame Coins();
-ShapeFrame Well();
-ShapeFrame LampPost();
-ShapeFrame LightPool();
-ShapeFrame Egg();
+world::ShapeFrame Wall(int frame);
+world::ShapeFrame Window(int frame);
+world::ShapeFrame Door(int frame);
+world::ShapeFrame Roof(int x_tiles, int y_tiles, int frame);
+world::ShapeFrame Table();
+world::ShapeFrame Chair(int frame);
+world::ShapeFrame Bed(int frame);
+world::ShapeFrame Chest();
+world::ShapeFrame Barrel();
+world::ShapeFrame Cupboard();
+world::ShapeFrame Tableware(int frame);
+world::ShapeFrame Coins();
+world::ShapeFrame Well();
+world::ShapeFrame LampPost();
+world::ShapeFrame LightPool();
+world::ShapeFrame Egg();
 // The people (frame 0 of SHAPE_MAN, SHAPE_WOMAN and SHAPE_GUARD), the wolf and
 // what people carry, in demo/people_models.cpp:
-ShapeFrame Person(int shape);
-ShapeFrame Wolf();
-ShapeFrame Bag();
-ShapeFrame Gem();
-ShapeFrame Key();
+world::ShapeFrame Person(int shape);
+world::ShapeFrame Wolf();
+world::ShapeFrame Bag();
+world::ShapeFrame Gem();
+world::ShapeFrame Key();
 
 }  // namespace demo

@@ -6,6 +6,16 @@
 #include "demo/models.h"
 #include "demo/parallel.h"
 
+using world::GameWorld;
+using world::ShapeFrame;
+using world::ShapeInfo;
+using world::kBreakableShapeClass;
+using world::kBuildingShapeClass;
+using world::kContainerShapeClass;
+using world::kHiddenShapeClass;
+using world::kPlainShapeClass;
+using world::kQuantityShapeClass;
+
 namespace {
 
 struct ShapeDesign {

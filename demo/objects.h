@@ -70,12 +70,12 @@ struct MountainFrame {
   int shape, frame;
 };
 MountainFrame MountainPiece(const int levels[4], int variant);
-constexpr int kWallLifts = kStoreyLifts;  // the roof stands on the walls, at this lift
+constexpr int kWallLifts = world::kStoreyLifts;  // the roof stands on the walls, at this lift
 constexpr int kTableLifts = 2;            // things on a table stand at this lift
 
 // Puts every object shape into world->shapes and its attributes into
 // world->shape_info (both grown to hold them).
-void AddDemoObjectShapes(GameWorld* world);
+void AddDemoObjectShapes(world::GameWorld* world);
 
 // The picture of one frame, for tests and previews.
-ShapeFrame DemoObjectFrame(int shape, int frame);
+world::ShapeFrame DemoObjectFrame(int shape, int frame);

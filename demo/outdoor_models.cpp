@@ -7,6 +7,8 @@
 #include "demo/models.h"
 #include "demo/world.h"
 
+using world::ShapeFrame;
+
 namespace demo {
 
 // ---------------------------------------------------------------------------

@@ -16,6 +16,21 @@
 using base::kChunkTiles;
 using base::kSuperchunkChunks;
 using base::kSuperchunkTiles;
+using world::EggKind;
+using world::GameObjectFileBytes;
+using world::GameObjectRecord;
+using world::GameWorld;
+using world::NamesFileBytes;
+using world::ObjectShapeRecord;
+using world::PeopleFileBytes;
+using world::PersonRecord;
+using world::ScheduleEntry;
+using world::ScheduleFileBytes;
+using world::ShapeInfo;
+using world::SuperchunkFileName;
+using world::kContainerShapeClass;
+using world::kQuantityShapeClass;
+using world::kWorldSuperchunks;
 
 namespace demo {
 

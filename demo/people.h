@@ -30,6 +30,6 @@ namespace demo {
 // Adds all of the above to a world whose objects are stored (turned by
 // shift_column, shift_row chunks).
 void AddPeople(const std::vector<Town>& towns, const std::vector<House>& houses, int shift_column,
-               int shift_row, GameWorld* world);
+               int shift_row, world::GameWorld* world);
 
 }  // namespace demo

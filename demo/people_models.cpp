@@ -10,6 +10,8 @@
 #include "demo/models.h"
 #include "demo/people.h"
 
+using world::ShapeFrame;
+
 namespace demo {
 
 namespace {

@@ -11,6 +11,9 @@
 #include "demo/random.h"
 #include "world/world.h"
 
+using world::TileWord;
+using world::kReflectedFrame;
+
 namespace demo {
 
 namespace {

@@ -24,6 +24,9 @@ using demo::House;
 using demo::Terrain;
 using demo::Town;
 using demo::kTiles;
+using world::GameObjectRecord;
+using world::GameWorld;
+using world::kWorldSuperchunks;
 
 // Kinds of ground in the 8 x 6 chunks (a 1024 x 768 screen) from chunk
 // (column, row) on, the world wrapping around.

@@ -52,4 +52,4 @@ int TransitionShape(int lower, int upper);
 // The whole demo world: its ground, its object shapes with their
 // attributes, the fixed objects of each superchunk, the game's objects of
 // each superchunk (what INITGAME.DAT holds), the palettes and XFORM.TBL.
-GameWorld BuildDemoWorld();
+world::GameWorld BuildDemoWorld();

@@ -14,6 +14,7 @@ using base::WritePngStrips;
 using base::kChunkPixels;
 using base::kTilePixels;
 using base::kWorldPixels;
+using world::World;
 
 namespace {
 

@@ -28,5 +28,5 @@ RenderRect TileRegionRect(int x_tiles, int y_tiles, int width_tiles, int height_
 
 // Writes the picture as a PNG to sink: 8-bit paletted with the palette of the
 // options at scale 1, RGB otherwise. Answers false with a message.
-bool WriteMapPng(const World& world, const MapPicture& picture, const base::PngSink& sink,
+bool WriteMapPng(const world::World& world, const MapPicture& picture, const base::PngSink& sink,
                  std::string* error);

@@ -15,6 +15,8 @@ using base::AbandonFolderBuild;
 using base::FinishFolderBuild;
 using base::FolderBuild;
 using base::StartFolderBuild;
+using world::World;
+using world::kStoreyLifts;
 
 namespace fs = std::filesystem;
 

@@ -92,7 +92,7 @@ struct WebmapOptions {
   // The game's folder and how the world was loaded from it (its saved game,
   // patch folder and map): the page's pack holds the files it was made of.
   std::string game_dir;
-  WorldLoadOptions load;
+  world::WorldLoadOptions load;
   bool game_objects = false;  // draw the world's game objects too (it must have them)
   int palette = 0;            // entry of the world's palettes
   int threads = 0;            // 0: one per core; at most 33 draw at once, each holding 5.7 MB
@@ -115,7 +115,7 @@ struct WebmapResult {
 // new map or what it was before. An out_dir that exists must be an empty
 // folder or an earlier web map. Answers true, or false with a message in error
 // (cancelled: "cancelled").
-bool WriteWebmap(const World& world, const WebmapOptions& options, const std::string& out_dir,
+bool WriteWebmap(const world::World& world, const WebmapOptions& options, const std::string& out_dir,
                  WebmapResult* result, std::string* error);
 
 // Whether this program carries the WebAssembly renderer that a page which

@@ -13,6 +13,17 @@
 
 using base::AboutFile;
 using base::Fail;
+using world::FindStaticFile;
+using world::FindStaticFiles;
+using world::GameData;
+using world::GameDataFile;
+using world::MapFolderName;
+using world::ReadGameData;
+using world::ReadWholeFile;
+using world::StaticFiles;
+using world::SuperchunkFileName;
+using world::WorldLoadOptions;
+using world::kWorldSuperchunks;
 
 namespace {
 

@@ -18,5 +18,5 @@
 // in their place; with game_objects, its INITGAME.DAT; with a saved game, in
 // any form, its files as GAMEDAT/NAME. Answers true, or false with a message
 // naming the file.
-bool WebmapPackScript(const std::string& game_dir, const WorldLoadOptions& load,
+bool WebmapPackScript(const std::string& game_dir, const world::WorldLoadOptions& load,
                       std::string* script, std::string* error);

@@ -22,6 +22,7 @@ using base::PngFormat;
 using base::RunOrdered;
 using base::ThreadsPerCore;
 using base::kWorldPixels;
+using world::World;
 
 namespace fs = std::filesystem;
 

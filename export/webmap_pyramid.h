@@ -17,6 +17,6 @@ struct WebmapPyramid {
 // Writes the pyramid's tiles below root (a folder of the map being built),
 // making their folders first. Counts tiles, files and bytes into result.
 // Answers false with a message (cancelled: "cancelled").
-bool WriteWebmapPyramid(const World& world, const WebmapOptions& options,
+bool WriteWebmapPyramid(const world::World& world, const WebmapOptions& options,
                         const WebmapPyramid& pyramid, const std::string& root,
                         WebmapResult* result, std::string* error);

@@ -13,6 +13,9 @@ using base::kChunkTiles;
 using base::kTilePixels;
 using base::kWorldChunks;
 using base::kWorldTiles;
+using world::World;
+using world::kStoreyLifts;
+using world::kWorldSuperchunks;
 
 namespace fs = std::filesystem;
 

@@ -19,6 +19,19 @@ using base::kChunkTiles;
 using base::kTilePixels;
 using base::kWorldChunks;
 using base::kWorldPixels;
+using world::ChunkObjects;
+using world::ChunkTile;
+using world::ChunkTiles;
+using world::ObjectSource;
+using world::Palette;
+using world::Shape;
+using world::ShapeFrame;
+using world::World;
+using world::WorldObject;
+using world::WorldPalette;
+using world::kHiddenShapeClass;
+using world::kLiftPixels;
+using world::kTransparentPixel;
 
 namespace {
 

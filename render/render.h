@@ -43,10 +43,10 @@ int RenderPixelBytes(const RenderOptions& options);
 // Draws rect into out, rows stride_bytes apart. Answers true, or false with a
 // message in error for options it cannot draw (a scale that does not divide
 // the world, a palette the world lacks).
-bool RenderRegion(const World& world, const RenderOptions& options, const RenderRect& rect,
+bool RenderRegion(const world::World& world, const RenderOptions& options, const RenderRect& rect,
                   std::uint8_t* out, std::size_t stride_bytes, std::string* error);
 
 // The palette the options draw with, in 8-bit RGB (each 6-bit entry by
 // base/colour.h's one rule), for writing a paletted image.
-bool RenderPaletteRgb(const World& world, const RenderOptions& options, std::uint8_t rgb[768],
+bool RenderPaletteRgb(const world::World& world, const RenderOptions& options, std::uint8_t rgb[768],
                       std::string* error);

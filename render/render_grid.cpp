@@ -13,6 +13,7 @@ using base::kSuperchunkChunks;
 using base::kSuperchunkPixels;
 using base::kWorldChunks;
 using base::kWorldPixels;
+using world::kWorldSuperchunks;
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include <numeric>
 #include <tuple>
 
+using world::kStoreyLifts;
+
 namespace {
 
 static_assert(kMostPairChecks > 0, "some pairs are always ordered");

@@ -20,7 +20,7 @@ struct Box {
 // An object placed for drawing, in the coordinates of the chunk row being
 // drawn (pixels and tiles from its top-left corner, lifts as they are).
 struct Sprite {
-  const ShapeFrame* frame = nullptr;
+  const world::ShapeFrame* frame = nullptr;
   bool reflected = false;  // drawn with x and y swapped
   bool translucent = false;
   bool flat = false;                             // at lift 0 with no height: drawn before the rest

@@ -22,8 +22,16 @@
 
 using base::RemoveEveryLeftover;
 using base::WrapChunk;
+using base::WriteWholeFile;
 using base::kChunkPixels;
 using base::kWorldChunks;
+using world::GameLayout;
+using world::GameWorld;
+using world::LoadWorld;
+using world::Palette;
+using world::World;
+using world::WriteWholeFile;
+using world::WorldLoadOptions;
 
 namespace {
 

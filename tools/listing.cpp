@@ -5,6 +5,8 @@
 #include "tools/commands.h"
 #include "world/lookup.h"
 
+using world::CsvCell;
+
 void PrintTable(const std::vector<std::string>& columns, std::size_t rows, const RowMaker& row,
                 std::FILE* out) {
   std::vector<std::size_t> widths;

@@ -29,6 +29,10 @@ using base::PngSink;
 using base::kChunkTiles;
 using base::kWorldChunks;
 using base::kWorldTiles;
+using world::LoadWorld;
+using world::World;
+using world::WorldPalette;
+using world::kWorldSuperchunks;
 
 namespace {
 

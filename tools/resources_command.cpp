@@ -34,6 +34,10 @@
 #include "world/palettes_flx.h"
 
 using base::NotReplaceable;
+using world::FindGamePalettes;
+using world::NoGamePalettes;
+using world::PaletteBytes;
+using world::ReadFlexPaletteFile;
 
 namespace {
 

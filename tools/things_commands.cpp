@@ -15,6 +15,26 @@
 
 using base::SuperchunkOfTile;
 using base::kWorldTiles;
+using world::ActivityName;
+using world::AppendPersonJson;
+using world::AppendThingJson;
+using world::CarriedBy;
+using world::EggSummary;
+using world::FindPeople;
+using world::FindThings;
+using world::HeldBy;
+using world::KeysAndLocks;
+using world::LoadWorldThings;
+using world::Person;
+using world::PersonName;
+using world::ScheduleEntry;
+using world::Thing;
+using world::ThingKindOf;
+using world::ThingName;
+using world::ThingQuery;
+using world::WorldThings;
+using world::kKindPeople;
+using world::kPeriodHours;
 
 namespace {
 

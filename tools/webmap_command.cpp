@@ -14,6 +14,9 @@
 #include "tools/world_options.h"
 #include "world/world.h"
 
+using world::LoadWorld;
+using world::World;
+
 namespace {
 
 void PrintUsage(std::FILE* out) {

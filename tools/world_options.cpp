@@ -16,6 +16,12 @@
 #include "world/game_folder.h"
 #include "world/world.h"
 
+using world::FindInFolder;
+using world::FolderNames;
+using world::ListFolder;
+using world::World;
+using world::WorldLoadOptions;
+
 bool ParseNumber(const std::string& text, long low, long high, long* value) {
   if (text.empty() || text[0] == '-' || text[0] == '+' || text[0] == ' ')
     return false;

@@ -62,10 +62,14 @@ bool TakeWorldFilesOption(int argc, char** argv, int* i, WorldCommandOptions* op
                           std::string* problem);
 
 // What LoadWorld takes from the options.
+namespace world {
 struct WorldLoadOptions;
-WorldLoadOptions WorldLoadOptionsOf(const WorldCommandOptions& options);
+}  // namespace world
+world::WorldLoadOptions WorldLoadOptionsOf(const WorldCommandOptions& options);
 
 // Writes the notes of a loaded world (what its files leave out) to standard
 // error, each after "vantrel-tool COMMAND: note: ".
+namespace world {
 struct World;
-void PrintWorldNotes(const char* command, const World& world);
+}  // namespace world
+void PrintWorldNotes(const char* command, const world::World& world);

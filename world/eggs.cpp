@@ -1,5 +1,7 @@
 #include "world/eggs.h"
 
+namespace world {
+
 using base::kSuperchunkTiles;
 using base::kSuperchunksAcross;
 
@@ -84,3 +86,5 @@ const char* EggCriteriaName(int criteria) {
                                        "something on", "external"};
   return kNames[criteria & 7];
 }
+
+}  // namespace world

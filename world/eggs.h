@@ -19,6 +19,8 @@
 
 #include "world/ireg.h"
 
+namespace world {
+
 enum class EggKind {
   kNone = 0,  // a 6- or 10-byte egg, or kind 0: nothing known
   kMonster = 1,
@@ -61,3 +63,5 @@ Egg DecodeEgg(const GameObject& object);
 const char* EggKindName(EggKind kind);
 // "party near", "avatar footpad" ...
 const char* EggCriteriaName(int criteria);
+
+}  // namespace world

@@ -11,6 +11,8 @@
 
 #include "base/world_geometry.h"
 
+namespace world {
+
 constexpr int kMapBytes = 73728;
 constexpr int kShapeCount = 1024;   // the game's own shapes: its shape numbers are 10 bits
 constexpr int kMostShapes = 65536;  // Exult's files number shapes in 16 bits
@@ -193,3 +195,5 @@ struct GameObjectRecord {
   // stray end marks, records the writer does not otherwise make.
   std::string raw;
 };
+
+}  // namespace world

@@ -13,6 +13,8 @@
 #include "world/readers.h"
 #include "world/zip_archive.h"
 
+namespace world {
+
 using base::AboutFile;
 using base::Fail;
 using base::kSuperchunkCount;
@@ -263,3 +265,5 @@ std::string AboutGameDataFile(const GameData& data, const GameDataFile& file,
     return AboutFile(data.origin, "holds a " + file.name + " that " + what);
   return AboutFile((std::filesystem::path(data.origin) / file.name).string(), what);
 }
+
+}  // namespace world

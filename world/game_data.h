@@ -10,6 +10,8 @@
 #include "world/game_folder.h"
 #include "world/static_files.h"
 
+namespace world {
+
 struct GameDataFile {
   std::string name;  // as stored; another map's files as "mapNN/NAME"
   std::vector<std::uint8_t> bytes;
@@ -44,3 +46,5 @@ const GameDataFile* FindGameDataFile(const GameData& data, const std::string& na
 // archive, "'origin/NAME' what" for a folder.
 std::string AboutGameDataFile(const GameData& data, const GameDataFile& file,
                               const std::string& what);
+
+}  // namespace world

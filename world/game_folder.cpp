@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace world {
+
 using base::AboutFile;
 
 namespace {
@@ -100,3 +102,5 @@ bool ReadWholeFile(const std::string& path, std::uint64_t largest_bytes,
     bytes->clear();
   return ok;
 }
+
+}  // namespace world

@@ -10,6 +10,8 @@
 
 #include "base/error_text.h"
 
+namespace world {
+
 // The names in one folder, by their lower-case form.
 struct FolderNames {
   std::string path;
@@ -29,3 +31,4 @@ std::string FindInFolder(const FolderNames& folder, const std::string& name);
 bool ReadWholeFile(const std::string& path, std::uint64_t largest_bytes,
                    std::vector<std::uint8_t>* bytes, std::string* error);
 
+}  // namespace world

@@ -12,6 +12,8 @@
 #include "platform/little_endian.h"
 #include "world/zip_archive.h"
 
+namespace world {
+
 using base::ReplaceRule;
 using base::kSuperchunkChunks;
 using base::kWorldChunks;
@@ -374,3 +376,5 @@ bool WriteGameDirectory(const std::string& dir, const GameWorld& world, GameLayo
   }
   return ok;
 }
+
+}  // namespace world

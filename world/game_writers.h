@@ -33,6 +33,8 @@
 
 #include "world/formats.h"
 
+namespace world {
+
 enum class GameLayout { kOriginal, kExult };
 
 struct GameWorld {
@@ -113,3 +115,5 @@ std::vector<std::pair<std::string, std::string>> GameObjectFiles(const GameWorld
 // temporary file beside it (base/output_file.h) that then replaces path
 // whole, a link there replaced and not followed. False if it can't be written.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
+
+}  // namespace world

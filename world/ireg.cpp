@@ -5,6 +5,8 @@
 #include "platform/little_endian.h"
 #include "world/game_folder.h"
 
+namespace world {
+
 using base::Fail;
 
 namespace {
@@ -174,3 +176,5 @@ bool ReadGameObjectFile(const std::uint8_t* bytes, std::size_t size_bytes,
 int GameObjectQuantity(const GameObject& object, const std::vector<ShapeInfo>& infos) {
   return ShapeClassOf(object.shape, infos) == kQuantityShapeClass ? object.quality & 0x7F : 1;
 }
+
+}  // namespace world

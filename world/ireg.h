@@ -32,6 +32,8 @@
 
 #include "world/formats.h"
 
+namespace world {
+
 constexpr std::size_t kIregBodyMost = 18;
 
 struct GameObject {
@@ -76,3 +78,5 @@ bool ReadGameObjectFile(const std::uint8_t* bytes, std::size_t size_bytes,
 
 // The count of a quantity shape (quality's low 7 bits), else 1.
 int GameObjectQuantity(const GameObject& object, const std::vector<ShapeInfo>& infos);
+
+}  // namespace world

@@ -9,6 +9,8 @@
 #include "world/things_query.h"
 #include "world/world.h"
 
+namespace world {
+
 namespace {
 
 const ShapeInfo& InfoOf(const WorldThings& world, int shape) {
@@ -280,3 +282,5 @@ bool SaveIsOfThisGame(const WorldThings& new_game, const WorldThings& saved) {
   }
   return true;
 }
+
+}  // namespace world

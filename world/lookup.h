@@ -12,6 +12,8 @@
 
 #include "world/things.h"
 
+namespace world {
+
 struct ThingsIndex {
   std::vector<std::vector<int>> contents;  // by thing: the things directly inside it
   std::vector<std::vector<int>> carried;   // by person: what they hold at the top
@@ -89,3 +91,5 @@ std::vector<Change> SaveChanges(const WorldThings& new_game, const WorldThings& 
 // at least the new game's, with the same names, the Avatar's aside. A save of
 // the other game, or of another world, has other people.
 bool SaveIsOfThisGame(const WorldThings& new_game, const WorldThings& saved);
+
+}  // namespace world

@@ -5,6 +5,8 @@
 #include "world/names.h"
 #include "world/things_json.h"
 
+namespace world {
+
 namespace {
 
 std::string Number(int n) {
@@ -239,3 +241,5 @@ std::string ChangesJson(const WorldThings& new_game, const WorldThings& saved,
   }
   return out + "]";
 }
+
+}  // namespace world

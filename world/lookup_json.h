@@ -8,6 +8,8 @@
 
 #include "world/lookup.h"
 
+namespace world {
+
 constexpr int kMostContentDepth = 32;  // deeper contents are left out, "deeper": true
 
 // {"x", "y", "people": [person...], "things": [thing...]}: what is at a tile,
@@ -45,3 +47,5 @@ std::string EggsJson(const WorldThings& world);
 // thing's in the save (or in the new game when it went away).
 std::string ChangesJson(const WorldThings& new_game, const WorldThings& saved,
                         const std::vector<Change>& changes);
+
+}  // namespace world

@@ -6,6 +6,8 @@
 #include "world/formats.h"
 #include "world/readers.h"
 
+namespace world {
+
 bool ReadShapeNames(const std::uint8_t* bytes, std::size_t size_bytes,
                     std::vector<std::string>* names, std::string* error) {
   std::vector<FlexEntry> entries;
@@ -49,3 +51,5 @@ std::string ObjectName(const std::vector<std::string>& names, int shape, int qua
 std::string WordedName(const NameForms& forms, int quantity) {
   return quantity > 1 ? std::to_string(quantity) + " " + forms.plural : forms.singular;
 }
+
+}  // namespace world

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace world {
+
 constexpr std::size_t kLongestNameBytes = 255;
 
 struct NameForms {
@@ -34,3 +36,5 @@ std::string WordedName(const NameForms& forms, int quantity);
 
 // What the game calls quantity things of shape: "shape N" when it has no name.
 std::string ObjectName(const std::vector<std::string>& names, int shape, int quantity);
+
+}  // namespace world

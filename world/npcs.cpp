@@ -6,6 +6,8 @@
 #include "platform/little_endian.h"
 #include "world/game_folder.h"
 
+namespace world {
+
 using base::Fail;
 using base::kSuperchunkTiles;
 using base::kSuperchunksAcross;
@@ -140,3 +142,5 @@ bool ReadMonstersFile(const std::uint8_t* bytes, std::size_t size_bytes,
   *monsters = std::move(read);
   return true;
 }
+
+}  // namespace world

@@ -30,6 +30,8 @@
 
 #include "world/ireg.h"
 
+namespace world {
+
 struct Person {
   int number = -1;  // in NPC.DAT; -1 for a monster of MONSNPCS.DAT
   std::string name;
@@ -59,3 +61,5 @@ bool ReadPeopleFile(const std::uint8_t* bytes, std::size_t size_bytes, bool new_
 bool ReadMonstersFile(const std::uint8_t* bytes, std::size_t size_bytes,
                       const std::vector<ShapeInfo>& infos, std::vector<Person>* monsters,
                       std::string* error);
+
+}  // namespace world

@@ -7,6 +7,8 @@
 #include "world/readers.h"
 #include "world/static_files.h"
 
+namespace world {
+
 using base::AboutFile;
 using base::Fail;
 
@@ -101,3 +103,5 @@ std::string FindGamePalettes(const std::string& game_dir) {
 std::string NoGamePalettes(const std::string& game_dir) {
   return "there is no STATIC/PALETTES.FLX in '" + game_dir + "'";
 }
+
+}  // namespace world

@@ -22,6 +22,8 @@
 
 #include "world/formats.h"
 
+namespace world {
+
 using PaletteBytes = std::array<std::uint8_t, 768>;
 
 // Why an entry of the archive is no palette.
@@ -72,3 +74,5 @@ std::string FindGamePalettes(const std::string& game_dir);
 
 // What is said of a game_dir without STATIC/PALETTES.FLX.
 std::string NoGamePalettes(const std::string& game_dir);
+
+}  // namespace world

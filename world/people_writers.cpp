@@ -4,6 +4,8 @@
 
 #include "world/game_writers.h"
 
+namespace world {
+
 using base::kSuperchunkTiles;
 using base::kSuperchunksAcross;
 
@@ -99,3 +101,5 @@ std::string NamesFileBytes(const std::vector<std::string>& names) {
     entries.push_back(name.empty() ? std::string() : name + '\0');
   return FlexArchive("Vantrel names", entries);
 }
+
+}  // namespace world

@@ -9,6 +9,8 @@
 #include "world/formats.h"
 #include "world/schedules.h"
 
+namespace world {
+
 struct PersonRecord {
   std::string name;  // at most 16 bytes are written
   int shape = 0;
@@ -34,3 +36,5 @@ std::string ScheduleFileBytes(const std::vector<std::vector<ScheduleEntry>>& by_
 
 // TEXT.FLX: the names by shape number.
 std::string NamesFileBytes(const std::vector<std::string>& names);
+
+}  // namespace world

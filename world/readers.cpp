@@ -9,6 +9,8 @@
 #include "world/palettes_flx.h"
 #include "world/ireg.h"
 
+namespace world {
+
 using base::Fail;
 using base::SuperchunkOrigin;
 using base::kChunkTiles;
@@ -600,3 +602,5 @@ bool ReadFlexOfFiles(const std::uint8_t* bytes, std::size_t size_bytes,
   }
   return true;
 }
+
+}  // namespace world

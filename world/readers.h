@@ -25,6 +25,8 @@
 
 #include "world/world.h"
 
+namespace world {
+
 // The most that reading a whole world may take in memory.
 constexpr std::uint64_t kWorldMemoryBytes = std::uint64_t{512} << 20;
 
@@ -140,3 +142,5 @@ struct NamedFlexEntry {
 // The files of a Flex of files, in entry order (empty entries passed over).
 bool ReadFlexOfFiles(const std::uint8_t* bytes, std::size_t size_bytes,
                      std::vector<NamedFlexEntry>* files, std::string* error);
+
+}  // namespace world

@@ -4,6 +4,8 @@
 #include "platform/little_endian.h"
 #include "world/game_folder.h"
 
+namespace world {
+
 using base::Fail;
 using base::kSuperchunkTiles;
 using base::kSuperchunksAcross;
@@ -137,3 +139,5 @@ const ScheduleEntry* EntryAt(const std::vector<ScheduleEntry>& schedule, int hou
   }
   return latest != nullptr ? latest : evening;
 }
+
+}  // namespace world

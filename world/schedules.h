@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace world {
+
 constexpr int kDayPeriods = 8;
 constexpr int kPeriodHours = 3;
 
@@ -42,3 +44,5 @@ std::string ActivityName(int activity);
 // before it, or, before the first of the day, the last of the day before.
 // Null for an empty schedule.
 const ScheduleEntry* EntryAt(const std::vector<ScheduleEntry>& schedule, int hour);
+
+}  // namespace world

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace world {
+
 using base::AboutFile;
 
 namespace {
@@ -100,3 +102,5 @@ std::string FindStaticFile(const StaticFiles& files, const std::string& name, bo
   }
   return FindInFolder(files.statics, name);
 }
+
+}  // namespace world

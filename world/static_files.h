@@ -8,6 +8,8 @@
 
 #include "world/game_folder.h"
 
+namespace world {
+
 struct StaticFiles {
   FolderNames statics;                   // GAME/STATIC
   std::vector<FolderNames> patches;      // the patch folder, when there is one
@@ -29,3 +31,5 @@ std::string FindStaticFile(const StaticFiles& files, const std::string& name,
 
 // Map n's folder or member prefix: "map" and n in two lower-case hex digits.
 std::string MapFolderName(int map);
+
+}  // namespace world

@@ -3,6 +3,8 @@
 #include "world/names.h"
 #include "world/readers.h"
 
+namespace world {
+
 using base::SuperchunkOrigin;
 
 namespace {
@@ -297,3 +299,5 @@ std::string KeysAndLocks(const WorldThings& world, const Thing& thing) {
     text += "; and " + std::to_string(matching.size() - kMostLinksTold) + " more";
   return text;
 }
+
+}  // namespace world

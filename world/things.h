@@ -23,6 +23,8 @@
 #include "world/npcs.h"
 #include "world/schedules.h"
 
+namespace world {
+
 constexpr int kKeyShape = 641;
 
 struct Thing {
@@ -105,3 +107,5 @@ std::string KeysAndLocks(const WorldThings& world, const Thing& thing);
 
 // The indices of the keys that open a lock, or the locks a key opens.
 const std::vector<int>& MatchingKeysOrLocks(const WorldThings& world, const Thing& thing);
+
+}  // namespace world

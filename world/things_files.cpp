@@ -10,6 +10,8 @@
 #include "world/readers.h"
 #include "world/static_files.h"
 
+namespace world {
+
 using base::AboutFile;
 using base::kSuperchunkCount;
 
@@ -167,3 +169,5 @@ bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, 
   *world = std::move(read);
   return true;
 }
+
+}  // namespace world

@@ -11,6 +11,8 @@
 #include "world/things.h"
 #include "world/world.h"
 
+namespace world {
+
 // save_path: a saved game, or "" for the new game. Answers true, or false
 // with a message naming the file and what is wrong with it.
 bool LoadWorldThings(const std::string& game_dir, const std::string& save_path, WorldThings* world,
@@ -19,3 +21,5 @@ bool LoadWorldThings(const std::string& game_dir, const std::string& save_path, 
 // game_objects is not looked at: what the world holds always includes them).
 bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, WorldThings* world,
                      std::string* error);
+
+}  // namespace world

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace world {
+
 using base::SuperchunkOfTile;
 
 namespace {
@@ -132,3 +134,5 @@ void AppendPersonJson(const WorldThings& world, std::size_t index, int hour, std
   }
   *out += '}';
 }
+
+}  // namespace world

@@ -7,6 +7,8 @@
 
 #include "world/things.h"
 
+namespace world {
+
 // text as a JSON string, quotes included.
 std::string JsonString(const std::string& text);
 
@@ -24,3 +26,5 @@ void AppendThingJson(const WorldThings& world, const Thing& thing, std::string* 
 // lift), what they carry at the top (indices in things), and at_hour (the
 // period in force at hour) when hour is 0 to 23.
 void AppendPersonJson(const WorldThings& world, std::size_t person, int hour, std::string* out);
+
+}  // namespace world

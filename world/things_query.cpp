@@ -6,6 +6,8 @@
 #include "world/names.h"
 #include "world/world.h"
 
+namespace world {
+
 using base::WrapTile;
 
 namespace {
@@ -116,3 +118,5 @@ std::vector<int> FindPeople(const WorldThings& world, const ThingQuery& query) {
   }
   return found;
 }
+
+}  // namespace world

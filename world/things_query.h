@@ -8,6 +8,8 @@
 
 #include "world/things.h"
 
+namespace world {
+
 enum ThingKind : unsigned {
   kKindEggs = 1u << 0,
   kKindContainers = 1u << 1,  // objects of a container shape, full or empty
@@ -42,3 +44,5 @@ std::vector<int> FindThings(const WorldThings& world, const ThingQuery& query);
 // The people that match (by their own names, shape and place) when the
 // query's kinds hold kKindPeople, in the order of world.people.
 std::vector<int> FindPeople(const WorldThings& world, const ThingQuery& query);
+
+}  // namespace world

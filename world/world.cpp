@@ -9,6 +9,8 @@
 #include "world/readers.h"
 #include "world/static_files.h"
 
+namespace world {
+
 using base::AboutFile;
 using base::Fail;
 using base::kChunkTiles;
@@ -415,3 +417,5 @@ void ChunkObjects(const World& world, int cx, int cy, std::vector<WorldObject>* 
                 world.placed.begin() + world.placed_first[chunk + 1]);
   }
 }
+
+}  // namespace world

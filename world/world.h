@@ -16,6 +16,8 @@
 #include "world/game_writers.h"
 #include "world/palettes_flx.h"
 
+namespace world {
+
 constexpr int kWorldSuperchunks = base::kSuperchunksAcross;
 constexpr int kLiftPixels = 4;                           // each lift: 4 pixels up and left
 constexpr int kReflectedFrame = 32;                      // frame n + 32 is n reflected
@@ -111,3 +113,5 @@ const Palette* WorldPalette(const World& world, int n, std::string* error);
 // Appends every object of world chunk (cx, cy), 0 to 191 each: its terrain
 // objects, then its fixed objects, then its game objects, in file order.
 void ChunkObjects(const World& world, int cx, int cy, std::vector<WorldObject>* out);
+
+}  // namespace world

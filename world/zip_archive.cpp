@@ -14,6 +14,8 @@
 #include "platform/little_endian.h"
 #include "world/game_folder.h"
 
+namespace world {
+
 using base::Fail;
 
 namespace {
@@ -292,3 +294,5 @@ std::string ExultZipBytes(const std::string& title,
   return out + zip;
 }
 #endif  // __EMSCRIPTEN__
+
+}  // namespace world

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace world {
+
 struct ZipLimits {
   std::uint64_t most_members = 4096;
   std::uint64_t largest_member_bytes = std::uint64_t{64} << 20;
@@ -48,3 +50,5 @@ bool ReadZipMembers(const std::uint8_t* bytes, std::size_t size_bytes, const Zip
 // games (and its map editor's INITGAME.DAT).
 std::string ExultZipBytes(const std::string& title,
                           const std::vector<std::pair<std::string, std::string>>& files);
+
+}  // namespace world

@@ -14,6 +14,9 @@
 #include "viewer/viewer_state.h"
 
 using base::kWorldChunks;
+using world::ChunkPattern;
+using world::GameWorld;
+using world::TileWord;
 
 namespace {
 

@@ -8,6 +8,11 @@
 #include "demo/world.h"
 #include "world/game_writers.h"
 
+using world::ChunkFileBytes;
+using world::FlexArchive;
+using world::GameWorld;
+using world::WriteGameDirectory;
+
 static void BM_BuildDemoWorld(benchmark::State& state) {
   std::size_t chunk_bytes = 0, shape_bytes = 0;
   for (auto _ : state) {

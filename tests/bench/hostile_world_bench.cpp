@@ -25,6 +25,19 @@
 using base::kChunkPixels;
 using base::kSuperchunkChunks;
 using base::kSuperchunkCount;
+using world::ChunkPattern;
+using world::FixedObjectRecord;
+using world::FlexArchive;
+using world::GameWorld;
+using world::GroundShapeRecord;
+using world::ObjectShapeRecord;
+using world::ReadShapesFile;
+using world::Shape;
+using world::ShapeFrame;
+using world::TileWord;
+using world::World;
+using world::WorldLoadOptions;
+using world::WriteGameDirectory;
 
 namespace {
 

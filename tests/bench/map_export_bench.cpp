@@ -30,6 +30,9 @@ using base::EncodePng;
 using base::PngColour;
 using base::PngFormat;
 using base::kWorldPixels;
+using world::LoadWorld;
+using world::World;
+using world::WorldLoadOptions;
 
 namespace {
 

@@ -21,6 +21,9 @@ using base::kChunkPixels;
 using base::kSuperchunkChunks;
 using base::kWorldChunks;
 using base::kWorldPixels;
+using world::World;
+using world::WorldLoadOptions;
+using world::kWorldSuperchunks;
 
 namespace {
 

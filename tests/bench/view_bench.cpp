@@ -28,6 +28,8 @@
 #include "viewer/chunks.h"
 #include "viewer/viewer_main.h"
 
+using world::GameWorld;
+
 namespace {
 
 struct RunEnded {};

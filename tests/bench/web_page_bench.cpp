@@ -16,6 +16,8 @@
 #include "render/render.h"
 #include "world/world.h"
 
+using world::World;
+
 namespace fs = std::filesystem;
 
 namespace {

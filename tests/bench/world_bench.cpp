@@ -11,6 +11,13 @@
 #include "world/world.h"
 
 using base::kSuperchunkCount;
+using world::GameWorld;
+using world::LoadWorld;
+using world::TileWord;
+using world::World;
+using world::WorldLoadOptions;
+using world::WriteGameDirectory;
+using world::kShapeCount;
 
 namespace {
 

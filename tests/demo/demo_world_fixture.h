@@ -3,7 +3,7 @@
 
 #include "demo/world.h"
 
-inline const GameWorld& DemoWorld() {
-  static const GameWorld world = BuildDemoWorld();
+inline const world::GameWorld& DemoWorld() {
+  static const world::GameWorld world = BuildDemoWorld();
   return world;
 }

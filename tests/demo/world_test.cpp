@@ -23,6 +23,24 @@
 
 using base::kChunkTiles;
 using base::kWorldChunks;
+using world::ChunkFileBytes;
+using world::ChunkPattern;
+using world::ChunkTile;
+using world::FixedObjectFileBytes;
+using world::FixedObjectRecord;
+using world::GameObjectFileBytes;
+using world::GameObjectRecord;
+using world::GameWorld;
+using world::MapFileBytes;
+using world::ObjectShapeRecord;
+using world::Shape;
+using world::ShapeFrame;
+using world::ShapeInfo;
+using world::ShapeMemoryBudget;
+using world::TileOfWord;
+using world::WriteGameDirectory;
+using world::kHiddenShapeClass;
+using world::kTileWordMark;
 
 namespace {
 

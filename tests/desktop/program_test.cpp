@@ -26,6 +26,11 @@
 #endif
 
 using base::kWorldChunks;
+using world::ChunkPattern;
+using world::GameWorld;
+using world::GroundShapeRecord;
+using world::TileOfWord;
+using world::TileWord;
 
 namespace {
 

@@ -15,6 +15,18 @@
 #include "world/game_data.h"
 #include "world/world.h"
 
+using world::FolderNames;
+using world::GameData;
+using world::GameDataFile;
+using world::InitGameBytes;
+using world::ListFolder;
+using world::LoadWorld;
+using world::ReadGameData;
+using world::World;
+using world::WorldLoadOptions;
+using world::WorldObject;
+using world::kShapeCount;
+
 namespace fs = std::filesystem;
 
 namespace {

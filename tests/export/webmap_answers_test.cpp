@@ -19,6 +19,9 @@
 #include "world/game_writers.h"
 #include "world/names.h"
 
+using world::FlexArchive;
+using world::ReadShapeNames;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -11,6 +11,7 @@
 #include "tests/support/run_program.h"
 
 using base::kWorldPixels;
+using world::World;
 
 std::string WebmapDemoDir() {
   return BuiltProgram("tests/export/webmap-demo");

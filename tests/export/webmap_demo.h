@@ -15,7 +15,7 @@ std::string WebmapDemoDir();
 std::string DemoGameDir();
 
 // The demo world, loaded once.
-const World& DemoWorld();
+const world::World& DemoWorld();
 
 // The path of a tile of the map.
 std::string TilePath(int layer, int level, int x, int y);

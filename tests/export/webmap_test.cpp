@@ -23,6 +23,11 @@ using base::kChunkPixels;
 using base::kChunkTiles;
 using base::kTilePixels;
 using base::kWorldChunks;
+using world::ChunkPattern;
+using world::GameWorld;
+using world::LoadWorld;
+using world::TileWord;
+using world::World;
 
 namespace fs = std::filesystem;
 

@@ -14,6 +14,24 @@
 #include "world/zip_archive.h"
 
 using base::kSuperchunkCount;
+using world::ChunkTiles;
+using world::FolderNames;
+using world::GameData;
+using world::GameDataFile;
+using world::MemberNameProblem;
+using world::ReadChunksFile;
+using world::ReadFixedObjects;
+using world::ReadGameData;
+using world::ReadZipMembers;
+using world::ShapeInfo;
+using world::WorldObject;
+using world::ZipLimits;
+using world::ZipMember;
+using world::kExtendedChunksHeaderBytes;
+using world::kExtendedPatternBytes;
+using world::kExultFlexVersion;
+using world::kExultFlexVersionBase;
+using world::kShapeCount;
 
 int FuzzZipMembers(const std::uint8_t* data, std::size_t size) {
   ZipLimits limits;

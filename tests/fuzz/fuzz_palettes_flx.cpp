@@ -9,6 +9,12 @@
 #include "tests/fuzz/fuzz_targets.h"
 #include "world/palettes_flx.h"
 
+using world::PaletteBytes;
+using world::ReadFlexPalette;
+using world::ReadFlexPaletteFile;
+using world::kFlexEntryBytes;
+using world::kFlexTableOffset;
+
 namespace {
 
 std::uint32_t Read32(const std::uint8_t* p) {

@@ -9,6 +9,28 @@
 #include "world/game_writers.h"
 #include "world/zip_archive.h"
 
+using world::ChunkFileBytes;
+using world::ChunkPattern;
+using world::ExultZipBytes;
+using world::FixedObjectFileBytes;
+using world::FixedObjectRecord;
+using world::FlexArchive;
+using world::GameLayout;
+using world::GameObjectFileBytes;
+using world::GameObjectRecord;
+using world::GameWorld;
+using world::InitGameBytes;
+using world::ObjectShapeRecord;
+using world::ShapeFrame;
+using world::ShapeInfoFileBytes;
+using world::SuperchunkFileName;
+using world::TileOfWord;
+using world::TileWord;
+using world::XformFileBytes;
+using world::XformTable;
+using world::kHiddenShapeClass;
+using world::kXformTables;
+
 namespace {
 
 void Put16(std::string* out, unsigned value) {

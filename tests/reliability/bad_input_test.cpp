@@ -25,6 +25,26 @@
 #include "world/people_writers.h"
 
 using base::kSuperchunkCount;
+using world::ChunkPattern;
+using world::ExultZipBytes;
+using world::FixedObjectFileBytes;
+using world::FixedObjectRecord;
+using world::FlexArchive;
+using world::GameLayout;
+using world::GameObjectFileBytes;
+using world::GameObjectRecord;
+using world::GameWorld;
+using world::GroundShapeRecord;
+using world::InitGameBytes;
+using world::NamesFileBytes;
+using world::ObjectShapeRecord;
+using world::PeopleFileBytes;
+using world::PersonRecord;
+using world::ScheduleFileBytes;
+using world::ShapeFrame;
+using world::ShapeInfoFileBytes;
+using world::TileWord;
+using world::WriteGameDirectory;
 
 namespace {
 

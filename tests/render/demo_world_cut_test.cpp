@@ -13,6 +13,9 @@
 
 using base::kWorldChunks;
 using base::kWorldPixels;
+using world::ObjectSource;
+using world::World;
+using world::WorldLoadOptions;
 
 namespace {
 

@@ -11,6 +11,18 @@
 
 using base::kWorldChunks;
 using base::kWorldPixels;
+using world::ChunkTiles;
+using world::ObjectSource;
+using world::Palette;
+using world::ShapeFrame;
+using world::ShapeInfo;
+using world::TileOfWord;
+using world::TileWord;
+using world::World;
+using world::WorldObject;
+using world::XformTable;
+using world::kHiddenShapeClass;
+using world::kXformTables;
 
 namespace {
 

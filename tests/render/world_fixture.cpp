@@ -11,6 +11,21 @@ using base::kChunkTiles;
 using base::kTilePixels;
 using base::kWorldChunks;
 using base::kWorldPixels;
+using world::ChunkPattern;
+using world::ChunkTile;
+using world::ObjectSource;
+using world::Palette;
+using world::PaletteFault;
+using world::Shape;
+using world::ShapeFrame;
+using world::ShapeInfo;
+using world::TileWord;
+using world::TilesOfPattern;
+using world::World;
+using world::WorldObject;
+using world::kReflectedFrame;
+using world::kShapeCount;
+using world::kTransparentPixel;
 
 namespace {
 

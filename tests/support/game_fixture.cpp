@@ -6,6 +6,11 @@
 
 using base::kChunkTiles;
 using base::kWorldChunks;
+using world::ChunkPattern;
+using world::GameWorld;
+using world::GroundShapeRecord;
+using world::TileOfWord;
+using world::WriteGameDirectory;
 
 TileFrame DistinctFrame(int seed) {
   TileFrame frame;

@@ -28,9 +28,9 @@ TileFrame DistinctFrame(int seed);
 TileFrame PlainFrame(std::uint8_t colour);
 
 // Gives shape its record: the frames back to back.
-void SetShapeFrames(GameWorld* world, int shape, const std::vector<TileFrame>& frames);
+void SetShapeFrames(world::GameWorld* world, int shape, const std::vector<TileFrame>& frames);
 // Gives shape a raw record of any size (a remainder, or none at all).
-void SetShapeRecord(GameWorld* world, int shape, const std::string& record);
+void SetShapeRecord(world::GameWorld* world, int shape, const std::string& record);
 
 // An encoded shape record of frames frame-table entries, every one pointing
 // at the one frame after the table: one pixel of colour 40 at its hot spot,
@@ -38,21 +38,21 @@ void SetShapeRecord(GameWorld* world, int shape, const std::string& record);
 std::string SharedFrameRecord(std::uint32_t frames, std::uint32_t spans = 1);
 
 // Appends a pattern and answers its chunk number.
-int AddChunkPattern(GameWorld* world, const ChunkPattern& pattern);
+int AddChunkPattern(world::GameWorld* world, const world::ChunkPattern& pattern);
 // A pattern whose every tile is the same word.
-ChunkPattern FilledPattern(std::uint16_t tile_word);
+world::ChunkPattern FilledPattern(std::uint16_t tile_word);
 // Puts chunk number at a world chunk position (column and row 0 to 191).
-void SetMapChunk(GameWorld* world, int world_column, int world_row, std::uint16_t chunk);
+void SetMapChunk(world::GameWorld* world, int world_column, int world_row, std::uint16_t chunk);
 
 // Writes the world under dir; the game path to type is dir itself.
-bool WriteGame(const std::string& dir, const GameWorld& world);
+bool WriteGame(const std::string& dir, const world::GameWorld& world);
 
 // The picture of the world chunk at (world_column, world_row) drawn over
 // before (an empty one stands for colour 0 everywhere). A tile is drawn when
 // its shape (bits 0 to 9) is below 160 and its frame (bits 10 to 14) below the
 // low 8 bits of the shape record's whole frames; a chunk number without a
 // pattern leaves before as it is.
-ChunkPicture ExpectedChunkPicture(const GameWorld& world, int world_column, int world_row,
+ChunkPicture ExpectedChunkPicture(const world::GameWorld& world, int world_column, int world_row,
                                   const ChunkPicture& before = {});
 
 // Whether two pictures of width x height agree; on a difference, tells the

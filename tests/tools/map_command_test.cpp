@@ -25,6 +25,18 @@
 #include "world/game_writers.h"
 
 using base::kWorldPixels;
+using world::ChunkPattern;
+using world::GameObjectFileBytes;
+using world::GameObjectRecord;
+using world::GameWorld;
+using world::GroundShapeRecord;
+using world::LoadWorld;
+using world::ObjectShapeRecord;
+using world::ShapeFrame;
+using world::TileWord;
+using world::World;
+using world::WorldLoadOptions;
+using world::WriteGameDirectory;
 
 namespace {
 

@@ -7,6 +7,10 @@
 
 #include "tests/export/png_decode.h"
 
+using world::LoadWorld;
+using world::World;
+using world::WorldLoadOptions;
+
 namespace {
 
 // The build's run folder holds the demo world (the build makes it with

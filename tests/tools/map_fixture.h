@@ -15,8 +15,8 @@
 const std::string& DemoGameDir();
 // The demo world as LoadWorld reads it from there, without and with the
 // game's start objects.
-const World& DemoWorld();
-const World& DemoWorldWithGameObjects();
+const world::World& DemoWorld();
+const world::World& DemoWorldWithGameObjects();
 
 // Runs "vantrel-tool map" with the words of arguments (split at spaces).
 ProgramRun RunMap(const std::string& arguments, const std::vector<std::string>& environment = {});

@@ -25,6 +25,12 @@
 #include "world/game_writers.h"
 #include "world/palettes_flx.h"
 
+using world::ChunkPattern;
+using world::FlexArchive;
+using world::GameWorld;
+using world::GroundShapeRecord;
+using world::WriteGameDirectory;
+
 namespace {
 
 std::set<std::string> FilesIn(const std::string& directory) {

@@ -10,6 +10,14 @@
 #include "tests/viewer/viewer_test.h"
 #include "viewer/ground_shapes.h"
 
+using world::ChunkFileBytes;
+using world::ChunkPattern;
+using world::GameLayout;
+using world::GameWorld;
+using world::MapFileBytes;
+using world::MapOffset;
+using world::TileWord;
+
 namespace {
 
 constexpr int kPlainPattern = 0;    // every tile shape 159, a plain colour

@@ -12,6 +12,9 @@
 #include "viewer/chunks.h"
 #include "viewer/ground_shapes.h"
 
+using world::GameWorld;
+using world::TileWord;
+
 namespace {
 
 class FatalTest : public ViewerTest {

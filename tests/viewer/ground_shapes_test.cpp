@@ -8,6 +8,10 @@
 #include "tests/support/game_fixture.h"
 #include "tests/viewer/viewer_test.h"
 
+using world::FlexArchive;
+using world::GameWorld;
+using world::GroundShapeRecord;
+
 namespace {
 
 class GroundShapesTest : public ViewerTest {

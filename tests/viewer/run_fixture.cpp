@@ -12,6 +12,9 @@
 #include "tests/support/temp_dir.h"
 
 using base::kWorldChunks;
+using world::ChunkPattern;
+using world::GameWorld;
+using world::TileWord;
 
 namespace {
 

@@ -44,7 +44,7 @@ inline std::uint8_t Blend(int b, int p) {
 
 // Shapes 0 to 5 with 1 to 4 frames each; 37 patterns, kHoleyChunk among them;
 // the world chunk (c, r) holds pattern (7c + 13r) mod 37.
-GameWorld RunWorld();
+world::GameWorld RunWorld();
 
 struct RunRecords {
   bool palette = true;  // "u7pal.pal"
@@ -54,7 +54,7 @@ struct RunRecords {
 
 // Writes the world under kRunGamePath and "vantrel.tdb" with the records asked
 // for, in the current directory. Answers the bytes of the "mp.pcx" record.
-std::string WriteRunFixture(const GameWorld& world, const RunRecords& records = {});
+std::string WriteRunFixture(const world::GameWorld& world, const RunRecords& records = {});
 
 // The bytes of a loose "u7pal.pal" file for a palette.
 std::string PaletteFileBytes(const Rgb768& palette);
@@ -71,14 +71,14 @@ std::map<std::string, std::string> FolderContents(const std::string& dir);
 // over what the one before it left.
 class ExpectedView {
  public:
-  ExpectedView(const GameWorld& world, int width_px, int height_px);
+  ExpectedView(const world::GameWorld& world, int width_px, int height_px);
   // The screen after a redraw with world chunk (column, row) at its top left.
   void Redraw(int column, int row);
   // A presented frame: the screen with the pointer blended in at (x, y).
   ChunkPicture Frame(int pointer_x, int pointer_y) const;
 
  private:
-  const GameWorld& world_;
+  const world::GameWorld& world_;
   int width_px_;
   int height_px_;
   ChunkPicture chunk_;

@@ -32,7 +32,7 @@ class WholeRunTest : public ::testing::Test {
   }
 
   TempDir dir;
-  GameWorld world;
+  world::GameWorld world;
   std::string pointer_record;
   ModeNotingHost host;
 };

@@ -12,6 +12,9 @@
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
+using world::LoadWorld;
+using world::World;
+
 namespace {
 
 struct Region {

@@ -14,6 +14,18 @@
 
 using base::kChunkTiles;
 using base::kWorldChunks;
+using world::ChunkObjects;
+using world::FixedObjectRecord;
+using world::GameObjectRecord;
+using world::GameWorld;
+using world::LoadWorld;
+using world::ObjectSource;
+using world::ShapeFrame;
+using world::ShapeInfo;
+using world::World;
+using world::WorldLoadOptions;
+using world::WorldObject;
+using world::WriteGameDirectory;
 
 namespace {
 

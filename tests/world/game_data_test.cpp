@@ -13,6 +13,13 @@
 #include "world/game_writers.h"
 #include "world/zip_archive.h"
 
+using world::ExultZipBytes;
+using world::FolderNames;
+using world::GameData;
+using world::GameDataFile;
+using world::InitGameBytes;
+using world::ReadGameData;
+
 namespace {
 
 // Exult's packed member: each file a 12-byte name, a 32-bit size, its bytes.

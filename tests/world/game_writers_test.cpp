@@ -12,6 +12,25 @@
 #include "world/readers.h"
 
 using base::kSuperchunkCount;
+using world::FixedObjectFileBytes;
+using world::FixedObjectRecord;
+using world::FlexEntry;
+using world::GameObject;
+using world::GameObjectFileBytes;
+using world::GameObjectRecord;
+using world::GameWorld;
+using world::InitGameBytes;
+using world::ReadFixedObjects;
+using world::ReadFlexEntries;
+using world::ReadShapeInfoFile;
+using world::ShapeInfo;
+using world::ShapeInfoBytes;
+using world::ShapeInfoFileBytes;
+using world::WorldObject;
+using world::WriteGameDirectory;
+using world::kContainerShapeClass;
+using world::kShapeCount;
+using world::kXformTables;
 
 namespace {
 

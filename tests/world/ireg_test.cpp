@@ -9,6 +9,18 @@
 #include "world/ireg.h"
 #include "world/readers.h"
 
+using world::GameObject;
+using world::ReadGameObjectFile;
+using world::ReadGameObjectList;
+using world::ReadGameObjects;
+using world::ShapeInfo;
+using world::WorldObject;
+using world::kContainerShapeClass;
+using world::kHiddenShapeClass;
+using world::kQuantityShapeClass;
+using world::kShapeCount;
+using world::kVirtueStoneShapeClass;
+
 namespace {
 
 constexpr int kChest = 150, kBag = 151, kEgg = 152, kStone = 153, kCoins = 154, kBook = 155;

@@ -17,6 +17,43 @@
 
 using base::kSuperchunkCount;
 using base::kWorldChunks;
+using world::ChunkObjects;
+using world::ChunkPattern;
+using world::ChunkTile;
+using world::ChunkTiles;
+using world::FindGamePalettes;
+using world::FixedObjectFileBytes;
+using world::FlexArchive;
+using world::FrameToDraw;
+using world::GameLayout;
+using world::GameObjectFileBytes;
+using world::GameObjectRecord;
+using world::GameWorld;
+using world::LoadWorld;
+using world::MapFileBytes;
+using world::MapOffset;
+using world::ObjectShapeRecord;
+using world::ObjectSource;
+using world::Palette;
+using world::PaletteBytes;
+using world::ReadFlexPaletteFile;
+using world::Shape;
+using world::ShapeFrame;
+using world::ShapeInfo;
+using world::ShapeInfoBytes;
+using world::TileWord;
+using world::TilesOfPattern;
+using world::World;
+using world::WorldLoadOptions;
+using world::WorldObject;
+using world::WorldPalette;
+using world::WriteGameDirectory;
+using world::kExtendedChunksHeaderBytes;
+using world::kExtendedPatternBytes;
+using world::kHiddenShapeClass;
+using world::kShapeCount;
+using world::kTransparentPixel;
+using world::kXformTables;
 
 namespace {
 

@@ -11,6 +11,37 @@
 #include "world/lookup_json.h"
 #include "world/names.h"
 
+using world::BuildThingsIndex;
+using world::Change;
+using world::Egg;
+using world::EggKind;
+using world::EggsJson;
+using world::NameFormsOf;
+using world::PeopleAtTile;
+using world::Person;
+using world::PersonPlace;
+using world::SaveChanges;
+using world::SaveIsOfThisGame;
+using world::ScheduleEntry;
+using world::SearchCsv;
+using world::SearchGroup;
+using world::SearchGroupsJson;
+using world::SearchHitsJson;
+using world::SearchResult;
+using world::SearchThings;
+using world::ShapeInfo;
+using world::Thing;
+using world::ThingJson;
+using world::ThingsAtTile;
+using world::ThingsIndex;
+using world::TileJson;
+using world::WorldThings;
+using world::kContainerShapeClass;
+using world::kKeyShape;
+using world::kMostContentDepth;
+using world::kQuantityShapeClass;
+using world::kShapeCount;
+
 namespace {
 
 enum Shape {

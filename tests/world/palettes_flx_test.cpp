@@ -10,6 +10,10 @@
 #include "world/game_writers.h"
 #include "world/palettes_flx.h"
 
+using world::FlexArchive;
+using world::PaletteBytes;
+using world::ReadFlexPalette;
+
 namespace {
 
 bool ReadFrom(const std::string& archive, PaletteBytes* palette, std::string* error) {

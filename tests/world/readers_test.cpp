@@ -6,6 +6,15 @@
 #include "world/game_writers.h"
 #include "world/readers.h"
 
+using world::ChunkTile;
+using world::ChunkTiles;
+using world::FlexArchive;
+using world::ReadChunksFile;
+using world::ReadXformFile;
+using world::XformFileBytes;
+using world::XformTable;
+using world::kXformTables;
+
 namespace {
 
 const std::uint8_t* Data(const std::string& bytes) {

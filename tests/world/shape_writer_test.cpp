@@ -9,6 +9,13 @@
 #include "world/game_writers.h"
 #include "world/readers.h"
 
+using world::DecodeShape;
+using world::ObjectShapeRecord;
+using world::Shape;
+using world::ShapeFrame;
+using world::ShapeMemoryBudget;
+using world::kTransparentPixel;
+
 namespace {
 
 // An asymmetric frame with gaps, repeats long and short, and a hot spot

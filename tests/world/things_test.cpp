@@ -12,6 +12,46 @@
 #include "world/things_json.h"
 #include "world/things_query.h"
 
+using world::ActivityName;
+using world::AppendThingJson;
+using world::CarriedBy;
+using world::DecodeEgg;
+using world::Egg;
+using world::EggKind;
+using world::EntryAt;
+using world::FindPeople;
+using world::FindThings;
+using world::FlexArchive;
+using world::GameObject;
+using world::GameObjectFileBytes;
+using world::GameObjectRecord;
+using world::HeldBy;
+using world::KeysAndLocks;
+using world::NamesFileBytes;
+using world::ObjectName;
+using world::PeopleFileBytes;
+using world::Person;
+using world::PersonRecord;
+using world::ReadPeopleFile;
+using world::ReadScheduleFile;
+using world::ReadShapeNames;
+using world::ScheduleEntry;
+using world::ScheduleFileBytes;
+using world::ShapeInfo;
+using world::Thing;
+using world::ThingName;
+using world::ThingQuery;
+using world::WorldThings;
+using world::kContainerShapeClass;
+using world::kKeyShape;
+using world::kKindCarried;
+using world::kKindKeys;
+using world::kKindLocks;
+using world::kKindPeople;
+using world::kLongestNameBytes;
+using world::kQuantityShapeClass;
+using world::kShapeCount;
+
 namespace {
 
 const std::uint8_t* Data(const std::string& bytes) {

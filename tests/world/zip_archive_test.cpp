@@ -11,6 +11,13 @@
 
 #include "world/game_writers.h"
 
+using world::ExultZipBytes;
+using world::LooksLikeZip;
+using world::MemberNameProblem;
+using world::ReadZipMembers;
+using world::ZipLimits;
+using world::ZipMember;
+
 namespace {
 
 TEST(ReadZipMembers, ReadsExultsArchiveAfterItsTitle) {
