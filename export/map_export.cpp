@@ -14,6 +14,11 @@ using base::WritePngStrips;
 using base::kChunkPixels;
 using base::kTilePixels;
 using base::kWorldPixels;
+using render::RenderOptions;
+using render::RenderPaletteRgb;
+using render::RenderPixelBytes;
+using render::RenderRect;
+using render::RenderRegion;
 using world::World;
 
 namespace {

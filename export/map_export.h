@@ -12,8 +12,8 @@
 #include "world/world.h"
 
 struct MapPicture {
-  RenderOptions render;
-  RenderRect rect;  // in output pixels at render.scale
+  render::RenderOptions render;
+  render::RenderRect rect;  // in output pixels at render.scale
   int threads = 0;  // 0: one per core
   int level = 6;    // zlib's compression level
   // Called on the writing thread after each strip.
@@ -24,7 +24,7 @@ struct MapPicture {
 // y_tiles from 0 to 3,071, width_tiles and height_tiles from 1 to 3,072 (it
 // may reach past the world's edge and wrap). A tile edge that falls inside an
 // output pixel takes that whole pixel; the rectangle is at most the world.
-RenderRect TileRegionRect(int x_tiles, int y_tiles, int width_tiles, int height_tiles, int scale);
+render::RenderRect TileRegionRect(int x_tiles, int y_tiles, int width_tiles, int height_tiles, int scale);
 
 // Writes the picture as a PNG to sink: 8-bit paletted with the palette of the
 // options at scale 1, RGB otherwise. Answers false with a message.

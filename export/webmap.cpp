@@ -15,6 +15,9 @@ using base::AbandonFolderBuild;
 using base::FinishFolderBuild;
 using base::FolderBuild;
 using base::StartFolderBuild;
+using render::RenderOptions;
+using render::RenderPaletteRgb;
+using render::kAllRoofs;
 using world::World;
 using world::kStoreyLifts;
 

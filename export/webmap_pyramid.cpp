@@ -22,6 +22,9 @@ using base::PngFormat;
 using base::RunOrdered;
 using base::ThreadsPerCore;
 using base::kWorldPixels;
+using render::RenderOptions;
+using render::RenderRect;
+using render::RenderRegion;
 using world::World;
 
 namespace fs = std::filesystem;

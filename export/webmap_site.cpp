@@ -13,6 +13,7 @@ using base::kChunkTiles;
 using base::kTilePixels;
 using base::kWorldChunks;
 using base::kWorldTiles;
+using render::kAllRoofs;
 using world::World;
 using world::kStoreyLifts;
 using world::kWorldSuperchunks;

@@ -10,6 +10,8 @@
 #include "render/render_grid.h"
 #include "render/render_order.h"
 
+namespace render {
+
 using base::Expand6To8;
 using base::Fail;
 using base::FloorDiv;
@@ -436,3 +438,5 @@ bool RenderRegion(const World& world, const RenderOptions& options, const Render
     DrawGrid(scale, out_x0, out_y0, rect.width, rect.height, colours, out, stride_bytes);
   return true;
 }
+
+}  // namespace render

@@ -13,6 +13,8 @@
 
 #include "world/world.h"
 
+namespace render {
+
 constexpr int kAllRoofs = 16;  // a roof cut-off that leaves every object in
 
 struct RenderOptions {
@@ -50,3 +52,5 @@ bool RenderRegion(const world::World& world, const RenderOptions& options, const
 // base/colour.h's one rule), for writing a paletted image.
 bool RenderPaletteRgb(const world::World& world, const RenderOptions& options, std::uint8_t rgb[768],
                       std::string* error);
+
+}  // namespace render

@@ -6,6 +6,8 @@
 
 #include "world/world.h"
 
+namespace render {
+
 using base::FloorDiv;
 using base::FloorMod;
 using base::kChunkPixels;
@@ -235,3 +237,5 @@ void DrawGrid(int scale, std::int64_t x0, std::int64_t y0, int width, int height
                 });
   }
 }
+
+}  // namespace render

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace render {
+
 struct GridColour {
   std::uint8_t rgb[3];
   std::uint8_t index;  // the palette entry nearest to rgb, for paletted pictures
@@ -27,3 +29,5 @@ GridColours GridColoursFor(const std::uint8_t palette_rgb[768]);
 // scale 1, else RGB.
 void DrawGrid(int scale, std::int64_t x0, std::int64_t y0, int width, int height,
               const GridColours& colours, std::uint8_t* out, std::size_t stride_bytes);
+
+}  // namespace render

@@ -4,6 +4,8 @@
 #include <numeric>
 #include <tuple>
 
+namespace render {
+
 using world::kStoreyLifts;
 
 namespace {
@@ -265,3 +267,5 @@ void OrderSprites(const std::vector<Sprite>& sprites, const std::vector<int>& me
   std::sort(order->begin(), order->end(),
             [&](int a, int b) { return LessDeep(sprites[a], sprites[b]); });
 }
+
+}  // namespace render

@@ -12,6 +12,8 @@
 
 #include "world/world.h"
 
+namespace render {
+
 // A rectangle of pixels, right and bottom excluded.
 struct Box {
   int left = 0, top = 0, right = 0, bottom = 0;
@@ -65,3 +67,5 @@ struct OrderScratch {
 // and past it again all are drawn by depth and id.
 void OrderSprites(const std::vector<Sprite>& sprites, const std::vector<int>& members,
                   const Box& block, OrderScratch* scratch, std::vector<int>* order);
+
+}  // namespace render

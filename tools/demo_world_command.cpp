@@ -25,13 +25,16 @@ using base::WrapChunk;
 using base::WriteWholeFile;
 using base::kChunkPixels;
 using base::kWorldChunks;
+using render::RenderOptions;
+using render::RenderRect;
+using render::RenderRegion;
 using world::GameLayout;
 using world::GameWorld;
 using world::LoadWorld;
 using world::Palette;
 using world::World;
-using world::WriteWholeFile;
 using world::WorldLoadOptions;
+using world::WriteWholeFile;
 
 namespace {
 

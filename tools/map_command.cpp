@@ -29,6 +29,7 @@ using base::PngSink;
 using base::kChunkTiles;
 using base::kWorldChunks;
 using base::kWorldTiles;
+using render::kAllRoofs;
 using world::LoadWorld;
 using world::World;
 using world::WorldPalette;

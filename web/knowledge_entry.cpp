@@ -17,6 +17,32 @@
 #include "world/things_files.h"
 #include "world/world.h"
 
+using render::RenderOptions;
+using render::RenderPaletteRgb;
+using world::BuildThingsIndex;
+using world::ChangesJson;
+using world::EggsJson;
+using world::LoadWorldThings;
+using world::PeopleAtHourJson;
+using world::Person;
+using world::PersonJson;
+using world::SaveChanges;
+using world::SaveIsOfThisGame;
+using world::SearchCsv;
+using world::SearchGroupsJson;
+using world::SearchHit;
+using world::SearchHitsJson;
+using world::SearchResult;
+using world::SearchThings;
+using world::ShapeFrame;
+using world::Thing;
+using world::ThingJson;
+using world::ThingsIndex;
+using world::TileJson;
+using world::World;
+using world::WorldThings;
+using world::kTransparentPixel;
+
 namespace {
 
 struct Knowledge {

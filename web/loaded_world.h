@@ -4,4 +4,4 @@
 
 #include "world/world.h"
 
-const World* VantrelLoadedWorld();
+const world::World* VantrelLoadedWorld();

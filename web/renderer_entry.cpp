@@ -13,6 +13,16 @@
 #include "web/loaded_world.h"
 #include "world/world.h"
 
+using render::RenderOptions;
+using render::RenderPaletteRgb;
+using render::RenderPixelBytes;
+using render::RenderRect;
+using render::RenderRegion;
+using render::kAllRoofs;
+using world::LoadWorld;
+using world::World;
+using world::WorldLoadOptions;
+
 namespace {
 
 std::unique_ptr<World> loaded;

@@ -25,6 +25,9 @@
 using base::kChunkPixels;
 using base::kSuperchunkChunks;
 using base::kSuperchunkCount;
+using render::RenderOptions;
+using render::RenderRect;
+using render::RenderRegion;
 using world::ChunkPattern;
 using world::FixedObjectRecord;
 using world::FlexArchive;

@@ -16,6 +16,9 @@
 #include "render/render.h"
 #include "world/world.h"
 
+using render::RenderOptions;
+using render::RenderRect;
+using render::RenderRegion;
 using world::World;
 
 namespace fs = std::filesystem;

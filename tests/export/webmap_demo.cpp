@@ -11,6 +11,11 @@
 #include "tests/support/run_program.h"
 
 using base::kWorldPixels;
+using render::RenderOptions;
+using render::RenderPaletteRgb;
+using render::RenderPixelBytes;
+using render::RenderRect;
+using render::RenderRegion;
 using world::World;
 
 std::string WebmapDemoDir() {

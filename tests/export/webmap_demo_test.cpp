@@ -19,6 +19,8 @@
 using base::PngColour;
 using base::PngFormat;
 using base::WritePngFile;
+using render::RenderOptions;
+using render::RenderPaletteRgb;
 
 namespace fs = std::filesystem;
 

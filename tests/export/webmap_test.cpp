@@ -23,6 +23,8 @@ using base::kChunkPixels;
 using base::kChunkTiles;
 using base::kTilePixels;
 using base::kWorldChunks;
+using render::RenderOptions;
+using render::RenderPaletteRgb;
 using world::ChunkPattern;
 using world::GameWorld;
 using world::LoadWorld;

@@ -13,6 +13,8 @@
 
 using base::kWorldChunks;
 using base::kWorldPixels;
+using render::RenderOptions;
+using render::RenderRect;
 using world::ObjectSource;
 using world::World;
 using world::WorldLoadOptions;

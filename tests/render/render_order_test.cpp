@@ -9,6 +9,9 @@
 
 #include "render/render_order.h"
 
+using render::CompareSprites;
+using render::Sprite;
+
 namespace {
 
 // An object at its tile (the south-east corner of its footprint), with a

@@ -11,6 +11,11 @@
 
 using base::kWorldChunks;
 using base::kWorldPixels;
+using render::RenderOptions;
+using render::RenderPaletteRgb;
+using render::RenderRect;
+using render::RenderRegion;
+using render::kAllRoofs;
 using world::ChunkTiles;
 using world::ObjectSource;
 using world::Palette;

@@ -41,15 +41,15 @@ struct Picture {
 };
 
 // Renders rect, failing the test on an error.
-Picture Render(const world::World& world, const RenderOptions& options, const RenderRect& rect);
+Picture Render(const world::World& world, const render::RenderOptions& options, const render::RenderRect& rect);
 
 // rect drawn in pieces of at most piece_w x piece_h output pixels, put together.
-Picture RenderInPieces(const world::World& world, const RenderOptions& options, const RenderRect& rect,
+Picture RenderInPieces(const world::World& world, const render::RenderOptions& options, const render::RenderRect& rect,
                        int piece_w, int piece_h);
 
 // The 1:1 pixels of the world in rect: its ground from the map and the tile
 // frames, then the given objects painted one after another in that order.
-Picture Painted(const world::World& world, const RenderRect& rect,
+Picture Painted(const world::World& world, const render::RenderRect& rect,
                 const std::vector<world::WorldObject>& in_order);
 
 // Empty when equal; else where and how the two first differ.

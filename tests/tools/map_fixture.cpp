@@ -7,6 +7,11 @@
 
 #include "tests/export/png_decode.h"
 
+using render::RenderOptions;
+using render::RenderPaletteRgb;
+using render::RenderPixelBytes;
+using render::RenderRect;
+using render::RenderRegion;
 using world::LoadWorld;
 using world::World;
 using world::WorldLoadOptions;
