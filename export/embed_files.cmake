@@ -1,6 +1,6 @@
 # Writes a C++ file holding the bytes of files, for the web map's page.
 # cmake -DOUTPUT=out.cpp -DENTRIES="name=path|name=path..." -P embed_files.cmake
-set(body "// Written by export/embed_files.cmake from the page's files.\n#include \"export/webmap_page.h\"\n\nnamespace {\n")
+set(body "// Written by export/embed_files.cmake from the page's files.\n#include \"export/webmap_page.h\"\n\nnamespace exporter {\nnamespace {\n")
 set(table "")
 set(index 0)
 string(REPLACE "|" ";" ENTRIES "${ENTRIES}")
@@ -18,6 +18,6 @@ foreach(entry IN LISTS ENTRIES)
   string(APPEND table "    {\"${name}\", file${index}, ${size}},\n")
   math(EXPR index "${index} + 1")
 endforeach()
-string(APPEND body "}  // namespace\n\nconst WebmapPageFile kWebmapPageFiles[] = {\n${table}};\nconst std::size_t kWebmapPageFileCount = ${index};\n")
+string(APPEND body "}  // namespace\n\nconst WebmapPageFile kWebmapPageFiles[] = {\n${table}};\nconst std::size_t kWebmapPageFileCount = ${index};\n\n}  // namespace exporter\n")
 file(WRITE "${OUTPUT}.new" "${body}")
 file(RENAME "${OUTPUT}.new" "${OUTPUT}")

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace exporter {
+
 using base::FloorDiv;
 using base::PlanPngStrips;
 using base::PngColour;
@@ -99,3 +101,5 @@ bool WriteMapPng(const World& world, const MapPicture& picture, const PngSink& s
   };
   return WritePngStrips(format, source, strips, sink, error);
 }
+
+}  // namespace exporter

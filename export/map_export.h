@@ -11,6 +11,8 @@
 #include "render/render.h"
 #include "world/world.h"
 
+namespace exporter {
+
 struct MapPicture {
   render::RenderOptions render;
   render::RenderRect rect;  // in output pixels at render.scale
@@ -30,3 +32,5 @@ render::RenderRect TileRegionRect(int x_tiles, int y_tiles, int width_tiles, int
 // options at scale 1, RGB otherwise. Answers false with a message.
 bool WriteMapPng(const world::World& world, const MapPicture& picture, const base::PngSink& sink,
                  std::string* error);
+
+}  // namespace exporter

@@ -11,6 +11,8 @@
 #include "export/webmap_site.h"
 #include "render/render.h"
 
+namespace exporter {
+
 using base::AbandonFolderBuild;
 using base::FinishFolderBuild;
 using base::FolderBuild;
@@ -217,3 +219,5 @@ bool WriteWebmap(const World& world, const WebmapOptions& options, const std::st
     return give_up(*error);
   return FinishFolderBuild(&build, exists && still_exists, error);
 }
+
+}  // namespace exporter

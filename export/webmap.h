@@ -23,6 +23,8 @@
 
 #include "world/world.h"
 
+namespace exporter {
+
 constexpr int kWebmapTilePx = 256;
 constexpr int kWebmapMaxLevel = 7;  // 1:1
 constexpr int kWebmapLayerCount = 3;
@@ -124,3 +126,5 @@ bool WebmapCanDraw();
 
 // The number of tiles WriteWebmap writes for a kind of map.
 std::int64_t WebmapTileCount(WebmapKind kind = WebmapKind::kPrerendered);
+
+}  // namespace exporter

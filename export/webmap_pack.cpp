@@ -11,6 +11,8 @@
 #include "world/static_files.h"
 #include "world/world.h"
 
+namespace exporter {
+
 using base::AboutFile;
 using base::Fail;
 using world::FindStaticFile;
@@ -144,3 +146,5 @@ bool WebmapPackScript(const std::string& game_dir, const WorldLoadOptions& load,
   *script = "window.VANTREL_PACK = \"" + Base64(compressed) + "\";\n";
   return true;
 }
+
+}  // namespace exporter

@@ -12,6 +12,8 @@
 
 #include "world/world.h"
 
+namespace exporter {
+
 // The script world-pack.js for the game in game_dir, read as load says (its
 // patch folder and map): STATIC's map, chunks, shapes, attributes, palettes,
 // translucency tables and fixed objects, the patch folder's or the map's own
@@ -20,3 +22,5 @@
 // naming the file.
 bool WebmapPackScript(const std::string& game_dir, const world::WorldLoadOptions& load,
                       std::string* script, std::string* error);
+
+}  // namespace exporter

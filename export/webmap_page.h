@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+namespace exporter {
+
 struct WebmapPageFile {
   const char* path;  // relative to the map's folder
   const unsigned char* bytes;
@@ -12,3 +14,5 @@ struct WebmapPageFile {
 
 extern const WebmapPageFile kWebmapPageFiles[];
 extern const std::size_t kWebmapPageFileCount;
+
+}  // namespace exporter

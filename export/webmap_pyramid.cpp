@@ -15,6 +15,8 @@
 #include "base/png_writer.h"
 #include "render/render.h"
 
+namespace exporter {
+
 using base::EncodePng;
 using base::OrderedLoop;
 using base::PngColour;
@@ -488,3 +490,5 @@ bool WriteWebmapPyramid(const World& world, const WebmapOptions& options,
   result->tile_bytes = job.tile_bytes;
   return true;
 }
+
+}  // namespace exporter

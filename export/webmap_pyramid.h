@@ -8,6 +8,8 @@
 
 #include "export/webmap.h"
 
+namespace exporter {
+
 struct WebmapPyramid {
   int layers = kWebmapLayerCount;   // the first this many of kWebmapLayers are written
   int top_level = kWebmapMaxLevel;  // levels above it are drawn by the page
@@ -20,3 +22,5 @@ struct WebmapPyramid {
 bool WriteWebmapPyramid(const world::World& world, const WebmapOptions& options,
                         const WebmapPyramid& pyramid, const std::string& root,
                         WebmapResult* result, std::string* error);
+
+}  // namespace exporter

@@ -9,6 +9,8 @@
 #include "export/webmap_page.h"
 #include "render/render.h"
 
+namespace exporter {
+
 using base::kChunkTiles;
 using base::kTilePixels;
 using base::kWorldChunks;
@@ -170,3 +172,5 @@ bool WriteWebmapPage(const std::string& root, const World& world, const WebmapOp
                      std::int64_t* bytes, std::string* error) {
   return WritePageFiles(root, world, options, bytes, error);
 }
+
+}  // namespace exporter

@@ -8,6 +8,8 @@
 
 #include "export/webmap.h"
 
+namespace exporter {
+
 // Writes the page's files into root, a folder of the map being built, each
 // replaced whole; their size is added to *bytes. False with a message.
 bool WriteWebmapPage(const std::string& root, const world::World& world, const WebmapOptions& options,
@@ -16,3 +18,5 @@ bool WriteWebmapPage(const std::string& root, const world::World& world, const W
 // Whether the page writes a file (or, with folder, a folder on the way to
 // one) at path, relative to the map's folder ('/' between its parts).
 bool WebmapPageWrites(const std::string& path, bool folder);
+
+}  // namespace exporter

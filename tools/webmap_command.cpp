@@ -14,6 +14,10 @@
 #include "tools/world_options.h"
 #include "world/world.h"
 
+using exporter::WebmapKind;
+using exporter::WebmapOptions;
+using exporter::WebmapResult;
+using exporter::WriteWebmap;
 using world::LoadWorld;
 using world::World;
 

@@ -22,6 +22,8 @@
 
 #include "export/webmap.h"
 
+using exporter::kWebmapLayerCount;
+
 extern char** environ;
 
 namespace fs = std::filesystem;

@@ -19,6 +19,12 @@
 using base::PngColour;
 using base::PngFormat;
 using base::WritePngFile;
+using exporter::WebmapTileCount;
+using exporter::WebmapTilesAcross;
+using exporter::kWebmapLayerCount;
+using exporter::kWebmapLayers;
+using exporter::kWebmapMaxLevel;
+using exporter::kWebmapTilePx;
 using render::RenderOptions;
 using render::RenderPaletteRgb;
 
