@@ -12,6 +12,8 @@
 #include "demo/parallel.h"
 #include "demo/random.h"
 
+namespace demo {
+
 namespace {
 
 using base::kChunkTiles;
@@ -183,7 +185,7 @@ std::vector<std::vector<ChunkPattern>> SharedPatterns() {
 
 }  // namespace
 
-std::vector<std::uint16_t> demo::BuiltCells(const std::vector<House>& houses,
+std::vector<std::uint16_t> BuiltCells(const std::vector<House>& houses,
                                             const demo::Mountains& mountains) {
   std::vector<std::uint16_t> cells(static_cast<std::size_t>(kTiles) * kTiles, 0);
   for (const House& house : houses) {
@@ -205,7 +207,7 @@ std::vector<std::uint16_t> demo::BuiltCells(const std::vector<House>& houses,
   return cells;
 }
 
-void demo::BuildChunkPatterns(GameWorld* world, Terrain* terrain,
+void BuildChunkPatterns(GameWorld* world, Terrain* terrain,
                               const std::vector<std::uint16_t>& built) {
   const std::vector<std::vector<ChunkPattern>> shared = SharedPatterns();
   std::vector<std::vector<int>> shared_numbers(GROUND_COUNT);
@@ -264,3 +266,5 @@ void demo::BuildChunkPatterns(GameWorld* world, Terrain* terrain,
     }
   }
 }
+
+}  // namespace demo

@@ -10,6 +10,8 @@
 #include "demo/palette.h"
 #include "demo/random.h"
 
+namespace demo {
+
 namespace {
 
 using demo::Hash;
@@ -274,7 +276,7 @@ TileFrame FloorBoards(int v) {
 
 }  // namespace
 
-void demo::AddGroundShapes(GameWorld* world) {
+void AddGroundShapes(GameWorld* world) {
   for (int g = 0; g < GROUND_COUNT; ++g) {
     std::vector<TileFrame> frames;
     for (int v = 0; v < kGroundFrames; ++v)
@@ -305,3 +307,5 @@ int TransitionShape(int lower, int upper) {
     shape += GROUND_COUNT - 1 - a;
   return shape + (upper - lower - 1);
 }
+
+}  // namespace demo

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+namespace demo {
+
 using world::ExultZipBytes;
 using world::FixedObjectRecord;
 using world::FlexArchive;
@@ -128,3 +130,5 @@ bool WriteDemoWorld(const std::string& dir, const GameWorld& world, GameLayout l
   }
   return true;
 }
+
+}  // namespace demo

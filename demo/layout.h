@@ -12,6 +12,8 @@
 
 #include "world/game_writers.h"
 
+namespace demo {
+
 constexpr const char* kDemoSavedGameName = "exult00bg.sav";
 constexpr const char* kDemoPatchFolder = "patch";
 
@@ -25,3 +27,5 @@ world::GameWorld DemoWorldInExultLayout(const world::GameWorld& world);
 // written or what stands at the patch folder's place is not a folder.
 bool WriteDemoWorld(const std::string& dir, const world::GameWorld& world, world::GameLayout layout,
                     std::string* problem);
+
+}  // namespace demo

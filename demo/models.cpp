@@ -2,6 +2,8 @@
 
 #include "demo/random.h"
 
+namespace demo {
+
 namespace {
 
 using demo::Model;
@@ -72,7 +74,7 @@ float Openness(const Model& model, int x, int y, int z) {
 
 }  // namespace
 
-ShapeFrame demo::Draw(const Model& model, std::uint32_t salt) {
+ShapeFrame Draw(const Model& model, std::uint32_t salt) {
   const int full_w = model.w + model.h - 1, full_h = model.d + model.h - 1;
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(full_w) * full_h, 0);
   for (int py = 0; py < full_h; ++py) {
@@ -121,8 +123,10 @@ ShapeFrame demo::Draw(const Model& model, std::uint32_t salt) {
   return frame;
 }
 
-float demo::Noise01(std::uint32_t salt, int a, int b, int c) {
+float Noise01(std::uint32_t salt, int a, int b, int c) {
   return demo::Unit(demo::Hash(demo::SALT_OBJECT_FORM, salt,
                                static_cast<std::uint32_t>(a * 4096 + b),
                                static_cast<std::uint32_t>(c)));
 }
+
+}  // namespace demo

@@ -6,6 +6,8 @@
 #include "demo/models.h"
 #include "demo/parallel.h"
 
+namespace demo {
+
 using world::GameWorld;
 using world::ShapeFrame;
 using world::ShapeInfo;
@@ -190,3 +192,5 @@ void AddDemoObjectShapes(GameWorld* world) {
     world->shape_info[static_cast<std::size_t>(design.shape)] = design.info;
   }
 }
+
+}  // namespace demo

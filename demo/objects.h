@@ -14,6 +14,8 @@
 
 #include "world/game_writers.h"
 
+namespace demo {
+
 // Shape numbers. Shapes that stand in chunk cells (the mountains) are 160 or
 // more, which the ground view leaves alone.
 enum DemoShape {
@@ -79,3 +81,5 @@ void AddDemoObjectShapes(world::GameWorld* world);
 
 // The picture of one frame, for tests and previews.
 world::ShapeFrame DemoObjectFrame(int shape, int frame);
+
+}  // namespace demo

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace demo {
+
 namespace {
 
 struct Rgb {
@@ -151,3 +153,5 @@ std::vector<std::array<std::uint8_t, 256>> DemoXformTables(const DemoPaletteByte
 }
 
 static_assert(kAccentFirst + ACCENT_COUNT == kTranslucentFirst, "the accents end at 237");
+
+}  // namespace demo

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace demo {
+
 using DemoPaletteBytes = std::array<std::uint8_t, 768>;
 
 enum DemoRamp {
@@ -116,3 +118,5 @@ DemoPaletteBytes DemoNightPalette();
 // XFORM.TBL for a palette: table 254 - p gives, for each colour beneath, the
 // nearest opaque colour to translucent colour p laid over it.
 std::vector<std::array<std::uint8_t, 256>> DemoXformTables(const DemoPaletteBytes& palette);
+
+}  // namespace demo

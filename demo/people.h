@@ -15,6 +15,8 @@
 
 #include "demo/land.h"
 
+namespace demo {
+
 enum DemoThingShape {
   SHAPE_MAN = 200,
   SHAPE_WOMAN,
@@ -24,8 +26,6 @@ enum DemoThingShape {
   SHAPE_WOLF,
   SHAPE_KEY = 641,
 };
-
-namespace demo {
 
 // Adds all of the above to a world whose objects are stored (turned by
 // shift_column, shift_row chunks).

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace demo {
+
 namespace {
 
 // 'X' outline, '.' fill, 's' shaded fill, ' ' transparent.
@@ -72,3 +74,5 @@ PointerImage MakePointerImage() {
   Put(&image.palette, POINTER_SHADE, 46, 46, 50);
   return image;
 }
+
+}  // namespace demo

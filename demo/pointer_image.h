@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace demo {
+
 struct PointerImage {
   int width_px = 0;
   int height_px = 0;
@@ -18,3 +20,5 @@ struct PointerImage {
 enum PointerColour { POINTER_CLEAR = 0, POINTER_OUTLINE = 1, POINTER_FILL = 2, POINTER_SHADE = 3 };
 
 PointerImage MakePointerImage();
+
+}  // namespace demo

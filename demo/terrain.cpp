@@ -12,6 +12,8 @@
 #include "demo/parallel.h"
 #include "demo/random.h"
 
+namespace demo {
+
 namespace {
 
 using demo::Hash;
@@ -76,7 +78,7 @@ float Quantile(const std::vector<float>& field, float fraction) {
 
 }  // namespace
 
-Terrain demo::ClassifyTerrain() {
+Terrain ClassifyTerrain() {
   Terrain terrain;
   terrain.height = NoiseField({768, 384, 192, 96, 48, 24}, demo::SALT_HEIGHT);
   const std::vector<float> moisture = NoiseField({384, 192, 96}, demo::SALT_MOISTURE);
@@ -116,7 +118,7 @@ Terrain demo::ClassifyTerrain() {
 // ---------------------------------------------------------------------------
 // Towns (paved squares on a green) and the roads between them.
 
-std::vector<Town> demo::PlaceTowns(Terrain* terrain) {
+std::vector<Town> PlaceTowns(Terrain* terrain) {
   constexpr int kTowns = 12, kMargin = 6, kApart = 320;
   Random random{demo::kSeed ^ 0x70};
   std::vector<Town> towns;
@@ -295,7 +297,7 @@ void LayRoad(Terrain* terrain, const std::vector<int>& path) {
 
 }  // namespace
 
-void demo::BuildRoads(Terrain* terrain, const std::vector<Town>& towns) {
+void BuildRoads(Terrain* terrain, const std::vector<Town>& towns) {
   const std::vector<float> cost = RoadCosts(terrain);
   std::vector<std::pair<int, int>> links;
   for (std::size_t i = 0; i < towns.size(); ++i) {
@@ -329,3 +331,5 @@ void demo::BuildRoads(Terrain* terrain, const std::vector<Town>& towns) {
   for (const std::vector<int>& path : paths)
     LayRoad(terrain, path);
 }
+
+}  // namespace demo

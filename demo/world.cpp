@@ -13,6 +13,8 @@
 #include "demo/people.h"
 #include "world/world.h"
 
+namespace demo {
+
 namespace {
 
 using base::kChunkTiles;
@@ -85,7 +87,7 @@ void AddPalettes(GameWorld* world) {
 
 }  // namespace
 
-void demo::StoredPlace(int tx, int ty, int shift_column, int shift_row, int* superchunk, int* x,
+void StoredPlace(int tx, int ty, int shift_column, int shift_row, int* superchunk, int* x,
                        int* y) {
   const int turned_x = demo::Wrap(tx - shift_column * kChunkTiles);
   const int turned_y = demo::Wrap(ty - shift_row * kChunkTiles);
@@ -169,3 +171,5 @@ GameWorld BuildDemoWorld() {
     world.xform.push_back(table);
   return world;
 }
+
+}  // namespace demo

@@ -21,6 +21,8 @@
 
 #include "world/game_writers.h"
 
+namespace demo {
+
 // Kinds of ground, in drawing order: where two meet, the later one is drawn
 // over the earlier one.
 enum DemoGround {
@@ -53,3 +55,5 @@ int TransitionShape(int lower, int upper);
 // attributes, the fixed objects of each superchunk, the game's objects of
 // each superchunk (what INITGAME.DAT holds), the palettes and XFORM.TBL.
 world::GameWorld BuildDemoWorld();
+
+}  // namespace demo

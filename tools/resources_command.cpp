@@ -34,6 +34,10 @@
 #include "world/palettes_flx.h"
 
 using base::NotReplaceable;
+using demo::DemoPalette;
+using demo::DemoPaletteBytes;
+using demo::MakePointerImage;
+using demo::PointerImage;
 using world::FindGamePalettes;
 using world::NoGamePalettes;
 using world::PaletteBytes;

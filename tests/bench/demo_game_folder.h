@@ -20,7 +20,7 @@ struct DemoGameFolder {
       std::abort();
     folder = name;
     dir = folder + "/demo";
-    if (!WriteGameDirectory(dir, BuildDemoWorld())) {
+    if (!world::WriteGameDirectory(dir, demo::BuildDemoWorld())) {
       std::fprintf(stderr, "cannot write the demo world into %s\n", dir.c_str());
       std::abort();
     }

@@ -8,6 +8,7 @@
 #include "demo/world.h"
 #include "world/game_writers.h"
 
+using demo::BuildDemoWorld;
 using world::ChunkFileBytes;
 using world::FlexArchive;
 using world::GameWorld;

@@ -21,12 +21,14 @@ using base::kChunkPixels;
 using base::kSuperchunkChunks;
 using base::kWorldChunks;
 using base::kWorldPixels;
+using demo::BuildDemoWorld;
 using render::RenderOptions;
 using render::RenderPixelBytes;
 using render::RenderRect;
 using render::RenderRegion;
 using world::World;
 using world::WorldLoadOptions;
+using world::WriteGameDirectory;
 using world::kWorldSuperchunks;
 
 namespace {

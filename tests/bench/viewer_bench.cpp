@@ -8,6 +8,9 @@
 #include "tests/support/trans_table_reference.h"
 #include "viewer/trans_table.h"
 
+using demo::DemoPalette;
+using demo::DemoPaletteBytes;
+
 namespace {
 
 struct BenchPalette {

@@ -11,6 +11,7 @@
 #include "world/world.h"
 
 using base::kSuperchunkCount;
+using demo::BuildDemoWorld;
 using world::GameWorld;
 using world::LoadWorld;
 using world::TileWord;

@@ -4,6 +4,6 @@
 #include "demo/world.h"
 
 inline const world::GameWorld& DemoWorld() {
-  static const world::GameWorld world = BuildDemoWorld();
+  static const world::GameWorld world = demo::BuildDemoWorld();
   return world;
 }

@@ -2,6 +2,29 @@
 
 #include <gtest/gtest.h>
 
+using demo::ACCENT_COUNT;
+using demo::ACCENT_FLAME;
+using demo::AccentColour;
+using demo::DemoNightPalette;
+using demo::DemoPalette;
+using demo::DemoPaletteBytes;
+using demo::DemoXformTables;
+using demo::GlassColour;
+using demo::LightColour;
+using demo::OBJECT_RAMP_COUNT;
+using demo::ObjectRampColour;
+using demo::RAMP_COUNT;
+using demo::RAMP_FOREST;
+using demo::RampColour;
+using demo::ShadeColour;
+using demo::kAccentFirst;
+using demo::kFoamFirst;
+using demo::kLastDrawnColour;
+using demo::kObjectRampLevels;
+using demo::kRampLevels;
+using demo::kShadeLevels;
+using demo::kTranslucentFirst;
+
 namespace {
 
 TEST(DemoPalette, BlackOnlyAtEntryZero) {

@@ -8,6 +8,16 @@
 
 #include "demo/palette.h"
 
+using demo::DemoPalette;
+using demo::DemoPaletteBytes;
+using demo::MakePointerImage;
+using demo::POINTER_CLEAR;
+using demo::POINTER_FILL;
+using demo::POINTER_OUTLINE;
+using demo::POINTER_SHADE;
+using demo::PointerColour;
+using demo::PointerImage;
+
 namespace {
 
 // The nearest entry of target to colour c of source: the least sum of

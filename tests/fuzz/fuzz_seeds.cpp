@@ -9,6 +9,9 @@
 #include "world/game_writers.h"
 #include "world/zip_archive.h"
 
+using demo::BuildDemoWorld;
+using demo::DemoPalette;
+using demo::DemoPaletteBytes;
 using world::ChunkFileBytes;
 using world::ChunkPattern;
 using world::ExultZipBytes;

@@ -13,11 +13,13 @@
 
 using base::kWorldChunks;
 using base::kWorldPixels;
+using demo::BuildDemoWorld;
 using render::RenderOptions;
 using render::RenderRect;
 using world::ObjectSource;
 using world::World;
 using world::WorldLoadOptions;
+using world::WriteGameDirectory;
 
 namespace {
 

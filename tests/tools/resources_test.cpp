@@ -25,6 +25,10 @@
 #include "world/game_writers.h"
 #include "world/palettes_flx.h"
 
+using demo::DemoPalette;
+using demo::DemoPaletteBytes;
+using demo::MakePointerImage;
+using demo::PointerImage;
 using world::ChunkPattern;
 using world::FlexArchive;
 using world::GameWorld;

@@ -16,6 +16,9 @@
 #include "tests/support/trans_table_reference.h"
 #include "viewer/viewer_state.h"
 
+using demo::DemoPalette;
+using demo::DemoPaletteBytes;
+
 namespace {
 
 void SetEntry(Palette palette, int index, int red, int green, int blue) {

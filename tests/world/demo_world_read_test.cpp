@@ -14,6 +14,7 @@
 
 using base::kChunkTiles;
 using base::kWorldChunks;
+using demo::BuildDemoWorld;
 using world::ChunkObjects;
 using world::FixedObjectRecord;
 using world::GameObjectRecord;
