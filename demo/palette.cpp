@@ -57,7 +57,7 @@ Tint TranslucentTint(int colour) {
   return {{2, 3, 6}, 18 + 10 * (i - kLightLevels - kGlassLevels)};
 }
 
-void Put(DemoPaletteBytes* palette, int index, Rgb c) {
+void Put(base::Palette* palette, int index, Rgb c) {
   (*palette)[3 * index] = static_cast<std::uint8_t>(c.r);
   (*palette)[3 * index + 1] = static_cast<std::uint8_t>(c.g);
   (*palette)[3 * index + 2] = static_cast<std::uint8_t>(c.b);
@@ -73,8 +73,8 @@ Rgb LerpRgb(Rgb a, Rgb b, int step, int steps) {
 
 }  // namespace
 
-DemoPaletteBytes DemoPalette() {
-  DemoPaletteBytes palette{};
+base::Palette DemoPalette() {
+  base::Palette palette{};
   for (int ramp = 0; ramp < RAMP_COUNT; ++ramp) {
     const Rgb* anchor = kRampAnchors[ramp];
     for (int level = 0; level < kRampLevels; ++level) {
@@ -106,9 +106,9 @@ int TranslucentCover64(int colour) {
   return TranslucentTint(colour).cover64;
 }
 
-DemoPaletteBytes DemoNightPalette() {
-  const DemoPaletteBytes day = DemoPalette();
-  DemoPaletteBytes night = day;
+base::Palette DemoNightPalette() {
+  const base::Palette day = DemoPalette();
+  base::Palette night = day;
   for (std::size_t i = 0; i < night.size(); ++i) {
     const int c = day[i];
     const int blue_lift = (i % 3 == 2) ? 4 : 0;
@@ -125,7 +125,7 @@ DemoPaletteBytes DemoNightPalette() {
   return night;
 }
 
-std::vector<std::array<std::uint8_t, 256>> DemoXformTables(const DemoPaletteBytes& palette) {
+std::vector<std::array<std::uint8_t, 256>> DemoXformTables(const base::Palette& palette) {
   std::vector<std::array<std::uint8_t, 256>> tables(kTranslucentColours);
   for (int colour = kTranslucentFirst; colour <= kLastDrawnColour; ++colour) {
     const int cover = TranslucentCover64(colour);

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace demo {
+#include "base/palette.h"
 
-using DemoPaletteBytes = std::array<std::uint8_t, 768>;
+namespace demo {
 
 enum DemoRamp {
   RAMP_DEEP,
@@ -110,13 +110,13 @@ inline std::uint8_t AccentColour(int accent) {
 }
 
 // The bundled palette; also entry 0 (daylight) of the demo world's PALETTES.FLX.
-DemoPaletteBytes DemoPalette();
+base::Palette DemoPalette();
 
 // Entry 1 of PALETTES.FLX: the same world by night, lamplight still warm.
-DemoPaletteBytes DemoNightPalette();
+base::Palette DemoNightPalette();
 
 // XFORM.TBL for a palette: table 254 - p gives, for each colour beneath, the
 // nearest opaque colour to translucent colour p laid over it.
-std::vector<std::array<std::uint8_t, 256>> DemoXformTables(const DemoPaletteBytes& palette);
+std::vector<std::array<std::uint8_t, 256>> DemoXformTables(const base::Palette& palette);
 
 }  // namespace demo

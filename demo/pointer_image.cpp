@@ -31,7 +31,7 @@ const char* const kArrow[] = {
     "        XXX     ",  //
 };
 
-void Put(std::array<std::uint8_t, 768>* palette, int index, int r, int g, int b) {
+void Put(base::Palette* palette, int index, int r, int g, int b) {
   (*palette)[3 * index] = static_cast<std::uint8_t>(r);
   (*palette)[3 * index + 1] = static_cast<std::uint8_t>(g);
   (*palette)[3 * index + 2] = static_cast<std::uint8_t>(b);

@@ -81,7 +81,7 @@ void TurnMap(GameWorld* world, int shift_column, int shift_row) {
 }
 
 void AddPalettes(GameWorld* world) {
-  const DemoPaletteBytes day = DemoPalette(), night = DemoNightPalette();
+  const base::Palette day = DemoPalette(), night = DemoNightPalette();
   world->palettes = {std::string(day.begin(), day.end()), std::string(night.begin(), night.end())};
 }
 
@@ -166,7 +166,7 @@ GameWorld BuildDemoWorld() {
   StoreObjects(&world, placed, shift_column, shift_row);
   demo::AddPeople(towns, houses, shift_column, shift_row, &world);
   AddPalettes(&world);
-  DemoPaletteBytes day = DemoPalette();
+  base::Palette day = DemoPalette();
   for (const auto& table : DemoXformTables(day))
     world.xform.push_back(table);
   return world;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/palette.h"
 #include "machine/host.h"
 
 // Thrown by the headless host's Exit; RunHeadless catches it.
@@ -27,7 +28,7 @@ struct HeadlessFrame {
   int width_px = 0;
   int height_px = 0;
   std::vector<std::uint8_t> pixels;     // width x height indices, rows back to back
-  std::array<std::uint8_t, 768> dac{};  // 6-bit components in force when shown
+  base::Palette dac{};  // 6-bit components in force when shown
 
   std::uint8_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width_px + x]; }
 };

@@ -20,6 +20,7 @@
 #include "tools/commands.h"
 #include "world/world.h"
 
+using base::Palette;
 using base::RemoveEveryLeftover;
 using base::WrapChunk;
 using base::WriteWholeFile;
@@ -35,7 +36,6 @@ using render::RenderRegion;
 using world::GameLayout;
 using world::GameWorld;
 using world::LoadWorld;
-using world::Palette;
 using world::World;
 using world::WorldLoadOptions;
 using world::WriteWholeFile;

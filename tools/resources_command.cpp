@@ -35,12 +35,10 @@
 
 using base::NotReplaceable;
 using demo::DemoPalette;
-using demo::DemoPaletteBytes;
 using demo::MakePointerImage;
 using demo::PointerImage;
 using world::FindGamePalettes;
 using world::NoGamePalettes;
-using world::PaletteBytes;
 using world::ReadFlexPaletteFile;
 
 namespace {
@@ -167,10 +165,10 @@ int RunResourcesCommand(int argc, char** argv) {
 
   // The palette first: a game's that cannot be used stops the command before
   // anything is written.
-  PaletteBytes palette{};
+  base::Palette palette{};
   std::string palette_source = "the bundled palette";
   if (options.game == nullptr) {
-    const DemoPaletteBytes demo = DemoPalette();
+    const base::Palette demo = DemoPalette();
     std::copy(demo.begin(), demo.end(), palette.begin());
   } else {
     const std::string path = FindGamePalettes(options.game);

@@ -67,8 +67,8 @@ std::string PaletteNumberProblem(std::size_t n, const std::vector<PaletteEntrySt
 }
 
 bool ReadPaletteEntry(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t n,
-                      PaletteBytes* palette, std::string* error) {
-  std::vector<PaletteBytes> palettes;
+                      base::Palette* palette, std::string* error) {
+  std::vector<base::Palette> palettes;
   std::vector<PaletteEntryState> entries;
   if (!ReadPalettesFile(bytes, size_bytes, &palettes, &entries, error))
     return false;
@@ -81,7 +81,7 @@ bool ReadPaletteEntry(const std::uint8_t* bytes, std::size_t size_bytes, std::si
   return true;
 }
 
-bool ReadFlexPaletteFile(const std::string& path, PaletteBytes* palette, std::string* error) {
+bool ReadFlexPaletteFile(const std::string& path, base::Palette* palette, std::string* error) {
   std::vector<std::uint8_t> bytes;
   if (!ReadWholeFile(path, kLargestArchiveBytes, &bytes, error))
     return false;

@@ -20,11 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "base/palette.h"
 #include "world/formats.h"
 
 namespace world {
-
-using PaletteBytes = std::array<std::uint8_t, 768>;
 
 // Why an entry of the archive is no palette.
 enum class PaletteFault : std::uint8_t { kNone, kEmpty, kShort, kComponent };
@@ -56,16 +55,16 @@ std::string PaletteNumberProblem(std::size_t n, const std::vector<PaletteEntrySt
 // untouched. Every offset and size taken from the bytes is checked against
 // size_bytes before it is used.
 bool ReadPaletteEntry(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t n,
-                      PaletteBytes* palette, std::string* error);
+                      base::Palette* palette, std::string* error);
 
 // Entry 0, the daylight palette.
 inline bool ReadFlexPalette(const std::uint8_t* bytes, std::size_t size_bytes,
-                            PaletteBytes* palette, std::string* error) {
+                            base::Palette* palette, std::string* error) {
   return ReadPaletteEntry(bytes, size_bytes, 0, palette, error);
 }
 
 // The same for the file at path; error then begins with the path in quotes.
-bool ReadFlexPaletteFile(const std::string& path, PaletteBytes* palette, std::string* error);
+bool ReadFlexPaletteFile(const std::string& path, base::Palette* palette, std::string* error);
 
 // The host path of the PALETTES.FLX of game_dir's world: GAME/patch's when it
 // has one, else STATIC's, every name matched without regard to case; "" when

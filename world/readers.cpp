@@ -352,7 +352,7 @@ bool ReadShapeInfoFile(const std::uint8_t* bytes, std::size_t size_bytes,
 }
 
 bool ReadPalettesFile(const std::uint8_t* bytes, std::size_t size_bytes,
-                      std::vector<Palette>* palettes, std::vector<PaletteEntryState>* entries,
+                      std::vector<base::Palette>* palettes, std::vector<PaletteEntryState>* entries,
                       std::string* error) {
   std::vector<FlexEntry> table;
   if (!ReadSeparateFlexEntries(bytes, size_bytes, &table, error))

@@ -84,7 +84,7 @@ bool ReadShapeInfoFile(const std::uint8_t* bytes, std::size_t size_bytes,
 // only the entries that are palettes, in entry order, entry n being
 // palettes[entries[n].detail] when it is one.
 bool ReadPalettesFile(const std::uint8_t* bytes, std::size_t size_bytes,
-                      std::vector<Palette>* palettes, std::vector<PaletteEntryState>* entries,
+                      std::vector<base::Palette>* palettes, std::vector<PaletteEntryState>* entries,
                       std::string* error);
 
 // XFORM.TBL: a Flex of 17 tables of 256 bytes (an empty entry is the table

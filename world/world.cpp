@@ -293,7 +293,7 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
             if (!budget.Fits(2 * std::uint64_t{n}, false, why) ||
                 !ReadPalettesFile(b, n, &loaded.palettes, &loaded.palette_entries, why))
               return false;
-            return budget.Fits(loaded.palettes.capacity() * sizeof(Palette) +
+            return budget.Fits(loaded.palettes.capacity() * sizeof(base::Palette) +
                                    loaded.palette_entries.capacity() * sizeof(PaletteEntryState),
                                true, why);
           },
@@ -378,7 +378,7 @@ const ShapeFrame* FrameToDraw(const World& world, int shape, int frame, bool* re
   return &found.frames[index];
 }
 
-const Palette* WorldPalette(const World& world, int n, std::string* error) {
+const base::Palette* WorldPalette(const World& world, int n, std::string* error) {
   const std::size_t entry = static_cast<std::size_t>(n);
   const std::size_t count = world.palette_entries.size();
   if (n < 0 || entry >= count) {

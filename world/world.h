@@ -47,8 +47,6 @@ struct WorldObject {
   bool translucent = false;
 };
 
-using Palette = std::array<std::uint8_t, 768>;  // 256 x (r, g, b), each 0 to 63
-
 struct World {
   // Chunk numbers by world chunk position [cy * 192 + cx], and the chunk
   // patterns (U7CHUNKS) they number.
@@ -60,7 +58,7 @@ struct World {
   // and the entries that are palettes, entry n being
   // palettes[palette_entries[n].detail] when it is one.
   std::vector<PaletteEntryState> palette_entries;
-  std::vector<Palette> palettes;
+  std::vector<base::Palette> palettes;
   std::string palettes_file;      // its path, "" when the game has none ...
   std::string no_palettes;        // ... and then what is said of that
   std::vector<XformTable> xform;  // XFORM.TBL, empty when the game has none
@@ -108,7 +106,7 @@ void OrientFootprint(const std::vector<Shape>& shapes, WorldObject* object);
 
 // Palette n: entry n of PALETTES.FLX. Null, with a message naming the file,
 // when there is no such file, no such entry, or the entry is no palette.
-const Palette* WorldPalette(const World& world, int n, std::string* error);
+const base::Palette* WorldPalette(const World& world, int n, std::string* error);
 
 // Appends every object of world chunk (cx, cy), 0 to 191 each: its terrain
 // objects, then its fixed objects, then its game objects, in file order.

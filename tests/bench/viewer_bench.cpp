@@ -9,7 +9,6 @@
 #include "viewer/trans_table.h"
 
 using demo::DemoPalette;
-using demo::DemoPaletteBytes;
 
 namespace {
 
@@ -21,7 +20,7 @@ struct BenchPalette {
 BenchPalette MakePalette(int kind) {
   BenchPalette palette;
   if (kind == 1) {
-    const DemoPaletteBytes bundled = DemoPalette();
+    const base::Palette bundled = DemoPalette();
     for (int e = 0; e < kPaletteBytes; ++e)
       palette.bytes[e] = bundled[e];
     return palette;

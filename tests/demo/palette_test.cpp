@@ -7,7 +7,6 @@ using demo::ACCENT_FLAME;
 using demo::AccentColour;
 using demo::DemoNightPalette;
 using demo::DemoPalette;
-using demo::DemoPaletteBytes;
 using demo::DemoXformTables;
 using demo::GlassColour;
 using demo::LightColour;
@@ -28,7 +27,7 @@ using demo::kTranslucentFirst;
 namespace {
 
 TEST(DemoPalette, BlackOnlyAtEntryZero) {
-  const DemoPaletteBytes palette = DemoPalette();
+  const base::Palette palette = DemoPalette();
   EXPECT_EQ(palette[0] | palette[1] | palette[2], 0);
   for (int i = 1; i < 256; ++i) {
     const int r = palette[3 * i], g = palette[3 * i + 1], b = palette[3 * i + 2];
@@ -39,7 +38,7 @@ TEST(DemoPalette, BlackOnlyAtEntryZero) {
 
 // The textures darken and lighten by stepping along a ramp.
 TEST(DemoPalette, RampsRunFromDarkToLight) {
-  const DemoPaletteBytes palette = DemoPalette();
+  const base::Palette palette = DemoPalette();
   auto brightness = [&](int index) {
     return palette[3 * index] + palette[3 * index + 1] + palette[3 * index + 2];
   };
@@ -63,7 +62,7 @@ TEST(DemoPalette, RampsRunFromDarkToLight) {
   EXPECT_EQ(ShadeColour(kShadeLevels - 1), kLastDrawnColour);
 }
 
-int Brightness(const DemoPaletteBytes& palette, int index) {
+int Brightness(const base::Palette& palette, int index) {
   return palette[3 * index] + palette[3 * index + 1] + palette[3 * index + 2];
 }
 
@@ -72,7 +71,7 @@ int Brightness(const DemoPaletteBytes& palette, int index) {
 // shade never lighter than anything, and each of them changes the dark
 // ground it covers.
 TEST(DemoPalette, XformTablesBlendEachTranslucentColour) {
-  const DemoPaletteBytes palette = DemoPalette();
+  const base::Palette palette = DemoPalette();
   const auto tables = DemoXformTables(palette);
   ASSERT_EQ(tables.size(), 17u);
   const int dark = RampColour(RAMP_FOREST, 2);
@@ -94,7 +93,7 @@ TEST(DemoPalette, XformTablesBlendEachTranslucentColour) {
 
 // By night everything is darker but the lamplight and the flames.
 TEST(DemoPalette, NightIsDarkButForTheLamps) {
-  const DemoPaletteBytes day = DemoPalette(), night = DemoNightPalette();
+  const base::Palette day = DemoPalette(), night = DemoNightPalette();
   for (int i = 1; i < 256; ++i) {
     const bool lamp =
         i == AccentColour(ACCENT_FLAME) || (i >= LightColour(0) && i < GlassColour(0));

@@ -9,7 +9,6 @@
 #include "demo/palette.h"
 
 using demo::DemoPalette;
-using demo::DemoPaletteBytes;
 using demo::MakePointerImage;
 using demo::POINTER_CLEAR;
 using demo::POINTER_FILL;
@@ -22,7 +21,7 @@ namespace {
 
 // The nearest entry of target to colour c of source: the least sum of
 // absolute component differences, the lowest index among equals.
-int Nearest(const std::array<std::uint8_t, 768>& source, int c, const std::uint8_t* target) {
+int Nearest(const base::Palette& source, int c, const std::uint8_t* target) {
   int best = 0, best_distance = 1000;
   for (int j = 0; j < 256; ++j) {
     int d = 0;
@@ -88,7 +87,7 @@ TEST(PointerImage, ColourZeroRemapsToZero) {
       target[3 * 9] = target[3 * 9 + 1] = target[3 * 9 + 2] = 0;  // black twice
     EXPECT_EQ(Nearest(image.palette, POINTER_CLEAR, target), 0) << "trial " << trial;
   }
-  const DemoPaletteBytes demo = DemoPalette();
+  const base::Palette demo = DemoPalette();
   for (int c : {POINTER_OUTLINE, POINTER_FILL, POINTER_SHADE}) {
     EXPECT_NE(Nearest(image.palette, c, demo.data()), 0) << "colour " << c;
     EXPECT_NE(Nearest(image.palette, c, demo.data()), 255) << "colour " << c;

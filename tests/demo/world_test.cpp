@@ -26,7 +26,6 @@ using base::kWorldChunks;
 using demo::BuildDemoWorld;
 using demo::DemoObjectFrame;
 using demo::DemoPalette;
-using demo::DemoPaletteBytes;
 using demo::GROUND_BEACH;
 using demo::GROUND_COUNT;
 using demo::GROUND_ROAD;
@@ -206,7 +205,7 @@ TEST(DemoWorld, WritesTheGameFilesInTheirFormats) {
   const std::vector<std::string> palettes =
       FlexEntries(ReadFileBytes(temp.File("game/STATIC/PALETTES.FLX")));
   ASSERT_GE(palettes.size(), 1u);
-  const DemoPaletteBytes bundled = DemoPalette();
+  const base::Palette bundled = DemoPalette();
   EXPECT_EQ(palettes[0], std::string(bundled.begin(), bundled.end()));
   for (const std::string& palette : palettes) {
     ASSERT_EQ(palette.size(), 768u);

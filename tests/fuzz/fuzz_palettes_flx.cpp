@@ -9,7 +9,6 @@
 #include "tests/fuzz/fuzz_targets.h"
 #include "world/palettes_flx.h"
 
-using world::PaletteBytes;
 using world::ReadFlexPalette;
 using world::ReadFlexPaletteFile;
 using world::kFlexEntryBytes;
@@ -25,7 +24,7 @@ std::uint32_t Read32(const std::uint8_t* p) {
 }  // namespace
 
 int FuzzPalettesFlx(const std::uint8_t* data, std::size_t size) {
-  PaletteBytes palette;
+  base::Palette palette;
   palette.fill(0xAA);
   std::string error;
   const bool taken = ReadFlexPalette(data, size, &palette, &error);
@@ -45,7 +44,7 @@ int FuzzPalettesFlx(const std::uint8_t* data, std::size_t size) {
 
   EnterFuzzDirectory();
   WriteFuzzFile("PALETTES.FLX", std::string(reinterpret_cast<const char*>(data), size));
-  PaletteBytes from_file;
+  base::Palette from_file;
   std::string file_error;
   FUZZ_CHECK(ReadFlexPaletteFile("PALETTES.FLX", &from_file, &file_error) == taken,
              "the file and the bytes answer differently");

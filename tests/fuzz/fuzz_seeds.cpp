@@ -11,7 +11,6 @@
 
 using demo::BuildDemoWorld;
 using demo::DemoPalette;
-using demo::DemoPaletteBytes;
 using world::ChunkFileBytes;
 using world::ChunkPattern;
 using world::ExultZipBytes;
@@ -364,7 +363,7 @@ std::vector<std::string> PalettesFlxSeeds() {
 // repeated greys, byte-range colours, a few colours repeated over and over,
 // and one colour; with rows to check after some of them.
 std::vector<std::string> TransTableSeeds() {
-  const DemoPaletteBytes bundled = DemoPalette();
+  const base::Palette bundled = DemoPalette();
   std::string greys, bytes;
   std::uint32_t seed = 7;
   for (int i = 0; i < 256; ++i) {

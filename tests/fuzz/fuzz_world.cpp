@@ -15,6 +15,7 @@
 #include "world/things.h"
 #include "world/world.h"
 
+using base::Palette;
 using base::kSuperchunkCount;
 using world::AddShapeNames;
 using world::ChunkObjects;
@@ -27,7 +28,6 @@ using world::LoadWorld;
 using world::MapFileBytes;
 using world::NamedFlexEntry;
 using world::ObjectSource;
-using world::Palette;
 using world::PaletteEntryState;
 using world::PaletteFault;
 using world::Person;

@@ -9,6 +9,7 @@
 #include "render/render.h"
 #include "tests/render/world_fixture.h"
 
+using base::Palette;
 using base::kWorldChunks;
 using base::kWorldPixels;
 using render::RenderOptions;
@@ -18,7 +19,6 @@ using render::RenderRegion;
 using render::kAllRoofs;
 using world::ChunkTiles;
 using world::ObjectSource;
-using world::Palette;
 using world::ShapeFrame;
 using world::ShapeInfo;
 using world::TileOfWord;

@@ -6,6 +6,7 @@
 
 #include "world/readers.h"
 
+using base::Palette;
 using base::kChunkPixels;
 using base::kChunkTiles;
 using base::kTilePixels;
@@ -18,7 +19,6 @@ using render::RenderRegion;
 using world::ChunkPattern;
 using world::ChunkTile;
 using world::ObjectSource;
-using world::Palette;
 using world::PaletteFault;
 using world::Shape;
 using world::ShapeFrame;

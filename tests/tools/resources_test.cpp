@@ -26,7 +26,6 @@
 #include "world/palettes_flx.h"
 
 using demo::DemoPalette;
-using demo::DemoPaletteBytes;
 using demo::MakePointerImage;
 using demo::PointerImage;
 using world::ChunkPattern;
@@ -121,7 +120,7 @@ void ExpectResourcesOf(const std::string& palette) {
 }
 
 std::string DemoPaletteString() {
-  const DemoPaletteBytes demo = DemoPalette();
+  const base::Palette demo = DemoPalette();
   return Bytes(demo.data(), demo.size());
 }
 

@@ -42,7 +42,7 @@ TEST_F(MapView, TheFirstFrameShowsTheWorldsCornerInTheViewersColoursWithThePoint
   view.Redraw(0, 0);
   EXPECT_TRUE(FrameMatches(host.last_frame(), view.Frame(kResetX, kResetY), "first-frame"));
 
-  const Rgb768 palette = RunPalette();
+  const base::Palette palette = RunPalette();
   const HeadlessFrame& frame = host.last_frame();
   EXPECT_TRUE(std::equal(palette.begin(), palette.begin() + 255 * 3, frame.dac.begin()))
       << "registers 0 to 254 hold the viewer's palette";

@@ -46,8 +46,8 @@ ChunkPattern RunPattern(int k) {
 
 }  // namespace
 
-Rgb768 RunPalette() {
-  Rgb768 palette;
+base::Palette RunPalette() {
+  base::Palette palette;
   for (int i = 0; i < 256; ++i) {
     palette[3 * i] = static_cast<std::uint8_t>(i & 63);
     palette[3 * i + 1] = static_cast<std::uint8_t>(20 * (i >> 6));
@@ -60,9 +60,9 @@ std::uint8_t PointerRemap(int p) {
   return static_cast<std::uint8_t>((5 * p) % 256);
 }
 
-Rgb768 PointerPalette() {
-  const Rgb768 viewer_palette = RunPalette();
-  Rgb768 palette;
+base::Palette PointerPalette() {
+  const base::Palette viewer_palette = RunPalette();
+  base::Palette palette;
   for (int p = 0; p < 256; ++p) {
     const int near = PointerRemap(p);
     for (int c = 0; c < 3; ++c)
@@ -106,7 +106,7 @@ std::string WriteRunFixture(const GameWorld& world, const RunRecords& records) {
   ResetVLState();  // a database still open elsewhere would take the records
   RunHeadless(host, [&] {
     VLCreate("vantrel.tdb");
-    const Rgb768 palette = RunPalette();
+    const base::Palette palette = RunPalette();
     if (records.palette)
       VLAdd(0, "u7pal.pal", "the viewer's palette", palette.data(), 768);
     if (records.pointer) {
@@ -115,7 +115,7 @@ std::string WriteRunFixture(const GameWorld& world, const RunRecords& records) {
         for (int x = 0; x < kPointerWidthPx; ++x)
           BitmapPixels(pointer)[y * kPointerWidthPx + x] = PointerPixel(x, y);
       }
-      const Rgb768 pointer_palette = PointerPalette();
+      const base::Palette pointer_palette = PointerPalette();
       ResetPcxHeader();
       SavePcx("pointer.pcx", pointer, pointer_palette.data());
       FreeBitmap(pointer);
@@ -139,7 +139,7 @@ std::string WriteRunFixture(const GameWorld& world, const RunRecords& records) {
   return pointer_bytes;
 }
 
-std::string PaletteFileBytes(const Rgb768& palette) {
+std::string PaletteFileBytes(const base::Palette& palette) {
   return std::string(palette.begin(), palette.end());
 }
 

@@ -17,9 +17,8 @@
 #include <map>
 #include <string>
 
+#include "base/palette.h"
 #include "tests/support/game_fixture.h"
-
-using Rgb768 = std::array<std::uint8_t, 768>;
 
 constexpr int kPointerWidthPx = 11;
 constexpr int kPointerHeightPx = 7;
@@ -31,8 +30,8 @@ constexpr int kRunChunkPatterns = 37;
 // The game directory, relative to the current directory, as typed at the prompt.
 constexpr const char* kRunGamePath = "game";
 
-Rgb768 RunPalette();
-Rgb768 PointerPalette();
+base::Palette RunPalette();
+base::Palette PointerPalette();
 // The viewer's colour that the pointer's colour p becomes.
 std::uint8_t PointerRemap(int p);
 // The pointer image in its own colours; 0 is transparent. No symmetry.
@@ -57,7 +56,7 @@ struct RunRecords {
 std::string WriteRunFixture(const world::GameWorld& world, const RunRecords& records = {});
 
 // The bytes of a loose "u7pal.pal" file for a palette.
-std::string PaletteFileBytes(const Rgb768& palette);
+std::string PaletteFileBytes(const base::Palette& palette);
 
 // Whether the current folder holds a file of this name in any case, as the
 // system's own file names are matched.

@@ -104,7 +104,7 @@ TEST_F(WholeRun, AVbeModeChosenInTheMenuShowsTheMapOnTheWholeScreen) {
 }
 
 TEST_F(WholeRun, ALooseU7palIsUsedInsteadOfTheRecord) {
-  Rgb768 loose = RunPalette();
+  base::Palette loose = RunPalette();
   for (int i = 0; i < 256; ++i)
     std::swap(loose[3 * i], loose[3 * i + 2]);
   WriteFileBytes("u7pal.pal", PaletteFileBytes(loose));

@@ -17,7 +17,6 @@
 #include "viewer/viewer_state.h"
 
 using demo::DemoPalette;
-using demo::DemoPaletteBytes;
 
 namespace {
 
@@ -60,7 +59,7 @@ std::string ProgressLine() {
 // distinct), colours tied in many ways, and only a few colours repeated.
 void FillPalette(const std::string& kind, Palette palette) {
   if (kind == "bundled") {
-    const DemoPaletteBytes bundled = DemoPalette();
+    const base::Palette bundled = DemoPalette();
     std::memcpy(palette, bundled.data(), bundled.size());
     return;
   }

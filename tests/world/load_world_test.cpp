@@ -15,6 +15,7 @@
 #include "world/game_writers.h"
 #include "world/world.h"
 
+using base::Palette;
 using base::kSuperchunkCount;
 using base::kWorldChunks;
 using world::ChunkObjects;
@@ -34,8 +35,6 @@ using world::MapFileBytes;
 using world::MapOffset;
 using world::ObjectShapeRecord;
 using world::ObjectSource;
-using world::Palette;
-using world::PaletteBytes;
 using world::ReadFlexPaletteFile;
 using world::Shape;
 using world::ShapeFrame;
@@ -515,7 +514,7 @@ TEST_F(LoadWorldTest, PaletteZeroIsTheOneThatResourcesTakes) {
     const std::string path = FindGamePalettes(game_dir_);
     EXPECT_EQ(path, world.palettes_file);
     EXPECT_EQ(path, patched ? patch + "/Palettes.FLX" : game_dir_ + "/STATIC/PALETTES.FLX");
-    PaletteBytes taken{};
+    base::Palette taken{};
     ASSERT_TRUE(ReadFlexPaletteFile(path, &taken, &error)) << error;
     const Palette* drawn = WorldPalette(world, 0, &error);
     ASSERT_NE(drawn, nullptr) << error;

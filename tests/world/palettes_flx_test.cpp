@@ -11,12 +11,11 @@
 #include "world/palettes_flx.h"
 
 using world::FlexArchive;
-using world::PaletteBytes;
 using world::ReadFlexPalette;
 
 namespace {
 
-bool ReadFrom(const std::string& archive, PaletteBytes* palette, std::string* error) {
+bool ReadFrom(const std::string& archive, base::Palette* palette, std::string* error) {
   return ReadFlexPalette(reinterpret_cast<const std::uint8_t*>(archive.data()), archive.size(),
                          palette, error);
 }
@@ -29,12 +28,12 @@ TEST(ReadFlexPalette, AcceptsAnEntryEndingAtTheEndAndLeavesThePaletteOnRefusal) 
   std::string palette(768, '\0');
   for (int i = 0; i < 768; ++i)
     palette[i] = static_cast<char>((i * 7 + i % 3 * 13) % 64);
-  PaletteBytes read{};
+  base::Palette read{};
   std::string error;
   ASSERT_TRUE(ReadFrom(FlexArchive("p", {palette, ""}), &read, &error)) << error;
   EXPECT_EQ(std::string(read.begin(), read.end()), palette);
 
-  PaletteBytes untouched;
+  base::Palette untouched;
   untouched.fill(9);
   EXPECT_FALSE(ReadFrom(FlexArchive("p", {"", palette}), &untouched, &error));
   EXPECT_EQ(error, "has an empty entry 0 where the daylight palette belongs");
