@@ -68,12 +68,12 @@ bool WriteMapPng(const World& world, const MapPicture& picture, const PngSink& s
   format.width_px = picture.rect.width;
   format.height_px = picture.rect.height;
   format.level = picture.level;
-  std::uint8_t palette[768];
+  base::Palette palette;
   if (RenderPixelBytes(options) == 1) {
-    if (!RenderPaletteRgb(world, options, palette, error))
+    if (!RenderPaletteRgb(world, options, &palette, error))
       return false;
     format.colour = PngColour::kPalette;
-    format.palette_rgb = palette;
+    format.palette_rgb = palette.data();
     format.palette_entries = 256;
   } else {
     format.colour = PngColour::kRgb;

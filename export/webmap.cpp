@@ -188,13 +188,13 @@ bool WriteWebmap(const World& world, const WebmapOptions& options, const std::st
     pyramid.layers = options.kind == WebmapKind::kEmpty ? 0 : 1;
     pyramid.top_level = options.kind == WebmapKind::kEmpty ? -1 : kWebmapFarLevel;
   }
-  std::uint8_t palette_rgb[768] = {};
+  base::Palette palette_rgb = {};
   RenderOptions render;
   render.palette = options.palette;
   render.game_objects = options.game_objects;
-  if (pyramid.layers > 0 && !RenderPaletteRgb(world, render, palette_rgb, error))
+  if (pyramid.layers > 0 && !RenderPaletteRgb(world, render, &palette_rgb, error))
     return false;
-  pyramid.palette_rgb = palette_rgb;
+  pyramid.palette_rgb = &palette_rgb;
 
   FolderBuild build;
   pid_t writer = 0;

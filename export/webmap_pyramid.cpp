@@ -238,7 +238,7 @@ struct Job {
       PngFormat format;
       format.width_px = format.height_px = kTile;
       format.colour = channels == 1 ? PngColour::kPalette : PngColour::kRgb;
-      format.palette_rgb = pyramid.palette_rgb;
+      format.palette_rgb = pyramid.palette_rgb->data();
       format.level = kZlibLevel;
       return EncodePng(format, pixels, static_cast<std::size_t>(kTile) * channels, png, &message);
     };
@@ -448,7 +448,7 @@ bool WriteWebmapPyramid(const World& world, const WebmapOptions& options,
   job.tiles_total = WebmapTileCount(options.kind);
   if (pyramid.layers == 0)
     return true;
-  const std::uint8_t* rgb = pyramid.palette_rgb;
+  const std::uint8_t* rgb = pyramid.palette_rgb->data();
   for (int pair = 0; pair < (1 << 16); ++pair)
     job.pair_sums[pair] = Pack(&rgb[3 * (pair & 0xFF)]) + Pack(&rgb[3 * (pair >> 8)]);
   if (!MakeTileFolders(job, error))

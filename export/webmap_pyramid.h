@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/palette.h"
 #include "export/webmap.h"
 
 namespace exporter {
@@ -13,7 +14,7 @@ namespace exporter {
 struct WebmapPyramid {
   int layers = kWebmapLayerCount;   // the first this many of kWebmapLayers are written
   int top_level = kWebmapMaxLevel;  // levels above it are drawn by the page
-  const std::uint8_t* palette_rgb = nullptr;  // 256 x (r, g, b): RenderPaletteRgb's
+  const base::Palette* palette_rgb = nullptr;  // 8-bit: RenderPaletteRgb's
 };
 
 // Writes the pyramid's tiles below root (a folder of the map being built),

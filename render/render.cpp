@@ -334,15 +334,15 @@ int RenderPixelBytes(const RenderOptions& options) {
   return options.scale == 1 ? 1 : 3;
 }
 
-bool RenderPaletteRgb(const World& world, const RenderOptions& options, std::uint8_t rgb[768],
+bool RenderPaletteRgb(const World& world, const RenderOptions& options, base::Palette* rgb,
                       std::string* error) {
   std::string problem;
   const Palette* palette = WorldPalette(world, options.palette, &problem);
   if (palette == nullptr)
     return Fail(error, problem);
   const Palette& p = *palette;
-  for (int i = 0; i < 768; ++i)
-    rgb[i] = Expand6To8(p[i] & 63);
+  for (std::size_t i = 0; i < p.size(); ++i)
+    (*rgb)[i] = Expand6To8(p[i] & 63);
   return true;
 }
 
@@ -362,8 +362,8 @@ bool RenderRegion(const World& world, const RenderOptions& options, const Render
   const std::int64_t out_y0 = FloorMod(rect.y, world_out);
   const ChunkMargins margins = MarginsFor(world);
   Scratch scratch;
-  std::uint8_t rgb[768];
-  RenderPaletteRgb(world, options, rgb, nullptr);
+  base::Palette rgb;
+  RenderPaletteRgb(world, options, &rgb, nullptr);
   const GridColours colours = GridColoursFor(rgb);
 
   if (scale == 1) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/palette.h"
 #include "world/world.h"
 
 namespace render {
@@ -50,7 +51,7 @@ bool RenderRegion(const world::World& world, const RenderOptions& options, const
 
 // The palette the options draw with, in 8-bit RGB (each 6-bit entry by
 // base/colour.h's one rule), for writing a paletted image.
-bool RenderPaletteRgb(const world::World& world, const RenderOptions& options, std::uint8_t rgb[768],
+bool RenderPaletteRgb(const world::World& world, const RenderOptions& options, base::Palette* rgb,
                       std::string* error);
 
 }  // namespace render

@@ -163,7 +163,7 @@ int SuperchunkFont(std::int64_t superchunk_px) {
   return superchunk_px >= 1024 ? 3 : superchunk_px >= 256 ? 2 : superchunk_px >= 16 ? 1 : 0;
 }
 
-GridColour Nearest(const std::uint8_t palette_rgb[768], std::uint8_t r, std::uint8_t g,
+GridColour Nearest(const base::Palette& palette_rgb, std::uint8_t r, std::uint8_t g,
                    std::uint8_t b) {
   GridColour c{{r, g, b}, 0};
   long best = -1;
@@ -181,7 +181,7 @@ GridColour Nearest(const std::uint8_t palette_rgb[768], std::uint8_t r, std::uin
 
 }  // namespace
 
-GridColours GridColoursFor(const std::uint8_t palette_rgb[768]) {
+GridColours GridColoursFor(const base::Palette& palette_rgb) {
   GridColours c;
   c.light = Nearest(palette_rgb, 255, 255, 255);
   c.dark = Nearest(palette_rgb, 0, 0, 0);

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/palette.h"
+
 namespace render {
 
 struct GridColour {
@@ -21,7 +23,7 @@ struct GridColours {
 };
 
 // The grid's colours, with the nearest entries of palette_rgb (256 x r, g, b).
-GridColours GridColoursFor(const std::uint8_t palette_rgb[768]);
+GridColours GridColoursFor(const base::Palette& palette_rgb);
 
 // Draws the grid over out, a width x height picture at this scale whose
 // top-left pixel is (x0, y0) of the world's picture at that scale (0 up to

@@ -214,9 +214,9 @@ EMSCRIPTEN_KEEPALIVE int VantrelDrawFrame(int shape, int frame, int palette, std
   const ShapeFrame* picture = world ? FrameToDraw(*world, shape, frame, &reflected) : nullptr;
   RenderOptions options;
   options.palette = palette;
-  std::uint8_t rgb[768];
+  base::Palette rgb;
   std::string why;
-  if (picture == nullptr || !RenderPaletteRgb(*world, options, rgb, &why))
+  if (picture == nullptr || !RenderPaletteRgb(*world, options, &rgb, &why))
     return 0;
   const bool encoded = world->shapes[static_cast<std::size_t>(shape)].encoded;
   const int width = reflected ? picture->height_px : picture->width_px;
@@ -230,7 +230,7 @@ EMSCRIPTEN_KEEPALIVE int VantrelDrawFrame(int shape, int frame, int palette, std
         std::memset(out, 0, 4);
         continue;
       }
-      std::memcpy(out, rgb + 3 * index, 3);
+      std::memcpy(out, &rgb[3 * index], 3);
       out[3] = 255;
     }
   }

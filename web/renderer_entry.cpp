@@ -5,6 +5,7 @@
 // (which the page colours, cycling the colours the game cycles), RGB scaled.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -117,7 +118,11 @@ EMSCRIPTEN_KEEPALIVE int VantrelPaletteRgb(int palette, std::uint8_t* rgb) {
     last_error = "no world is loaded";
     return 0;
   }
-  return RenderPaletteRgb(*loaded, Options(1, 1, 0, kAllRoofs, palette), rgb, &last_error) ? 1 : 0;
+  base::Palette colours;
+  if (!RenderPaletteRgb(*loaded, Options(1, 1, 0, kAllRoofs, palette), &colours, &last_error))
+    return 0;
+  std::copy(colours.begin(), colours.end(), rgb);
+  return 1;
 }
 
 }  // extern "C"

@@ -127,9 +127,9 @@ void BM_MapCommandWholeWorld(benchmark::State& state) {
 void BM_LibpngOneThreadWholeWorld(benchmark::State& state) {
   std::vector<std::uint8_t> pixels(std::size_t{kWorldPixels} * kWorldPixels);
   RenderWorld(pixels.data());
-  std::uint8_t rgb[768];
+  base::Palette rgb;
   std::string error;
-  RenderPaletteRgb(Game().world, RenderOptions(), rgb, &error);
+  RenderPaletteRgb(Game().world, RenderOptions(), &rgb, &error);
   png_color palette[256];
   for (int i = 0; i < 256; ++i)
     palette[i] = {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
@@ -174,13 +174,13 @@ void BM_EncodePngTile(benchmark::State& state) {
   std::vector<std::uint8_t> pixels(256 * 256 * static_cast<std::size_t>(bytes));
   std::string error;
   RenderRegion(Game().world, options, {1000, 1200, 256, 256}, pixels.data(), 256 * bytes, &error);
-  std::uint8_t rgb[768];
-  RenderPaletteRgb(Game().world, options, rgb, &error);
+  base::Palette rgb;
+  RenderPaletteRgb(Game().world, options, &rgb, &error);
   PngFormat format;
   format.width_px = 256;
   format.height_px = 256;
   format.colour = bytes == 1 ? PngColour::kPalette : PngColour::kRgb;
-  format.palette_rgb = rgb;
+  format.palette_rgb = rgb.data();
   std::vector<std::uint8_t> png;
   for (auto _ : state) {
     EncodePng(format, pixels.data(), 256 * static_cast<std::size_t>(bytes), &png, &error);

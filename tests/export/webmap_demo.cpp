@@ -103,8 +103,8 @@ std::vector<std::uint8_t> ExpectedRgb(int layer, int scale, std::int64_t x, std:
       << error;
   if (channels == 3)
     return drawn;
-  std::uint8_t palette[768];
-  EXPECT_TRUE(RenderPaletteRgb(DemoWorld(), options, palette, &error)) << error;
+  base::Palette palette;
+  EXPECT_TRUE(RenderPaletteRgb(DemoWorld(), options, &palette, &error)) << error;
   std::vector<std::uint8_t> rgb(drawn.size() * 3);
   for (std::size_t i = 0; i < drawn.size(); ++i)
     std::memcpy(&rgb[3 * i], &palette[3 * drawn[i]], 3);

@@ -114,9 +114,9 @@ std::vector<std::pair<int, int>> CheckedTiles(int level) {
 }
 
 TEST(WebmapDemo, TilesEqualTheRenderersPictureOfTheirRegionAtTheirScale) {
-  std::uint8_t palette[768];
+  base::Palette palette;
   std::string error;
-  ASSERT_TRUE(RenderPaletteRgb(DemoWorld(), RenderOptions(), palette, &error)) << error;
+  ASSERT_TRUE(RenderPaletteRgb(DemoWorld(), RenderOptions(), &palette, &error)) << error;
   for (int layer = 0; layer < kWebmapLayerCount; ++layer)
     for (int level = 0; level <= kWebmapMaxLevel; ++level)
       for (const auto& [x, y] : CheckedTiles(level)) {
@@ -128,7 +128,7 @@ TEST(WebmapDemo, TilesEqualTheRenderersPictureOfTheirRegionAtTheirScale) {
         const std::vector<std::uint8_t> expected = ExpectedTile(layer, level, x, y, Cores());
         const int channels = level == kWebmapMaxLevel ? 1 : 3;
         if (channels == 1) {
-          ASSERT_EQ(png.palette_rgb, std::vector<std::uint8_t>(palette, palette + 768)) << name;
+          ASSERT_EQ(png.palette_rgb, std::vector<std::uint8_t>(palette.begin(), palette.end())) << name;
         }
         const std::string difference =
             FirstPixelDifference(png.pixels, expected, kWebmapTilePx, channels);
@@ -136,7 +136,7 @@ TEST(WebmapDemo, TilesEqualTheRenderersPictureOfTheirRegionAtTheirScale) {
           PngFormat format;
           format.width_px = format.height_px = kWebmapTilePx;
           format.colour = channels == 1 ? PngColour::kPalette : PngColour::kRgb;
-          format.palette_rgb = palette;
+          format.palette_rgb = palette.data();
           const std::string keep = (fs::temp_directory_path() / "vantrel-webmap-expected.png");
           WritePngFile(keep, format, expected.data(), kWebmapTilePx * channels, &error);
           FAIL() << name << ": " << difference << " (expected tile in " << keep << ")";

@@ -218,8 +218,8 @@ TEST_F(WebmapTest, OneColourTilesShareOneFileTheLandIsItsRoundedMeanAndPastTheEd
   std::string error;
   ASSERT_TRUE(Write(out, &error)) << error;
 
-  std::uint8_t palette[768];
-  ASSERT_TRUE(RenderPaletteRgb(world_, RenderOptions(), palette, &error)) << error;
+  base::Palette palette;
+  ASSERT_TRUE(RenderPaletteRgb(world_, RenderOptions(), &palette, &error)) << error;
   std::set<FileId> sea_files;
   for (int level = 0; level <= kWebmapMaxLevel; ++level) {
     SCOPED_TRACE("level " + std::to_string(level));

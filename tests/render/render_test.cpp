@@ -351,9 +351,9 @@ TEST(RenderScale, PaletteIsExpandedToEightBits) {
   for (int palette = 0; palette < 2; ++palette) {
     RenderOptions options;
     options.palette = palette;
-    std::uint8_t rgb[768];
+    base::Palette rgb;
     std::string error;
-    ASSERT_TRUE(RenderPaletteRgb(t.world, options, rgb, &error)) << error;
+    ASSERT_TRUE(RenderPaletteRgb(t.world, options, &rgb, &error)) << error;
     for (int i = 0; i < 768; ++i)
       ASSERT_EQ(rgb[i], cases[(i + palette) % kCases].eight)
           << "palette " << palette << " byte " << i;
@@ -558,8 +558,8 @@ TEST(RenderGrid, PalettedPicturesUseTheNearestEntries) {
   options.grid = true;
   // Superchunk (1, 1)'s corner: an accent line, a dark one beside it.
   const Picture p = Render(t.world, options, {2047, 2047, 4, 4});
-  std::uint8_t rgb[768];
-  RenderPaletteRgb(t.world, options, rgb, nullptr);
+  base::Palette rgb;
+  RenderPaletteRgb(t.world, options, &rgb, nullptr);
   auto nearest = [&](const std::uint8_t target[3]) {
     int best = 0;
     long best_d = -1;

@@ -88,9 +88,9 @@ void ExpectExportOf(const std::string& path, const RenderOptions& options, const
   const int bytes = RenderPixelBytes(options);
   EXPECT_EQ(png.colour_type, bytes == 1 ? 3 : 2) << what;
   if (bytes == 1) {
-    std::vector<std::uint8_t> palette(768);
-    ASSERT_TRUE(RenderPaletteRgb(DemoWorld(), options, palette.data(), &error)) << error;
-    EXPECT_EQ(png.palette_rgb, palette) << what;
+    base::Palette palette;
+    ASSERT_TRUE(RenderPaletteRgb(DemoWorld(), options, &palette, &error)) << error;
+    EXPECT_EQ(png.palette_rgb, std::vector<std::uint8_t>(palette.begin(), palette.end())) << what;
   }
   EXPECT_EQ(FirstPixelDifference(png.pixels, Rendered(options, rect), rect.width, bytes), "")
       << what;

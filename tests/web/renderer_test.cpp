@@ -43,8 +43,8 @@ std::vector<std::uint8_t> NativeRgba(const World& world, const Region& r) {
   EXPECT_TRUE(RenderRegion(world, options, {r.x, r.y, r.width, r.height}, drawn.data(),
                            static_cast<std::size_t>(r.width) * bytes, &error))
       << error;
-  std::uint8_t palette[768];
-  EXPECT_TRUE(RenderPaletteRgb(world, options, palette, &error)) << error;
+  base::Palette palette;
+  EXPECT_TRUE(RenderPaletteRgb(world, options, &palette, &error)) << error;
   std::vector<std::uint8_t> rgba;
   for (std::size_t i = 0; i < drawn.size(); i += bytes) {
     const std::uint8_t* rgb = bytes == 1 ? &palette[3 * drawn[i]] : &drawn[i];
