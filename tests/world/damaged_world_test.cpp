@@ -1,0 +1,134 @@
+// Damaged files of each kind in an otherwise whole small world: LoadWorld
+// refuses them with a message that names the file and leaves the world as it
+// was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/little_endian.h"
+#include "tests/world/load_world_fixture.h"
+
+using load_world::kTree;
+using load_world::Le16;
+using load_world::Le32;
+using load_world::LoadWorldTest;
+using world::FlexArchive;
+using world::LoadWorld;
+using world::MapOffset;
+using world::World;
+using world::WorldLoadOptions;
+using world::WriteGameDirectory;
+
+namespace {
+
+// Overwrites bytes of a file at a position.
+void Patch(const std::string& path, std::size_t at, const std::string& bytes) {
+  std::string file = ReadFileBytes(path);
+  file.replace(at, bytes.size(), bytes);
+  WriteFileBytes(path, file);
+}
+
+void Cut(const std::string& path, std::size_t size) {
+  WriteFileBytes(path, ReadFileBytes(path).substr(0, size));
+}
+
+// The offset of a Flex entry in a file.
+std::uint32_t EntryAt(const std::string& path, int entry) {
+  const std::string file = ReadFileBytes(path);
+  return LoadLE32(reinterpret_cast<const std::uint8_t*>(file.data()) + 0x80 + 8 * entry);
+}
+
+TEST_F(LoadWorldTest, DamagedFilesGiveAMessageNamingTheFile) {
+  struct Case {
+    const char* name;
+    const char* file;  // in STATIC
+    std::function<void(const std::string& path)> damage;
+    const char* says;
+    bool game_objects;
+  };
+  const Case cases[] = {
+      {"shapes cut inside the header", "SHAPES.VGA", [](auto p) { Cut(p, 100); }, "too short",
+       false},
+      {"shapes counting 2^32 - 1", "SHAPES.VGA", [](auto p) { Patch(p, 0x54, Le32(0xFFFFFFFFu)); },
+       "claims 4294967295 entries", false},
+      {"shape past the end", "SHAPES.VGA",
+       [](auto p) { Patch(p, 0x80 + 8 * kTree + 4, Le32(0x7FFFFFF0u)); },
+       "past the end of the file", false},
+      {"frame offset into another frame", "SHAPES.VGA",
+       [](auto p) { Patch(p, EntryAt(p, kTree) + 8, Le32(12 + 10)); },
+       "frame 1 starts at byte 22, inside frame 0", false},
+      {"frame table past its shape", "SHAPES.VGA",
+       [](auto p) { Patch(p, EntryAt(p, kTree) + 4, Le32(0x10000)); }, "frame table", false},
+      {"frame of 30,000 pixels a side", "SHAPES.VGA",
+       [](auto p) { Patch(p, EntryAt(p, kTree) + 12, Le16(20000) + Le16(10000)); }, "claims",
+       false},
+      {"shape cut inside a frame", "SHAPES.VGA",
+       [](auto p) {
+         // The tree's record cut inside its first frame, its length word kept
+         // true and both frames starting there.
+         const std::size_t at = EntryAt(p, kTree);
+         Patch(p, at, Le32(30) + Le32(12) + Le32(12));
+         Patch(p, 0x80 + 8 * kTree + 4, Le32(30));
+       },
+       "shape 150: frame 0 has a span", false},
+      {"U7MAP cut short", "U7MAP", [](auto p) { Cut(p, 73727); }, "73727 bytes", false},
+      {"U7MAP naming a pattern U7CHUNKS lacks", "U7MAP",
+       [](auto p) { Patch(p, MapOffset(191, 191), Le16(2)); }, "names chunk pattern 2", false},
+      {"U7CHUNKS with half a pattern", "U7CHUNKS", [](auto p) { Cut(p, 768); },
+       "whole number of 512-byte", false},
+      {"U7IFIX counting 2^32 - 1", "U7IFIX00", [](auto p) { Patch(p, 0x54, Le32(0xFFFFFFFFu)); },
+       "claims 4294967295 entries", false},
+      {"U7IFIX record cut in two", "U7IFIX00", [](auto p) { Patch(p, 0x80 + 4, Le32(7)); },
+       "not a whole number of 4-byte", false},
+      {"U7IFIX entry from past the end", "U7IFIX8f",
+       [](auto p) { Patch(p, 0x80 + 8 * 17, Le32(0xFFFFFFF0u)); }, "past the end of the file",
+       false},
+      {"INITGAME.DAT cut inside a record", "INITGAME.DAT",
+       [](auto p) { Patch(p, 0x80 + 8 * 0x1a + 4, Le32(13 + 5)); },
+       "holds a U7IREG1a that has a 6-byte record at byte 0", true},
+      {"INITGAME.DAT entry without a whole name", "INITGAME.DAT",
+       [](auto p) { Patch(p, 0x80 + 8 * 3 + 4, Le32(12)); }, "too short for the 13-byte name",
+       true},
+      {"INITGAME.DAT counting 2^32 - 1", "INITGAME.DAT",
+       [](auto p) { Patch(p, 0x54, Le32(0xFFFFFFFFu)); }, "claims 4294967295 entries", true},
+      {"XFORM.TBL with 16 tables", "XFORM.TBL", [](auto p) { Patch(p, 0x54, Le32(16)); },
+       "holds 16 translucency tables", false},
+      {"PALETTES.FLX that is no archive", "PALETTES.FLX",
+       [](auto p) { WriteFileBytes(p, "short"); }, "too short for a Flex archive", false},
+      {"SHAPES.VGA without entries", "SHAPES.VGA",
+       [](auto p) { WriteFileBytes(p, FlexArchive("x", {})); }, "holds no shapes", false},
+      {"a folder under TFA.DAT's name", "TFA.DAT",
+       [](auto p) {
+         std::filesystem::remove(p);
+         std::filesystem::create_directory(p);
+       },
+       "is a folder, not a file", false},
+      {"a FIFO under U7IFIX00's name", "U7IFIX00",
+       [](auto p) {
+         std::filesystem::remove(p);
+         ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
+       },
+       "is not a regular file", false},
+  };
+  for (const Case& c : cases) {
+    TempDir scratch;
+    const std::string game = scratch.File("game");
+    ASSERT_TRUE(WriteGameDirectory(game, fixture_.game));
+    const std::string path = game + "/STATIC/" + c.file;
+    c.damage(path);
+    World world;
+    world.map.assign(3, 7);
+    std::string error;
+    WorldLoadOptions options;
+    options.game_objects = c.game_objects;
+    EXPECT_FALSE(LoadWorld(game, options, &world, &error)) << c.name;
+    printf("%s\n", error.c_str());
+    EXPECT_NE(error.find("'" + path + "'"), std::string::npos) << c.name << ": " << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
+    EXPECT_EQ(world.map, std::vector<std::uint16_t>(3, 7)) << c.name << ": world touched";
+  }
+}
+
+}  // namespace
