@@ -18,11 +18,6 @@ namespace {
 
 using base::kChunkTiles;
 using base::kWorldChunks;
-using demo::Hash;
-using demo::House;
-using demo::Terrain;
-using demo::Unit;
-using demo::kTiles;
 using world::ChunkPattern;
 using world::GameWorld;
 using world::TileOfWord;

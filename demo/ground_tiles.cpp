@@ -14,10 +14,6 @@ namespace demo {
 
 namespace {
 
-using demo::Hash;
-using demo::IsWater;
-using demo::Smooth;
-using demo::Unit;
 using world::GameWorld;
 using world::GroundShapeRecord;
 

@@ -12,8 +12,6 @@
 #include <utility>
 #include <vector>
 
-namespace demo {
-
 using world::ExultZipBytes;
 using world::FixedObjectRecord;
 using world::FlexArchive;
@@ -23,6 +21,8 @@ using world::GameWorld;
 using world::WriteGameDirectory;
 using world::WriteWholeFile;
 using world::kShapeCount;
+
+namespace demo {
 
 namespace {
 

@@ -6,7 +6,6 @@ namespace demo {
 
 namespace {
 
-using demo::Model;
 using world::ShapeFrame;
 
 // The light comes from the north-west, high up; the eye looks from the

@@ -6,8 +6,6 @@
 #include "demo/models.h"
 #include "demo/parallel.h"
 
-namespace demo {
-
 using world::GameWorld;
 using world::ShapeFrame;
 using world::ShapeInfo;
@@ -17,6 +15,8 @@ using world::kContainerShapeClass;
 using world::kHiddenShapeClass;
 using world::kPlainShapeClass;
 using world::kQuantityShapeClass;
+
+namespace demo {
 
 namespace {
 

@@ -16,15 +16,6 @@ namespace demo {
 
 namespace {
 
-using demo::Hash;
-using demo::IsWater;
-using demo::kTiles;
-using demo::Random;
-using demo::Smooth;
-using demo::Terrain;
-using demo::Town;
-using demo::Unit;
-
 // ---------------------------------------------------------------------------
 // Terrain: periodic value noise over the corner grid, so that the world joins
 // up where the viewer wraps around.

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace exporter {
-
 using base::FloorDiv;
 using base::PlanPngStrips;
 using base::PngColour;
@@ -22,6 +20,8 @@ using render::RenderPixelBytes;
 using render::RenderRect;
 using render::RenderRegion;
 using world::World;
+
+namespace exporter {
 
 namespace {
 

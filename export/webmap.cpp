@@ -11,8 +11,6 @@
 #include "export/webmap_site.h"
 #include "render/render.h"
 
-namespace exporter {
-
 using base::AbandonFolderBuild;
 using base::FinishFolderBuild;
 using base::FolderBuild;
@@ -22,6 +20,8 @@ using render::RenderPaletteRgb;
 using render::kAllRoofs;
 using world::World;
 using world::kStoreyLifts;
+
+namespace exporter {
 
 namespace fs = std::filesystem;
 

@@ -11,8 +11,6 @@
 #include "world/static_files.h"
 #include "world/world.h"
 
-namespace exporter {
-
 using base::AboutFile;
 using base::Fail;
 using world::FindStaticFile;
@@ -26,6 +24,8 @@ using world::StaticFiles;
 using world::SuperchunkFileName;
 using world::WorldLoadOptions;
 using world::kWorldSuperchunks;
+
+namespace exporter {
 
 namespace {
 

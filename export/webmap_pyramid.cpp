@@ -15,8 +15,6 @@
 #include "base/png_writer.h"
 #include "render/render.h"
 
-namespace exporter {
-
 using base::EncodePng;
 using base::OrderedLoop;
 using base::PngColour;
@@ -28,6 +26,8 @@ using render::RenderOptions;
 using render::RenderRect;
 using render::RenderRegion;
 using world::World;
+
+namespace exporter {
 
 namespace fs = std::filesystem;
 

@@ -9,8 +9,6 @@
 #include "export/webmap_page.h"
 #include "render/render.h"
 
-namespace exporter {
-
 using base::kChunkTiles;
 using base::kTilePixels;
 using base::kWorldChunks;
@@ -19,6 +17,8 @@ using render::kAllRoofs;
 using world::World;
 using world::kStoreyLifts;
 using world::kWorldSuperchunks;
+
+namespace exporter {
 
 namespace fs = std::filesystem;
 

@@ -10,8 +10,6 @@
 #include "render/render_grid.h"
 #include "render/render_order.h"
 
-namespace render {
-
 using base::Expand6To8;
 using base::Fail;
 using base::FloorDiv;
@@ -34,6 +32,8 @@ using world::WorldPalette;
 using world::kHiddenShapeClass;
 using world::kLiftPixels;
 using world::kTransparentPixel;
+
+namespace render {
 
 namespace {
 

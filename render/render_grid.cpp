@@ -6,8 +6,6 @@
 
 #include "world/world.h"
 
-namespace render {
-
 using base::FloorDiv;
 using base::FloorMod;
 using base::kChunkPixels;
@@ -16,6 +14,8 @@ using base::kSuperchunkPixels;
 using base::kWorldChunks;
 using base::kWorldPixels;
 using world::kWorldSuperchunks;
+
+namespace render {
 
 namespace {
 

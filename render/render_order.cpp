@@ -4,9 +4,9 @@
 #include <numeric>
 #include <tuple>
 
-namespace render {
-
 using world::kStoreyLifts;
+
+namespace render {
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "world/eggs.h"
 
-namespace world {
-
 using base::kSuperchunkTiles;
 using base::kSuperchunksAcross;
+
+namespace world {
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include "world/readers.h"
 #include "world/zip_archive.h"
 
-namespace world {
-
 using base::AboutFile;
 using base::Fail;
 using base::kSuperchunkCount;
+
+namespace world {
 
 namespace {
 

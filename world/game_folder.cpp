@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <system_error>
 
-namespace world {
-
 using base::AboutFile;
+
+namespace world {
 
 namespace {
 

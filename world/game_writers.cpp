@@ -12,11 +12,11 @@
 #include "platform/little_endian.h"
 #include "world/zip_archive.h"
 
-namespace world {
-
 using base::ReplaceRule;
 using base::kSuperchunkChunks;
 using base::kWorldChunks;
+
+namespace world {
 
 namespace {
 

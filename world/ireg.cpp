@@ -5,9 +5,9 @@
 #include "platform/little_endian.h"
 #include "world/game_folder.h"
 
-namespace world {
-
 using base::Fail;
+
+namespace world {
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "world/readers.h"
 #include "world/static_files.h"
 
-namespace world {
-
 using base::AboutFile;
 using base::Fail;
+
+namespace world {
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include "world/game_writers.h"
 
-namespace world {
-
 using base::kSuperchunkTiles;
 using base::kSuperchunksAcross;
+
+namespace world {
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include "world/palettes_flx.h"
 #include "world/ireg.h"
 
-namespace world {
-
 using base::Fail;
 using base::SuperchunkOrigin;
 using base::kChunkTiles;
 using base::kChunksPerSuperchunk;
 using base::kSuperchunkChunks;
 using base::kWorldChunks;
+
+namespace world {
 
 namespace {
 
@@ -509,7 +509,6 @@ void PatternObjects(const ChunkTiles& pattern, const std::vector<Shape>& shapes,
     OrientFootprint(shapes, &objects->back());
   }
 }
-
 
 int FlexVersion(const std::uint8_t* bytes, std::size_t size_bytes) {
   if (size_bytes < kFlexTableOffset)

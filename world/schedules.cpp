@@ -4,11 +4,11 @@
 #include "platform/little_endian.h"
 #include "world/game_folder.h"
 
-namespace world {
-
 using base::Fail;
 using base::kSuperchunkTiles;
 using base::kSuperchunksAcross;
+
+namespace world {
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-namespace world {
-
 using base::AboutFile;
+
+namespace world {
 
 namespace {
 

@@ -3,12 +3,11 @@
 #include "world/names.h"
 #include "world/readers.h"
 
-namespace world {
-
 using base::SuperchunkOrigin;
 
-namespace {
+namespace world {
 
+namespace {
 
 const ShapeInfo& InfoOf(const WorldThings& world, int shape) {
   static const ShapeInfo kDefault;

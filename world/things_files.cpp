@@ -10,10 +10,10 @@
 #include "world/readers.h"
 #include "world/static_files.h"
 
-namespace world {
-
 using base::AboutFile;
 using base::kSuperchunkCount;
+
+namespace world {
 
 namespace {
 

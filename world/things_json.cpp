@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-namespace world {
-
 using base::SuperchunkOfTile;
+
+namespace world {
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "world/names.h"
 #include "world/world.h"
 
-namespace world {
-
 using base::WrapTile;
+
+namespace world {
 
 namespace {
 

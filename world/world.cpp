@@ -9,13 +9,13 @@
 #include "world/readers.h"
 #include "world/static_files.h"
 
-namespace world {
-
 using base::AboutFile;
 using base::Fail;
 using base::kChunkTiles;
 using base::kSuperchunkCount;
 using base::kWorldChunks;
+
+namespace world {
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "platform/little_endian.h"
 #include "world/game_folder.h"
 
-namespace world {
-
 using base::Fail;
+
+namespace world {
 
 namespace {
 
