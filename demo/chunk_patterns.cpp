@@ -181,7 +181,7 @@ std::vector<std::vector<ChunkPattern>> SharedPatterns() {
 }  // namespace
 
 std::vector<std::uint16_t> BuiltCells(const std::vector<House>& houses,
-                                            const demo::Mountains& mountains) {
+                                      const demo::Mountains& mountains) {
   std::vector<std::uint16_t> cells(static_cast<std::size_t>(kTiles) * kTiles, 0);
   for (const House& house : houses) {
     for (int y = house.y; y < house.y + house.Depth(); ++y)
@@ -203,7 +203,7 @@ std::vector<std::uint16_t> BuiltCells(const std::vector<House>& houses,
 }
 
 void BuildChunkPatterns(GameWorld* world, Terrain* terrain,
-                              const std::vector<std::uint16_t>& built) {
+                        const std::vector<std::uint16_t>& built) {
   const std::vector<std::vector<ChunkPattern>> shared = SharedPatterns();
   std::vector<std::vector<int>> shared_numbers(GROUND_COUNT);
   for (int g = 0; g < GROUND_COUNT; ++g)

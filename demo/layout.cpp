@@ -18,9 +18,9 @@ using world::FlexArchive;
 using world::GameLayout;
 using world::GameObjectFiles;
 using world::GameWorld;
+using world::kShapeCount;
 using world::WriteGameDirectory;
 using world::WriteWholeFile;
-using world::kShapeCount;
 
 namespace demo {
 

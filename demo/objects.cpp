@@ -7,14 +7,14 @@
 #include "demo/parallel.h"
 
 using world::GameWorld;
-using world::ShapeFrame;
-using world::ShapeInfo;
 using world::kBreakableShapeClass;
 using world::kBuildingShapeClass;
 using world::kContainerShapeClass;
 using world::kHiddenShapeClass;
 using world::kPlainShapeClass;
 using world::kQuantityShapeClass;
+using world::ShapeFrame;
+using world::ShapeInfo;
 
 namespace demo {
 

@@ -20,6 +20,9 @@ using world::EggKind;
 using world::GameObjectFileBytes;
 using world::GameObjectRecord;
 using world::GameWorld;
+using world::kContainerShapeClass;
+using world::kQuantityShapeClass;
+using world::kWorldSuperchunks;
 using world::NamesFileBytes;
 using world::ObjectShapeRecord;
 using world::PeopleFileBytes;
@@ -28,9 +31,6 @@ using world::ScheduleEntry;
 using world::ScheduleFileBytes;
 using world::ShapeInfo;
 using world::SuperchunkFileName;
-using world::kContainerShapeClass;
-using world::kQuantityShapeClass;
-using world::kWorldSuperchunks;
 
 namespace demo {
 

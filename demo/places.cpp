@@ -11,8 +11,8 @@
 #include "demo/random.h"
 #include "world/world.h"
 
-using world::TileWord;
 using world::kReflectedFrame;
+using world::TileWord;
 
 namespace demo {
 

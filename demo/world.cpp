@@ -83,8 +83,7 @@ void AddPalettes(GameWorld* world) {
 
 }  // namespace
 
-void StoredPlace(int tx, int ty, int shift_column, int shift_row, int* superchunk, int* x,
-                       int* y) {
+void StoredPlace(int tx, int ty, int shift_column, int shift_row, int* superchunk, int* x, int* y) {
   const int turned_x = demo::Wrap(tx - shift_column * kChunkTiles);
   const int turned_y = demo::Wrap(ty - shift_row * kChunkTiles);
   *superchunk = (turned_y / kSuperchunkTiles) * kWorldSuperchunks + turned_x / kSuperchunkTiles;

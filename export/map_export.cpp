@@ -4,6 +4,9 @@
 #include <cstdint>
 
 using base::FloorDiv;
+using base::kChunkPixels;
+using base::kTilePixels;
+using base::kWorldPixels;
 using base::PlanPngStrips;
 using base::PngColour;
 using base::PngFormat;
@@ -11,9 +14,6 @@ using base::PngRowSource;
 using base::PngSink;
 using base::PngStripOptions;
 using base::WritePngStrips;
-using base::kChunkPixels;
-using base::kTilePixels;
-using base::kWorldPixels;
 using render::RenderOptions;
 using render::RenderPaletteRgb;
 using render::RenderPixelBytes;

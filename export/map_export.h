@@ -26,7 +26,8 @@ struct MapPicture {
 // y_tiles from 0 to 3,071, width_tiles and height_tiles from 1 to 3,072 (it
 // may reach past the world's edge and wrap). A tile edge that falls inside an
 // output pixel takes that whole pixel; the rectangle is at most the world.
-render::RenderRect TileRegionRect(int x_tiles, int y_tiles, int width_tiles, int height_tiles, int scale);
+render::RenderRect TileRegionRect(int x_tiles, int y_tiles, int width_tiles, int height_tiles,
+                                  int scale);
 
 // Writes the picture as a PNG to sink: 8-bit paletted with the palette of the
 // options at scale 1, RGB otherwise. Answers false with a message.

@@ -15,11 +15,11 @@ using base::AbandonFolderBuild;
 using base::FinishFolderBuild;
 using base::FolderBuild;
 using base::StartFolderBuild;
+using render::kAllRoofs;
 using render::RenderOptions;
 using render::RenderPaletteRgb;
-using render::kAllRoofs;
-using world::World;
 using world::kStoreyLifts;
+using world::World;
 
 namespace exporter {
 

@@ -117,8 +117,8 @@ struct WebmapResult {
 // new map or what it was before. An out_dir that exists must be an empty
 // folder or an earlier web map. Answers true, or false with a message in error
 // (cancelled: "cancelled").
-bool WriteWebmap(const world::World& world, const WebmapOptions& options, const std::string& out_dir,
-                 WebmapResult* result, std::string* error);
+bool WriteWebmap(const world::World& world, const WebmapOptions& options,
+                 const std::string& out_dir, WebmapResult* result, std::string* error);
 
 // Whether this program carries the WebAssembly renderer that a page which
 // draws (or an empty one) needs; without it only a prerendered map is made.

@@ -17,13 +17,13 @@ using world::FindStaticFile;
 using world::FindStaticFiles;
 using world::GameData;
 using world::GameDataFile;
+using world::kWorldSuperchunks;
 using world::MapFolderName;
 using world::ReadGameData;
 using world::ReadWholeFile;
 using world::StaticFiles;
 using world::SuperchunkFileName;
 using world::WorldLoadOptions;
-using world::kWorldSuperchunks;
 
 namespace exporter {
 

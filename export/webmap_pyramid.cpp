@@ -16,12 +16,12 @@
 #include "render/render.h"
 
 using base::EncodePng;
+using base::kWorldPixels;
 using base::OrderedLoop;
 using base::PngColour;
 using base::PngFormat;
 using base::RunOrdered;
 using base::ThreadsPerCore;
-using base::kWorldPixels;
 using render::RenderOptions;
 using render::RenderRect;
 using render::RenderRegion;

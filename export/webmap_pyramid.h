@@ -21,7 +21,7 @@ struct WebmapPyramid {
 // making their folders first. Counts tiles, files and bytes into result.
 // Answers false with a message (cancelled: "cancelled").
 bool WriteWebmapPyramid(const world::World& world, const WebmapOptions& options,
-                        const WebmapPyramid& pyramid, const std::string& root,
-                        WebmapResult* result, std::string* error);
+                        const WebmapPyramid& pyramid, const std::string& root, WebmapResult* result,
+                        std::string* error);
 
 }  // namespace exporter

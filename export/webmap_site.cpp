@@ -14,9 +14,9 @@ using base::kTilePixels;
 using base::kWorldChunks;
 using base::kWorldTiles;
 using render::kAllRoofs;
-using world::World;
 using world::kStoreyLifts;
 using world::kWorldSuperchunks;
+using world::World;
 
 namespace exporter {
 

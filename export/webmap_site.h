@@ -12,8 +12,8 @@ namespace exporter {
 
 // Writes the page's files into root, a folder of the map being built, each
 // replaced whole; their size is added to *bytes. False with a message.
-bool WriteWebmapPage(const std::string& root, const world::World& world, const WebmapOptions& options,
-                     std::int64_t* bytes, std::string* error);
+bool WriteWebmapPage(const std::string& root, const world::World& world,
+                     const WebmapOptions& options, std::int64_t* bytes, std::string* error);
 
 // Whether the page writes a file (or, with folder, a folder on the way to
 // one) at path, relative to the map's folder ('/' between its parts).

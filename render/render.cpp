@@ -14,24 +14,24 @@ using base::Expand6To8;
 using base::Fail;
 using base::FloorDiv;
 using base::FloorMod;
-using base::Palette;
 using base::kChunkPixels;
 using base::kChunkTiles;
 using base::kTilePixels;
 using base::kWorldChunks;
 using base::kWorldPixels;
+using base::Palette;
 using world::ChunkObjects;
 using world::ChunkTile;
 using world::ChunkTiles;
+using world::kHiddenShapeClass;
+using world::kLiftPixels;
+using world::kTransparentPixel;
 using world::ObjectSource;
 using world::Shape;
 using world::ShapeFrame;
 using world::World;
 using world::WorldObject;
 using world::WorldPalette;
-using world::kHiddenShapeClass;
-using world::kLiftPixels;
-using world::kTransparentPixel;
 
 namespace render {
 

@@ -20,16 +20,16 @@
 #include "tools/commands.h"
 #include "world/world.h"
 
+using base::kChunkPixels;
+using base::kWorldChunks;
 using base::Palette;
 using base::RemoveEveryLeftover;
 using base::WrapChunk;
 using base::WriteWholeFile;
-using base::kChunkPixels;
-using base::kWorldChunks;
 using demo::BuildDemoWorld;
-using demo::WriteDemoWorld;
 using demo::kDemoPatchFolder;
 using demo::kDemoSavedGameName;
+using demo::WriteDemoWorld;
 using render::RenderOptions;
 using render::RenderRect;
 using render::RenderRegion;

@@ -23,20 +23,20 @@
 
 using base::AbandonOutputFile;
 using base::CommitOutputFile;
-using base::OpenOutputFile;
-using base::OutputFile;
-using base::PngSink;
 using base::kChunkTiles;
 using base::kWorldChunks;
 using base::kWorldTiles;
+using base::OpenOutputFile;
+using base::OutputFile;
+using base::PngSink;
 using exporter::MapPicture;
 using exporter::TileRegionRect;
 using exporter::WriteMapPng;
 using render::kAllRoofs;
+using world::kWorldSuperchunks;
 using world::LoadWorld;
 using world::World;
 using world::WorldPalette;
-using world::kWorldSuperchunks;
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "world/things_query.h"
 #include "world/world.h"
 
-using base::SuperchunkOfTile;
 using base::kWorldTiles;
+using base::SuperchunkOfTile;
 using world::ActivityName;
 using world::AppendPersonJson;
 using world::AppendThingJson;
@@ -24,6 +24,8 @@ using world::FindPeople;
 using world::FindThings;
 using world::HeldBy;
 using world::KeysAndLocks;
+using world::kKindPeople;
+using world::kPeriodHours;
 using world::LoadWorldThings;
 using world::Person;
 using world::PersonName;
@@ -33,8 +35,6 @@ using world::ThingKindOf;
 using world::ThingName;
 using world::ThingQuery;
 using world::WorldThings;
-using world::kKindPeople;
-using world::kPeriodHours;
 
 namespace {
 

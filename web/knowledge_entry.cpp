@@ -22,6 +22,7 @@ using render::RenderPaletteRgb;
 using world::BuildThingsIndex;
 using world::ChangesJson;
 using world::EggsJson;
+using world::kTransparentPixel;
 using world::LoadWorldThings;
 using world::PeopleAtHourJson;
 using world::Person;
@@ -41,7 +42,6 @@ using world::ThingsIndex;
 using world::TileJson;
 using world::World;
 using world::WorldThings;
-using world::kTransparentPixel;
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "web/loaded_world.h"
 #include "world/world.h"
 
+using render::kAllRoofs;
 using render::RenderOptions;
 using render::RenderPaletteRgb;
 using render::RenderPixelBytes;
 using render::RenderRect;
 using render::RenderRegion;
-using render::kAllRoofs;
 using world::LoadWorld;
 using world::World;
 using world::WorldLoadOptions;

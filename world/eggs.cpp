@@ -1,7 +1,7 @@
 #include "world/eggs.h"
 
-using base::kSuperchunkTiles;
 using base::kSuperchunksAcross;
+using base::kSuperchunkTiles;
 
 namespace world {
 

@@ -12,9 +12,9 @@
 #include "platform/little_endian.h"
 #include "world/zip_archive.h"
 
-using base::ReplaceRule;
 using base::kSuperchunkChunks;
 using base::kWorldChunks;
+using base::ReplaceRule;
 
 namespace world {
 

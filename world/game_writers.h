@@ -40,7 +40,8 @@ enum class GameLayout { kOriginal, kExult };
 struct GameWorld {
   std::vector<std::string> shapes;  // SHAPES.VGA records by shape number ("" = empty entry)
   // Chunk numbers by world chunk position: [row * 192 + column].
-  std::vector<std::uint16_t> map = std::vector<std::uint16_t>(base::kWorldChunks * base::kWorldChunks, 0);
+  std::vector<std::uint16_t> map =
+      std::vector<std::uint16_t>(base::kWorldChunks * base::kWorldChunks, 0);
   std::vector<ChunkPattern> chunks;   // U7CHUNKS patterns by number
   std::vector<std::string> palettes;  // PALETTES.FLX entries (entry 0: daylight)
   // The files below are written only when these are filled.

@@ -7,8 +7,8 @@
 #include "world/game_folder.h"
 
 using base::Fail;
-using base::kSuperchunkTiles;
 using base::kSuperchunksAcross;
+using base::kSuperchunkTiles;
 
 namespace world {
 

@@ -4,8 +4,8 @@
 
 #include "world/game_writers.h"
 
-using base::kSuperchunkTiles;
 using base::kSuperchunksAcross;
+using base::kSuperchunkTiles;
 
 namespace world {
 

@@ -10,11 +10,11 @@
 #include "world/ireg.h"
 
 using base::Fail;
-using base::SuperchunkOrigin;
-using base::kChunkTiles;
 using base::kChunksPerSuperchunk;
+using base::kChunkTiles;
 using base::kSuperchunkChunks;
 using base::kWorldChunks;
+using base::SuperchunkOrigin;
 
 namespace world {
 

@@ -27,9 +27,9 @@
 #include "world/world.h"
 
 using base::EncodePng;
+using base::kWorldPixels;
 using base::PngColour;
 using base::PngFormat;
-using base::kWorldPixels;
 using render::RenderOptions;
 using render::RenderPaletteRgb;
 using render::RenderPixelBytes;

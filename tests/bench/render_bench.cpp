@@ -26,10 +26,10 @@ using render::RenderOptions;
 using render::RenderPixelBytes;
 using render::RenderRect;
 using render::RenderRegion;
+using world::kWorldSuperchunks;
 using world::World;
 using world::WorldLoadOptions;
 using world::WriteGameDirectory;
-using world::kWorldSuperchunks;
 
 namespace {
 

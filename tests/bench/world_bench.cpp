@@ -13,12 +13,12 @@
 using base::kSuperchunkCount;
 using demo::BuildDemoWorld;
 using world::GameWorld;
+using world::kShapeCount;
 using world::LoadWorld;
 using world::TileWord;
 using world::World;
 using world::WorldLoadOptions;
 using world::WriteGameDirectory;
-using world::kShapeCount;
 
 namespace {
 

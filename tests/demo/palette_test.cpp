@@ -9,13 +9,6 @@ using demo::DemoNightPalette;
 using demo::DemoPalette;
 using demo::DemoXformTables;
 using demo::GlassColour;
-using demo::LightColour;
-using demo::OBJECT_RAMP_COUNT;
-using demo::ObjectRampColour;
-using demo::RAMP_COUNT;
-using demo::RAMP_FOREST;
-using demo::RampColour;
-using demo::ShadeColour;
 using demo::kAccentFirst;
 using demo::kFoamFirst;
 using demo::kLastDrawnColour;
@@ -23,6 +16,13 @@ using demo::kObjectRampLevels;
 using demo::kRampLevels;
 using demo::kShadeLevels;
 using demo::kTranslucentFirst;
+using demo::LightColour;
+using demo::OBJECT_RAMP_COUNT;
+using demo::ObjectRampColour;
+using demo::RAMP_COUNT;
+using demo::RAMP_FOREST;
+using demo::RampColour;
+using demo::ShadeColour;
 
 namespace {
 

@@ -19,13 +19,13 @@ using world::FolderNames;
 using world::GameData;
 using world::GameDataFile;
 using world::InitGameBytes;
+using world::kShapeCount;
 using world::ListFolder;
 using world::LoadWorld;
 using world::ReadGameData;
 using world::World;
 using world::WorldLoadOptions;
 using world::WorldObject;
-using world::kShapeCount;
 
 namespace fs = std::filesystem;
 

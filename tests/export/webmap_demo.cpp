@@ -11,11 +11,11 @@
 #include "tests/support/run_program.h"
 
 using base::kWorldPixels;
-using exporter::WebmapScale;
-using exporter::WebmapTilePath;
 using exporter::kWebmapBackground;
 using exporter::kWebmapLayers;
 using exporter::kWebmapTilePx;
+using exporter::WebmapScale;
+using exporter::WebmapTilePath;
 using render::RenderOptions;
 using render::RenderPaletteRgb;
 using render::RenderPixelBytes;

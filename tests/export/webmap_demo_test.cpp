@@ -19,12 +19,12 @@
 using base::PngColour;
 using base::PngFormat;
 using base::WritePngFile;
-using exporter::WebmapTileCount;
-using exporter::WebmapTilesAcross;
 using exporter::kWebmapLayerCount;
 using exporter::kWebmapLayers;
 using exporter::kWebmapMaxLevel;
 using exporter::kWebmapTilePx;
+using exporter::WebmapTileCount;
+using exporter::WebmapTilesAcross;
 using render::RenderOptions;
 using render::RenderPaletteRgb;
 
@@ -128,7 +128,8 @@ TEST(WebmapDemo, TilesEqualTheRenderersPictureOfTheirRegionAtTheirScale) {
         const std::vector<std::uint8_t> expected = ExpectedTile(layer, level, x, y, Cores());
         const int channels = level == kWebmapMaxLevel ? 1 : 3;
         if (channels == 1) {
-          ASSERT_EQ(png.palette_rgb, std::vector<std::uint8_t>(palette.begin(), palette.end())) << name;
+          ASSERT_EQ(png.palette_rgb, std::vector<std::uint8_t>(palette.begin(), palette.end()))
+              << name;
         }
         const std::string difference =
             FirstPixelDifference(png.pixels, expected, kWebmapTilePx, channels);

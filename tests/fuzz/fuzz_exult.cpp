@@ -18,6 +18,11 @@ using world::ChunkTiles;
 using world::FolderNames;
 using world::GameData;
 using world::GameDataFile;
+using world::kExtendedChunksHeaderBytes;
+using world::kExtendedPatternBytes;
+using world::kExultFlexVersion;
+using world::kExultFlexVersionBase;
+using world::kShapeCount;
 using world::MemberNameProblem;
 using world::ReadChunksFile;
 using world::ReadFixedObjects;
@@ -27,11 +32,6 @@ using world::ShapeInfo;
 using world::WorldObject;
 using world::ZipLimits;
 using world::ZipMember;
-using world::kExtendedChunksHeaderBytes;
-using world::kExtendedPatternBytes;
-using world::kExultFlexVersion;
-using world::kExultFlexVersionBase;
-using world::kShapeCount;
 
 int FuzzZipMembers(const std::uint8_t* data, std::size_t size) {
   ZipLimits limits;

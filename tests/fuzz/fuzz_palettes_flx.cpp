@@ -9,10 +9,10 @@
 #include "tests/fuzz/fuzz_targets.h"
 #include "world/palettes_flx.h"
 
-using world::ReadFlexPalette;
-using world::ReadFlexPaletteFile;
 using world::kFlexEntryBytes;
 using world::kFlexTableOffset;
+using world::ReadFlexPalette;
+using world::ReadFlexPaletteFile;
 
 namespace {
 

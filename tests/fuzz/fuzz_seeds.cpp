@@ -22,6 +22,8 @@ using world::GameObjectFileBytes;
 using world::GameObjectRecord;
 using world::GameWorld;
 using world::InitGameBytes;
+using world::kHiddenShapeClass;
+using world::kXformTables;
 using world::ObjectShapeRecord;
 using world::ShapeFrame;
 using world::ShapeInfoFileBytes;
@@ -30,8 +32,6 @@ using world::TileOfWord;
 using world::TileWord;
 using world::XformFileBytes;
 using world::XformTable;
-using world::kHiddenShapeClass;
-using world::kXformTables;
 
 namespace {
 

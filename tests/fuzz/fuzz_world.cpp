@@ -15,8 +15,8 @@
 #include "world/things.h"
 #include "world/world.h"
 
-using base::Palette;
 using base::kSuperchunkCount;
+using base::Palette;
 using world::AddShapeNames;
 using world::ChunkObjects;
 using world::ChunkTiles;
@@ -24,6 +24,14 @@ using world::DecodeShape;
 using world::GameObject;
 using world::GameWorld;
 using world::IsExtendedChunksFile;
+using world::kDayPeriods;
+using world::kExtendedChunksHeaderBytes;
+using world::kExtendedPatternBytes;
+using world::kFrameCostBytes;
+using world::kLongestNameBytes;
+using world::kPatternBytes;
+using world::kShapeCount;
+using world::kXformTables;
 using world::LoadWorld;
 using world::MapFileBytes;
 using world::NamedFlexEntry;
@@ -54,14 +62,6 @@ using world::WorldLoadOptions;
 using world::WorldObject;
 using world::WorldThings;
 using world::XformTable;
-using world::kDayPeriods;
-using world::kExtendedChunksHeaderBytes;
-using world::kExtendedPatternBytes;
-using world::kFrameCostBytes;
-using world::kLongestNameBytes;
-using world::kPatternBytes;
-using world::kShapeCount;
-using world::kXformTables;
 
 namespace {
 

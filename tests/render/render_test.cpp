@@ -9,15 +9,17 @@
 #include "render/render.h"
 #include "tests/render/world_fixture.h"
 
-using base::Palette;
 using base::kWorldChunks;
 using base::kWorldPixels;
+using base::Palette;
+using render::kAllRoofs;
 using render::RenderOptions;
 using render::RenderPaletteRgb;
 using render::RenderRect;
 using render::RenderRegion;
-using render::kAllRoofs;
 using world::ChunkTiles;
+using world::kHiddenShapeClass;
+using world::kXformTables;
 using world::ObjectSource;
 using world::ShapeFrame;
 using world::ShapeInfo;
@@ -26,8 +28,6 @@ using world::TileWord;
 using world::World;
 using world::WorldObject;
 using world::XformTable;
-using world::kHiddenShapeClass;
-using world::kXformTables;
 
 namespace {
 

@@ -6,30 +6,30 @@
 
 #include "world/readers.h"
 
-using base::Palette;
 using base::kChunkPixels;
 using base::kChunkTiles;
 using base::kTilePixels;
 using base::kWorldChunks;
 using base::kWorldPixels;
+using base::Palette;
 using render::RenderOptions;
 using render::RenderPixelBytes;
 using render::RenderRect;
 using render::RenderRegion;
 using world::ChunkPattern;
 using world::ChunkTile;
+using world::kReflectedFrame;
+using world::kShapeCount;
+using world::kTransparentPixel;
 using world::ObjectSource;
 using world::PaletteFault;
 using world::Shape;
 using world::ShapeFrame;
 using world::ShapeInfo;
-using world::TileWord;
 using world::TilesOfPattern;
+using world::TileWord;
 using world::World;
 using world::WorldObject;
-using world::kReflectedFrame;
-using world::kShapeCount;
-using world::kTransparentPixel;
 
 namespace {
 

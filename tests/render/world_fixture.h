@@ -22,7 +22,7 @@ struct TestWorld {
   // Places an object of shape at world tile (tx, ty) and lift; its sizes and
   // flags come from the shape's info.
   world::WorldObject Place(int shape, int frame, int tx, int ty, int lift,
-                    world::ObjectSource source = world::ObjectSource::kFixed);
+                           world::ObjectSource source = world::ObjectSource::kFixed);
   // Files the objects by chunk and sets the reach of the world's frames.
   void Finish();
 };
@@ -41,11 +41,12 @@ struct Picture {
 };
 
 // Renders rect, failing the test on an error.
-Picture Render(const world::World& world, const render::RenderOptions& options, const render::RenderRect& rect);
+Picture Render(const world::World& world, const render::RenderOptions& options,
+               const render::RenderRect& rect);
 
 // rect drawn in pieces of at most piece_w x piece_h output pixels, put together.
-Picture RenderInPieces(const world::World& world, const render::RenderOptions& options, const render::RenderRect& rect,
-                       int piece_w, int piece_h);
+Picture RenderInPieces(const world::World& world, const render::RenderOptions& options,
+                       const render::RenderRect& rect, int piece_w, int piece_h);
 
 // The 1:1 pixels of the world in rect: its ground from the map and the tile
 // frames, then the given objects painted one after another in that order.

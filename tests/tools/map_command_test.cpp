@@ -25,10 +25,10 @@
 #include "world/game_writers.h"
 
 using base::kWorldPixels;
+using render::kAllRoofs;
 using render::RenderOptions;
 using render::RenderRect;
 using render::RenderRegion;
-using render::kAllRoofs;
 using world::ChunkPattern;
 using world::GameObjectFileBytes;
 using world::GameObjectRecord;

@@ -24,10 +24,11 @@ std::string ToolPath();
 
 // The renderer's picture of rect, rows back to back (of the world with its
 // game objects when the options draw them).
-std::vector<std::uint8_t> Rendered(const render::RenderOptions& options, const render::RenderRect& rect);
+std::vector<std::uint8_t> Rendered(const render::RenderOptions& options,
+                                   const render::RenderRect& rect);
 
 // Checks an exported file: pngcheck finds it valid, it is paletted at scale 1
 // (with the options' palette) and RGB otherwise, rect's size, and its pixels
 // are the renderer's. what names the case in failures.
-void ExpectExportOf(const std::string& path, const render::RenderOptions& options, const render::RenderRect& rect,
-                    const std::string& what);
+void ExpectExportOf(const std::string& path, const render::RenderOptions& options,
+                    const render::RenderRect& rect, const std::string& what);

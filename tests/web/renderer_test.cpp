@@ -12,11 +12,11 @@
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
+using render::kAllRoofs;
 using render::RenderOptions;
 using render::RenderPaletteRgb;
 using render::RenderPixelBytes;
 using render::RenderRegion;
-using render::kAllRoofs;
 using world::LoadWorld;
 using world::World;
 

@@ -20,6 +20,9 @@ using world::GameObjectFileBytes;
 using world::GameObjectRecord;
 using world::GameWorld;
 using world::InitGameBytes;
+using world::kContainerShapeClass;
+using world::kShapeCount;
+using world::kXformTables;
 using world::ReadFixedObjects;
 using world::ReadFlexEntries;
 using world::ReadShapeInfoFile;
@@ -28,9 +31,6 @@ using world::ShapeInfoBytes;
 using world::ShapeInfoFileBytes;
 using world::WorldObject;
 using world::WriteGameDirectory;
-using world::kContainerShapeClass;
-using world::kShapeCount;
-using world::kXformTables;
 
 namespace {
 

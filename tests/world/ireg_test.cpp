@@ -10,16 +10,16 @@
 #include "world/readers.h"
 
 using world::GameObject;
-using world::ReadGameObjectFile;
-using world::ReadGameObjectList;
-using world::ReadGameObjects;
-using world::ShapeInfo;
-using world::WorldObject;
 using world::kContainerShapeClass;
 using world::kHiddenShapeClass;
 using world::kQuantityShapeClass;
 using world::kShapeCount;
 using world::kVirtueStoneShapeClass;
+using world::ReadGameObjectFile;
+using world::ReadGameObjectList;
+using world::ReadGameObjects;
+using world::ShapeInfo;
+using world::WorldObject;
 
 namespace {
 

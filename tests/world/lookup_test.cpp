@@ -16,6 +16,11 @@ using world::Change;
 using world::Egg;
 using world::EggKind;
 using world::EggsJson;
+using world::kContainerShapeClass;
+using world::kKeyShape;
+using world::kMostContentDepth;
+using world::kQuantityShapeClass;
+using world::kShapeCount;
 using world::NameFormsOf;
 using world::PeopleAtTile;
 using world::Person;
@@ -36,11 +41,6 @@ using world::ThingsAtTile;
 using world::ThingsIndex;
 using world::TileJson;
 using world::WorldThings;
-using world::kContainerShapeClass;
-using world::kKeyShape;
-using world::kMostContentDepth;
-using world::kQuantityShapeClass;
-using world::kShapeCount;
 
 namespace {
 

@@ -9,11 +9,11 @@
 using world::ChunkTile;
 using world::ChunkTiles;
 using world::FlexArchive;
+using world::kXformTables;
 using world::ReadChunksFile;
 using world::ReadXformFile;
 using world::XformFileBytes;
 using world::XformTable;
-using world::kXformTables;
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "world/readers.h"
 
 using world::DecodeShape;
+using world::kTransparentPixel;
 using world::ObjectShapeRecord;
 using world::Shape;
 using world::ShapeFrame;
 using world::ShapeMemoryBudget;
-using world::kTransparentPixel;
 
 namespace {
 

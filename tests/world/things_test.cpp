@@ -26,7 +26,16 @@ using world::GameObject;
 using world::GameObjectFileBytes;
 using world::GameObjectRecord;
 using world::HeldBy;
+using world::kContainerShapeClass;
 using world::KeysAndLocks;
+using world::kKeyShape;
+using world::kKindCarried;
+using world::kKindKeys;
+using world::kKindLocks;
+using world::kKindPeople;
+using world::kLongestNameBytes;
+using world::kQuantityShapeClass;
+using world::kShapeCount;
 using world::NamesFileBytes;
 using world::ObjectName;
 using world::PeopleFileBytes;
@@ -42,15 +51,6 @@ using world::Thing;
 using world::ThingName;
 using world::ThingQuery;
 using world::WorldThings;
-using world::kContainerShapeClass;
-using world::kKeyShape;
-using world::kKindCarried;
-using world::kKindKeys;
-using world::kKindLocks;
-using world::kKindPeople;
-using world::kLongestNameBytes;
-using world::kQuantityShapeClass;
-using world::kShapeCount;
 
 namespace {
 
