@@ -8,6 +8,7 @@
 #include "render/floor_division.h"
 #include "render/render_grid.h"
 #include "render/render_order.h"
+#include "world/animation.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ struct Scratch {
   std::vector<std::vector<int>> bins;  // sprites reaching into each block of a chunk row
   OrderScratch order;
   std::vector<int> flats, others, drawn;
+  bool* animates = nullptr;  // set when an object drawn animates, if asked
 };
 
 // A picture being drawn at 1:1: pixel (x, y) of the world's unwrapped plane
@@ -187,7 +189,8 @@ void GatherChunk(const World& world, const RenderOptions& options, std::int64_t 
     if (o.source == ObjectSource::kGame && !options.game_objects)
       continue;
     bool reflected = false;
-    const ShapeFrame* frame = FrameToDraw(world, o.shape, o.frame, &reflected);
+    const int frame_number = options.tick < 0 ? o.frame : AnimatedFrame(world, o, options.tick);
+    const ShapeFrame* frame = FrameToDraw(world, o.shape, frame_number, &reflected);
     if (!frame || frame->width_px <= 0 || frame->height_px <= 0)
       continue;
     Sprite s;
@@ -204,6 +207,8 @@ void GatherChunk(const World& world, const RenderOptions& options, std::int64_t 
     s.bottom = s.top + (reflected ? frame->width_px : frame->height_px);
     if (!Intersects(s, area))
       continue;
+    if (scratch->animates && !*scratch->animates && Animates(world, o))
+      *scratch->animates = true;
     SetFootprint(tx, ty, o.lift, o.x_tiles, o.y_tiles, o.height_lifts, &s);
     s.id = chunk_id | i;
     scratch->sprites.push_back(s);
@@ -328,7 +333,10 @@ bool RenderPaletteRgb(const World& world, const RenderOptions& options, std::uin
 }
 
 bool RenderRegion(const World& world, const RenderOptions& options, const RenderRect& rect,
-                  std::uint8_t* out, std::size_t stride_bytes, std::string* error) {
+                  std::uint8_t* out, std::size_t stride_bytes, std::string* error,
+                  bool* animates) {
+  if (animates)
+    *animates = false;
   if (!CheckOptions(world, options, error))
     return false;
   if (rect.width < 0 || rect.height < 0)
@@ -343,6 +351,7 @@ bool RenderRegion(const World& world, const RenderOptions& options, const Render
   const std::int64_t out_y0 = FloorMod(rect.y, world_out);
   const ChunkMargins margins = MarginsFor(world);
   Scratch scratch;
+  scratch.animates = animates;
   std::uint8_t rgb[768];
   RenderPaletteRgb(world, options, rgb, nullptr);
   const GridColours colours = GridColoursFor(rgb);

@@ -894,14 +894,19 @@ ObjectFrame Well() {
   return Draw(m, 580);
 }
 
-ObjectFrame LampPost() {
+// Its flame flickers: frames of the animation that burn wider and narrower,
+// higher and lower.
+ObjectFrame LampPost(int frame) {
+  static const int kFlameTop[kLampFrames] = {10, 10, 8, 8};
+  static const int kFlameInset[kLampFrames] = {0, 1, 0, 1};
   Model m(1, 1, 3);
   const int iron = m.AddPaint(Fixed(AccentColour(ACCENT_IRON)));
   const int flame = m.AddPaint(Fixed(AccentColour(ACCENT_FLAME)));
   m.Cylinder(4.0f, 4.0f, 1.0f, 0, 6, iron);
   m.Cylinder(4.0f, 4.0f, 2.0f, 0, 0, iron);
   m.Box(2, 5, 2, 5, 7, 7, iron);
-  m.Box(2, 5, 2, 5, 8, 10, flame);
+  const int inset = kFlameInset[frame % kLampFrames];
+  m.Box(2 + inset, 5 - inset, 2 + inset, 5 - inset, 8, kFlameTop[frame % kLampFrames], flame);
   for (int x : {2, 5})
     for (int y : {2, 5})
       m.Box(x, x, y, y, 8, 10, iron);
@@ -967,6 +972,8 @@ std::vector<ShapeDesign> Designs() {
   window.translucent = true;
   ShapeInfo door = Info(1, 1, kWallLifts, kClassPlain);
   door.door = true;
+  ShapeInfo lamp = Info(1, 1, 3, kClassPlain);
+  lamp.animated = true;  // all its frames in turn, a step every 100 ms
   ShapeInfo pool = Info(3, 3, 0, kClassPlain, false);
   pool.translucent = true;
   return {
@@ -979,7 +986,7 @@ std::vector<ShapeDesign> Designs() {
       {SHAPE_REEDS, 2, Info(1, 1, 2, kClassPlain, false)},
       {SHAPE_DEAD_TREE, 2, Info(2, 2, 6, kClassPlain)},
       {SHAPE_WELL, 1, Info(2, 2, 4, kClassPlain)},
-      {SHAPE_LAMP_POST, 1, Info(1, 1, 3, kClassPlain)},
+      {SHAPE_LAMP_POST, kLampFrames, lamp},
       {SHAPE_WALL, 5, Info(1, 1, kWallLifts, kClassPlain)},
       {SHAPE_WINDOW, 2, window},
       {SHAPE_DOOR, 2, door},
@@ -1033,7 +1040,7 @@ ObjectFrame DemoObjectFrame(int shape, int frame) {
     case SHAPE_WELL:
       return Well();
     case SHAPE_LAMP_POST:
-      return LampPost();
+      return LampPost(frame);
     case SHAPE_WALL:
       return Wall(frame);
     case SHAPE_WINDOW:

@@ -123,16 +123,20 @@
         setTimeout(function () { done(null, canvas); }, 0);
         return canvas;
       }
-      canvas.vantrelJob = pool.draw({
+      var request = {
         x: x, y: y, width: width, height: height, scale: scale,
         objects: look.roofs !== 0, gameObjects: loaded.gameObjects,
         roofLift: look.roofs === 0 ? S.allRoofs : look.roofs, palette: look.palette
-      }, function (error, pixels) {
+      };
+      canvas.vantrelJob = pool.draw(L.extend({ tick: tickFor(scale) }, request),
+                                    function (error, pixels, ms, animates) {
         if (error === 'stopped') return;
         if (error) {
           showStatus(error, true);
         } else {
           canvas.vantrelTile = newTile(g, pixels, scale, width, height, look.palette);
+          canvas.vantrelTile.request = request;
+          if (animates && scale === 1) moving.add(canvas.vantrelTile);
           paintTile(canvas.vantrelTile);
         }
         done(null, canvas);
@@ -140,15 +144,24 @@
       return canvas;
     }
   });
-  // The colours the game cycles, a step every 100 ms: each range turns by
-  // one entry, its last colour becoming its first. All of them are back
-  // where they began after 24 steps.
+  // The animation runs in steps of 100 ms, as the game's does. The colours
+  // the game cycles: each range turns by one entry a step, its last colour
+  // becoming its first; all of them are back where they began after 24
+  // steps. The frames of animated objects: the tiles at 1:1 that hold any are
+  // drawn again for each step (those further out stay still, as their
+  // colours do).
   var cycledRanges = [[0xfc, 3], [0xf8, 4], [0xf4, 4], [0xf0, 4], [0xe8, 8], [0xe0, 8]];
   var cycleSteps = 24;
   var firstCycled = 0xe0, lastCycled = 0xfe;
-  var animation = { on: false, step: 0, timer: null };
+  var animation = { on: false, tick: 0, timer: null };
   var cycling = new Set();  // the tiles on the map that hold cycled colours
+  var moving = new Set();   // those that hold animated objects
   var coloursCache = {};
+
+  // The step a tile at scale is drawn for: -1, every object in its stored frame.
+  function tickFor(scale) {
+    return animation.on && scale === 1 ? animation.tick : -1;
+  }
 
   // The palette's colours as RGBA words after step steps of cycling.
   function coloursAt(palette, step) {
@@ -174,14 +187,10 @@
   // A drawn tile: palette indices at 1:1 (coloured as they are shown), RGB
   // scaled (coloured once).
   function newTile(g, pixels, scale, width, height, palette) {
-    var tile = { g: g, image: new ImageData(width, height), palette: palette, indices: null };
+    var tile = { g: g, image: new ImageData(width, height), palette: palette, indices: null,
+                 request: null, redraw: 0 };
     if (scale === 1) {
-      tile.indices = pixels;
-      for (var i = 0; i < pixels.length; ++i)
-        if (pixels[i] >= firstCycled && pixels[i] <= lastCycled) {
-          cycling.add(tile);
-          break;
-        }
+      setIndices(tile, pixels);
     } else {
       var out = tile.image.data;
       for (var p = 0, q = 0; p < pixels.length; p += 3, q += 4) {
@@ -194,9 +203,47 @@
     return tile;
   }
 
+  // A tile's palette indices, and whether it is among those that cycle.
+  function setIndices(tile, pixels) {
+    tile.indices = pixels;
+    cycling.delete(tile);
+    for (var i = 0; i < pixels.length; ++i)
+      if (pixels[i] >= firstCycled && pixels[i] <= lastCycled) {
+        cycling.add(tile);
+        break;
+      }
+  }
+
+  // Draws a tile with animated objects again for the step it should show; one
+  // still being drawn is left to finish (a slow worker skips a step, not
+  // falls behind).
+  function redrawMoving(tile) {
+    if (tile.redraw || !pool) return;
+    var tick = tickFor(1);
+    tile.redraw = pool.draw(L.extend({ tick: tick }, tile.request), function (error, pixels) {
+      tile.redraw = 0;
+      if (error === 'stopped' || !moving.has(tile)) return;
+      if (error) {
+        showStatus(error, true);
+        return;
+      }
+      setIndices(tile, pixels);
+      paintTile(tile);
+      // Stopped while this step was being drawn: back to the stored frames.
+      if (tick !== tickFor(1) && !animation.on) redrawMoving(tile);
+    });
+  }
+
+  function forgetTile(tile) {
+    cycling.delete(tile);
+    moving.delete(tile);
+    if (tile.redraw && pool) pool.cancel(tile.redraw);
+    tile.redraw = 0;
+  }
+
   function paintTile(tile) {
     if (tile.indices) {
-      var colours = coloursAt(tile.palette, animation.on ? animation.step : 0);
+      var colours = coloursAt(tile.palette, animation.on ? animation.tick : 0);
       var out = new Uint32Array(tile.image.data.buffer);
       var indices = tile.indices;
       for (var i = 0; i < indices.length; ++i) out[i] = colours[indices[i]];
@@ -210,10 +257,12 @@
     animation.timer = null;
     if (on) {
       animation.timer = setInterval(function () {
-        animation.step = (animation.step + 1) % cycleSteps;
+        ++animation.tick;
+        moving.forEach(redrawMoving);
         cycling.forEach(paintTile);
       }, 100);
     }
+    moving.forEach(redrawMoving);
     cycling.forEach(paintTile);
   }
 
@@ -222,7 +271,7 @@
     drawnLayer = new DrawnLayer();
     drawnLayer.on('tileunload', function (e) {
       if (e.tile.vantrelJob && pool) pool.cancel(e.tile.vantrelJob);
-      if (e.tile.vantrelTile) cycling.delete(e.tile.vantrelTile);
+      if (e.tile.vantrelTile) forgetTile(e.tile.vantrelTile);
     });
     ['roofs', 'ground', 'noroofs'].forEach(function (name) { layers[name] = drawnLayer; });
   }
@@ -579,7 +628,9 @@
       var animateBox = L.DomUtil.create('input', '', animateLabel);
       animateBox.type = 'checkbox';
       animateBox.id = 'animate';
-      animateLabel.appendChild(document.createTextNode(' Animate the colours'));
+      animateLabel.appendChild(document.createTextNode(' Animate'));
+      animateLabel.title = 'The colours the game cycles and the frames of animated objects, ' +
+          'as the game runs them';
       L.DomEvent.on(animateBox, 'change', function () { animate(animateBox.checked); });
       L.DomEvent.on(roofsSelect, 'change', function () {
         setLook(Number(roofsSelect.value), look.palette);

@@ -5,10 +5,10 @@
 //
 // Messages in:  { type: 'load', files: [{ path, bytes }], gameObjects, gamedat }
 //               { type: 'draw', id, x, y, width, height, scale, objects,
-//                 gameObjects, roofLift, palette }
+//                 gameObjects, roofLift, palette, tick (-1: stored frames) }
 // Messages out: { type: 'loaded', error | palettes: [768 bytes of RGB each],
 //                 gameObjects }
-//               { type: 'drawn', id, error, trapped | pixels, ms }
+//               { type: 'drawn', id, error, trapped | pixels, ms, animates }
 // A trap in the module (an abort, memory exhausted) is answered with
 // trapped: true; the module is then unusable and the page replaces the worker.
 'use strict';
@@ -63,14 +63,16 @@ function draw(m) {
     }
     var start = performance.now();
     var ok = renderer._VantrelDraw(m.x, m.y, m.width, m.height, m.scale, m.objects ? 1 : 0,
-                                   m.gameObjects ? 1 : 0, m.roofLift, m.palette, buffer);
+                                   m.gameObjects ? 1 : 0, m.roofLift, m.palette,
+                                   m.tick === undefined ? -1 : m.tick, buffer);
     var ms = performance.now() - start;
     if (!ok) {
       postMessage({ type: 'drawn', id: m.id, error: renderer.ccall('VantrelError', 'string', [], []) });
       return;
     }
     var pixels = renderer.HEAPU8.slice(buffer, buffer + bytes);
-    postMessage({ type: 'drawn', id: m.id, pixels: pixels.buffer, ms: ms }, [pixels.buffer]);
+    postMessage({ type: 'drawn', id: m.id, pixels: pixels.buffer, ms: ms, animates: ok === 2 },
+                [pixels.buffer]);
   } catch (error) {
     postMessage({ type: 'drawn', id: m.id, error: stopped(error), trapped: true });
   }

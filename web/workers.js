@@ -212,7 +212,7 @@
         this.trapped(worker, m.error, job);
         return;
       }
-      job.then(m.error || null, m.pixels && new Uint8ClampedArray(m.pixels), m.ms);
+      job.then(m.error || null, m.pixels && new Uint8ClampedArray(m.pixels), m.ms, !!m.animates);
     }
     this.next(worker);
   };
@@ -239,8 +239,8 @@
     worker.thread.postMessage(job.message);
   };
 
-  // Queues a rectangle to draw; then(error, rgba, ms) is called once. Answers
-  // the job's id for cancel.
+  // Queues a rectangle to draw; then(error, pixels, ms, animates) is called
+  // once. Answers the job's id for cancel.
   Pool.prototype.draw = function (request, then) {
     var id = this.nextId++;
     request.type = 'draw';

@@ -71,6 +71,9 @@ using XformTable = std::array<std::uint8_t, 256>;  // over-colour to drawn colou
 //   byte 0: bit 2 animated, bit 3 solid, bit 4 water, bits 5-7 height in lifts;
 //   byte 1: bits 0-3 shape class, bit 5 door, bit 7 transparent;
 //   byte 2: bits 0-2 x tiles - 1, bits 3-5 y tiles - 1, bit 7 translucent.
+// The games' own TFA.DAT, for 1,024 shapes, goes on with a table of how each
+// animated shape steps through its frames: 4 bits a shape, the even shape's
+// in the low half of each byte.
 struct ShapeInfo {
   bool animated = false;
   bool solid = false;
@@ -82,9 +85,11 @@ struct ShapeInfo {
   int shape_class = 0;       // 7: eggs and other hidden things; 14: building parts
   int x_tiles = 1;           // footprint of an unreflected frame, 1 to 8
   int y_tiles = 1;
+  int animation = 0;  // from the table after the records, 0 to 15 (see render/animation.h)
 };
 
 constexpr int kHiddenShapeClass = 7;
+constexpr int kAnimationTableBytes = kShapeCount / 2;  // after kShapeCount records
 
 // One record of a U7IFIXnn file: 4 bytes, tile x (high nibble) and y (low
 // nibble) in the chunk, the lift in the low nibble of byte 1, the shape in

@@ -7,7 +7,9 @@
 // or missing file is named in the page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -116,9 +118,11 @@ TEST_F(WebmapDrawn, EachRoofCutAndPaletteIsWhatMapDraws) {
 // The colours of map's paletted picture after step steps of the game's
 // colour cycling: each cycled range turns by one entry a step, its last
 // colour becoming its first.
+constexpr int kCycledRanges[][2] = {{0xfc, 3}, {0xf8, 4}, {0xf4, 4},
+                                    {0xf0, 4}, {0xe8, 8}, {0xe0, 8}};
+
 std::vector<std::uint8_t> CycledPicture(const DecodedPng& png, int step) {
-  static const int kRanges[][2] = {{0xfc, 3}, {0xf8, 4}, {0xf4, 4},
-                                   {0xf0, 4}, {0xe8, 8}, {0xe0, 8}};
+  const auto& kRanges = kCycledRanges;
   int source[256];
   for (int c = 0; c < 256; ++c)
     source[c] = c;
@@ -169,6 +173,60 @@ TEST_F(WebmapDrawn, TheAnimationCyclesTheColoursAsTheGameDoes) {
   EXPECT_NE(first, later);
   EXPECT_NE(CycledPicture(png, 1), CycledPicture(png, 0)) << "the view holds cycled colours";
   EXPECT_EQ(step_shown("still.png"), 0);
+}
+
+// Whether rgb is a colour that palette entry index shows at some step of
+// the colour cycling.
+bool CyclingCanShow(const DecodedPng& png, std::uint8_t index, const std::uint8_t* rgb) {
+  int first = index, count = 1;
+  for (const auto& [range_first, range_count] : kCycledRanges)
+    if (index >= range_first && index < range_first + range_count) {
+      first = range_first;
+      count = range_count;
+    }
+  for (int c = first; c < first + count; ++c)
+    if (std::equal(rgb, rgb + 3, &png.palette_rgb[3 * c]))
+      return true;
+  return false;
+}
+
+// With the animation on, the town square's lamps flicker: their flames show
+// other frames than map's picture holds, colours that no step of the colour
+// cycling gives; off, the picture is map's again, every object in its stored
+// frame.
+TEST_F(WebmapDrawn, TheAnimationStepsTheFramesOfAnimatedObjects) {
+  std::vector<std::string> steps = {"{\"open\":\"#7/422/1084/roofs\"}", "{\"check\":\"#animate\"}"};
+  constexpr int kShots = 6;
+  for (int i = 0; i < kShots; ++i) {
+    steps.push_back("{\"pause\":130}");
+    steps.push_back(Shot("on" + std::to_string(i) + ".png"));
+  }
+  steps.push_back("{\"check\":\"#animate\"}");
+  steps.push_back("{\"pause\":300}");
+  steps.push_back(Shot("off.png"));
+  const PageRun seen = Drive("webmap-drawn", steps);
+  if (HasFailure())
+    return;
+  EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
+  ExpectMap("off.png", "--region 382,1054,80,60");
+  DecodedPng png;
+  std::string error;
+  ASSERT_TRUE(DecodePngFile(temp_.File("expected.png"), &png, &error)) << error;
+  ASSERT_EQ(png.colour_type, 3);
+  std::set<std::vector<std::uint8_t>> pictures;
+  int shots_with_other_frames = 0;
+  for (int i = 0; i < kShots; ++i) {
+    const std::vector<std::uint8_t> shot =
+        ShotPixels(temp_.File("on" + std::to_string(i) + ".png"), kWidth, kHeight);
+    ASSERT_EQ(shot.size(), png.pixels.size() * 3);
+    pictures.insert(shot);
+    bool other_frames = false;
+    for (std::size_t p = 0; p < png.pixels.size() && !other_frames; ++p)
+      other_frames = !CyclingCanShow(png, png.pixels[p], &shot[3 * p]);
+    shots_with_other_frames += other_frames;
+  }
+  EXPECT_GE(shots_with_other_frames, 2) << "of " << kShots << " shots";
+  EXPECT_GE(pictures.size(), 3u) << "distinct pictures of " << kShots;
 }
 
 TEST_F(WebmapDrawn, WorksTheSameFromAStaticWebServer) {
