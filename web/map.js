@@ -724,12 +724,14 @@
       var chosen = { game: null, gamedat: null };
       function use() {
         if (!chosen.game) return;
+        // What was said of an earlier folder goes at once.
+        showStatus('Reading the folder\u2026');
         var gamedat = chosen.gamedat && chosen.gamedat.length > 0;
         VantrelWorkers.readChosen(chosen.game, chosen.gamedat).then(function (files) {
           return startWorld(files, gamedat, gamedat);
         }).catch(function (error) {
           showStatus(String(error.message || error), true);
-        });
+        }).then(function () { ++foldersAnswered; });
       }
       L.DomEvent.on(game, 'change', function () { chosen.game = game.files; use(); });
       L.DomEvent.on(save, 'change', function () { chosen.gamedat = save.files; use(); });
@@ -782,6 +784,9 @@
 
   // Whether the workers hold a world to draw.
   window.vantrelLoaded = function () { return loaded !== null; };
+  // How many folders chosen or dropped have been loaded or refused.
+  var foldersAnswered = 0;
+  window.vantrelFoldersAnswered = function () { return foldersAnswered; };
   // The game's files the workers were given (a benchmark gives them to its own).
   window.vantrelFiles = function () { return pool && pool.load ? pool.load.message.files : []; };
 

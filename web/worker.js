@@ -9,8 +9,9 @@
 // Messages out: { type: 'loaded', error | palettes: [768 bytes of RGB each],
 //                 gameObjects }
 //               { type: 'drawn', id, error, trapped | pixels, ms, animates }
-// A trap in the module (an abort, memory exhausted) is answered with
-// trapped: true; the module is then unusable and the page replaces the worker.
+// A trap in the module (an abort, memory exhausted) while loading is
+// answered with an error naming the file it was reading; while drawing, with
+// trapped: true. The module is then unusable and the page replaces the worker.
 'use strict';
 
 var renderer = null;
@@ -22,6 +23,7 @@ function stopped(error) {
 }
 
 function load(m) {
+  var reading = '';  // the game's file the module opened last
   VantrelRenderer({ print: function () {}, printErr: function () {} }).then(function (module) {
     renderer = module;
     var FS = renderer.FS;
@@ -30,6 +32,14 @@ function load(m) {
       FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
       FS.writeFile(path, file.bytes);
     });
+    // The module's file calls go through FS.open: should it trap, the
+    // message names the file it was reading.
+    var open = FS.open;
+    FS.open = function (path) {
+      var stream = open.apply(this, arguments);
+      if (FS.isFile(stream.node.mode)) reading = String(path);
+      return stream;
+    };
     var loaded = renderer.ccall('VantrelLoad', 'number', ['string', 'number', 'string'],
                                 ['/game', m.gameObjects ? 1 : 0, m.gamedat ? '/game/GAMEDAT' : '']);
     var reply = loaded ? { type: 'loaded', palettes: palettes(),
@@ -39,7 +49,8 @@ function load(m) {
     m.files.forEach(function (file) { FS.unlink('/game/' + file.path); });
     postMessage(reply);
   }).catch(function (error) {
-    postMessage({ type: 'loaded', error: stopped(error) });
+    postMessage({ type: 'loaded',
+                  error: (reading ? 'reading ' + reading + ', ' : '') + stopped(error) });
   });
 }
 

@@ -201,12 +201,12 @@ async function main() {
         await idle(page);
       } else if (step.choose) {
         const input = await page.waitForSelector(step.choose);
+        const answered = await page.evaluate(() => window.vantrelFoldersAnswered());
         await input.uploadFile(step.folder);
         // The files are read, then the workers load them: settled once the
         // page has either drawn the world or said why it cannot.
-        await page.waitForFunction(
-            () => window.vantrelLoaded() || document.querySelector('#status.vantrel-error'),
-            { timeout: 60000, polling: 50 });
+        await page.waitForFunction((before) => window.vantrelFoldersAnswered() > before,
+                                   { timeout: 60000, polling: 50 }, answered);
         await settle(page);
       }
       const status = await page.evaluate(() => {

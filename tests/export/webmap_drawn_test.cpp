@@ -17,6 +17,7 @@
 #include "tests/export/png_decode.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+#include "world/game_files.h"
 
 namespace fs = std::filesystem;
 
@@ -299,6 +300,63 @@ TEST_F(WebmapDrawn, TheEmptyPageDrawsTheFolderAVisitorChoosesAndNamesADamagedFil
     const std::string said = seen.statuses.count(m.step) ? seen.statuses.at(m.step) : "";
     EXPECT_NE(said.find(m.names), std::string::npos) << "step " << m.step << ": " << said;
   }
+}
+
+// A SHAPES.VGA of one shape whose 110 frames of 2,048 x 2,048 pixels take
+// 2 bytes each to say (a pixel at two opposite corners), padded with 60 MiB
+// that no entry holds: more than the renderer's module has memory for.
+std::string ShapesPastTheModulesMemory() {
+  const auto le16 = [](std::string* out, int v) {
+    out->push_back(static_cast<char>(v & 0xFF));
+    out->push_back(static_cast<char>((v >> 8) & 0xFF));
+  };
+  std::string frame;
+  for (const int extent : {1023, 1024, 1024, 1023})  // right, left, above, below
+    le16(&frame, extent);
+  for (const auto& [x, y] : {std::pair<int, int>{-1024, -1024}, {1023, 1023}}) {
+    le16(&frame, 1 << 1);  // one raw pixel
+    le16(&frame, x);
+    le16(&frame, y);
+    frame.push_back(7);
+  }
+  le16(&frame, 0);
+  constexpr int kFrames = 110;
+  std::string table, frames;
+  const int table_end = 4 + 4 * kFrames;
+  for (int f = 0; f < kFrames; ++f) {
+    const int at = table_end + static_cast<int>(frames.size());
+    le16(&table, at & 0xFFFF);
+    le16(&table, at >> 16);
+    frames += frame;
+  }
+  std::string record;
+  const int size = table_end + static_cast<int>(frames.size());
+  le16(&record, size & 0xFFFF);
+  le16(&record, size >> 16);
+  return FlexArchive("", {record + table + frames}) + std::string(std::size_t{60} << 20, '\0');
+}
+
+// A damaged file that makes the module trap while the world is read is
+// named; the page carries on with fresh workers and draws the next folder.
+TEST_F(WebmapDrawn, AModuleThatTrapsIsNamedAndThePageCarriesOn) {
+  const std::string huge = DamagedGame(temp_, "huge", "SHAPES.VGA", ShapesPastTheModulesMemory());
+  const auto choose = [](const std::string& folder) {
+    return "{\"choose\":\"#game-folder\",\"folder\":\"" + folder + "\"}";
+  };
+  const PageRun seen = Drive("webmap-empty", {
+                                                 "{\"open\":\"#7/422/1084/lift5\"}",  // 0
+                                                 choose(huge),                        // 1
+                                                 choose(BuiltProgram("run/demo")),    // 2
+                                                 Shot("after.png"),                   // 3
+                                             });
+  if (HasFailure())
+    return;
+  EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
+  const std::string said = seen.statuses.count(1) ? seen.statuses.at(1) : "";
+  EXPECT_NE(said.find("STATIC/SHAPES.VGA"), std::string::npos) << said;
+  EXPECT_NE(said.find("the renderer stopped"), std::string::npos) << said;
+  EXPECT_EQ(seen.statuses.count(2), 0u) << seen.statuses.at(2);
+  ExpectMap("after.png", "--region 382,1054,80,60 --roofs 5");
 }
 
 }  // namespace
