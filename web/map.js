@@ -742,6 +742,9 @@
         VantrelWorkers.droppedFiles(e.dataTransfer.items).then(function (files) {
           chosen.game = files;
           use();
+        }, function (error) {
+          showStatus(String(error.message || error), true);
+          ++foldersAnswered;
         });
       });
       return div;

@@ -302,6 +302,46 @@ TEST_F(WebmapDrawn, TheEmptyPageDrawsTheFolderAVisitorChoosesAndNamesADamagedFil
   }
 }
 
+// A game folder dropped onto the empty page is drawn as map draws it: over
+// HTTP the folder itself, read through the drop's entries; from disk, where
+// the browser may refuse the page a dropped folder's entries, the files of
+// STATIC dropped together, or the folder with a message pointing at the
+// folder picker when it is refused.
+TEST_F(WebmapDrawn, AGameFolderDroppedOntoTheEmptyPageIsDrawn) {
+  const std::string demo = BuiltProgram("run/demo");
+  std::vector<std::string> statics;
+  for (const auto& file : fs::directory_iterator(demo + "/STATIC"))
+    statics.push_back("\"" + file.path().string() + "\"");
+  std::string static_files = "[";
+  for (const std::string& file : statics)
+    static_files += (static_files.size() > 1 ? "," : "") + file;
+  static_files += "]";
+  const std::string open = "{\"open\":\"#7/422/1084/lift5\"}";
+  const PageRun served = Drive("webmap-empty",
+                               {open, "{\"drop\":\"" + demo + "\"}", Shot("served.png")}, true);
+  if (HasFailure())
+    return;
+  EXPECT_TRUE(served.errors.empty()) << served.errors[0];
+  EXPECT_EQ(served.statuses.count(1), 0u) << served.statuses.at(1);
+  ExpectMap("served.png", "--region 382,1054,80,60 --roofs 5");
+
+  const PageRun from_disk = Drive("webmap-empty", {open, "{\"drop\":" + static_files + "}",
+                                                   Shot("files.png"), "{\"reload\":true}",
+                                                   "{\"drop\":\"" + demo + "\"}", Shot("folder.png")});
+  if (HasFailure())
+    return;
+  EXPECT_TRUE(from_disk.errors.empty()) << from_disk.errors[0];
+  EXPECT_EQ(from_disk.statuses.count(1), 0u) << from_disk.statuses.at(1);
+  ExpectMap("files.png", "--region 382,1054,80,60 --roofs 5");
+  if (from_disk.statuses.count(4)) {
+    const std::string said = from_disk.statuses.at(4);
+    EXPECT_NE(said.find("the dropped folder demo"), std::string::npos) << said;
+    EXPECT_NE(said.find("Game folder button"), std::string::npos) << said;
+  } else {
+    ExpectMap("folder.png", "--region 382,1054,80,60 --roofs 5");
+  }
+}
+
 // A SHAPES.VGA of one shape whose 110 frames of 2,048 x 2,048 pixels take
 // 2 bytes each to say (a pixel at two opposite corners), padded with 60 MiB
 // that no entry holds: more than the renderer's module has memory for.
