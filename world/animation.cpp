@@ -87,11 +87,14 @@ bool FramesOf(const World& world, const WorldObject& o, int* count, int* base, i
 }  // namespace
 
 bool Animates(const World& world, const WorldObject& object) {
+  // Asked of every object drawn: the shape's flag first.
+  if (object.shape >= world.shape_info.size() || !world.shape_info[object.shape].animated)
+    return false;
   int count = 0, base = 0, reflect = 0;
   if (!FramesOf(world, object, &count, &base, &reflect) || count < 2)
     return false;
   const ShapeInfo& info = world.shape_info[object.shape];
-  if (!info.animated || SteppingOf(info.animation).still)
+  if (SteppingOf(info.animation).still)
     return false;
   // A loop that leaves out the first frame never starts from it.
   return !(info.animation == 11 && base == 0);
