@@ -16,66 +16,6 @@
 
   // ---- The worker -------------------------------------------------------
 
-  // Run after the renderer's module and worker.js in one Blob: it takes the
-  // messages over. In: { type: 'load', files, gamedat } and { type: 'ask', id,
-  // call, args } (a call of the module's that answers JSON), { type: 'frame',
-  // id, shape, frame, palette }, { type: 'places', id }. Out: { id, error |
-  // json | width, height, pixels | places }.
-  function knowledgeWorker() {
-    var module = null;
-    var calls = {
-      VantrelAt: ['number', 'number'], VantrelThing: ['number'], VantrelPerson: ['number', 'number'],
-      VantrelSearch: ['string'], VantrelSearchHits: ['number', 'number'], VantrelSearchCsv: [],
-      VantrelPeopleAt: ['number'], VantrelEggs: [], VantrelChanges: []
-    };
-    function reply(message, transfer) { postMessage(message, transfer || []); }
-    self.onmessage = function (e) {
-      var m = e.data;
-      try {
-        if (m.type === 'load') {
-          VantrelRenderer({ print: function () {}, printErr: function () {} }).then(function (made) {
-            module = made;
-            m.files.forEach(function (file) {
-              var path = '/game/' + file.path;
-              module.FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
-              module.FS.writeFile(path, file.bytes);
-            });
-            var error = '';
-            if (!module.ccall('VantrelLoad', 'number', ['string', 'number', 'string'], ['/game', 0, '']))
-              error = module.ccall('VantrelError', 'string', [], []);
-            else if (!module.ccall('VantrelLoadThings', 'number', ['string', 'string'],
-                                   ['/game', m.gamedat ? '/game/GAMEDAT' : '']))
-              error = module.ccall('VantrelKnowledgeError', 'string', [], []);
-            m.files.forEach(function (file) { module.FS.unlink('/game/' + file.path); });
-            reply({ id: m.id, error: error, hasSave: !error && module._VantrelHasSave() === 1 });
-          }).catch(function (error) { reply({ id: m.id, error: String(error && error.message || error) }); });
-        } else if (m.type === 'ask') {
-          if (!calls.hasOwnProperty(m.call)) throw new Error('no such question: ' + m.call);
-          reply({ id: m.id, json: module.ccall(m.call, 'string', calls[m.call], m.args) });
-        } else if (m.type === 'frame') {
-          var size = module._VantrelFrameSize(m.shape, m.frame);
-          var width = size >> 16, height = size & 0xFFFF;
-          if (!size) { reply({ id: m.id, width: 0, height: 0 }); return; }
-          var at = module._malloc(width * height * 4);
-          var ok = module._VantrelDrawFrame(m.shape, m.frame, m.palette, at);
-          var pixels = module.HEAPU8.slice(at, at + width * height * 4);
-          module._free(at);
-          if (!ok) width = height = 0;
-          reply({ id: m.id, width: width, height: height, pixels: pixels.buffer }, [pixels.buffer]);
-        } else if (m.type === 'places') {
-          var count = module._VantrelSearchCount();
-          var buffer = module._malloc(Math.max(1, count) * 8);
-          var n = module._VantrelSearchPlaces(buffer, count);
-          var places = new Int32Array(module.HEAPU8.slice(buffer, buffer + n * 8).buffer);
-          module._free(buffer);
-          reply({ id: m.id, places: places.buffer }, [places.buffer]);
-        }
-      } catch (error) {
-        reply({ id: m.id, error: 'the answers stopped (' + String(error && error.message || error) + ')' });
-      }
-    };
-  }
-
   var worker = null;
   var waiting = {};
   var nextId = 1;
@@ -114,7 +54,7 @@
     if (knowledge) pending = hashPart();
     knowledge = null;
     usable(false);
-    var source = window.VANTREL_WORKER_SOURCE + '\n(' + knowledgeWorker.toString() + ')();\n';
+    var source = window.VANTREL_WORKER_SOURCE + '\n(' + VantrelKnowledgeWorker.toString() + ')();\n';
     var url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
     worker = new Worker(url);
     URL.revokeObjectURL(url);
@@ -683,158 +623,15 @@
     });
   }
 
-  // ---- People through the day -------------------------------------------------
+  // ---- The layers (answers_layers.js) -----------------------------------------
 
-  var peopleLayer = L.layerGroup();
-  var routeLayer = L.layerGroup();
-
-  function setHour(hour) {
-    state.hour = hour;
-    state.layers.people = true;
-    ui.peopleBox.checked = true;
-    showHourControl();
-    showPeople().then(changed);
-  }
-
-  function showHourControl() {
-    var hour = state.hour;
-    ui.hour.value = typeof hour === 'number' ? String(hour) : '12';
-    ui.hourWords.textContent = hour === null ? '' : hour === 'now' ? 'Now, as the game has them'
-                                                   : hour + ':00, period ' + Math.floor(hour / 3);
-    ui.now.setAttribute('aria-pressed', hour === 'now' ? 'true' : 'false');
-  }
-
-  function personIcon(person) {
-    var div = document.createElement('div');
-    div.className = 'vantrel-person-mark';
-    var canvas = picture(person.shape, person.frame);
-    div.appendChild(canvas);
-    return L.divIcon({ html: div, className: 'vantrel-icon', iconSize: [20, 20], iconAnchor: [10, 10] });
-  }
-
-  var peopleShown = 0;  // the hour's slider asks again and again: the last answer counts
-  function showPeople() {
-    var mine = ++peopleShown;
-    peopleLayer.clearLayers();
-    routeLayer.clearLayers();
-    if (!state.layers.people && state.who === null) {
-      map.removeLayer(peopleLayer);
-      map.removeLayer(routeLayer);
-      return Promise.resolve();
-    }
-    var hour = typeof state.hour === 'number' ? state.hour : -1;
-    var work = [];
-    if (state.layers.people) {
-      work.push(ask('VantrelPeopleAt', hour).then(function (people) {
-        if (mine !== peopleShown) return;
-        people.forEach(function (person) {
-          var mark = L.marker(centre(person.x, person.y), { icon: personIcon(person), keyboard: true,
-                                                            title: person.name });
-          mark.bindTooltip(tip(person.name + ': ' + person.activity +
-                               (person.scheduled ? '' : ' (where the game has them)')));
-          mark.on('click', function () {
-            selectTile(person.x, person.y, 'p' + person.index, true).then(changed);
-          });
-          peopleLayer.addLayer(mark);
-        });
-        window.vantrelPeopleShown = people;
-        peopleLayer.addTo(map);
-      }));
-    }
-    if (state.who !== null) {
-      work.push(ask('VantrelPerson', state.who, hour).then(function (person) {
-        if (mine !== peopleShown || !person || !person.day.length) return;
-        var points = person.day.map(function (e) { return centre(e.x, e.y); });
-        routeLayer.addLayer(L.polyline(points, { color: '#4ad3ff', weight: 3, interactive: false }));
-        person.day.forEach(function (e) {
-          routeLayer.addLayer(L.circleMarker(centre(e.x, e.y), { radius: 5, color: '#4ad3ff' })
-                                  .bindTooltip(tip(person.name + ' from ' + e.hour + ':00: ' + e.activity)));
-        });
-        routeLayer.addTo(map);
-        window.vantrelRoute = person.day;
-      }));
-    }
-    return Promise.all(work);
-  }
-
-  // ---- Eggs -------------------------------------------------------------------
-
-  var eggsLayer = L.layerGroup();
-  var eggGlyphs = { monster: 'M', jukebox: 'J', 'sound effect': 'S', voice: 'V', usecode: 'U',
-                    missile: 'X', teleport: 'T', weather: 'W', path: 'P', button: 'B',
-                    intermap: 'I', egg: 'E' };
-
-  var eggsShown = 0;
-  function showEggs() {
-    var mine = ++eggsShown;
-    eggsLayer.clearLayers();
-    if (!state.layers.eggs) {
-      map.removeLayer(eggsLayer);
-      return Promise.resolve();
-    }
-    return ask('VantrelEggs').then(function (eggs) {
-      if (mine !== eggsShown) return;
-      eggs.forEach(function (egg) {
-        var glyph = eggGlyphs[egg.kind] || 'E';
-        var icon = L.divIcon({ className: 'vantrel-icon', iconSize: [18, 18], iconAnchor: [9, 9],
-                               html: el('span', 'vantrel-egg-mark vantrel-egg-' + glyph, glyph) });
-        var mark = L.marker(centre(egg.x, egg.y), { icon: icon, keyboard: true, title: egg.kind + ' egg' });
-        mark.bindTooltip(tip(egg.summary));
-        mark.on('click', function () { selectTile(egg.x, egg.y, 't' + egg.index, true).then(changed); });
-        eggsLayer.addLayer(mark);
-        eggsLayer.addLayer(L.circle(centre(egg.x, egg.y), { radius: Math.max(egg.distance, 0.5), weight: 1,
-                                                             color: '#ff7ad9', fillOpacity: 0.05,
-                                                             interactive: false }));
-      });
-      window.vantrelEggsShown = eggs;
-      eggsLayer.addTo(map);
-    });
-  }
-
-  // ---- What a save changed ----------------------------------------------------
-
-  var changesLayer = L.layerGroup();
-
-  var changesShown = 0;
-  function showChanges() {
-    var mine = ++changesShown;
-    changesLayer.clearLayers();
-    ui.changes.textContent = '';
-    if (!state.layers.changes || !knowledge || !knowledge.hasSave) {
-      map.removeLayer(changesLayer);
-      return Promise.resolve();
-    }
-    return ask('VantrelChanges').then(function (changes) {
-      if (mine !== changesShown) return;
-      var colours = { moved: '#ffb347', appeared: '#6bff8a', gone: '#ff5b5b' };
-      el('h2', '', changes.length ? changes.length + ' changes since the new game'
-                                  : 'Nothing changed since the new game', ui.changes);
-      var list = el('ul', 'vantrel-changes-list', null, ui.changes);
-      list.id = 'changes-list';
-      changes.forEach(function (c, i) {
-        var at = c.to || c.from;
-        var item = el('li', 'vantrel-change-' + c.change, null, list);
-        var words = c.name + ' ' + (c.change === 'moved' ? 'moved from ' + place(c.from) + ' to ' + place(c.to) +
-                                         (c.from.name !== c.name ? ', was ' + c.from.name : '')
-                                     : c.change === 'appeared' ? 'appeared at ' + place(c.to)
-                                     : 'went away from ' + place(c.from));
-        goButton(words, at.x, at.y, item, c.change === 'gone' ? null : 't' + c.index);
-        if (i < 2000) {
-          if (c.from && c.to)
-            changesLayer.addLayer(L.polyline([centre(c.from.x, c.from.y), centre(c.to.x, c.to.y)],
-                                             { color: colours.moved, weight: 2, interactive: false }));
-          changesLayer.addLayer(L.circleMarker(centre(at.x, at.y), { radius: 5, color: colours[c.change] })
-                                    .bindTooltip(tip(words)));
-        }
-      });
-      window.vantrelChangesShown = changes;
-      changesLayer.addTo(map);
-    });
-  }
-
-  function place(p) {
-    return p.x + ', ' + p.y + (p.held_by ? ' (' + p.held_by + ')' : '');
-  }
+  var layers = VantrelAnswerLayers({
+    map: map, state: state, ui: ui, ask: ask, changed: changed, el: el, tip: tip, centre: centre,
+    picture: picture, goButton: goButton, selectTile: selectTile,
+    hasSave: function () { return !!(knowledge && knowledge.hasSave); }
+  });
+  var setHour = layers.setHour, showHourControl = layers.showHourControl;
+  var showPeople = layers.showPeople, showEggs = layers.showEggs, showChanges = layers.showChanges;
 
   // ---- For tests and benchmarks -----------------------------------------------
 
