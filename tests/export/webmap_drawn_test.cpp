@@ -302,6 +302,30 @@ TEST_F(WebmapDrawn, TheEmptyPageDrawsTheFolderAVisitorChoosesAndNamesADamagedFil
   }
 }
 
+// A module that traps while drawing a tile (made to write past its memory
+// here, for the tile at (3072, 8448)) costs that tile alone: the page says
+// the renderer stopped, replaces the worker, and the next view is drawn whole.
+TEST_F(WebmapDrawn, AWorkerWhoseModuleTrapsWhileDrawingIsReplaced) {
+  const std::string trap_at_tile =
+      "window.VANTREL_WORKER_SOURCE += ';var drawOne = draw; draw = function (m) {"
+      " if (m.x === 3072 && m.y === 8448) { buffer = 0x7ffffff0; bufferBytes = 1 << 30; }"
+      " drawOne(m); };'";
+  const PageRun seen = Drive("webmap-empty", {
+                                                 "{\"open\":\"#7/422/1084/lift5\"}",  // 0
+                                                 "{\"eval\":\"" + trap_at_tile + "\"}",  // 1
+                                                 "{\"choose\":\"#game-folder\",\"folder\":\"" +
+                                                     BuiltProgram("run/demo") + "\"}",  // 2
+                                                 "{\"open\":\"#7/60/2108/lift5\"}",  // 3
+                                                 Shot("next.png"),                    // 4
+                                             });
+  if (HasFailure())
+    return;
+  EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
+  const std::string said = seen.statuses.count(2) ? seen.statuses.at(2) : "";
+  EXPECT_NE(said.find("the renderer stopped"), std::string::npos) << said;
+  ExpectMap("next.png", "--region 20,2078,80,60 --roofs 5");
+}
+
 // A game folder dropped onto the empty page is drawn as map draws it: over
 // HTTP the folder itself, read through the drop's entries; from disk, where
 // the browser may refuse the page a dropped folder's entries, the files of
