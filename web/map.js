@@ -2,8 +2,9 @@
 // renderer in workers (workers.js) and its far ones pre-drawn, or every tile
 // pre-drawn; controls for the roofs' cut, the palette and the animation, the
 // chunk and superchunk grids and the readout of the place under the pointer
-// (grids.js), and the view kept in the address as #zoom/x/y/view[/pN][/grids]
-// with a button that copies it (copy_link.js).
+// (grids.js), the view kept in the address as #zoom/x/y/view[/pN][/grids]
+// with a button that copies it (copy_link.js), and on the empty page the
+// chooser of a game's folder (chooser.js).
 (function () {
   'use strict';
 
@@ -528,61 +529,6 @@
     });
   }
 
-  // The empty page's chooser: a game folder, and a saved game's if wanted,
-  // picked or dropped; read here, never sent anywhere.
-  var Chooser = L.Control.extend({
-    options: { position: 'topleft' },
-    onAdd: function () {
-      var div = L.DomUtil.create('div', 'vantrel-panel vantrel-chooser');
-      div.id = 'chooser';
-      L.DomEvent.disableClickPropagation(div);
-      var intro = L.DomUtil.create('p', '', div);
-      intro.textContent = 'Choose the folder of a game (the one holding STATIC), or drop it ' +
-          'onto the map. Its files stay in this browser.';
-      var gameLabel = L.DomUtil.create('label', '', div);
-      gameLabel.textContent = 'Game folder ';
-      var game = L.DomUtil.create('input', '', gameLabel);
-      game.type = 'file';
-      game.id = 'game-folder';
-      game.webkitdirectory = true;
-      game.multiple = true;
-      var saveLabel = L.DomUtil.create('label', '', div);
-      saveLabel.textContent = 'Saved game (GAMEDAT), if wanted ';
-      var save = L.DomUtil.create('input', '', saveLabel);
-      save.type = 'file';
-      save.id = 'gamedat-folder';
-      save.webkitdirectory = true;
-      save.multiple = true;
-      var chosen = { game: null, gamedat: null };
-      function use() {
-        if (!chosen.game) return;
-        // What was said of an earlier folder goes at once.
-        showStatus('Reading the folder\u2026');
-        var gamedat = chosen.gamedat && chosen.gamedat.length > 0;
-        VantrelWorkers.readChosen(chosen.game, chosen.gamedat).then(function (files) {
-          return startWorld(files, gamedat, gamedat);
-        }).catch(function (error) {
-          showStatus(String(error.message || error), true);
-        }).then(function () { ++foldersAnswered; });
-      }
-      L.DomEvent.on(game, 'change', function () { chosen.game = game.files; use(); });
-      L.DomEvent.on(save, 'change', function () { chosen.gamedat = save.files; use(); });
-      var container = map.getContainer();
-      container.addEventListener('dragover', function (e) { e.preventDefault(); });
-      container.addEventListener('drop', function (e) {
-        e.preventDefault();
-        VantrelWorkers.droppedFiles(e.dataTransfer.items).then(function (files) {
-          chosen.game = files;
-          use();
-        }, function (error) {
-          showStatus(String(error.message || error), true);
-          ++foldersAnswered;
-        });
-      });
-      return div;
-    }
-  });
-
   if (drawn) {
     status = new Status().addTo(map);
     showStatus('');
@@ -603,7 +549,12 @@
           })
           .catch(function (error) { showStatus(String(error.message || error), true); });
     } else {
-      ready.then(function () { new Chooser().addTo(map); },
+      ready.then(function () {
+        // The chooser of chooser.js.
+        VantrelChooser.control(map, function (files, gamedat) {
+          return startWorld(files, gamedat, gamedat);
+        }, showStatus, function () { ++foldersAnswered; }).addTo(map);
+      },
                  function (error) { showStatus(String(error.message || error), true); });
     }
   }
