@@ -159,7 +159,7 @@ ShapeFrame Cupboard();
 ShapeFrame Tableware(int frame);
 ShapeFrame Coins();
 ShapeFrame Well();
-ShapeFrame LampPost();
+ShapeFrame LampPost(int frame);
 ShapeFrame LightPool();
 ShapeFrame Egg();
 // The people (frame 0 of SHAPE_MAN, SHAPE_WOMAN and SHAPE_GUARD), the wolf and
