@@ -254,10 +254,10 @@
         o.value = String(p * 3);
         o.label = String(p * 3);
       }
-      ui.hourWords = el('output', '', '', day);
-      ui.hourWords.id = 'hour-words';
       ui.now = button('Now', 'Where the game has everyone now', day, function () { setHour('now'); });
       ui.now.id = 'hour-now';
+      ui.hourWords = el('output', '', '', day);
+      ui.hourWords.id = 'hour-words';
       ui.periods = el('div', 'vantrel-periods', null, day);
       for (var q = 0; q < 8; ++q) {
         (function (hour) {
