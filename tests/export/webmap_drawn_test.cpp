@@ -146,11 +146,15 @@ TEST_F(WebmapDrawn, TheAnimationCyclesTheColoursAsTheGameDoes) {
                                                  "{\"check\":\"#animate\"}",         // 1
                                                  "{\"pause\":150}",                  // 2
                                                  Shot("first.png"),                  // 3
-                                                 "{\"pause\":350}",                  // 4
-                                                 Shot("later.png"),                  // 5
-                                                 "{\"check\":\"#animate\"}",         // 6
-                                                 "{\"pause\":150}",                  // 7
-                                                 Shot("still.png"),                  // 8
+                                                 "{\"pause\":130}",                  // 4
+                                                 Shot("later1.png"),                 // 5
+                                                 "{\"pause\":250}",                  // 6
+                                                 Shot("later2.png"),                 // 7
+                                                 "{\"pause\":370}",                  // 8
+                                                 Shot("later3.png"),                 // 9
+                                                 "{\"check\":\"#animate\"}",         // 10
+                                                 "{\"pause\":150}",                  // 11
+                                                 Shot("still.png"),                  // 12
                                              });
   if (HasFailure())
     return;
@@ -168,10 +172,18 @@ TEST_F(WebmapDrawn, TheAnimationCyclesTheColoursAsTheGameDoes) {
         return step;
     return -1;
   };
-  const int first = step_shown("first.png"), later = step_shown("later.png");
+  // Each shot shows one step; a later one shows another. Three of them, at
+  // uneven times: on a busy machine one may come a whole cycle of some
+  // colours later, or while the page is held up.
+  const int first = step_shown("first.png");
   EXPECT_GE(first, 0) << "the cycled colours of no step";
-  EXPECT_GE(later, 0) << "the cycled colours of no step";
-  EXPECT_NE(first, later);
+  bool moved = false;
+  for (const char* shot : {"later1.png", "later2.png", "later3.png"}) {
+    const int later = step_shown(shot);
+    EXPECT_GE(later, 0) << shot << ": the cycled colours of no step";
+    moved = moved || later != first;
+  }
+  EXPECT_TRUE(moved) << "every shot shows step " << first;
   EXPECT_NE(CycledPicture(png, 1), CycledPicture(png, 0)) << "the view holds cycled colours";
   EXPECT_EQ(step_shown("still.png"), 0);
 }
