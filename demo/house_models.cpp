@@ -341,14 +341,19 @@ ShapeFrame Well() {
   return Draw(m, 580);
 }
 
-ShapeFrame LampPost() {
+// Its flame flickers: frames of the animation that burn wider and narrower,
+// higher and lower.
+ShapeFrame LampPost(int frame) {
+  static const int kFlameTop[kLampFrames] = {10, 10, 8, 8};
+  static const int kFlameInset[kLampFrames] = {0, 1, 0, 1};
   Model m(1, 1, 3);
   const int iron = m.AddPaint(Fixed(AccentColour(ACCENT_IRON)));
   const int flame = m.AddPaint(Fixed(AccentColour(ACCENT_FLAME)));
   m.Cylinder(4.0f, 4.0f, 1.0f, 0, 6, iron);
   m.Cylinder(4.0f, 4.0f, 2.0f, 0, 0, iron);
   m.Box(2, 5, 2, 5, 7, 7, iron);
-  m.Box(2, 5, 2, 5, 8, 10, flame);
+  const int inset = kFlameInset[frame % kLampFrames];
+  m.Box(2 + inset, 5 - inset, 2 + inset, 5 - inset, 8, kFlameTop[frame % kLampFrames], flame);
   for (int x : {2, 5})
     for (int y : {2, 5})
       m.Box(x, x, y, y, 8, 10, iron);

@@ -159,7 +159,7 @@ world::ShapeFrame Cupboard();
 world::ShapeFrame Tableware(int frame);
 world::ShapeFrame Coins();
 world::ShapeFrame Well();
-world::ShapeFrame LampPost();
+world::ShapeFrame LampPost(int frame);
 world::ShapeFrame LightPool();
 world::ShapeFrame Egg();
 // The people (frame 0 of SHAPE_MAN, SHAPE_WOMAN and SHAPE_GUARD), the wolf and

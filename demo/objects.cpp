@@ -52,6 +52,8 @@ std::vector<ShapeDesign> Designs() {
   window.translucent = true;
   ShapeInfo door = Info(1, 1, kWallLifts, kClassPlain);
   door.door = true;
+  ShapeInfo lamp = Info(1, 1, 3, kClassPlain);
+  lamp.animated = true;  // all its frames in turn, a step every 100 ms
   ShapeInfo pool = Info(3, 3, 0, kClassPlain, false);
   pool.translucent = true;
   return {
@@ -64,7 +66,7 @@ std::vector<ShapeDesign> Designs() {
       {SHAPE_REEDS, 2, Info(1, 1, 2, kClassPlain, false)},
       {SHAPE_DEAD_TREE, 2, Info(2, 2, 6, kClassPlain)},
       {SHAPE_WELL, 1, Info(2, 2, 4, kClassPlain)},
-      {SHAPE_LAMP_POST, 1, Info(1, 1, 3, kClassPlain)},
+      {SHAPE_LAMP_POST, kLampFrames, lamp},
       {SHAPE_WALL, 5, Info(1, 1, kWallLifts, kClassPlain)},
       {SHAPE_WINDOW, 2, window},
       {SHAPE_DOOR, 2, door},
@@ -118,7 +120,7 @@ ShapeFrame DemoObjectFrame(int shape, int frame) {
     case SHAPE_WELL:
       return demo::Well();
     case SHAPE_LAMP_POST:
-      return demo::LampPost();
+      return demo::LampPost(frame);
     case SHAPE_WALL:
       return demo::Wall(frame);
     case SHAPE_WINDOW:

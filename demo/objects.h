@@ -29,7 +29,7 @@ enum DemoShape {
   SHAPE_REEDS,
   SHAPE_DEAD_TREE,
   SHAPE_WELL,
-  SHAPE_LAMP_POST,
+  SHAPE_LAMP_POST,  // animated: its flame flickers through kLampFrames frames
   SHAPE_MOUNTAIN = 160,  // to 175: the pieces of mountains, see MountainPiece
   SHAPE_WALL = 176,      // see DemoWallFrame; reflected for walls running north to south
   SHAPE_WINDOW,          // translucent glass: frame 0 in plaster, 1 in stone
@@ -52,6 +52,7 @@ enum DemoShape {
 };
 
 constexpr int SHAPE_MOUNTAIN_END = SHAPE_WALL;
+constexpr int kLampFrames = 4;
 
 enum DemoWallFrame { WALL_PLASTER, WALL_POST, WALL_BRACED, WALL_STONE, WALL_STONE_CORNER };
 enum DemoRoofFrame { ROOF_TILES, ROOF_SLATE, ROOF_THATCH };

@@ -9,6 +9,7 @@
 #include "base/error_text.h"
 #include "render/render_grid.h"
 #include "render/render_order.h"
+#include "world/animation.h"
 
 using base::Expand6To8;
 using base::Fail;
@@ -48,6 +49,7 @@ struct Scratch {
   std::vector<std::vector<int>> bins;  // sprites reaching into each block of a chunk row
   OrderScratch order;
   std::vector<int> flats, others, drawn;
+  bool* animates = nullptr;  // set when an object drawn animates, if asked
 };
 
 // A picture being drawn at 1:1: pixel (x, y) of the world's unwrapped plane
@@ -118,29 +120,37 @@ const ChunkTiles* PatternAt(const World& world, int cx, int cy) {
 }
 
 // The ground of chunk (cx, cy) whose top-left pixel is (x0, 0), clipped to clip.
+// Tile by tile, each tile's rows one after another: a tile's 64 pixels lie
+// together, so each is fetched once, and a whole row of a tile is one move
+// of a constant size, which compilers make a single load and store
+// (WebAssembly's too, where a call to memcpy costs more than the copy).
 void DrawGround(const World& world, int cx, int cy, int x0, const Box& clip, const Target& to) {
   const ChunkTiles* pattern = PatternAt(world, cx, cy);
   const int first_tx = (clip.left - x0) / kTilePixels;
   const int last_tx = (clip.right - 1 - x0) / kTilePixels;
-  const std::uint8_t* tiles[kChunkTiles];
-  int y = clip.top;
-  while (y < clip.bottom) {
-    const int ty = y / kTilePixels;
-    for (int tx = first_tx; tx <= last_tx; ++tx)
-      tiles[tx] = pattern ? FlatTile(world, (*pattern)[ty * kChunkTiles + tx]) : nullptr;
-    const int row_end = std::min(clip.bottom, (ty + 1) * kTilePixels);
-    for (; y < row_end; ++y) {
-      std::uint8_t* row = to.Row(clip.left, y);
-      const int fy = y % kTilePixels;
-      for (int x = clip.left - x0; x < clip.right - x0;) {
-        const int tx = x / kTilePixels;
-        const int n = std::min(clip.right - x0, (tx + 1) * kTilePixels) - x;
-        if (tiles[tx])
-          std::memcpy(row, tiles[tx] + fy * kTilePixels + (x - tx * kTilePixels), n);
+  const int first_ty = clip.top / kTilePixels;
+  const int last_ty = (clip.bottom - 1) / kTilePixels;
+  for (int ty = first_ty; ty <= last_ty; ++ty) {
+    const int y0 = std::max(clip.top, ty * kTilePixels);
+    const int y1 = std::min(clip.bottom, (ty + 1) * kTilePixels);
+    for (int tx = first_tx; tx <= last_tx; ++tx) {
+      const std::uint8_t* tile =
+          pattern ? FlatTile(world, (*pattern)[ty * kChunkTiles + tx]) : nullptr;
+      const int left = std::max(clip.left, x0 + tx * kTilePixels);
+      const int right = std::min(clip.right, x0 + (tx + 1) * kTilePixels);
+      const int n = right - left;
+      const int from_x = left - x0 - tx * kTilePixels;
+      std::uint8_t* row = to.Row(left, y0);
+      const std::uint8_t* src = tile ? tile + (y0 % kTilePixels) * kTilePixels + from_x : nullptr;
+      for (int y = y0; y < y1; ++y, row += to.stride) {
+        if (src && n == kTilePixels)
+          std::memcpy(row, src, kTilePixels);
+        else if (src)
+          std::memcpy(row, src, n);
         else
           std::memset(row, 0, n);
-        row += n;
-        x += n;
+        if (src)
+          src += kTilePixels;
       }
     }
   }
@@ -212,7 +222,8 @@ void GatherChunk(const World& world, const RenderOptions& options, std::int64_t 
     if (o.source == ObjectSource::kGame && !options.game_objects)
       continue;
     bool reflected = false;
-    const ShapeFrame* frame = FrameToDraw(world, o.shape, o.frame, &reflected);
+    const int frame_number = options.tick < 0 ? o.frame : AnimatedFrame(world, o, options.tick);
+    const ShapeFrame* frame = FrameToDraw(world, o.shape, frame_number, &reflected);
     if (!frame || frame->width_px <= 0 || frame->height_px <= 0)
       continue;
     Sprite s;
@@ -229,6 +240,8 @@ void GatherChunk(const World& world, const RenderOptions& options, std::int64_t 
     s.bottom = s.top + (reflected ? frame->width_px : frame->height_px);
     if (!Intersects(s, area))
       continue;
+    if (scratch->animates && !*scratch->animates && Animates(world, o))
+      *scratch->animates = true;
     SetFootprint(tx, ty, o.lift, o.x_tiles, o.y_tiles, o.height_lifts, &s);
     s.id = chunk_id | i;
     scratch->sprites.push_back(s);
@@ -347,7 +360,10 @@ bool RenderPaletteRgb(const World& world, const RenderOptions& options, base::Pa
 }
 
 bool RenderRegion(const World& world, const RenderOptions& options, const RenderRect& rect,
-                  std::uint8_t* out, std::size_t stride_bytes, std::string* error) {
+                  std::uint8_t* out, std::size_t stride_bytes, std::string* error,
+                  bool* animates) {
+  if (animates)
+    *animates = false;
   if (!CheckOptions(world, options, error))
     return false;
   if (rect.width < 0 || rect.height < 0)
@@ -361,10 +377,15 @@ bool RenderRegion(const World& world, const RenderOptions& options, const Render
   const std::int64_t out_x0 = FloorMod(rect.x, world_out);
   const std::int64_t out_y0 = FloorMod(rect.y, world_out);
   const ChunkMargins margins = MarginsFor(world);
-  Scratch scratch;
+  // Each thread keeps its scratch memory from call to call: a tile drawn
+  // after another allocates nothing.
+  thread_local Scratch scratch;
+  scratch.animates = animates;
+  // The palette in 8-bit RGB, for the scaled pictures and the grid's colours
+  // alone: a tile at 1:1 without the grid, the web map's usual one, skips it.
   base::Palette rgb;
-  RenderPaletteRgb(world, options, &rgb, nullptr);
-  const GridColours colours = GridColoursFor(rgb);
+  if (scale != 1 || options.grid)
+    RenderPaletteRgb(world, options, &rgb, nullptr);
 
   if (scale == 1) {
     Canvas canvas;
@@ -435,7 +456,8 @@ bool RenderRegion(const World& world, const RenderOptions& options, const Render
     }
   }
   if (options.grid)
-    DrawGrid(scale, out_x0, out_y0, rect.width, rect.height, colours, out, stride_bytes);
+    DrawGrid(scale, out_x0, out_y0, rect.width, rect.height, GridColoursFor(rgb), out,
+             stride_bytes);
   return true;
 }
 

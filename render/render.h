@@ -28,6 +28,10 @@ struct RenderOptions {
   int roof_lift = kAllRoofs;  // objects at this lift or above are left out
   bool grid = false;          // chunk and superchunk lines and labels, on top
   int palette = 0;            // entry of the world's palettes for the colours
+  // Negative: every object in its stored frame. Else the frame an animated
+  // object shows this many steps of 100 ms into the animation (see
+  // world/animation.h).
+  std::int64_t tick = -1;
 };
 
 // A rectangle of the output picture, in output pixels: x and y from the
@@ -45,9 +49,11 @@ int RenderPixelBytes(const RenderOptions& options);
 
 // Draws rect into out, rows stride_bytes apart. Answers true, or false with a
 // message in error for options it cannot draw (a scale that does not divide
-// the world, a palette the world lacks).
+// the world, a palette the world lacks). When animates is given, it tells
+// whether anything drawn changes its frame as the animation runs.
 bool RenderRegion(const world::World& world, const RenderOptions& options, const RenderRect& rect,
-                  std::uint8_t* out, std::size_t stride_bytes, std::string* error);
+                  std::uint8_t* out, std::size_t stride_bytes, std::string* error,
+                  bool* animates = nullptr);
 
 // The palette the options draw with, in 8-bit RGB (each 6-bit entry by
 // base/colour.h's one rule), for writing a paletted image.

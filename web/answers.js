@@ -3,9 +3,10 @@
 // and their locks); a search box over every name and shape, inside
 // containers and what people carry; people through the day; layers of eggs
 // and of what a saved game changed. Every answer comes from world/lookup.h
-// in the renderer's module, run in one worker of its own; this script only
-// shows them. Text from the game's files is put in the page as text, never
-// as markup.
+// in the renderer's module, run in one worker of its own (its code in
+// answers_worker.js); this script and its parts (answers_search.js,
+// answers_layers.js) only show them. Text from the game's files is put in
+// the page as text, never as markup.
 (function () {
   'use strict';
 
@@ -15,66 +16,6 @@
   var S = M.settings;
 
   // ---- The worker -------------------------------------------------------
-
-  // Run after the renderer's module and worker.js in one Blob: it takes the
-  // messages over. In: { type: 'load', files, gamedat } and { type: 'ask', id,
-  // call, args } (a call of the module's that answers JSON), { type: 'frame',
-  // id, shape, frame, palette }, { type: 'places', id }. Out: { id, error |
-  // json | width, height, pixels | places }.
-  function knowledgeWorker() {
-    var module = null;
-    var calls = {
-      VantrelAt: ['number', 'number'], VantrelThing: ['number'], VantrelPerson: ['number', 'number'],
-      VantrelSearch: ['string'], VantrelSearchHits: ['number', 'number'], VantrelSearchCsv: [],
-      VantrelPeopleAt: ['number'], VantrelEggs: [], VantrelChanges: []
-    };
-    function reply(message, transfer) { postMessage(message, transfer || []); }
-    self.onmessage = function (e) {
-      var m = e.data;
-      try {
-        if (m.type === 'load') {
-          VantrelRenderer({ print: function () {}, printErr: function () {} }).then(function (made) {
-            module = made;
-            m.files.forEach(function (file) {
-              var path = '/game/' + file.path;
-              module.FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
-              module.FS.writeFile(path, file.bytes);
-            });
-            var error = '';
-            if (!module.ccall('VantrelLoad', 'number', ['string', 'number', 'string'], ['/game', 0, '']))
-              error = module.ccall('VantrelError', 'string', [], []);
-            else if (!module.ccall('VantrelLoadThings', 'number', ['string', 'string'],
-                                   ['/game', m.gamedat ? '/game/GAMEDAT' : '']))
-              error = module.ccall('VantrelKnowledgeError', 'string', [], []);
-            m.files.forEach(function (file) { module.FS.unlink('/game/' + file.path); });
-            reply({ id: m.id, error: error, hasSave: !error && module._VantrelHasSave() === 1 });
-          }).catch(function (error) { reply({ id: m.id, error: String(error && error.message || error) }); });
-        } else if (m.type === 'ask') {
-          if (!calls.hasOwnProperty(m.call)) throw new Error('no such question: ' + m.call);
-          reply({ id: m.id, json: module.ccall(m.call, 'string', calls[m.call], m.args) });
-        } else if (m.type === 'frame') {
-          var size = module._VantrelFrameSize(m.shape, m.frame);
-          var width = size >> 16, height = size & 0xFFFF;
-          if (!size) { reply({ id: m.id, width: 0, height: 0 }); return; }
-          var at = module._malloc(width * height * 4);
-          var ok = module._VantrelDrawFrame(m.shape, m.frame, m.palette, at);
-          var pixels = module.HEAPU8.slice(at, at + width * height * 4);
-          module._free(at);
-          if (!ok) width = height = 0;
-          reply({ id: m.id, width: width, height: height, pixels: pixels.buffer }, [pixels.buffer]);
-        } else if (m.type === 'places') {
-          var count = module._VantrelSearchCount();
-          var buffer = module._malloc(Math.max(1, count) * 8);
-          var n = module._VantrelSearchPlaces(buffer, count);
-          var places = new Int32Array(module.HEAPU8.slice(buffer, buffer + n * 8).buffer);
-          module._free(buffer);
-          reply({ id: m.id, places: places.buffer }, [places.buffer]);
-        }
-      } catch (error) {
-        reply({ id: m.id, error: 'the answers stopped (' + String(error && error.message || error) + ')' });
-      }
-    };
-  }
 
   var worker = null;
   var waiting = {};
@@ -114,7 +55,7 @@
     if (knowledge) pending = hashPart();
     knowledge = null;
     usable(false);
-    var source = window.VANTREL_WORKER_SOURCE + '\n(' + knowledgeWorker.toString() + ')();\n';
+    var source = window.VANTREL_WORKER_SOURCE + '\n(' + VantrelKnowledgeWorker.toString() + ')();\n';
     var url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
     worker = new Worker(url);
     URL.revokeObjectURL(url);
@@ -255,6 +196,13 @@
   // ---- The panel ------------------------------------------------------------
 
   var ui = {};
+  // The search (answers_search.js), made before the panel that calls it.
+  var searching = VantrelAnswerSearch({
+    map: map, S: S, state: state, ui: ui, ask: ask, send: send, el: el, button: button, fly: fly,
+    selectTile: selectTile, changed: changed
+  });
+  var search = searching.search, drawRows = searching.drawRows;
+  var downloadCsv = searching.downloadCsv;
   var Panel = L.Control.extend({
     options: { position: 'topright' },
     onAdd: function () {
@@ -306,10 +254,10 @@
         o.value = String(p * 3);
         o.label = String(p * 3);
       }
-      ui.hourWords = el('output', '', '', day);
-      ui.hourWords.id = 'hour-words';
       ui.now = button('Now', 'Where the game has everyone now', day, function () { setHour('now'); });
       ui.now.id = 'hour-now';
+      ui.hourWords = el('output', '', '', day);
+      ui.hourWords.id = 'hour-words';
       ui.periods = el('div', 'vantrel-periods', null, day);
       for (var q = 0; q < 8; ++q) {
         (function (hour) {
@@ -355,7 +303,7 @@
     ui.panel.querySelectorAll('input, button').forEach(function (control) {
       control.disabled = !on;
     });
-    if (on) ui.csv.disabled = !results || results.total === 0;
+    if (on) ui.csv.disabled = !searching.hasHits();
   }
 
   // ---- A click on the map -----------------------------------------------------
@@ -546,295 +494,15 @@
     });
   }
 
-  // ---- Search ---------------------------------------------------------------
+  // ---- The layers (answers_layers.js) -----------------------------------------
 
-  var results = null;  // { groups, total, rows: [[group] or hit number], pages: {} }
-  var rowPx = 24;
-  var pageHits = 100;
-  var searchMarks = null;
-  var searches = 0;  // a newer search's answer replaces an older one's
-
-  function search(query) {
-    query = String(query).slice(0, 200);
-    state.query = query.trim() ? query : '';
-    var mine = ++searches;
-    results = null;
-    ui.rows.textContent = '';
-    if (searchMarks) { map.removeLayer(searchMarks); searchMarks = null; }
-    if (!state.query) {
-      ui.summary.textContent = '';
-      ui.results.hidden = true;
-      ui.csv.disabled = true;
-      return Promise.resolve();
-    }
-    var start = performance.now();
-    return ask('VantrelSearch', state.query).then(function (found) {
-      window.vantrelSearchMs = performance.now() - start;
-      if (mine !== searches) return;
-      results = { groups: found.groups, total: found.total, pages: {}, rows: [] };
-      // Row r: a group's header, or a hit; hits of a group follow its header.
-      found.groups.forEach(function (g, i) {
-        results.rows.push(-1 - i);
-        for (var h = 0; h < g.hits; ++h) results.rows.push(g.first + h);
-      });
-      ui.summary.textContent = found.total === 0 ? 'Nothing found' :
-          found.total + (found.total === 1 ? ' found' : ' found') + ' in ' + found.groups.length +
-          (found.groups.length === 1 ? ' name' : ' names');
-      ui.csv.disabled = found.total === 0;
-      ui.results.hidden = found.total === 0;
-      ui.rows.style.height = (results.rows.length * rowPx) + 'px';
-      ui.results.scrollTop = 0;
-      drawRows();
-      return markHits(mine);
-    });
-  }
-
-  // Draws the rows in view (and a few around), asking for their hits a page
-  // at a time: a search of thousands shows its counts at once.
-  function drawRows() {
-    if (!results) return;
-    var first = Math.max(0, Math.floor(ui.results.scrollTop / rowPx) - 5);
-    var last = Math.min(results.rows.length, first + Math.ceil(ui.results.clientHeight / rowPx) + 15);
-    ui.rows.textContent = '';
-    var shown = results;
-    for (var r = first; r < last; ++r) {
-      var row = results.rows[r];
-      var div = el('div', 'vantrel-row', null, ui.rows);
-      div.style.top = (r * rowPx) + 'px';
-      if (row < 0) {
-        var g = results.groups[-1 - row];
-        div.classList.add('vantrel-group');
-        div.textContent = g.name + ' \u2014 ' + g.hits + (g.quantity > g.hits ? ' (' + g.quantity + ' in all)' : '');
-        continue;
-      }
-      fillHit(div, row, shown);
-    }
-  }
-
-  function fillHit(div, hit, shown) {
-    var page = Math.floor(hit / pageHits);
-    if (!shown.pages[page])
-      shown.pages[page] = ask('VantrelSearchHits', page * pageHits, pageHits);
-    shown.pages[page].then(function (hits) {
-      if (results !== shown) return;
-      var h = hits[hit - page * pageHits];
-      if (!h) return;
-      var isPerson = h[0] === 1, index = h[1], x = h[3], y = h[4];
-      var b = button(h[5] + ' at ' + x + ', ' + y + (h[6] ? ', ' + h[6] : ''), 'Go there', div, function () {
-        fly(x, y);
-        selectTile(x, y, (isPerson ? 'p' : 't') + index, true).then(changed);
-      });
-      b.classList.add('vantrel-hit');
-    });
-  }
-
-  // Every hit marked on the map: dots on canvases, the hits sorted into the
-  // superchunks they lie in so that each tile of the map looks at its own.
-  function markHits(mine) {
-    return send({ type: 'places' }).then(function (m) {
-      if (mine !== searches) return;
-      var places = new Int32Array(m.places);
-      var buckets = {};
-      for (var i = 0; i < places.length; i += 2) {
-        var key = (places[i] >> 8) + ',' + (places[i + 1] >> 8);
-        (buckets[key] = buckets[key] || []).push(places[i], places[i + 1]);
-      }
-      var Marks = L.GridLayer.extend({
-        options: { tileSize: S.tileSize, pane: 'overlayPane', noWrap: true },
-        createTile: function (coords) {
-          var size = this.getTileSize().x;
-          var canvas = document.createElement('canvas');
-          canvas.width = canvas.height = size;
-          var g = canvas.getContext('2d');
-          var unit = Math.pow(2, coords.z) * S.tilePixels / Math.pow(2, S.maxNativeZoom);
-          var x0 = coords.x * size / unit, y0 = coords.y * size / unit, span = size / unit;
-          g.fillStyle = '#ff3b3b';
-          g.strokeStyle = '#fff';
-          for (var sx = Math.floor(x0 / 256); sx <= Math.floor((x0 + span) / 256); ++sx) {
-            for (var sy = Math.floor(y0 / 256); sy <= Math.floor((y0 + span) / 256); ++sy) {
-              var list = buckets[sx + ',' + sy] || [];
-              for (var j = 0; j < list.length; j += 2) {
-                var px = (list[j] + 0.5 - x0) * unit, py = (list[j + 1] + 0.5 - y0) * unit;
-                if (px < -4 || py < -4 || px > size + 4 || py > size + 4) continue;
-                g.beginPath();
-                g.arc(px, py, Math.max(2.5, Math.min(5, unit / 2)), 0, 2 * Math.PI);
-                g.fill();
-                g.stroke();
-              }
-            }
-          }
-          return canvas;
-        }
-      });
-      searchMarks = new Marks().addTo(map);
-    });
-  }
-
-  function downloadCsv() {
-    send({ type: 'ask', call: 'VantrelSearchCsv', args: [] }).then(function (m) {
-      var link = document.createElement('a');
-      link.href = URL.createObjectURL(new Blob([m.json], { type: 'text/csv' }));
-      link.download = 'search.csv';
-      document.body.appendChild(link);
-      link.click();
-      document.body.removeChild(link);
-      window.vantrelLastCsv = m.json;
-      setTimeout(function () { URL.revokeObjectURL(link.href); }, 1000);
-    });
-  }
-
-  // ---- People through the day -------------------------------------------------
-
-  var peopleLayer = L.layerGroup();
-  var routeLayer = L.layerGroup();
-
-  function setHour(hour) {
-    state.hour = hour;
-    state.layers.people = true;
-    ui.peopleBox.checked = true;
-    showHourControl();
-    showPeople().then(changed);
-  }
-
-  function showHourControl() {
-    var hour = state.hour;
-    ui.hour.value = typeof hour === 'number' ? String(hour) : '12';
-    ui.hourWords.textContent = hour === null ? '' : hour === 'now' ? 'Now, as the game has them'
-                                                   : hour + ':00, period ' + Math.floor(hour / 3);
-    ui.now.setAttribute('aria-pressed', hour === 'now' ? 'true' : 'false');
-  }
-
-  function personIcon(person) {
-    var div = document.createElement('div');
-    div.className = 'vantrel-person-mark';
-    var canvas = picture(person.shape, person.frame);
-    div.appendChild(canvas);
-    return L.divIcon({ html: div, className: 'vantrel-icon', iconSize: [20, 20], iconAnchor: [10, 10] });
-  }
-
-  var peopleShown = 0;  // the hour's slider asks again and again: the last answer counts
-  function showPeople() {
-    var mine = ++peopleShown;
-    peopleLayer.clearLayers();
-    routeLayer.clearLayers();
-    if (!state.layers.people && state.who === null) {
-      map.removeLayer(peopleLayer);
-      map.removeLayer(routeLayer);
-      return Promise.resolve();
-    }
-    var hour = typeof state.hour === 'number' ? state.hour : -1;
-    var work = [];
-    if (state.layers.people) {
-      work.push(ask('VantrelPeopleAt', hour).then(function (people) {
-        if (mine !== peopleShown) return;
-        people.forEach(function (person) {
-          var mark = L.marker(centre(person.x, person.y), { icon: personIcon(person), keyboard: true,
-                                                            title: person.name });
-          mark.bindTooltip(tip(person.name + ': ' + person.activity +
-                               (person.scheduled ? '' : ' (where the game has them)')));
-          mark.on('click', function () {
-            selectTile(person.x, person.y, 'p' + person.index, true).then(changed);
-          });
-          peopleLayer.addLayer(mark);
-        });
-        window.vantrelPeopleShown = people;
-        peopleLayer.addTo(map);
-      }));
-    }
-    if (state.who !== null) {
-      work.push(ask('VantrelPerson', state.who, hour).then(function (person) {
-        if (mine !== peopleShown || !person || !person.day.length) return;
-        var points = person.day.map(function (e) { return centre(e.x, e.y); });
-        routeLayer.addLayer(L.polyline(points, { color: '#4ad3ff', weight: 3, interactive: false }));
-        person.day.forEach(function (e) {
-          routeLayer.addLayer(L.circleMarker(centre(e.x, e.y), { radius: 5, color: '#4ad3ff' })
-                                  .bindTooltip(tip(person.name + ' from ' + e.hour + ':00: ' + e.activity)));
-        });
-        routeLayer.addTo(map);
-        window.vantrelRoute = person.day;
-      }));
-    }
-    return Promise.all(work);
-  }
-
-  // ---- Eggs -------------------------------------------------------------------
-
-  var eggsLayer = L.layerGroup();
-  var eggGlyphs = { monster: 'M', jukebox: 'J', 'sound effect': 'S', voice: 'V', usecode: 'U',
-                    missile: 'X', teleport: 'T', weather: 'W', path: 'P', button: 'B',
-                    intermap: 'I', egg: 'E' };
-
-  var eggsShown = 0;
-  function showEggs() {
-    var mine = ++eggsShown;
-    eggsLayer.clearLayers();
-    if (!state.layers.eggs) {
-      map.removeLayer(eggsLayer);
-      return Promise.resolve();
-    }
-    return ask('VantrelEggs').then(function (eggs) {
-      if (mine !== eggsShown) return;
-      eggs.forEach(function (egg) {
-        var glyph = eggGlyphs[egg.kind] || 'E';
-        var icon = L.divIcon({ className: 'vantrel-icon', iconSize: [18, 18], iconAnchor: [9, 9],
-                               html: el('span', 'vantrel-egg-mark vantrel-egg-' + glyph, glyph) });
-        var mark = L.marker(centre(egg.x, egg.y), { icon: icon, keyboard: true, title: egg.kind + ' egg' });
-        mark.bindTooltip(tip(egg.summary));
-        mark.on('click', function () { selectTile(egg.x, egg.y, 't' + egg.index, true).then(changed); });
-        eggsLayer.addLayer(mark);
-        eggsLayer.addLayer(L.circle(centre(egg.x, egg.y), { radius: Math.max(egg.distance, 0.5), weight: 1,
-                                                             color: '#ff7ad9', fillOpacity: 0.05,
-                                                             interactive: false }));
-      });
-      window.vantrelEggsShown = eggs;
-      eggsLayer.addTo(map);
-    });
-  }
-
-  // ---- What a save changed ----------------------------------------------------
-
-  var changesLayer = L.layerGroup();
-
-  var changesShown = 0;
-  function showChanges() {
-    var mine = ++changesShown;
-    changesLayer.clearLayers();
-    ui.changes.textContent = '';
-    if (!state.layers.changes || !knowledge || !knowledge.hasSave) {
-      map.removeLayer(changesLayer);
-      return Promise.resolve();
-    }
-    return ask('VantrelChanges').then(function (changes) {
-      if (mine !== changesShown) return;
-      var colours = { moved: '#ffb347', appeared: '#6bff8a', gone: '#ff5b5b' };
-      el('h2', '', changes.length ? changes.length + ' changes since the new game'
-                                  : 'Nothing changed since the new game', ui.changes);
-      var list = el('ul', 'vantrel-changes-list', null, ui.changes);
-      list.id = 'changes-list';
-      changes.forEach(function (c, i) {
-        var at = c.to || c.from;
-        var item = el('li', 'vantrel-change-' + c.change, null, list);
-        var words = c.name + ' ' + (c.change === 'moved' ? 'moved from ' + place(c.from) + ' to ' + place(c.to) +
-                                         (c.from.name !== c.name ? ', was ' + c.from.name : '')
-                                     : c.change === 'appeared' ? 'appeared at ' + place(c.to)
-                                     : 'went away from ' + place(c.from));
-        goButton(words, at.x, at.y, item, c.change === 'gone' ? null : 't' + c.index);
-        if (i < 2000) {
-          if (c.from && c.to)
-            changesLayer.addLayer(L.polyline([centre(c.from.x, c.from.y), centre(c.to.x, c.to.y)],
-                                             { color: colours.moved, weight: 2, interactive: false }));
-          changesLayer.addLayer(L.circleMarker(centre(at.x, at.y), { radius: 5, color: colours[c.change] })
-                                    .bindTooltip(tip(words)));
-        }
-      });
-      window.vantrelChangesShown = changes;
-      changesLayer.addTo(map);
-    });
-  }
-
-  function place(p) {
-    return p.x + ', ' + p.y + (p.held_by ? ' (' + p.held_by + ')' : '');
-  }
+  var layers = VantrelAnswerLayers({
+    map: map, state: state, ui: ui, ask: ask, changed: changed, el: el, tip: tip, centre: centre,
+    picture: picture, goButton: goButton, selectTile: selectTile,
+    hasSave: function () { return !!(knowledge && knowledge.hasSave); }
+  });
+  var setHour = layers.setHour, showHourControl = layers.showHourControl;
+  var showPeople = layers.showPeople, showEggs = layers.showEggs, showChanges = layers.showChanges;
 
   // ---- For tests and benchmarks -----------------------------------------------
 

@@ -1,17 +1,16 @@
 // The web map's page: the world in Leaflet, its near tiles drawn here by the
 // renderer in workers (workers.js) and its far ones pre-drawn, or every tile
-// pre-drawn; controls for the roofs' cut and the palette, the chunk and
-// superchunk grids drawn here, a readout of the place under the pointer, and
-// the view kept in the address as #zoom/x/y/view[/pN][/grids].
+// pre-drawn; controls for the roofs' cut, the palette and the animation, the
+// chunk and superchunk grids and the readout of the place under the pointer
+// (grids.js), the view kept in the address as #zoom/x/y/view[/pN][/grids]
+// with a button that copies it (copy_link.js), and on the empty page the
+// chooser of a game's folder (chooser.js).
 (function () {
   'use strict';
 
   var S = window.VANTREL_WEBMAP;
   var drawn = S.kind !== 'prerendered';
   var worldTiles = S.worldTiles;                          // 3,072 tiles along each side
-  var chunkTiles = S.chunkTiles;                          // 16
-  var superTiles = S.chunkTiles * S.superchunkChunks;     // 256
-  var chunksAcross = worldTiles / chunkTiles;             // 192
 
   // One map unit per world tile, y growing downwards. At zoom z a unit is
   // 2^z / 16 screen pixels, so zoom maxNativeZoom (7) shows 8 pixels per tile:
@@ -126,16 +125,20 @@
         setTimeout(function () { done(null, canvas); }, 0);
         return canvas;
       }
-      canvas.vantrelJob = pool.draw({
+      var request = {
         x: x, y: y, width: width, height: height, scale: scale,
         objects: look.roofs !== 0, gameObjects: loaded.gameObjects,
         roofLift: look.roofs === 0 ? S.allRoofs : look.roofs, palette: look.palette
-      }, function (error, pixels) {
+      };
+      canvas.vantrelJob = pool.draw(L.extend({ tick: tickFor(scale) }, request),
+                                    function (error, pixels, ms, animates) {
         if (error === 'stopped') return;
         if (error) {
           showStatus(error, true);
         } else {
           canvas.vantrelTile = newTile(g, pixels, scale, width, height, look.palette);
+          canvas.vantrelTile.request = request;
+          if (animates && scale === 1) moving.add(canvas.vantrelTile);
           paintTile(canvas.vantrelTile);
         }
         done(null, canvas);
@@ -143,15 +146,24 @@
       return canvas;
     }
   });
-  // The colours the game cycles, a step every 100 ms: each range turns by
-  // one entry, its last colour becoming its first. All of them are back
-  // where they began after 24 steps.
+  // The animation runs in steps of 100 ms, as the game's does. The colours
+  // the game cycles: each range turns by one entry a step, its last colour
+  // becoming its first; all of them are back where they began after 24
+  // steps. The frames of animated objects: the tiles at 1:1 that hold any are
+  // drawn again for each step (those further out stay still, as their
+  // colours do).
   var cycledRanges = [[0xfc, 3], [0xf8, 4], [0xf4, 4], [0xf0, 4], [0xe8, 8], [0xe0, 8]];
   var cycleSteps = 24;
   var firstCycled = 0xe0, lastCycled = 0xfe;
-  var animation = { on: false, step: 0, timer: null };
+  var animation = { on: false, tick: 0, timer: null };
   var cycling = new Set();  // the tiles on the map that hold cycled colours
+  var moving = new Set();   // those that hold animated objects
   var coloursCache = {};
+
+  // The step a tile at scale is drawn for: -1, every object in its stored frame.
+  function tickFor(scale) {
+    return animation.on && scale === 1 ? animation.tick : -1;
+  }
 
   // The palette's colours as RGBA words after step steps of cycling.
   function coloursAt(palette, step) {
@@ -177,14 +189,10 @@
   // A drawn tile: palette indices at 1:1 (coloured as they are shown), RGB
   // scaled (coloured once).
   function newTile(g, pixels, scale, width, height, palette) {
-    var tile = { g: g, image: new ImageData(width, height), palette: palette, indices: null };
+    var tile = { g: g, image: new ImageData(width, height), palette: palette, indices: null,
+                 request: null, redraw: 0 };
     if (scale === 1) {
-      tile.indices = pixels;
-      for (var i = 0; i < pixels.length; ++i)
-        if (pixels[i] >= firstCycled && pixels[i] <= lastCycled) {
-          cycling.add(tile);
-          break;
-        }
+      setIndices(tile, pixels);
     } else {
       var out = tile.image.data;
       for (var p = 0, q = 0; p < pixels.length; p += 3, q += 4) {
@@ -197,9 +205,47 @@
     return tile;
   }
 
+  // A tile's palette indices, and whether it is among those that cycle.
+  function setIndices(tile, pixels) {
+    tile.indices = pixels;
+    cycling.delete(tile);
+    for (var i = 0; i < pixels.length; ++i)
+      if (pixels[i] >= firstCycled && pixels[i] <= lastCycled) {
+        cycling.add(tile);
+        break;
+      }
+  }
+
+  // Draws a tile with animated objects again for the step it should show; one
+  // still being drawn is left to finish (a slow worker skips a step, not
+  // falls behind).
+  function redrawMoving(tile) {
+    if (tile.redraw || !pool) return;
+    var tick = tickFor(1);
+    tile.redraw = pool.draw(L.extend({ tick: tick }, tile.request), function (error, pixels) {
+      tile.redraw = 0;
+      if (error === 'stopped' || !moving.has(tile)) return;
+      if (error) {
+        showStatus(error, true);
+        return;
+      }
+      setIndices(tile, pixels);
+      paintTile(tile);
+      // Stopped while this step was being drawn: back to the stored frames.
+      if (tick !== tickFor(1) && !animation.on) redrawMoving(tile);
+    });
+  }
+
+  function forgetTile(tile) {
+    cycling.delete(tile);
+    moving.delete(tile);
+    if (tile.redraw && pool) pool.cancel(tile.redraw);
+    tile.redraw = 0;
+  }
+
   function paintTile(tile) {
     if (tile.indices) {
-      var colours = coloursAt(tile.palette, animation.on ? animation.step : 0);
+      var colours = coloursAt(tile.palette, animation.on ? animation.tick : 0);
       var out = new Uint32Array(tile.image.data.buffer);
       var indices = tile.indices;
       for (var i = 0; i < indices.length; ++i) out[i] = colours[indices[i]];
@@ -213,10 +259,12 @@
     animation.timer = null;
     if (on) {
       animation.timer = setInterval(function () {
-        animation.step = (animation.step + 1) % cycleSteps;
+        ++animation.tick;
+        moving.forEach(redrawMoving);
         cycling.forEach(paintTile);
       }, 100);
     }
+    moving.forEach(redrawMoving);
     cycling.forEach(paintTile);
   }
 
@@ -225,137 +273,18 @@
     drawnLayer = new DrawnLayer();
     drawnLayer.on('tileunload', function (e) {
       if (e.tile.vantrelJob && pool) pool.cancel(e.tile.vantrelJob);
-      if (e.tile.vantrelTile) cycling.delete(e.tile.vantrelTile);
+      if (e.tile.vantrelTile) forgetTile(e.tile.vantrelTile);
     });
     ['roofs', 'ground', 'noroofs'].forEach(function (name) { layers[name] = drawnLayer; });
   }
 
-  // A grid drawn on canvases at each zoom's own resolution, so its lines stay
-  // one screen pixel wide and sharp however far the map is zoomed.
-  var GridLayer = L.GridLayer.extend({
-    options: { tileSize: S.tileSize, bounds: world, noWrap: true, pane: 'overlayPane' },
-
-    createTile: function (coords) {
-      var size = this.getTileSize();
-      var ratio = window.devicePixelRatio || 1;
-      var canvas = document.createElement('canvas');
-      canvas.width = size.x * ratio;
-      canvas.height = size.y * ratio;
-      var g = canvas.getContext('2d');
-      g.scale(ratio, ratio);
-      var unit = Math.pow(2, coords.z) * unitAtZoom0;  // screen pixels per world tile
-      this.drawGrid(g, coords.x * size.x, coords.y * size.y, size.x, unit);
-      return canvas;
-    },
-
-    // Lines every `every` world tiles that are at least minGap pixels apart,
-    // in the tile whose top-left pixel is (x0, y0); calls label(px, py, i, j)
-    // for each line crossing inside it, (i, j) the cell below and right of it.
-    lines: function (g, x0, y0, size, unit, every, style, label) {
-      var gap = every * unit;
-      var first = Math.ceil(x0 / gap), last = Math.floor((x0 + size - 1) / gap);
-      var top = Math.ceil(y0 / gap), bottom = Math.floor((y0 + size - 1) / gap);
-      var limit = worldTiles / every;
-      var i, j, p;
-      for (i = first; i <= last && i <= limit; ++i) {
-        p = Math.round(i * gap) - x0;
-        style(g, p, 0, 1, size);
-      }
-      for (j = top; j <= bottom && j <= limit; ++j) {
-        p = Math.round(j * gap) - y0;
-        style(g, 0, p, size, 1);
-      }
-      if (!label) return;
-      for (j = top; j <= bottom && j < limit; ++j)
-        for (i = first; i <= last && i < limit; ++i)
-          label(g, Math.round(i * gap) - x0, Math.round(j * gap) - y0, i, j);
-    }
-  });
-
-  function text(g, words, x, y, font, colour) {
-    g.font = font;
-    g.textBaseline = 'top';
-    g.lineWidth = 3;
-    g.strokeStyle = 'rgba(0, 0, 0, 0.8)';
-    g.strokeText(words, x, y);
-    g.fillStyle = colour;
-    g.fillText(words, x, y);
-  }
-
-  function hex(n, digits) {
-    var s = n.toString(16);  // lower case, as the grid of the drawn map and the file names
-    while (s.length < digits) s = '0' + s;
-    return s;
-  }
-
-  var chunkGrid = new GridLayer();
-  chunkGrid.drawGrid = function (g, x0, y0, size, unit) {
-    var gap = chunkTiles * unit;
-    if (gap < 8) return;  // denser than that, the lines would hide the land
-    this.lines(g, x0, y0, size, unit, chunkTiles, function (g, x, y, w, h) {
-      g.fillStyle = 'rgba(255, 255, 255, 0.45)';
-      g.fillRect(x, y, w, h);
-    }, gap >= 128 ? function (g, x, y, i, j) {
-      var below = (i % S.superchunkChunks === 0 && j % S.superchunkChunks === 0) ? 16 : 0;
-      text(g, i + ',' + j, x + 3, y + 3 + below, '10px sans-serif', '#fff');
-    } : null);
-  };
-
-  var superchunkGrid = new GridLayer();
-  superchunkGrid.drawGrid = function (g, x0, y0, size, unit) {
-    var gap = superTiles * unit;
-    this.lines(g, x0, y0, size, unit, superTiles, function (g, x, y, w, h) {
-      g.fillStyle = 'rgba(0, 0, 0, 0.6)';
-      g.fillRect(x + (w > 1 ? 0 : 1), y + (h > 1 ? 0 : 1), w, h);
-      g.fillStyle = '#ffd54a';
-      g.fillRect(x, y, w, h);
-    }, gap >= 32 ? function (g, x, y, i, j) {
-      text(g, hex(j * S.superchunksAcross + i, 2), x + 3, y + 2, 'bold 12px sans-serif', '#ffd54a');
-    } : null);
-  };
-
-  var grids = { chunks: chunkGrid, superchunks: superchunkGrid };
-  L.control.layers(layerTitles, { 'Chunk grid': chunkGrid, 'Superchunk grid': superchunkGrid },
+  // The chunk and superchunk grids and the readout of the place under the
+  // pointer (grids.js).
+  var overlays = VantrelGrids.gridsAndReadout(S, world, unitAtZoom0);
+  var grids = overlays.grids;
+  L.control.layers(layerTitles, { 'Chunk grid': grids.chunks, 'Superchunk grid': grids.superchunks },
                    { collapsed: false }).addTo(map);
-
-  // The readout: the world tile under the pointer, its chunk and superchunk.
-  var Readout = L.Control.extend({
-    options: { position: 'bottomleft' },
-    onAdd: function () {
-      this.div = L.DomUtil.create('div', 'vantrel-panel vantrel-readout');
-      this.div.id = 'readout';
-      this.show(null);
-      return this.div;
-    },
-    show: function (latlng) {
-      if (!latlng) {
-        this.div.textContent = 'Point at the map';
-        return;
-      }
-      var x = Math.floor(latlng.lng), y = Math.floor(latlng.lat);
-      if (x < 0 || y < 0 || x >= worldTiles || y >= worldTiles) {
-        this.div.textContent = 'Outside the world';
-        return;
-      }
-      var cx = Math.floor(x / chunkTiles), cy = Math.floor(y / chunkTiles);
-      var sc = Math.floor(cy / S.superchunkChunks) * S.superchunksAcross +
-               Math.floor(cx / S.superchunkChunks);
-      this.div.textContent =
-          'Tile ' + x + ', ' + y + '  (hex ' + hex(x, 4) + ', ' + hex(y, 4) + ')\n' +
-          'Chunk ' + cx + ', ' + cy + '  of ' + chunksAcross + ' x ' + chunksAcross + '\n' +
-          'Superchunk 0x' + hex(sc, 2) + '  (' + sc + ')\n' +
-          'Sextant ' + sextant(x, y);
-    }
-  });
-  // The sextant's reading as the game gives it: whole tenths of the tiles
-  // from latitude 0 (y 1134) and longitude 0 (x 933), cut towards zero.
-  function sextant(x, y) {
-    var latitude = Math.trunc((y - 1134) / 10), longitude = Math.trunc((x - 933) / 10);
-    return Math.abs(latitude) + (latitude < 0 ? ' North ' : ' South ') +
-        Math.abs(longitude) + (longitude < 0 ? ' West' : ' East');
-  }
-
-  var readout = new Readout().addTo(map);
+  var readout = overlays.readout.addTo(map);
   map.on('mousemove click', function (e) { readout.show(e.latlng); });
   map.on('mouseout', function () { readout.show(null); });
 
@@ -483,55 +412,8 @@
     if (view) applyView(view);
   });
 
-  // The button that copies the link to this view.
-  var CopyLink = L.Control.extend({
-    options: { position: 'topleft' },
-    onAdd: function () {
-      var button = L.DomUtil.create('button', 'vantrel-copy');
-      button.type = 'button';
-      button.id = 'copy-link';
-      button.textContent = 'Copy link';
-      button.title = 'Copy the address of this view';
-      L.DomEvent.disableClickPropagation(button);
-      L.DomEvent.on(button, 'click', function () {
-        writeHash();
-        copyText(location.href, function (done) {
-          button.textContent = done ? 'Copied' : 'Copy failed';
-          setTimeout(function () { button.textContent = 'Copy link'; }, 1500);
-        });
-      });
-      return button;
-    }
-  });
-  new CopyLink().addTo(map);
-
-  function copyText(words, then) {
-    if (navigator.clipboard && navigator.clipboard.writeText) {
-      navigator.clipboard.writeText(words).then(function () { then(true); },
-                                                function () { then(copyBySelection(words)); });
-    } else {
-      then(copyBySelection(words));
-    }
-  }
-
-  // Older browsers, and pages from disk where the clipboard interface is refused.
-  function copyBySelection(words) {
-    var area = document.createElement('textarea');
-    area.value = words;
-    area.setAttribute('readonly', '');
-    area.style.position = 'fixed';
-    area.style.opacity = '0';
-    document.body.appendChild(area);
-    area.select();
-    var done = false;
-    try {
-      done = document.execCommand('copy');
-    } catch (e) {
-      done = false;
-    }
-    document.body.removeChild(area);
-    return done;
-  }
+  // The button that copies the link to this view (copy_link.js).
+  VantrelCopyLink.control(writeHash).addTo(map);
 
   // The drawn map's controls: the roofs' cut and the palette.
   var paletteNames = ['Daylight', 'Dusk and dawn', 'Night', 'Invisible', 'Overcast', 'Fog',
@@ -582,7 +464,9 @@
       var animateBox = L.DomUtil.create('input', '', animateLabel);
       animateBox.type = 'checkbox';
       animateBox.id = 'animate';
-      animateLabel.appendChild(document.createTextNode(' Animate the colours'));
+      animateLabel.appendChild(document.createTextNode(' Animate'));
+      animateLabel.title = 'The colours the game cycles and the frames of animated objects, ' +
+          'as the game runs them';
       L.DomEvent.on(animateBox, 'change', function () { animate(animateBox.checked); });
       L.DomEvent.on(roofsSelect, 'change', function () {
         setLook(Number(roofsSelect.value), look.palette);
@@ -648,56 +532,6 @@
     });
   }
 
-  // The empty page's chooser: a game folder, and a saved game's if wanted,
-  // picked or dropped; read here, never sent anywhere.
-  var Chooser = L.Control.extend({
-    options: { position: 'topleft' },
-    onAdd: function () {
-      var div = L.DomUtil.create('div', 'vantrel-panel vantrel-chooser');
-      div.id = 'chooser';
-      L.DomEvent.disableClickPropagation(div);
-      var intro = L.DomUtil.create('p', '', div);
-      intro.textContent = 'Choose the folder of a game (the one holding STATIC), or drop it ' +
-          'onto the map. Its files stay in this browser.';
-      var gameLabel = L.DomUtil.create('label', '', div);
-      gameLabel.textContent = 'Game folder ';
-      var game = L.DomUtil.create('input', '', gameLabel);
-      game.type = 'file';
-      game.id = 'game-folder';
-      game.webkitdirectory = true;
-      game.multiple = true;
-      var saveLabel = L.DomUtil.create('label', '', div);
-      saveLabel.textContent = 'Saved game (GAMEDAT), if wanted ';
-      var save = L.DomUtil.create('input', '', saveLabel);
-      save.type = 'file';
-      save.id = 'gamedat-folder';
-      save.webkitdirectory = true;
-      save.multiple = true;
-      var chosen = { game: null, gamedat: null };
-      function use() {
-        if (!chosen.game) return;
-        var gamedat = chosen.gamedat && chosen.gamedat.length > 0;
-        VantrelWorkers.readChosen(chosen.game, chosen.gamedat).then(function (files) {
-          return startWorld(files, gamedat, gamedat);
-        }).catch(function (error) {
-          showStatus(String(error.message || error), true);
-        });
-      }
-      L.DomEvent.on(game, 'change', function () { chosen.game = game.files; use(); });
-      L.DomEvent.on(save, 'change', function () { chosen.gamedat = save.files; use(); });
-      var container = map.getContainer();
-      container.addEventListener('dragover', function (e) { e.preventDefault(); });
-      container.addEventListener('drop', function (e) {
-        e.preventDefault();
-        VantrelWorkers.droppedFiles(e.dataTransfer.items).then(function (files) {
-          chosen.game = files;
-          use();
-        });
-      });
-      return div;
-    }
-  });
-
   if (drawn) {
     status = new Status().addTo(map);
     showStatus('');
@@ -718,7 +552,12 @@
           })
           .catch(function (error) { showStatus(String(error.message || error), true); });
     } else {
-      ready.then(function () { new Chooser().addTo(map); },
+      ready.then(function () {
+        // The chooser of chooser.js.
+        VantrelChooser.control(map, function (files, gamedat) {
+          return startWorld(files, gamedat, gamedat);
+        }, showStatus, function () { ++foldersAnswered; }).addTo(map);
+      },
                  function (error) { showStatus(String(error.message || error), true); });
     }
   }
@@ -734,6 +573,9 @@
 
   // Whether the workers hold a world to draw.
   window.vantrelLoaded = function () { return loaded !== null; };
+  // How many folders chosen or dropped have been loaded or refused.
+  var foldersAnswered = 0;
+  window.vantrelFoldersAnswered = function () { return foldersAnswered; };
   // The game's files the workers were given (a benchmark gives them to its own).
   window.vantrelFiles = function () { return pool && pool.load ? pool.load.message.files : []; };
 

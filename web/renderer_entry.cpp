@@ -78,11 +78,14 @@ EMSCRIPTEN_KEEPALIVE int VantrelHasGameObjects() {
 
 // Draws the rectangle of width x height output pixels at (x, y) of the world
 // at scale into out, with the options of vantrel-tool map: at 1:1 one
-// palette index a pixel, else 3 bytes of RGB. Answers 1, or 0 with the
-// reason in VantrelError().
+// palette index a pixel, else 3 bytes of RGB; animated objects in the frame
+// they show tick steps of 100 ms into the animation, or when tick is
+// negative in their stored frame, as map draws them. Answers 1, 2 when
+// something drawn animates (to draw again as the animation runs), or 0 with
+// the reason in VantrelError().
 EMSCRIPTEN_KEEPALIVE int VantrelDraw(double x, double y, int width, int height, int scale,
                                      int objects, int game_objects, int roof_lift, int palette,
-                                     std::uint8_t* out) {
+                                     int tick, std::uint8_t* out) {
   if (!loaded) {
     last_error = "no world is loaded";
     return 0;
@@ -101,14 +104,18 @@ EMSCRIPTEN_KEEPALIVE int VantrelDraw(double x, double y, int width, int height, 
                  " pixels cannot be drawn";
     return 0;
   }
-  const RenderOptions options = Options(scale, objects, game_objects, roof_lift, palette);
+  RenderOptions options = Options(scale, objects, game_objects, roof_lift, palette);
+  options.tick = tick;
   RenderRect rect;
   rect.x = static_cast<std::int64_t>(x);
   rect.y = static_cast<std::int64_t>(y);
   rect.width = width;
   rect.height = height;
   const std::size_t stride = static_cast<std::size_t>(width) * RenderPixelBytes(options);
-  return RenderRegion(*loaded, options, rect, out, stride, &last_error) ? 1 : 0;
+  bool animates = false;
+  if (!RenderRegion(*loaded, options, rect, out, stride, &last_error, &animates))
+    return 0;
+  return animates ? 2 : 1;
 }
 
 // The 8-bit RGB of the world's palette entry palette into rgb (768 bytes), as

@@ -5,12 +5,13 @@
 //
 // Messages in:  { type: 'load', files: [{ path, bytes }], gameObjects, gamedat }
 //               { type: 'draw', id, x, y, width, height, scale, objects,
-//                 gameObjects, roofLift, palette }
+//                 gameObjects, roofLift, palette, tick (-1: stored frames) }
 // Messages out: { type: 'loaded', error | palettes: [768 bytes of RGB each],
 //                 gameObjects }
-//               { type: 'drawn', id, error, trapped | pixels, ms }
-// A trap in the module (an abort, memory exhausted) is answered with
-// trapped: true; the module is then unusable and the page replaces the worker.
+//               { type: 'drawn', id, error, trapped | pixels, ms, animates }
+// A trap in the module (an abort, memory exhausted) while loading is
+// answered with an error naming the file it was reading; while drawing, with
+// trapped: true. The module is then unusable and the page replaces the worker.
 'use strict';
 
 var renderer = null;
@@ -22,6 +23,7 @@ function stopped(error) {
 }
 
 function load(m) {
+  var reading = '';  // the game's file the module opened last
   VantrelRenderer({ print: function () {}, printErr: function () {} }).then(function (module) {
     renderer = module;
     var FS = renderer.FS;
@@ -30,6 +32,14 @@ function load(m) {
       FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
       FS.writeFile(path, file.bytes);
     });
+    // The module's file calls go through FS.open: should it trap, the
+    // message names the file it was reading.
+    var open = FS.open;
+    FS.open = function (path) {
+      var stream = open.apply(this, arguments);
+      if (FS.isFile(stream.node.mode)) reading = String(path);
+      return stream;
+    };
     var loaded = renderer.ccall('VantrelLoad', 'number', ['string', 'number', 'string'],
                                 ['/game', m.gameObjects ? 1 : 0, m.gamedat ? '/game/GAMEDAT' : '']);
     var reply = loaded ? { type: 'loaded', palettes: palettes(),
@@ -39,7 +49,8 @@ function load(m) {
     m.files.forEach(function (file) { FS.unlink('/game/' + file.path); });
     postMessage(reply);
   }).catch(function (error) {
-    postMessage({ type: 'loaded', error: stopped(error) });
+    postMessage({ type: 'loaded',
+                  error: (reading ? 'reading ' + reading + ', ' : '') + stopped(error) });
   });
 }
 
@@ -63,14 +74,16 @@ function draw(m) {
     }
     var start = performance.now();
     var ok = renderer._VantrelDraw(m.x, m.y, m.width, m.height, m.scale, m.objects ? 1 : 0,
-                                   m.gameObjects ? 1 : 0, m.roofLift, m.palette, buffer);
+                                   m.gameObjects ? 1 : 0, m.roofLift, m.palette,
+                                   m.tick === undefined ? -1 : m.tick, buffer);
     var ms = performance.now() - start;
     if (!ok) {
       postMessage({ type: 'drawn', id: m.id, error: renderer.ccall('VantrelError', 'string', [], []) });
       return;
     }
     var pixels = renderer.HEAPU8.slice(buffer, buffer + bytes);
-    postMessage({ type: 'drawn', id: m.id, pixels: pixels.buffer, ms: ms }, [pixels.buffer]);
+    postMessage({ type: 'drawn', id: m.id, pixels: pixels.buffer, ms: ms, animates: ok === 2 },
+                [pixels.buffer]);
   } catch (error) {
     postMessage({ type: 'drawn', id: m.id, error: stopped(error), trapped: true });
   }

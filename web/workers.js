@@ -93,21 +93,30 @@
   // Every file (with its path below the dropped folder) of the entries of a
   // drop, as File objects carrying relativePath: the game's files lie at
   // most a few folders down, so the walk goes no deeper, nor past a bound
-  // of entries, whatever was dropped.
+  // of entries, whatever was dropped. Called during the drop event, whose
+  // items are gone after it. Rejects, naming it, when a dropped folder could
+  // not be listed and nothing else was dropped: a page opened from disk may
+  // be refused the folders of a drop (and the files in them) but not the
+  // files dropped themselves.
   var deepestDrop = 4, mostDropped = 20000;
   function droppedFiles(items) {
     var files = [];
+    var unlisted = [];
     var entriesSeen = 0;
-    function walk(entry, prefix) {
+    function walk(entry, prefix, dropped) {
       if (++entriesSeen > mostDropped || prefix.split('/').length > deepestDrop)
         return Promise.resolve();
       if (entry.isFile) {
         return new Promise(function (done) {
-          entry.file(function (file) {
+          function keep(file) {
             file.relativePath = prefix + entry.name;
             files.push(file);
             done();
-          }, function () { done(); });
+          }
+          entry.file(keep, function () {
+            if (dropped) keep(dropped);
+            else done();
+          });
         });
       }
       var reader = entry.createReader();
@@ -122,17 +131,26 @@
             }
             all = all.concat(Array.prototype.slice.call(batch));
             more();
-          }, function () { done(); });
+          }, function () {
+            unlisted.push(prefix + entry.name);
+            done();
+          });
         })();
       });
     }
-    var entries = [];
+    var walks = [];
     for (var i = 0; i < items.length; ++i) {
       var entry = items[i].webkitGetAsEntry && items[i].webkitGetAsEntry();
-      if (entry) entries.push(entry);
+      var dropped = entry && entry.isFile && items[i].getAsFile ? items[i].getAsFile() : null;
+      if (entry) walks.push(walk(entry, '', dropped));
     }
-    return Promise.all(entries.map(function (e) { return walk(e, ''); }))
-        .then(function () { return files; });
+    return Promise.all(walks).then(function () {
+      if (!files.length && unlisted.length)
+        throw new Error('this browser does not let the page read the dropped folder ' +
+                        unlisted[0] + ' (a page opened from disk may not): choose it with ' +
+                        'the Game folder button');
+      return files;
+    });
   }
 
   // Workers that all hold the same world, and the tiles waiting for one.
@@ -212,7 +230,7 @@
         this.trapped(worker, m.error, job);
         return;
       }
-      job.then(m.error || null, m.pixels && new Uint8ClampedArray(m.pixels), m.ms);
+      job.then(m.error || null, m.pixels && new Uint8ClampedArray(m.pixels), m.ms, !!m.animates);
     }
     this.next(worker);
   };
@@ -239,8 +257,8 @@
     worker.thread.postMessage(job.message);
   };
 
-  // Queues a rectangle to draw; then(error, rgba, ms) is called once. Answers
-  // the job's id for cancel.
+  // Queues a rectangle to draw; then(error, pixels, ms, animates) is called
+  // once. Answers the job's id for cancel.
   Pool.prototype.draw = function (request, then) {
     var id = this.nextId++;
     request.type = 'draw';

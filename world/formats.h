@@ -115,6 +115,9 @@ struct ShapeFrame {
 //   byte 0: bit 2 animated, bit 3 solid, bit 4 water, bits 5-7 height in lifts;
 //   byte 1: bits 0-3 shape class, bit 5 door, bit 7 transparent;
 //   byte 2: bits 0-2 x tiles - 1, bits 3-5 y tiles - 1, bit 7 translucent.
+// The games' own TFA.DAT, for 1,024 shapes, goes on with a table of how each
+// animated shape steps through its frames: 4 bits a shape, the even shape's
+// in the low half of each byte.
 struct ShapeInfo {
   bool animated = false;
   bool solid = false;
@@ -126,6 +129,7 @@ struct ShapeInfo {
   int shape_class = 0;       // the k...ShapeClass below, or another
   int x_tiles = 1;           // footprint of an unreflected frame, 1 to 8
   int y_tiles = 1;
+  int animation = 0;  // from the table after the records, 0 to 15 (see render/animation.h)
 };
 
 // The shape classes that are read or drawn apart from the rest.
@@ -140,6 +144,7 @@ constexpr int kBuildingShapeClass = 14;     // walls, roofs and other building p
 // The height of one storey of a building in lifts: its roof stands on walls
 // of this height, so a map cut at this lift shows the rooms under the roofs.
 constexpr int kStoreyLifts = 5;
+constexpr int kAnimationTableBytes = kShapeCount / 2;  // after kShapeCount records
 
 // One record of a U7IFIXnn file: 4 bytes, tile x (high nibble) and y (low
 // nibble) in the chunk, the lift in the low nibble of byte 1, the shape in

@@ -81,8 +81,9 @@ std::string ObjectShapeRecord(const std::vector<ShapeFrame>& frames);
 
 // The 3 bytes of TFA.DAT for one shape.
 std::array<std::uint8_t, kShapeInfoBytes> ShapeInfoBytes(const ShapeInfo& info);
-// TFA.DAT: 1,024 shapes, or as many as infos when more, those past the end of
-// infos with default attributes.
+// TFA.DAT: 1,024 shapes and their animation table, or as many shapes as infos
+// when more (without the table), those past the end of infos with default
+// attributes.
 std::string ShapeInfoFileBytes(const std::vector<ShapeInfo>& infos);
 
 // The name of superchunk s's file: prefix and s in two lower-case hex digits.

@@ -348,6 +348,14 @@ bool ReadShapeInfoFile(const std::uint8_t* bytes, std::size_t size_bytes,
     info.y_tiles = ((p[2] >> 3) & 7) + 1;
     info.translucent = p[2] & 0x80;
   }
+  // The animation table follows the records of the games' own 1,024 shapes;
+  // past them, the bytes there are the records of further shapes.
+  const std::size_t table_at = static_cast<std::size_t>(kShapeCount) * kShapeInfoBytes;
+  if (shape_count <= static_cast<std::size_t>(kShapeCount) &&
+      size_bytes >= table_at + kAnimationTableBytes) {
+    for (std::size_t s = 0; s < shape_count; ++s)
+      (*infos)[s].animation = (bytes[table_at + s / 2] >> (4 * (s % 2))) & 0x0F;
+  }
   return true;
 }
 

@@ -73,8 +73,10 @@ inline std::uint64_t ShapeMemoryBudget(std::size_t size_bytes) {
 bool ReadShapesFile(const std::uint8_t* bytes, std::size_t size_bytes, std::vector<Shape>* shapes,
                     std::string* error, std::uint64_t* world_budget_bytes = nullptr);
 
-// TFA.DAT: records of 3 bytes for shape_count shapes. Bytes past them are
-// not read; the shapes past a shorter file's end take the defaults.
+// TFA.DAT: records of 3 bytes for shape_count shapes, and for at most
+// kShapeCount shapes the animation table after their records when the file
+// holds it. Other bytes past them are not read; the shapes past a shorter
+// file's end take the defaults.
 bool ReadShapeInfoFile(const std::uint8_t* bytes, std::size_t size_bytes,
                        std::vector<ShapeInfo>* infos, std::string* error,
                        std::size_t shape_count = kShapeCount);

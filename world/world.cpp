@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "world/animation.h"
 #include "world/game_data.h"
 #include "world/game_folder.h"
 #include "world/palettes_flx.h"
@@ -135,7 +136,7 @@ void PlaceObjects(const std::vector<WorldObject>& staged, World* world) {
 // The farthest the frames of the world's objects reach from their hot spots.
 void MeasureReach(World* world) {
   int left = 0, right = 0, up = 0, down = 0;
-  const auto measure = [&](const WorldObject& object) {
+  const auto measure_frame = [&](const WorldObject& object) {
     bool reflected = false;
     const ShapeFrame* frame = FrameToDraw(*world, object.shape, object.frame, &reflected);
     if (frame == nullptr)
@@ -150,6 +151,18 @@ void MeasureReach(World* world) {
     right = std::max(right, r);
     up = std::max(up, u);
     down = std::max(down, d);
+  };
+  // An animated object reaches as far as any frame of its shape.
+  const auto measure = [&](const WorldObject& object) {
+    measure_frame(object);
+    if (!Animates(*world, object))
+      return;
+    const int count = static_cast<int>(world->shapes[object.shape].frames.size());
+    WorldObject other = object;
+    for (int f = 0; f < count; ++f) {
+      other.frame = static_cast<std::uint8_t>(f + (object.frame >= count ? kReflectedFrame : 0));
+      measure_frame(other);
+    }
   };
   for (const std::vector<WorldObject>& objects : world->pattern_objects)
     std::for_each(objects.begin(), objects.end(), measure);

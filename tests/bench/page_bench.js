@@ -13,6 +13,10 @@
 //                      ticks in 0.1 ms, so only a mean of many tells), once
 //                      200 draws have let the browser compile the module's
 //                      optimised code
+//   tile_back_to_back_ms the same drawn back to back in the worker, one
+//                      message asking for 800 (the best mean of 8 rounds), as
+//                      the native benchmark draws them: tile_ms has the
+//                      worker idle between draws, waking to each
 //   tile_round_trip_ms the same with the messages to and from the worker, one
 //                      tile asked for once the one before is back
 //   tile_queued_ms     the same with 400 tiles asked for at once: the time
@@ -144,6 +148,39 @@ async function main() {
       pool.stop();
       return { tile_ms: sum / count, tile_round_trip_ms: round, tile_queued_ms: queued };
     }, Number(tileX) * 8 - 1024, Number(tileY) * 8 - 640));
+
+    // The same tiles back to back: the page's worker with a loop of the
+    // benchmark's own added, given the files the page's workers hold.
+    seen.tile_back_to_back_ms = await page.evaluate(async (x0, y0) => {
+      const loop = function () {
+        self.addEventListener('message', (e) => {
+          if (e.data.type !== 'loop') return;
+          const out = renderer._malloc(256 * 256);
+          let best = Infinity;
+          for (let round = 0; round < 8; ++round) {
+            const start = performance.now();
+            for (let i = 0; i < 800; ++i) {
+              renderer._VantrelDraw(e.data.x0 + 256 * (i % 8), e.data.y0 + 256 * (Math.floor(i / 8) % 5),
+                                    256, 256, 1, 1, 0, 16, 0, -1, out);
+            }
+            best = Math.min(best, (performance.now() - start) / 800);
+          }
+          postMessage({ type: 'looped', ms: best });
+        });
+      };
+      const source = window.VANTREL_WORKER_SOURCE + '\n(' + loop.toString() + ')();';
+      const worker = new Worker(URL.createObjectURL(new Blob([source])));
+      const ms = await new Promise((done) => {
+        worker.onmessage = (e) => {
+          if (e.data.type === 'loaded') worker.postMessage({ type: 'loop', x0, y0 });
+          else if (e.data.type === 'looped') done(e.data.ms);
+        };
+        worker.postMessage({ type: 'load', files: window.vantrelFiles(), gameObjects: false,
+                             gamedat: false });
+      });
+      worker.terminate();
+      return ms;
+    }, Number(tileX) * 8 - 1024, Number(tileY) * 8 - 640);
 
     // A complete view elsewhere at 1:1, its tiles all new.
     start = Date.now();

@@ -102,7 +102,8 @@ void BM_PageInChromium(benchmark::State& state) {
       break;
     }
     for (const char* name :
-         {"first_picture_ms", "first_near_ms", "tile_ms", "tile_round_trip_ms", "tile_queued_ms",
+         {"first_picture_ms", "first_near_ms", "tile_ms", "tile_back_to_back_ms",
+          "tile_round_trip_ms", "tile_queued_ms",
           "view_ms", "animation_core", "memory_mb", "memory_end_mb"})
       state.counters[name] = Field(json, name);
   }

@@ -13,6 +13,8 @@
 //   { "select": "#id", "value": v } choose v in the page's select control #id
 //   { "choose": "#id", "folder": p } choose folder p in the file input #id (a
 //                                   folder picker), as a visitor would
+//   { "drop": p }                   drop p (a path or a list of them) onto the
+//                                   map, as dragged from the desktop
 //   { "check": "#id" }              click the page's checkbox #id
 //   { "pause": ms }                 let ms milliseconds pass
 //   { "shot": "file.png" }          screenshot of the map, its controls hidden
@@ -199,14 +201,27 @@ async function main() {
       } else if (step.tap) {
         await page.touchscreen.tap(step.tap[0], step.tap[1]);
         await idle(page);
+      } else if (step.drop) {
+        // The folder dragged from the desktop onto the middle of the map, as
+        // the browser hands a drop of the file manager's to the page.
+        const answered = await page.evaluate(() => window.vantrelFoldersAnswered());
+        const session = await page.target().createCDPSession();
+        const at = { x: Math.floor(plan.width / 2), y: Math.floor(plan.height / 2) };
+        const dropped = [].concat(step.drop).map((p) => path.resolve(p));
+        const data = { items: [], files: dropped, dragOperationsMask: 1 };
+        for (const type of ['dragEnter', 'dragOver', 'drop'])
+          await session.send('Input.dispatchDragEvent', { type, ...at, data });
+        await page.waitForFunction((before) => window.vantrelFoldersAnswered() > before,
+                                   { timeout: 60000, polling: 50 }, answered);
+        await settle(page);
       } else if (step.choose) {
         const input = await page.waitForSelector(step.choose);
+        const answered = await page.evaluate(() => window.vantrelFoldersAnswered());
         await input.uploadFile(step.folder);
         // The files are read, then the workers load them: settled once the
         // page has either drawn the world or said why it cannot.
-        await page.waitForFunction(
-            () => window.vantrelLoaded() || document.querySelector('#status.vantrel-error'),
-            { timeout: 60000, polling: 50 });
+        await page.waitForFunction((before) => window.vantrelFoldersAnswered() > before,
+                                   { timeout: 60000, polling: 50 }, answered);
         await settle(page);
       }
       const status = await page.evaluate(() => {

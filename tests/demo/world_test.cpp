@@ -175,7 +175,7 @@ TEST(DemoWorld, WritesTheGameFilesInTheirFormats) {
     expected.insert(name);
   }
   EXPECT_EQ(names, expected);
-  EXPECT_EQ(ReadFileBytes(temp.File("game/STATIC/TFA.DAT")).size(), 3u * 1024);
+  EXPECT_EQ(ReadFileBytes(temp.File("game/STATIC/TFA.DAT")).size(), 3u * 1024 + 512);
 
   const std::vector<std::string> shapes =
       FlexEntries(ReadFileBytes(temp.File("game/STATIC/SHAPES.VGA")));

@@ -7,7 +7,9 @@
 // or missing file is named in the page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,9 @@
 #include "tests/export/png_decode.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+#include "world/game_writers.h"
+
+using world::FlexArchive;
 
 namespace fs = std::filesystem;
 
@@ -116,9 +121,11 @@ TEST_F(WebmapDrawn, EachRoofCutAndPaletteIsWhatMapDraws) {
 // The colours of map's paletted picture after step steps of the game's
 // colour cycling: each cycled range turns by one entry a step, its last
 // colour becoming its first.
+constexpr int kCycledRanges[][2] = {{0xfc, 3}, {0xf8, 4}, {0xf4, 4},
+                                    {0xf0, 4}, {0xe8, 8}, {0xe0, 8}};
+
 std::vector<std::uint8_t> CycledPicture(const DecodedPng& png, int step) {
-  static const int kRanges[][2] = {{0xfc, 3}, {0xf8, 4}, {0xf4, 4},
-                                   {0xf0, 4}, {0xe8, 8}, {0xe0, 8}};
+  const auto& kRanges = kCycledRanges;
   int source[256];
   for (int c = 0; c < 256; ++c)
     source[c] = c;
@@ -141,11 +148,15 @@ TEST_F(WebmapDrawn, TheAnimationCyclesTheColoursAsTheGameDoes) {
                                                  "{\"check\":\"#animate\"}",         // 1
                                                  "{\"pause\":150}",                  // 2
                                                  Shot("first.png"),                  // 3
-                                                 "{\"pause\":350}",                  // 4
-                                                 Shot("later.png"),                  // 5
-                                                 "{\"check\":\"#animate\"}",         // 6
-                                                 "{\"pause\":150}",                  // 7
-                                                 Shot("still.png"),                  // 8
+                                                 "{\"pause\":130}",                  // 4
+                                                 Shot("later1.png"),                 // 5
+                                                 "{\"pause\":250}",                  // 6
+                                                 Shot("later2.png"),                 // 7
+                                                 "{\"pause\":370}",                  // 8
+                                                 Shot("later3.png"),                 // 9
+                                                 "{\"check\":\"#animate\"}",         // 10
+                                                 "{\"pause\":150}",                  // 11
+                                                 Shot("still.png"),                  // 12
                                              });
   if (HasFailure())
     return;
@@ -163,12 +174,74 @@ TEST_F(WebmapDrawn, TheAnimationCyclesTheColoursAsTheGameDoes) {
         return step;
     return -1;
   };
-  const int first = step_shown("first.png"), later = step_shown("later.png");
+  // Each shot shows one step; a later one shows another. Three of them, at
+  // uneven times: on a busy machine one may come a whole cycle of some
+  // colours later, or while the page is held up.
+  const int first = step_shown("first.png");
   EXPECT_GE(first, 0) << "the cycled colours of no step";
-  EXPECT_GE(later, 0) << "the cycled colours of no step";
-  EXPECT_NE(first, later);
+  bool moved = false;
+  for (const char* shot : {"later1.png", "later2.png", "later3.png"}) {
+    const int later = step_shown(shot);
+    EXPECT_GE(later, 0) << shot << ": the cycled colours of no step";
+    moved = moved || later != first;
+  }
+  EXPECT_TRUE(moved) << "every shot shows step " << first;
   EXPECT_NE(CycledPicture(png, 1), CycledPicture(png, 0)) << "the view holds cycled colours";
   EXPECT_EQ(step_shown("still.png"), 0);
+}
+
+// Whether rgb is a colour that palette entry index shows at some step of
+// the colour cycling.
+bool CyclingCanShow(const DecodedPng& png, std::uint8_t index, const std::uint8_t* rgb) {
+  int first = index, count = 1;
+  for (const auto& [range_first, range_count] : kCycledRanges)
+    if (index >= range_first && index < range_first + range_count) {
+      first = range_first;
+      count = range_count;
+    }
+  for (int c = first; c < first + count; ++c)
+    if (std::equal(rgb, rgb + 3, &png.palette_rgb[3 * c]))
+      return true;
+  return false;
+}
+
+// With the animation on, the town square's lamps flicker: their flames show
+// other frames than map's picture holds, colours that no step of the colour
+// cycling gives; off, the picture is map's again, every object in its stored
+// frame.
+TEST_F(WebmapDrawn, TheAnimationStepsTheFramesOfAnimatedObjects) {
+  std::vector<std::string> steps = {"{\"open\":\"#7/422/1084/roofs\"}", "{\"check\":\"#animate\"}"};
+  constexpr int kShots = 6;
+  for (int i = 0; i < kShots; ++i) {
+    steps.push_back("{\"pause\":130}");
+    steps.push_back(Shot("on" + std::to_string(i) + ".png"));
+  }
+  steps.push_back("{\"check\":\"#animate\"}");
+  steps.push_back("{\"pause\":300}");
+  steps.push_back(Shot("off.png"));
+  const PageRun seen = Drive("webmap-drawn", steps);
+  if (HasFailure())
+    return;
+  EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
+  ExpectMap("off.png", "--region 382,1054,80,60");
+  DecodedPng png;
+  std::string error;
+  ASSERT_TRUE(DecodePngFile(temp_.File("expected.png"), &png, &error)) << error;
+  ASSERT_EQ(png.colour_type, 3);
+  std::set<std::vector<std::uint8_t>> pictures;
+  int shots_with_other_frames = 0;
+  for (int i = 0; i < kShots; ++i) {
+    const std::vector<std::uint8_t> shot =
+        ShotPixels(temp_.File("on" + std::to_string(i) + ".png"), kWidth, kHeight);
+    ASSERT_EQ(shot.size(), png.pixels.size() * 3);
+    pictures.insert(shot);
+    bool other_frames = false;
+    for (std::size_t p = 0; p < png.pixels.size() && !other_frames; ++p)
+      other_frames = !CyclingCanShow(png, png.pixels[p], &shot[3 * p]);
+    shots_with_other_frames += other_frames;
+  }
+  EXPECT_GE(shots_with_other_frames, 2) << "of " << kShots << " shots";
+  EXPECT_GE(pictures.size(), 3u) << "distinct pictures of " << kShots;
 }
 
 TEST_F(WebmapDrawn, WorksTheSameFromAStaticWebServer) {
@@ -241,6 +314,127 @@ TEST_F(WebmapDrawn, TheEmptyPageDrawsTheFolderAVisitorChoosesAndNamesADamagedFil
     const std::string said = seen.statuses.count(m.step) ? seen.statuses.at(m.step) : "";
     EXPECT_NE(said.find(m.names), std::string::npos) << "step " << m.step << ": " << said;
   }
+}
+
+// A module that traps while drawing a tile (made to write past its memory
+// here, for the tile at (3072, 8448)) costs that tile alone: the page says
+// the renderer stopped, replaces the worker, and the next view is drawn whole.
+TEST_F(WebmapDrawn, AWorkerWhoseModuleTrapsWhileDrawingIsReplaced) {
+  const std::string trap_at_tile =
+      "window.VANTREL_WORKER_SOURCE += ';var drawOne = draw; draw = function (m) {"
+      " if (m.x === 3072 && m.y === 8448) { buffer = 0x7ffffff0; bufferBytes = 1 << 30; }"
+      " drawOne(m); };'";
+  const PageRun seen = Drive("webmap-empty", {
+                                                 "{\"open\":\"#7/422/1084/lift5\"}",  // 0
+                                                 "{\"eval\":\"" + trap_at_tile + "\"}",  // 1
+                                                 "{\"choose\":\"#game-folder\",\"folder\":\"" +
+                                                     BuiltProgram("run/demo") + "\"}",  // 2
+                                                 "{\"open\":\"#7/60/2108/lift5\"}",  // 3
+                                                 Shot("next.png"),                    // 4
+                                             });
+  if (HasFailure())
+    return;
+  EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
+  const std::string said = seen.statuses.count(2) ? seen.statuses.at(2) : "";
+  EXPECT_NE(said.find("the renderer stopped"), std::string::npos) << said;
+  ExpectMap("next.png", "--region 20,2078,80,60 --roofs 5");
+}
+
+// A game folder dropped onto the empty page is drawn as map draws it: over
+// HTTP the folder itself, read through the drop's entries; from disk, where
+// the browser may refuse the page a dropped folder's entries, the files of
+// STATIC dropped together, or the folder with a message pointing at the
+// folder picker when it is refused.
+TEST_F(WebmapDrawn, AGameFolderDroppedOntoTheEmptyPageIsDrawn) {
+  const std::string demo = BuiltProgram("run/demo");
+  std::vector<std::string> statics;
+  for (const auto& file : fs::directory_iterator(demo + "/STATIC"))
+    statics.push_back("\"" + file.path().string() + "\"");
+  std::string static_files = "[";
+  for (const std::string& file : statics)
+    static_files += (static_files.size() > 1 ? "," : "") + file;
+  static_files += "]";
+  const std::string open = "{\"open\":\"#7/422/1084/lift5\"}";
+  const PageRun served = Drive("webmap-empty",
+                               {open, "{\"drop\":\"" + demo + "\"}", Shot("served.png")}, true);
+  if (HasFailure())
+    return;
+  EXPECT_TRUE(served.errors.empty()) << served.errors[0];
+  EXPECT_EQ(served.statuses.count(1), 0u) << served.statuses.at(1);
+  ExpectMap("served.png", "--region 382,1054,80,60 --roofs 5");
+
+  const PageRun from_disk = Drive("webmap-empty", {open, "{\"drop\":" + static_files + "}",
+                                                   Shot("files.png"), "{\"reload\":true}",
+                                                   "{\"drop\":\"" + demo + "\"}", Shot("folder.png")});
+  if (HasFailure())
+    return;
+  EXPECT_TRUE(from_disk.errors.empty()) << from_disk.errors[0];
+  EXPECT_EQ(from_disk.statuses.count(1), 0u) << from_disk.statuses.at(1);
+  ExpectMap("files.png", "--region 382,1054,80,60 --roofs 5");
+  if (from_disk.statuses.count(4)) {
+    const std::string said = from_disk.statuses.at(4);
+    EXPECT_NE(said.find("the dropped folder demo"), std::string::npos) << said;
+    EXPECT_NE(said.find("Game folder button"), std::string::npos) << said;
+  } else {
+    ExpectMap("folder.png", "--region 382,1054,80,60 --roofs 5");
+  }
+}
+
+// A SHAPES.VGA of one shape whose 110 frames of 2,048 x 2,048 pixels take
+// 2 bytes each to say (a pixel at two opposite corners), padded with 60 MiB
+// that no entry holds: more than the renderer's module has memory for.
+std::string ShapesPastTheModulesMemory() {
+  const auto le16 = [](std::string* out, int v) {
+    out->push_back(static_cast<char>(v & 0xFF));
+    out->push_back(static_cast<char>((v >> 8) & 0xFF));
+  };
+  std::string frame;
+  for (const int extent : {1023, 1024, 1024, 1023})  // right, left, above, below
+    le16(&frame, extent);
+  for (const auto& [x, y] : {std::pair<int, int>{-1024, -1024}, {1023, 1023}}) {
+    le16(&frame, 1 << 1);  // one raw pixel
+    le16(&frame, x);
+    le16(&frame, y);
+    frame.push_back(7);
+  }
+  le16(&frame, 0);
+  constexpr int kFrames = 110;
+  std::string table, frames;
+  const int table_end = 4 + 4 * kFrames;
+  for (int f = 0; f < kFrames; ++f) {
+    const int at = table_end + static_cast<int>(frames.size());
+    le16(&table, at & 0xFFFF);
+    le16(&table, at >> 16);
+    frames += frame;
+  }
+  std::string record;
+  const int size = table_end + static_cast<int>(frames.size());
+  le16(&record, size & 0xFFFF);
+  le16(&record, size >> 16);
+  return FlexArchive("", {record + table + frames}) + std::string(std::size_t{60} << 20, '\0');
+}
+
+// A damaged file that makes the module trap while the world is read is
+// named; the page carries on with fresh workers and draws the next folder.
+TEST_F(WebmapDrawn, AModuleThatTrapsIsNamedAndThePageCarriesOn) {
+  const std::string huge = DamagedGame(temp_, "huge", "SHAPES.VGA", ShapesPastTheModulesMemory());
+  const auto choose = [](const std::string& folder) {
+    return "{\"choose\":\"#game-folder\",\"folder\":\"" + folder + "\"}";
+  };
+  const PageRun seen = Drive("webmap-empty", {
+                                                 "{\"open\":\"#7/422/1084/lift5\"}",  // 0
+                                                 choose(huge),                        // 1
+                                                 choose(BuiltProgram("run/demo")),    // 2
+                                                 Shot("after.png"),                   // 3
+                                             });
+  if (HasFailure())
+    return;
+  EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
+  const std::string said = seen.statuses.count(1) ? seen.statuses.at(1) : "";
+  EXPECT_NE(said.find("STATIC/SHAPES.VGA"), std::string::npos) << said;
+  EXPECT_NE(said.find("the renderer stopped"), std::string::npos) << said;
+  EXPECT_EQ(seen.statuses.count(2), 0u) << seen.statuses.at(2);
+  ExpectMap("after.png", "--region 382,1054,80,60 --roofs 5");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/fuzz_targets.h"
+#include "world/animation.h"
 #include "world/game_writers.h"
 #include "world/ireg.h"
 #include "world/npcs.h"
@@ -313,14 +314,18 @@ int FuzzWorldLoad(const std::uint8_t* data, std::size_t size) {
       ChunkObjects(world, cx, cy, &objects);
       for (const WorldObject& o : objects) {
         FUZZ_CHECK(o.tx / 16 == cx && o.ty / 16 == cy, "an object outside its chunk");
-        bool reflected = false;
-        const ShapeFrame* frame = FrameToDraw(world, o.shape, o.frame, &reflected);
-        if (frame == nullptr)
-          continue;
-        const int left = reflected ? frame->hot_y : frame->hot_x;
-        const int up = reflected ? frame->hot_x : frame->hot_y;
-        FUZZ_CHECK(left <= world.max_reach_left_px && up <= world.max_reach_up_px,
-                   "an object reaching past the world's reach");
+        // Its stored frame and those it shows as the animation runs.
+        for (const std::int64_t tick : {-1, 1, 2, 3, 5, 8, 13, 1001}) {
+          bool reflected = false;
+          const ShapeFrame* frame =
+              FrameToDraw(world, o.shape, AnimatedFrame(world, o, tick), &reflected);
+          if (frame == nullptr)
+            continue;
+          const int left = reflected ? frame->hot_y : frame->hot_x;
+          const int up = reflected ? frame->hot_x : frame->hot_y;
+          FUZZ_CHECK(left <= world.max_reach_left_px && up <= world.max_reach_up_px,
+                     "an object reaching past the world's reach");
+        }
       }
     }
   }

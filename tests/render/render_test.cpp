@@ -256,6 +256,51 @@ TEST(RenderLayers, EggsNeverShowAndGameObjectsOnlyWhenAsked) {
   }
 }
 
+// With a tick, an animated object is drawn in the frame it shows then, and
+// the renderer says the rectangle animates; without one, in its stored
+// frame. Still objects and rectangles without animated ones say nothing.
+TEST(RenderAnimation, AnimatedObjectsShowTheFrameOfTheTick) {
+  TestWorld t;
+  ShapeInfo lamp_info = Info(1, 1, 2);
+  lamp_info.animated = true;
+  const int lamp = t.AddShape({TestFrame(10, 14, 9, 13, 40), TestFrame(12, 12, 11, 11, 90),
+                               TestFrame(8, 18, 7, 17, 140)},
+                              lamp_info);
+  const int chair = t.AddShape({TestFrame(10, 14, 9, 13, 160), TestFrame(10, 14, 9, 13, 200)},
+                               Info(1, 1, 2));
+  const WorldObject lit = t.Place(lamp, 1, 40, 42, 0);
+  const WorldObject still = t.Place(chair, 0, 44, 42, 0);
+  t.Place(lamp, 0, 100, 100, 0);  // far from the rectangles below
+  t.Finish();
+  const RenderRect near{300, 300, 80, 60}, away{600, 300, 80, 60};
+  struct Case {
+    std::int64_t tick;
+    int lamp_frame;
+  };
+  const Case cases[] = {{-1, 1}, {0, 1}, {1, 2}, {2, 0}, {3, 1}, {3001, 2}};
+  for (const Case& c : cases) {
+    RenderOptions options;
+    options.tick = c.tick;
+    WorldObject shown = lit;
+    shown.frame = static_cast<std::uint8_t>(c.lamp_frame);
+    Picture drawn;
+    drawn.width = near.width;
+    drawn.height = near.height;
+    drawn.pixels.resize(static_cast<std::size_t>(near.width) * near.height);
+    bool animates = false;
+    std::string error;
+    ASSERT_TRUE(RenderRegion(t.world, options, near, drawn.pixels.data(), near.width, &error,
+                             &animates))
+        << error;
+    EXPECT_EQ(Difference(drawn, Painted(t.world, near, {shown, still})), "") << "tick " << c.tick;
+    EXPECT_TRUE(animates) << "tick " << c.tick;
+    ASSERT_TRUE(RenderRegion(t.world, options, away, drawn.pixels.data(), near.width, &error,
+                             &animates))
+        << error;
+    EXPECT_FALSE(animates) << "tick " << c.tick;
+  }
+}
+
 TEST(RenderLayers, GroundCellsWithoutAFlatTileAreColourZero) {
   TestWorld t;
   const int rock = t.AddShape({TestFrame(8, 8, 7, 7, 90)}, Info(1, 1, 1));

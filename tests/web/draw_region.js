@@ -4,7 +4,7 @@
 // it (palette indices at 1:1 through the palette's RGB), to RGBA.
 //
 //   node --no-experimental-fetch draw_region.js MODULE GAME_DIR X Y W H SCALE
-//        OBJECTS ROOF_LIFT PALETTE OUT.rgba
+//        OBJECTS ROOF_LIFT PALETTE TICK OUT.rgba
 //
 // Prints the milliseconds the drawing took; ends with status 1 and the
 // module's message when the world cannot be loaded or drawn.
@@ -15,7 +15,7 @@ const path = require('path');
 
 const [modulePath, gameDir, ...rest] = process.argv.slice(2);
 const out = rest.pop();
-const [x, y, width, height, scale, objects, roofLift, palette] = rest.map(Number);
+const [x, y, width, height, scale, objects, roofLift, palette, tick] = rest.map(Number);
 
 async function main() {
   const renderer = await require(path.resolve(modulePath))();
@@ -33,7 +33,7 @@ async function main() {
   const rgb = renderer._malloc(768);
   const start = process.hrtime.bigint();
   const drawn = renderer._VantrelDraw(x, y, width, height, scale, objects, 0, roofLift, palette,
-                                      buffer);
+                                      tick, buffer);
   const elapsed = Number(process.hrtime.bigint() - start) / 1e6;
   if (!drawn || !renderer._VantrelPaletteRgb(palette, rgb)) {
     console.error(renderer.ccall('VantrelError', 'string', [], []));

@@ -28,6 +28,7 @@ struct Region {
   int width, height, scale;
   bool objects;
   int roof_lift, palette;
+  std::int64_t tick = -1;
 };
 
 // The native renderer's picture in RGBA, as the module answers it.
@@ -37,6 +38,7 @@ std::vector<std::uint8_t> NativeRgba(const World& world, const Region& r) {
   options.objects = r.objects;
   options.roof_lift = r.roof_lift;
   options.palette = r.palette;
+  options.tick = r.tick;
   const int bytes = RenderPixelBytes(options);
   std::vector<std::uint8_t> drawn(static_cast<std::size_t>(r.width) * r.height * bytes);
   std::string error;
@@ -60,7 +62,8 @@ ProgramRun DrawInNode(const Region& r, const std::string& out, const std::string
   return RunProgram(
       {"/usr/bin/env", "node", "--no-experimental-fetch", BuiltProgram("tests/web/draw_region.js"),
        VANTREL_WEB_RENDERER_FILE, BuiltProgram("run/demo"), x.empty() ? n(r.x) : x, n(r.y),
-       n(r.width), n(r.height), n(r.scale), n(r.objects), n(r.roof_lift), n(r.palette), out},
+       n(r.width), n(r.height), n(r.scale), n(r.objects), n(r.roof_lift), n(r.palette),
+       n(r.tick), out},
       "", {}, 60000);
 }
 
@@ -79,6 +82,8 @@ TEST(WebRenderer, DrawsInNodeWhatTheNativeRendererDraws) {
       {"across the world's corner", 24576 - 100, 24576 - 60, 256, 200, 1, true, kAllRoofs, 0},
       {"at 1:8", 256, 512, 256, 256, 8, true, 5, 0},
       {"at 1:32, past the edge", 512, 512, 256, 256, 32, true, kAllRoofs, 1},
+      {"its lamps 3 steps into the animation", 3328, 8600, 160, 160, 1, true, kAllRoofs, 0, 3},
+      {"and 1,001", 3328, 8600, 160, 160, 1, true, kAllRoofs, 0, 1001},
   };
   TempDir temp;
   for (const Region& r : regions) {

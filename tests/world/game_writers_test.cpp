@@ -87,10 +87,19 @@ TEST(ShapeInfoBytes, PutsEachAttributeInItsBits) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(ShapeInfoBytes(c.info), c.bytes) << c.name;
-  const std::string file = ShapeInfoFileBytes({ShapeInfo{}, all});
-  ASSERT_EQ(file.size(), 3u * 1024);
+  // The animation table after the records: 4 bits a shape, the even one's low.
+  ShapeInfo clock;
+  clock.animation = 14;
+  ShapeInfo candle;
+  candle.animation = 5;
+  const std::string file = ShapeInfoFileBytes({ShapeInfo{}, all, clock, candle});
+  ASSERT_EQ(file.size(), 3u * 1024 + 512);
   EXPECT_EQ(file.substr(3, 3), Bytes({0xFC, 0xAF, 0xBF}));
-  EXPECT_EQ(file.substr(6), std::string(3 * 1022, '\0'));
+  EXPECT_EQ(file.substr(12, 3 * 1020), std::string(3 * 1020, '\0'));
+  EXPECT_EQ(file.substr(3072, 2), Bytes({0x00, 0x5E}));
+  EXPECT_EQ(file.substr(3074), std::string(510, '\0'));
+  // Past the games' own 1,024 shapes the file holds records alone.
+  EXPECT_EQ(ShapeInfoFileBytes(std::vector<ShapeInfo>(1100)).size(), 3u * 1100);
 }
 
 TEST(FixedObjectFileBytes, OneEntryPerChunkOfFourByteRecords) {

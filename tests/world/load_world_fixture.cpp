@@ -163,6 +163,8 @@ Fixture BuildFixture() {
   g.shape_info[kMany] = Info(2, 1, 0, 0, false);
   g.shape_info[0] = Info(1, 2, 0, 0, false);
   g.shape_info[1023] = Info(8, 5, 1, 3, true);
+  g.shape_info[kChest].animation = 9;
+  g.shape_info[1023].animation = 15;
 
   // Pattern 0: ground only; pattern 1: a mountain piece at (3, 4), lying
   // at chunk (5, 6) of the world.

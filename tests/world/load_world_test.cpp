@@ -115,6 +115,8 @@ TEST_F(LoadWorldTest, ReadsEveryLayer) {
   for (int s : {0, kTree, kMountain, kHand, kEgg, kChest, kMany, 1023}) {
     EXPECT_EQ(ShapeInfoBytes(world.shape_info[s]), ShapeInfoBytes(fixture_.game.shape_info[s]))
         << "shape " << s;
+    EXPECT_EQ(world.shape_info[s].animation, fixture_.game.shape_info[s].animation)
+        << "shape " << s;
   }
 
   // Palette n is entry n: the damaged entry 1 keeps its number, and taking
@@ -156,6 +158,23 @@ TEST_F(LoadWorldTest, ReadsEveryLayer) {
   EXPECT_EQ(world.max_reach_right_px, 2);
   EXPECT_EQ(world.max_reach_up_px, 7);
   EXPECT_EQ(world.max_reach_down_px, 1);
+}
+
+// An animated object reaches as far as any frame of its shape: the trees
+// standing in one frame reach as the other would, the column 19 pixels up
+// and the reflected 7 x 5 frame 2 down.
+TEST_F(LoadWorldTest, AnAnimatedObjectReachesAsFarAsAnyOfItsFrames) {
+  GameWorld g = fixture_.game;
+  g.shape_info[kTree].animated = true;
+  const std::string dir = dir_.File("animated");
+  ASSERT_TRUE(WriteGameDirectory(dir, g));
+  World world;
+  std::string error;
+  ASSERT_TRUE(LoadWorld(dir, WorldLoadOptions{}, &world, &error)) << error;
+  EXPECT_EQ(world.max_reach_left_px, 19);
+  EXPECT_EQ(world.max_reach_right_px, 2);
+  EXPECT_EQ(world.max_reach_up_px, 19);
+  EXPECT_EQ(world.max_reach_down_px, 2);
 }
 
 // Everything a loaded world holds that the pictures are drawn from.
