@@ -48,6 +48,17 @@
     });
   }
 
+  // The files the answers read: the things and people, and the shapes and
+  // palettes of their pictures. The map's chunks (U7MAP, U7CHUNKS) and its
+  // translucency (XFORM.TBL) are the drawing workers' alone.
+  function answersFiles(files) {
+    return files.filter(function (file) {
+      return /^GAMEDAT\//.test(file.path) ||
+          /^STATIC\/(SHAPES\.VGA|PALETTES\.FLX|TFA\.DAT|TEXT\.FLX|INITGAME\.DAT|SCHEDULE\.DAT|U7IFIX[0-9A-F]{2})$/i
+              .test(file.path);
+    });
+  }
+
   function startKnowledge(files, gamedat) {
     // The old world's questions are dropped unanswered: what asked them is gone.
     if (worker) worker.terminate();
@@ -65,7 +76,7 @@
       M.showStatus('The answers stopped (' + (e.message || 'an error') + ')', true);
     };
     loading = true;
-    send({ type: 'load', files: files, gamedat: gamedat }).then(function (m) {
+    send({ type: 'load', files: answersFiles(files), gamedat: gamedat }).then(function (m) {
       loading = false;
       knowledge = { hasSave: m.hasSave };
       ui.changesRow.hidden = !m.hasSave;
