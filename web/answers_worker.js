@@ -26,7 +26,7 @@
             m.files.forEach(function (file) {
               var path = '/game/' + file.path;
               module.FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
-              module.FS.writeFile(path, file.bytes);
+              module.FS.writeFile(path, file.bytes, { canOwn: true });
             });
             var error = '';
             if (!module.ccall('VantrelLoadThings', 'number', ['string', 'string'],
