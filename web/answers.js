@@ -48,6 +48,19 @@
     });
   }
 
+  // Copies of the files the answers read: the things and people, and the
+  // shapes and palettes of their pictures. The map's chunks (U7MAP,
+  // U7CHUNKS) and its translucency (XFORM.TBL) are the drawing workers'
+  // alone. Copies, to be handed over whole: the page's own may be views of
+  // one buffer that holds them all.
+  function answersFiles(files) {
+    return files.filter(function (file) {
+      return /^GAMEDAT\//.test(file.path) ||
+          /^STATIC\/(SHAPES\.VGA|PALETTES\.FLX|TFA\.DAT|TEXT\.FLX|INITGAME\.DAT|SCHEDULE\.DAT|U7IFIX[0-9A-F]{2})$/i
+              .test(file.path);
+    }).map(function (file) { return { path: file.path, bytes: file.bytes.slice() }; });
+  }
+
   function startKnowledge(files, gamedat) {
     // The old world's questions are dropped unanswered: what asked them is gone.
     if (worker) worker.terminate();
@@ -65,7 +78,9 @@
       M.showStatus('The answers stopped (' + (e.message || 'an error') + ')', true);
     };
     loading = true;
-    send({ type: 'load', files: files, gamedat: gamedat }).then(function (m) {
+    var read = answersFiles(files);
+    send({ type: 'load', files: read, gamedat: gamedat },
+         read.map(function (file) { return file.bytes.buffer; })).then(function (m) {
       loading = false;
       knowledge = { hasSave: m.hasSave };
       ui.changesRow.hidden = !m.hasSave;

@@ -26,13 +26,11 @@
             m.files.forEach(function (file) {
               var path = '/game/' + file.path;
               module.FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
-              module.FS.writeFile(path, file.bytes);
+              module.FS.writeFile(path, file.bytes, { canOwn: true });
             });
             var error = '';
-            if (!module.ccall('VantrelLoad', 'number', ['string', 'number', 'string'], ['/game', 0, '']))
-              error = module.ccall('VantrelError', 'string', [], []);
-            else if (!module.ccall('VantrelLoadThings', 'number', ['string', 'string'],
-                                   ['/game', m.gamedat ? '/game/GAMEDAT' : '']))
+            if (!module.ccall('VantrelLoadThings', 'number', ['string', 'string'],
+                              ['/game', m.gamedat ? '/game/GAMEDAT' : '']))
               error = module.ccall('VantrelKnowledgeError', 'string', [], []);
             m.files.forEach(function (file) { module.FS.unlink('/game/' + file.path); });
             reply({ id: m.id, error: error, hasSave: !error && module._VantrelHasSave() === 1 });

@@ -2,7 +2,8 @@
 // and people of the new game (and of a saved game, with what it changed),
 // asked about through world/lookup.h, each answer a JSON text that stays
 // valid until the next call; and the pictures of single frames, drawn from
-// the world that renderer_entry.cpp loaded.
+// the world's shapes and palettes alone (the map's chunks and objects are
+// the drawing workers', not held here).
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
@@ -12,7 +13,6 @@
 #include <vector>
 
 #include "render/render.h"
-#include "web/loaded_world.h"
 #include "world/lookup_json.h"
 #include "world/things_files.h"
 #include "world/world.h"
@@ -46,6 +46,7 @@ using world::WorldThings;
 namespace {
 
 struct Knowledge {
+  World pictures;  // SHAPES.VGA and PALETTES.FLX alone
   WorldThings new_game;
   ThingsIndex new_index;
   bool has_save = false;
@@ -76,12 +77,14 @@ const char* Answer(std::string text) {
 extern "C" {
 
 // Loads the new game's things of the game under game_dir, and when save_dir
-// is not "", the saved game's too. Answers 1, or 0 with the reason in
+// is not "", the saved game's too, with the shapes and palettes their
+// pictures are drawn from. Answers 1, or 0 with the reason in
 // VantrelKnowledgeError().
 EMSCRIPTEN_KEEPALIVE int VantrelLoadThings(const char* game_dir, const char* save_dir) {
   auto read = std::make_unique<Knowledge>();
   known.reset();
-  if (!LoadWorldThings(game_dir, "", &read->new_game, &answer))
+  if (!LoadShapesAndPalettes(game_dir, {}, &read->pictures, &answer) ||
+      !LoadWorldThings(game_dir, "", &read->new_game, &answer))
     return 0;
   read->new_index = BuildThingsIndex(read->new_game);
   if (save_dir[0] != '\0') {
@@ -195,7 +198,7 @@ EMSCRIPTEN_KEEPALIVE const char* VantrelChanges() {
 // The size of the picture of shape:frame, width << 16 | height, or 0 when
 // the world has no such frame.
 EMSCRIPTEN_KEEPALIVE int VantrelFrameSize(int shape, int frame) {
-  const World* world = VantrelLoadedWorld();
+  const World* world = known ? &known->pictures : nullptr;
   bool reflected = false;
   const ShapeFrame* picture = world ? FrameToDraw(*world, shape, frame, &reflected) : nullptr;
   if (picture == nullptr || picture->width_px <= 0 || picture->height_px <= 0)
@@ -209,7 +212,7 @@ EMSCRIPTEN_KEEPALIVE int VantrelFrameSize(int shape, int frame) {
 // gives, 4 bytes a pixel, clear where an object's frame has no pixel).
 // Answers 1, or 0.
 EMSCRIPTEN_KEEPALIVE int VantrelDrawFrame(int shape, int frame, int palette, std::uint8_t* rgba) {
-  const World* world = VantrelLoadedWorld();
+  const World* world = known ? &known->pictures : nullptr;
   bool reflected = false;
   const ShapeFrame* picture = world ? FrameToDraw(*world, shape, frame, &reflected) : nullptr;
   RenderOptions options;

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "render/render.h"
-#include "web/loaded_world.h"
 #include "world/world.h"
 
 using render::kAllRoofs;
@@ -40,11 +39,6 @@ RenderOptions Options(int scale, int objects, int game_objects, int roof_lift, i
 }
 
 }  // namespace
-
-// For knowledge_entry.cpp, which draws single frames of the same world.
-const World* VantrelLoadedWorld() {
-  return loaded.get();
-}
 
 extern "C" {
 

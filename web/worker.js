@@ -30,7 +30,8 @@ function load(m) {
     m.files.forEach(function (file) {
       var path = '/game/' + file.path;
       FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
-      FS.writeFile(path, file.bytes);
+      // The file system keeps the message's bytes themselves: no copy.
+      FS.writeFile(path, file.bytes, { canOwn: true });
     });
     // The module's file calls go through FS.open: should it trap, the
     // message names the file it was reading.

@@ -34,7 +34,8 @@
         var size = view.getUint32(at + 2 + nameLength, true);
         var from = at + 2 + nameLength + 4;
         if (from + size > bytes.length) throw new Error('the pack is damaged at ' + path);
-        files.push({ path: path, bytes: bytes.slice(from, from + size) });
+        // Views of the one unpacked buffer: the files are not copied again.
+        files.push({ path: path, bytes: bytes.subarray(from, from + size) });
         at = from + size;
       }
       return files;

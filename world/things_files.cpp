@@ -10,6 +10,7 @@
 #include "world/readers.h"
 #include "world/static_files.h"
 
+using base::kChunksPerSuperchunk;
 using base::AboutFile;
 using base::kSuperchunkCount;
 
@@ -66,6 +67,46 @@ bool CountShapes(const StaticFiles& files, std::size_t* count, std::string* erro
                        });
 }
 
+// At most how many things the fixed objects make, a record of 4 bytes or
+// more each in the entries that are read. A file that cannot be read or is
+// damaged counts for nothing here: reading it says what is wrong.
+std::uint64_t MostFixedThings(const StaticFiles& files) {
+  std::uint64_t record_bytes = 0;
+  for (int s = 0; s < kSuperchunkCount; ++s) {
+    bool found = false;
+    std::vector<std::uint8_t> bytes;
+    std::vector<FlexEntry> entries;
+    std::string ignored;
+    if (!ReadStaticFile(files, SuperchunkFileName("U7IFIX", s), true, kLargestObjectsBytes, &found,
+                        &bytes, &ignored) ||
+        !found || !ReadFlexEntries(bytes.data(), bytes.size(), &entries, &ignored))
+      continue;
+    for (std::size_t c = 0; c < std::min<std::size_t>(entries.size(), kChunksPerSuperchunk); ++c)
+      record_bytes += entries[c].size;
+  }
+  // More than can be justified is refused by the reading, not reserved.
+  return record_bytes > kLargestFixedBytes ? 0 : record_bytes / 4;
+}
+
+// At most how many things the game's files make, the objects of map's
+// U7IREGnn and those that people carry: an object takes a length byte and a
+// body of at least 6 bytes.
+std::uint64_t MostGameThings(const GameData& data, int map) {
+  const std::string map_prefix = map == 0 ? "" : MapFolderName(map) + "/";
+  std::uint64_t objects_bytes = 0;
+  for (int s = 0; s < kSuperchunkCount; ++s) {
+    const GameDataFile* file = FindGameDataFile(data, map_prefix + SuperchunkFileName("U7IREG", s));
+    objects_bytes += file != nullptr ? file->bytes.size() : 0;
+  }
+  if (objects_bytes > kLargestGameObjectsBytes)
+    return 0;
+  for (const char* people : {"NPC.DAT", "MONSNPCS.DAT"}) {
+    const GameDataFile* file = FindGameDataFile(data, people);
+    objects_bytes += file != nullptr ? file->bytes.size() : 0;
+  }
+  return objects_bytes / 7;
+}
+
 }  // namespace
 
 bool LoadWorldThings(const std::string& game_dir, const std::string& save_path, WorldThings* world,
@@ -95,6 +136,13 @@ bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, 
                        return AddShapeNames(b, n, &read, why);
                      }))
     return false;
+  GameData data;
+  if (!ReadGameData(statics, save_path, &data, error))
+    return false;
+  // The things are reserved once, for as many as the files can make: grown a
+  // few at a time they would take up to three times their size meanwhile, in
+  // memory that a WebAssembly module never gives back.
+  read.things.reserve(MostFixedThings(statics) + MostGameThings(data, load.map));
   std::uint64_t fixed_bytes = 0;
   for (int s = 0; s < kSuperchunkCount; ++s) {
     if (!AddStaticFile(statics, SuperchunkFileName("U7IFIX", s), true, kLargestObjectsBytes, error,
@@ -113,9 +161,6 @@ bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, 
     }
   }
 
-  GameData data;
-  if (!ReadGameData(statics, save_path, &data, error))
-    return false;
   const bool new_game = save_path.empty();
   // Each of the game's files, when it has it, through add.
   const auto add_game_file = [&](const std::string& name, const auto& add) {

@@ -88,6 +88,49 @@ bool ReadGameFile(const StaticFiles& files, const std::string& name, bool map_fi
   return true;
 }
 
+// SHAPES.VGA into world->shapes.
+bool ReadShapesOf(const StaticFiles& files, World* world, ReadingBudget* budget,
+                  std::string* error) {
+  return ReadGameFile(
+      files, "SHAPES.VGA", false, kLargestShapesBytes, nullptr, error,
+      [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+        // The file's bytes are held while its frames are made.
+        if (!budget->Fits(n, true, why))
+          return false;
+        const bool read = ReadShapesFile(b, n, &world->shapes, why, &budget->left);
+        budget->left += n;
+        return read;
+      },
+      budget);
+}
+
+// PALETTES.FLX into world's palettes when the game has one, else what is
+// said of its absence.
+bool ReadPalettesOf(const StaticFiles& files, const std::string& game_dir, World* world,
+                    ReadingBudget* budget, std::string* error) {
+  bool has_palettes = false;
+  if (!ReadGameFile(
+          files, "PALETTES.FLX", false, kLargestPalettesBytes, &has_palettes, error,
+          [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+            // What is kept, a palette for each entry of at least 768 bytes and
+            // a state for each of the table's 8-byte entries, is no more than
+            // the file, which is held meanwhile.
+            if (!budget->Fits(2 * std::uint64_t{n}, false, why) ||
+                !ReadPalettesFile(b, n, &world->palettes, &world->palette_entries, why))
+              return false;
+            return budget->Fits(world->palettes.capacity() * sizeof(base::Palette) +
+                                    world->palette_entries.capacity() * sizeof(PaletteEntryState),
+                                true, why);
+          },
+          budget))
+    return false;
+  if (has_palettes)
+    world->palettes_file = FindStaticFile(files, "PALETTES.FLX");
+  else
+    world->no_palettes = NoGamePalettes(game_dir);
+  return true;
+}
+
 // Whether anything of the world but its ground needs TFA.DAT: terrain
 // objects in the patterns the map uses, or any U7IFIXnn.
 bool HasObjects(const World& world, const StaticFiles& files) {
@@ -251,17 +294,7 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
             return budget.Fits(loaded.patterns.capacity() * sizeof(ChunkTiles), true, why);
           },
           &budget) ||
-      !ReadGameFile(
-          files, "SHAPES.VGA", false, kLargestShapesBytes, nullptr, error,
-          [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-            // The file's bytes are held while its frames are made.
-            if (!budget.Fits(n, true, why))
-              return false;
-            const bool read = ReadShapesFile(b, n, &loaded.shapes, why, &budget.left);
-            budget.left += n;
-            return read;
-          },
-          &budget))
+      !ReadShapesOf(files, &loaded, &budget, error))
     return false;
   for (int c = 0; c < kWorldChunkCount; ++c) {
     if (loaded.map[static_cast<std::size_t>(c)] >= loaded.patterns.size()) {
@@ -296,21 +329,7 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
     }
     loaded.shape_info.assign(loaded.shapes.size(), ShapeInfo{});
   }
-  bool has_palettes = false;
-  if (!ReadGameFile(
-          files, "PALETTES.FLX", false, kLargestPalettesBytes, &has_palettes, error,
-          [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-            // What is kept, a palette for each entry of at least 768 bytes and
-            // a state for each of the table's 8-byte entries, is no more than
-            // the file, which is held meanwhile.
-            if (!budget.Fits(2 * std::uint64_t{n}, false, why) ||
-                !ReadPalettesFile(b, n, &loaded.palettes, &loaded.palette_entries, why))
-              return false;
-            return budget.Fits(loaded.palettes.capacity() * sizeof(base::Palette) +
-                                   loaded.palette_entries.capacity() * sizeof(PaletteEntryState),
-                               true, why);
-          },
-          &budget) ||
+  if (!ReadPalettesOf(files, game_dir, &loaded, &budget, error) ||
       !ReadGameFile(
           files, "XFORM.TBL", false, kLargestSmallFileBytes, &found, error,
           [&](const std::uint8_t* b, std::size_t n, std::string* why) {
@@ -318,11 +337,6 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
           },
           &budget))
     return false;
-
-  if (has_palettes)
-    loaded.palettes_file = FindStaticFile(files, "PALETTES.FLX");
-  else
-    loaded.no_palettes = NoGamePalettes(game_dir);
 
   std::uint64_t terrain_objects = 0;
   for (const ChunkTiles& pattern : loaded.patterns) {
@@ -363,6 +377,20 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
     OrientFootprint(loaded.shapes, &object);
   PlaceObjects(staged, &loaded);
   MeasureReach(&loaded);
+  *world = std::move(loaded);
+  return true;
+}
+
+bool LoadShapesAndPalettes(const std::string& game_dir, const WorldLoadOptions& options,
+                           World* world, std::string* error) {
+  StaticFiles files;
+  if (!FindStaticFiles(game_dir, options.patch_dir, options.map, &files, error))
+    return false;
+  World loaded;
+  ReadingBudget budget;
+  if (!ReadShapesOf(files, &loaded, &budget, error) ||
+      !ReadPalettesOf(files, game_dir, &loaded, &budget, error))
+    return false;
   *world = std::move(loaded);
   return true;
 }

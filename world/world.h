@@ -91,6 +91,13 @@ struct WorldLoadOptions {
 bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, World* world,
                std::string* error);
 
+// Only what drawing single frames takes (FrameToDraw, WorldPalette): the
+// shapes of SHAPES.VGA and the palettes of PALETTES.FLX, read from the same
+// folders and within the same bounds as LoadWorld reads them; the rest of
+// world is left empty. For pictures of things, not of the map.
+bool LoadShapesAndPalettes(const std::string& game_dir, const WorldLoadOptions& options,
+                           World* world, std::string* error);
+
 // The frame to draw for an object's frame number: *reflected is set when the
 // frame is to be drawn reflected across its diagonal (x and y swapped).
 // Null when the shape has no such frame. A frame number the encoded shape has

@@ -1,10 +1,12 @@
 // The renderer built to WebAssembly, run in Node.js on the demo world as the
 // web map's workers run it: every rectangle it draws is the native
 // renderer's, at 1:1 and scaled, for each roof cut and palette, across the
-// world's edge; what it cannot draw it says.
+// world's edge; what it cannot draw it says. The answers' pictures of single
+// frames, drawn without the map's own files, are the whole world's frames.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,8 +19,13 @@ using render::RenderOptions;
 using render::RenderPaletteRgb;
 using render::RenderPixelBytes;
 using render::RenderRegion;
+using world::FrameToDraw;
+using world::kTransparentPixel;
 using world::LoadWorld;
+using world::Shape;
+using world::ShapeFrame;
 using world::World;
+using world::WorldObject;
 
 namespace {
 
@@ -111,6 +118,101 @@ TEST(WebRenderer, DrawsInNodeWhatTheNativeRendererDraws) {
   EXPECT_EQ(bad_palette.status, 1);
   EXPECT_NE(bad_palette.err.find("PALETTES.FLX' has no entry 9"), std::string::npos)
       << bad_palette.err;
+}
+
+// The picture of shape:frame that the whole world holds, as the answers
+// colour it: its width and height, 32-bit little endian, then its RGBA
+// (clear where an object's frame has no pixel); 0 and 0 for no such frame.
+std::string ExpectedFrame(const World& world, int shape, int frame, int palette) {
+  const auto le32 = [](int v) {
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+      bytes[static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i) & 0xFF);
+    return bytes;
+  };
+  bool reflected = false;
+  const ShapeFrame* picture = FrameToDraw(world, shape, frame, &reflected);
+  if (picture == nullptr)
+    return le32(0) + le32(0);
+  RenderOptions options;
+  options.palette = palette;
+  base::Palette rgb{};
+  std::string error;
+  EXPECT_TRUE(RenderPaletteRgb(world, options, &rgb, &error)) << error;
+  const int width = reflected ? picture->height_px : picture->width_px;
+  const int height = reflected ? picture->width_px : picture->height_px;
+  std::string out = le32(width) + le32(height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t index =
+          reflected ? picture->pixels[static_cast<std::size_t>(x) * picture->width_px + y]
+                    : picture->pixels[static_cast<std::size_t>(y) * picture->width_px + x];
+      const bool clear =
+          world.shapes[static_cast<std::size_t>(shape)].encoded && index == kTransparentPixel;
+      for (int c = 0; c < 3; ++c)
+        out += clear ? '\0' : static_cast<char>(rgb[3 * index + c]);
+      out += clear ? '\0' : '\xFF';
+    }
+  }
+  return out;
+}
+
+TEST(WebRenderer, TheAnswersDrawFramesWithoutTheMapsFilesAsTheWholeWorldHoldsThem) {
+  if (RunProgram({"/usr/bin/env", "node", "--version"}).status != 0)
+    GTEST_SKIP() << "no Node.js here (scripts/install-deps installs it)";
+  World world;
+  std::string error;
+  ASSERT_TRUE(LoadWorld(BuiltProgram("run/demo"), {}, &world, &error)) << error;
+  // A ground frame, an object's, one drawn reflected, and frames there are not.
+  int ground = -1, object = -1;
+  for (std::size_t n = 0; n < world.shapes.size(); ++n) {
+    const Shape& shape = world.shapes[n];
+    if (ground < 0 && !shape.encoded && !shape.frames.empty())
+      ground = static_cast<int>(n);
+    if (object < 0 && shape.encoded && shape.frames.size() > 1 && shape.frames.size() < 32)
+      object = static_cast<int>(n);
+  }
+  const WorldObject* mirrored = nullptr;
+  for (const WorldObject& placed : world.placed) {
+    bool reflected = false;
+    if (FrameToDraw(world, placed.shape, placed.frame, &reflected) != nullptr && reflected) {
+      mirrored = &placed;
+      break;
+    }
+  }
+  ASSERT_TRUE(ground >= 0 && object >= 0 && mirrored != nullptr);
+  const int object_frames =
+      static_cast<int>(world.shapes[static_cast<std::size_t>(object)].frames.size());
+  const std::vector<std::pair<int, int>> frames = {{ground, 0},
+                                                   {object, 0},
+                                                   {object, 1},
+                                                   {mirrored->shape, mirrored->frame},
+                                                   {object, object_frames},
+                                                   {object, 32 + object_frames},
+                                                   {-1, 0},
+                                                   {99999, 0}};
+  TempDir temp;
+  for (const int palette : {0, 1}) {
+    SCOPED_TRACE("palette " + std::to_string(palette));
+    std::vector<std::string> command = {"/usr/bin/env",
+                                        "node",
+                                        "--no-experimental-fetch",
+                                        BuiltProgram("tests/web/draw_frames.js"),
+                                        VANTREL_WEB_RENDERER_FILE,
+                                        BuiltProgram("run/demo"),
+                                        std::to_string(palette),
+                                        temp.File("frames")};
+    std::string expected;
+    for (const auto& [shape, frame] : frames) {
+      command.push_back(std::to_string(shape) + ":" + std::to_string(frame));
+      expected += ExpectedFrame(world, shape, frame, palette);
+    }
+    const ProgramRun run = RunProgram(command, "", {}, 60000);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string drawn = ReadFileBytes(temp.File("frames"));
+    ASSERT_EQ(drawn.size(), expected.size());
+    EXPECT_TRUE(drawn == expected);
+  }
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 // was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "platform/little_endian.h"
+#include "tests/support/temp_dir.h"
 #include "tests/world/load_world_fixture.h"
+#include "world/things_files.h"
 
 using load_world::kTree;
 using load_world::Le16;
@@ -16,9 +19,14 @@ using load_world::Le32;
 using load_world::LoadWorldTest;
 using world::FlexArchive;
 using world::LoadWorld;
+using world::LoadWorldThings;
 using world::MapOffset;
+using world::ObjectSource;
+using world::Thing;
 using world::World;
 using world::WorldLoadOptions;
+using world::WorldObject;
+using world::WorldThings;
 using world::WriteGameDirectory;
 
 namespace {
@@ -38,6 +46,53 @@ void Cut(const std::string& path, std::size_t size) {
 std::uint32_t EntryAt(const std::string& path, int entry) {
   const std::string file = ReadFileBytes(path);
   return LoadLE32(reinterpret_cast<const std::uint8_t*>(file.data()) + 0x80 + 8 * entry);
+}
+
+// The fixed things are the world's fixed objects, each once, their files
+// counted before they are read; a damaged one is named as LoadWorld names it.
+TEST_F(LoadWorldTest, TheFixedThingsAreTheWorldsFixedObjectsAndADamagedFileIsNamed) {
+  World world;
+  std::string error;
+  ASSERT_TRUE(LoadWorld(game_dir_, WorldLoadOptions{}, &world, &error)) << error;
+  WorldThings things;
+  ASSERT_TRUE(LoadWorldThings(game_dir_, "", &things, &error)) << error;
+  std::vector<std::string> objects, read;
+  for (const WorldObject& o : world.placed) {
+    if (o.source == ObjectSource::kFixed)
+      objects.push_back(std::to_string(o.shape) + ":" + std::to_string(o.frame) + "@" +
+                        std::to_string(o.tx) + "," + std::to_string(o.ty));
+  }
+  for (const Thing& t : things.things) {
+    if (t.fixed)
+      read.push_back(std::to_string(t.shape) + ":" + std::to_string(t.frame) + "@" +
+                     std::to_string(t.x) + "," + std::to_string(t.y));
+  }
+  std::sort(objects.begin(), objects.end());
+  std::sort(read.begin(), read.end());
+  ASSERT_FALSE(objects.empty());
+  EXPECT_EQ(read, objects);
+
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> damage;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a record cut in two", [](auto p) { Patch(p, 0x80 + 4, Le32(7)); },
+       "not a whole number of 4-byte"},
+      {"counting 2^32 - 1", [](auto p) { Patch(p, 0x54, Le32(0xFFFFFFFFu)); },
+       "claims 4294967295 entries"},
+  };
+  for (const Case& c : cases) {
+    TempDir scratch;
+    const std::string game = scratch.File("game");
+    ASSERT_TRUE(WriteGameDirectory(game, fixture_.game));
+    const std::string path = game + "/STATIC/U7IFIX00";
+    c.damage(path);
+    EXPECT_FALSE(LoadWorldThings(game, "", &things, &error)) << c.name;
+    EXPECT_NE(error.find("'" + path + "'"), std::string::npos) << c.name << ": " << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
+  }
 }
 
 TEST_F(LoadWorldTest, DamagedFilesGiveAMessageNamingTheFile) {

@@ -40,6 +40,7 @@ using world::GameObjectFileBytes;
 using world::GameWorld;
 using world::kExtendedChunksHeaderBytes;
 using world::kExtendedPatternBytes;
+using world::LoadShapesAndPalettes;
 using world::LoadWorld;
 using world::MapFileBytes;
 using world::ObjectSource;
@@ -395,6 +396,56 @@ TEST_F(LoadWorldTest, MissingOptionalFiles) {
   ASSERT_TRUE(LoadWorld(dir_.File("ground"), WorldLoadOptions{}, &world, &error)) << error;
   EXPECT_TRUE(ObjectsOf(world, 5, 6).empty());
   EXPECT_EQ(world.shape_info.size(), 1024u);
+}
+
+// Every frame of every shape, as a picture's words: size, hot spot, pixels.
+std::string DescribeShapes(const std::vector<Shape>& shapes) {
+  std::ostringstream out;
+  for (std::size_t n = 0; n < shapes.size(); ++n) {
+    out << n << (shapes[n].encoded ? "e" : "r");
+    for (const ShapeFrame& f : shapes[n].frames) {
+      out << " " << f.width_px << "x" << f.height_px << "@" << f.hot_x << "," << f.hot_y << ":";
+      out.write(reinterpret_cast<const char*>(f.pixels.data()),
+                static_cast<std::streamsize>(f.pixels.size()));
+    }
+    out << "\n";
+  }
+  return out.str();
+}
+
+TEST_F(LoadWorldTest, ShapesAndPalettesAloneAreTheWholeWorldsWithoutItsOtherFiles) {
+  World whole;
+  std::string error;
+  ASSERT_TRUE(LoadWorld(game_dir_, WorldLoadOptions{}, &whole, &error)) << error;
+  for (const char* name : {"U7MAP", "U7CHUNKS", "TFA.DAT", "XFORM.TBL", "U7IFIX00"})
+    std::filesystem::remove(Static(name));
+  World pictures;
+  ASSERT_TRUE(LoadShapesAndPalettes(game_dir_, WorldLoadOptions{}, &pictures, &error)) << error;
+  EXPECT_EQ(DescribeShapes(pictures.shapes), DescribeShapes(whole.shapes));
+  EXPECT_EQ(pictures.palettes, whole.palettes);
+  EXPECT_EQ(pictures.palettes_file, whole.palettes_file);
+  for (int n : {0, 1, 99}) {
+    std::string whole_why, pictures_why;
+    const Palette* expected = WorldPalette(whole, n, &whole_why);
+    const Palette* read = WorldPalette(pictures, n, &pictures_why);
+    ASSERT_EQ(read == nullptr, expected == nullptr) << "palette " << n;
+    if (read != nullptr) {
+      EXPECT_EQ(*read, *expected) << "palette " << n;
+    }
+    EXPECT_EQ(pictures_why, whole_why) << "palette " << n;
+  }
+  EXPECT_TRUE(pictures.map.empty() && pictures.patterns.empty() && pictures.placed.empty());
+
+  // Without PALETTES.FLX it says what LoadWorld says; a damaged SHAPES.VGA is named.
+  std::filesystem::remove(Static("PALETTES.FLX"));
+  ASSERT_TRUE(LoadShapesAndPalettes(game_dir_, WorldLoadOptions{}, &pictures, &error)) << error;
+  std::string why;
+  EXPECT_EQ(WorldPalette(pictures, 0, &why), nullptr);
+  EXPECT_EQ(why, "there is no STATIC/PALETTES.FLX in '" + game_dir_ + "'");
+  WriteFileBytes(Static("SHAPES.VGA"), FlexArchive("x", {}));
+  EXPECT_FALSE(LoadShapesAndPalettes(game_dir_, WorldLoadOptions{}, &pictures, &error));
+  EXPECT_NE(error.find("'" + Static("SHAPES.VGA") + "' holds no shapes"), std::string::npos)
+      << error;
 }
 
 }  // namespace
