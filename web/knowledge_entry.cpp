@@ -23,6 +23,7 @@ using world::BuildThingsIndex;
 using world::ChangesJson;
 using world::EggsJson;
 using world::kTransparentPixel;
+using world::LoadShapesAndPalettes;
 using world::LoadWorldThings;
 using world::PeopleAtHourJson;
 using world::Person;

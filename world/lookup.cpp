@@ -13,13 +13,6 @@ namespace world {
 
 namespace {
 
-const ShapeInfo& InfoOf(const WorldThings& world, int shape) {
-  static const ShapeInfo kDefault;
-  return shape >= 0 && static_cast<std::size_t>(shape) < world.infos.size()
-             ? world.infos[static_cast<std::size_t>(shape)]
-             : kDefault;
-}
-
 // Whether the footprint of shape:frame standing at (at_x, at_y), its
 // south-east corner, covers (x, y). The readers swap the footprint of frames
 // from 32 on, which are drawn reflected; so is it here.

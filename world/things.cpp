@@ -9,13 +9,6 @@ namespace world {
 
 namespace {
 
-const ShapeInfo& InfoOf(const WorldThings& world, int shape) {
-  static const ShapeInfo kDefault;
-  return shape >= 0 && static_cast<std::size_t>(shape) < world.infos.size()
-             ? world.infos[static_cast<std::size_t>(shape)]
-             : kDefault;
-}
-
 // Files the thing under the keys or locks of its quality when it is one.
 void NoteKeyOrLock(WorldThings* world, int index) {
   Thing& thing = world->things[static_cast<std::size_t>(index)];
@@ -93,6 +86,13 @@ void AddPersonList(std::vector<Person> read, WorldThings* world) {
 }
 
 }  // namespace
+
+const ShapeInfo& InfoOf(const WorldThings& world, int shape) {
+  static const ShapeInfo kDefault;
+  return shape >= 0 && static_cast<std::size_t>(shape) < world.infos.size()
+             ? world.infos[static_cast<std::size_t>(shape)]
+             : kDefault;
+}
 
 bool AddShapeNames(const std::uint8_t* bytes, std::size_t size_bytes, WorldThings* world,
                    std::string* error) {

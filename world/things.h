@@ -86,6 +86,9 @@ std::string ShapeName(const WorldThings& world, int shape, int quantity);
 // A person's own name, or, without one, that of their shape.
 std::string PersonName(const WorldThings& world, const Person& person);
 
+// What TFA.DAT says of shape, the defaults for a shape past its end.
+const ShapeInfo& InfoOf(const WorldThings& world, int shape);
+
 // Where a thing is held, "" on the ground: "in a chest at 1034,567",
 // "in a bag, in a chest at 1034,567", "carried by Dupre (person 4)". Past
 // kMostHoldersTold containers, how many more and the outermost.
