@@ -94,8 +94,8 @@ bool FinishFolderBuild(FolderBuild* build, bool replaces, std::string* error) {
     if (errno == ENOTEMPTY || errno == EEXIST)
       *error = "another run wrote '" + out.string() + "' meanwhile; it is left as it wrote it";
     else
-      *error = "cannot rename " + temp.string() + " to " + out.string() + ": " +
-               std::strerror(errno);
+      *error =
+          "cannot rename " + temp.string() + " to " + out.string() + ": " + std::strerror(errno);
     AbandonFolderBuild(build);
     return false;
   }
@@ -104,8 +104,7 @@ bool FinishFolderBuild(FolderBuild* build, bool replaces, std::string* error) {
   if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, out.c_str(), RENAME_EXCHANGE) != 0) {
     fs::path old = temp;
     old += ".old";
-    if (std::rename(out.c_str(), old.c_str()) != 0 ||
-        std::rename(temp.c_str(), out.c_str()) != 0) {
+    if (std::rename(out.c_str(), old.c_str()) != 0 || std::rename(temp.c_str(), out.c_str()) != 0) {
       *error = "cannot replace " + out.string() + ": " + std::strerror(errno);
       std::rename(old.c_str(), out.c_str());
       AbandonFolderBuild(build);

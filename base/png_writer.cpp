@@ -459,8 +459,8 @@ bool WritePngStrips(const PngFormat& format, const PngRowSource& source,
     if (!source(with_above ? first_row - 1 : first_row, rows + (with_above ? 1 : 0),
                 with_above ? coder->raw.data() : rows_at, row_bytes, &problem) ||
         !CodeStrip(format, rows_at, row_bytes, rows, with_above ? coder->raw.data() : nullptr,
-                   strip + 1 == plan.strips, coder, &slots[static_cast<std::size_t>(strip) % slots.size()],
-                   &problem)) {
+                   strip + 1 == plan.strips, coder,
+                   &slots[static_cast<std::size_t>(strip) % slots.size()], &problem)) {
       return fail(problem);
     }
     return true;

@@ -7,19 +7,19 @@
 
 namespace base {
 
-constexpr int kTilePixels = 8;          // pixels along each side of a tile
-constexpr int kChunkTiles = 16;         // tiles along each side of a chunk
-constexpr int kSuperchunkChunks = 16;   // chunks along each side of a superchunk
+constexpr int kTilePixels = 8;         // pixels along each side of a tile
+constexpr int kChunkTiles = 16;        // tiles along each side of a chunk
+constexpr int kSuperchunkChunks = 16;  // chunks along each side of a superchunk
 // (the viewer's own headers name this kWorldSuperchunks, world/world.h too)
 constexpr int kSuperchunksAcross = 12;  // superchunks along each side of the world
-constexpr int kWorldChunks = kSuperchunksAcross * kSuperchunkChunks;            // 192
-constexpr int kSuperchunkCount = kSuperchunksAcross * kSuperchunksAcross;        // 144, row by row
-constexpr int kChunksPerSuperchunk = kSuperchunkChunks * kSuperchunkChunks;    // 256
-constexpr int kSuperchunkTiles = kSuperchunkChunks * kChunkTiles;              // 256
-constexpr int kWorldTiles = kWorldChunks * kChunkTiles;                        // 3,072
-constexpr int kChunkPixels = kChunkTiles * kTilePixels;                        // 128
-constexpr int kSuperchunkPixels = kSuperchunkChunks * kChunkPixels;            // 2,048
-constexpr int kWorldPixels = kWorldTiles * kTilePixels;                        // 24,576
+constexpr int kWorldChunks = kSuperchunksAcross * kSuperchunkChunks;         // 192
+constexpr int kSuperchunkCount = kSuperchunksAcross * kSuperchunksAcross;    // 144, row by row
+constexpr int kChunksPerSuperchunk = kSuperchunkChunks * kSuperchunkChunks;  // 256
+constexpr int kSuperchunkTiles = kSuperchunkChunks * kChunkTiles;            // 256
+constexpr int kWorldTiles = kWorldChunks * kChunkTiles;                      // 3,072
+constexpr int kChunkPixels = kChunkTiles * kTilePixels;                      // 128
+constexpr int kSuperchunkPixels = kSuperchunkChunks * kChunkPixels;          // 2,048
+constexpr int kWorldPixels = kWorldTiles * kTilePixels;                      // 24,576
 
 // Division that rounds towards minus infinity, for positions left of or above
 // the world's origin that wrap around to its far side.

@@ -29,7 +29,7 @@ enum DemoShape {
   SHAPE_REEDS,
   SHAPE_DEAD_TREE,
   SHAPE_WELL,
-  SHAPE_LAMP_POST,  // animated: its flame flickers through kLampFrames frames
+  SHAPE_LAMP_POST,       // animated: its flame flickers through kLampFrames frames
   SHAPE_MOUNTAIN = 160,  // to 175: the pieces of mountains, see MountainPiece
   SHAPE_WALL = 176,      // see DemoWallFrame; reflected for walls running north to south
   SHAPE_WINDOW,          // translucent glass: frame 0 in plaster, 1 in stone
@@ -74,7 +74,7 @@ struct MountainFrame {
 };
 MountainFrame MountainPiece(const int levels[4], int variant);
 constexpr int kWallLifts = world::kStoreyLifts;  // the roof stands on the walls, at this lift
-constexpr int kTableLifts = 2;            // things on a table stand at this lift
+constexpr int kTableLifts = 2;                   // things on a table stand at this lift
 
 // Puts every object shape into world->shapes and its attributes into
 // world->shape_info (both grown to hold them).

@@ -15,8 +15,8 @@ namespace demo {
 struct PointerImage {
   int width_px = 0;
   int height_px = 0;
-  std::vector<std::uint8_t> pixels;       // height_px rows of width_px indices
-  base::Palette palette;                  // 6-bit components
+  std::vector<std::uint8_t> pixels;  // height_px rows of width_px indices
+  base::Palette palette;             // 6-bit components
 };
 
 enum PointerColour { POINTER_CLEAR = 0, POINTER_OUTLINE = 1, POINTER_FILL = 2, POINTER_SHADE = 3 };

@@ -16,8 +16,8 @@ namespace exporter {
 struct MapPicture {
   render::RenderOptions render;
   render::RenderRect rect;  // in output pixels at render.scale
-  int threads = 0;  // 0: one per core
-  int level = 6;    // zlib's compression level
+  int threads = 0;          // 0: one per core
+  int level = 6;            // zlib's compression level
   // Called on the writing thread after each strip.
   std::function<void(int strips_written, int strips)> progress;
 };

@@ -200,8 +200,8 @@ bool WriteWebmap(const World& world, const WebmapOptions& options, const std::st
   pid_t writer = 0;
   if (!StartFolderBuild(out.string(), &build, &writer, error)) {
     if (writer != 0)
-      *error = "another vantrel-tool webmap (process " + std::to_string(writer) +
-               ") is writing '" + out.string() + "'; this one leaves it to that run";
+      *error = "another vantrel-tool webmap (process " + std::to_string(writer) + ") is writing '" +
+               out.string() + "'; this one leaves it to that run";
     return false;
   }
   const auto give_up = [&](const std::string& message) {

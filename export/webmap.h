@@ -46,10 +46,10 @@ struct WebmapLevel {
   WebmapSource source;
 };
 constexpr WebmapLevel kWebmapLevels[kWebmapMaxLevel + 1] = {
-    {128, 1, WebmapSource::kLayerSums},  {64, 2, WebmapSource::kLayerSums},
-    {32, 3, WebmapSource::kLayerSums},   {16, 6, WebmapSource::kLayerSums},
-    {8, 12, WebmapSource::kBlockSums},   {4, 24, WebmapSource::kBlockSums},
-    {2, 48, WebmapSource::kBlockSums},   {1, 96, WebmapSource::kDrawn},
+    {128, 1, WebmapSource::kLayerSums}, {64, 2, WebmapSource::kLayerSums},
+    {32, 3, WebmapSource::kLayerSums},  {16, 6, WebmapSource::kLayerSums},
+    {8, 12, WebmapSource::kBlockSums},  {4, 24, WebmapSource::kBlockSums},
+    {2, 48, WebmapSource::kBlockSums},  {1, 96, WebmapSource::kDrawn},
 };
 
 // Where a tile is, below the map's folder, for this program and its page

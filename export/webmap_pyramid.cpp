@@ -48,12 +48,12 @@ constexpr int LowestOf(WebmapSource source) {
       level = l;
   return level;
 }
-constexpr int kBlockLevel = LowestOf(WebmapSource::kBlockSums);  // 4
-constexpr int kSumsLevel = kBlockLevel - 1;                       // kept for the whole layer
+constexpr int kBlockLevel = LowestOf(WebmapSource::kBlockSums);     // 4
+constexpr int kSumsLevel = kBlockLevel - 1;                         // kept for the whole layer
 constexpr int kBlockPx = kTile * kWebmapLevels[kBlockLevel].scale;  // 2,048
-constexpr int kBlocksAcross = kWorldPixels / kBlockPx;             // 12
+constexpr int kBlocksAcross = kWorldPixels / kBlockPx;              // 12
 constexpr int kSumsAcross = kWorldPixels / kWebmapLevels[kSumsLevel].scale;  // 1,536
-constexpr int kBlockSumLevels = kWebmapMaxLevel - kBlockLevel;     // 3
+constexpr int kBlockSumLevels = kWebmapMaxLevel - kBlockLevel;               // 3
 
 // The table is what this writer makes: each level half the scale of the
 // next, its tiles covering the world, one drawn level above the summed ones.
@@ -279,8 +279,8 @@ struct Job {
 // The buffers of one worker: the block it draws, and one tile's sums at each
 // level summed within the block.
 struct Scratch {
-  std::vector<std::uint8_t> block;  // kBlockPx^2 indices at 1:1
-  std::vector<std::uint8_t> tile;   // kTile^2 x 3
+  std::vector<std::uint8_t> block;            // kBlockPx^2 indices at 1:1
+  std::vector<std::uint8_t> tile;             // kTile^2 x 3
   std::vector<Packed> sums[kBlockSumLevels];  // kTile^2 each, by level - kBlockLevel
 
   // What the buffers above hold together.
@@ -306,8 +306,8 @@ constexpr int kMostWorkers = static_cast<int>(kWorkersScratchBytes / Scratch::kB
 // from the drawn indices, or from its four quarters at the next level, made
 // first. Its sums, halved, go into out (rows out_stride apart), the quarter
 // of the tile of the level before it.
-bool SumTile(Job& job, int layer, int level, int x, int y, int bx, int by, Scratch& s,
-             Packed* out, std::size_t out_stride) {
+bool SumTile(Job& job, int layer, int level, int x, int y, int bx, int by, Scratch& s, Packed* out,
+             std::size_t out_stride) {
   Packed* sums = s.sums[level - kBlockLevel].data();
   if (level == kWebmapMaxLevel - 1) {
     // Two pixels side by side at once, through the palette's pair sums.
@@ -318,7 +318,8 @@ bool SumTile(Job& job, int layer, int level, int x, int y, int bx, int by, Scrat
       const std::uint8_t* b = a + kBlockPx;
       Packed* o = &sums[static_cast<std::size_t>(row) * kTile];
       for (int col = 0; col < kTile; ++col)
-        o[col] = pairs[a[2 * col] | (a[2 * col + 1] << 8)] + pairs[b[2 * col] | (b[2 * col + 1] << 8)];
+        o[col] =
+            pairs[a[2 * col] | (a[2 * col + 1] << 8)] + pairs[b[2 * col] | (b[2 * col + 1] << 8)];
     }
   } else {
     for (int q = 0; q < 4; ++q) {
@@ -424,8 +425,7 @@ bool MakeTileFolders(const Job& job, std::string* error) {
 
 std::string Filled(std::string pattern, const char* field, const std::string& value) {
   const std::size_t at = pattern.find(field);
-  return at == std::string::npos ? pattern
-                                 : pattern.replace(at, std::strlen(field), value);
+  return at == std::string::npos ? pattern : pattern.replace(at, std::strlen(field), value);
 }
 
 }  // namespace
@@ -438,8 +438,8 @@ std::string WebmapTilePath(int layer, int level, int x, int y) {
 }
 
 bool WriteWebmapPyramid(const World& world, const WebmapOptions& options,
-                        const WebmapPyramid& pyramid, const std::string& root,
-                        WebmapResult* result, std::string* error) {
+                        const WebmapPyramid& pyramid, const std::string& root, WebmapResult* result,
+                        std::string* error) {
   Job job;
   job.world = &world;
   job.options = &options;
@@ -460,8 +460,8 @@ bool WriteWebmapPyramid(const World& world, const WebmapOptions& options,
   // block is in, its small levels are made on this thread while the pool
   // goes on with the next layer.
   OrderedLoop loop;
-  loop.threads = std::clamp(options.threads > 0 ? options.threads : ThreadsPerCore(kMostWorkers),
-                            1, kMostWorkers);
+  loop.threads = std::clamp(options.threads > 0 ? options.threads : ThreadsPerCore(kMostWorkers), 1,
+                            kMostWorkers);
   constexpr int kBlocks = kBlocksAcross * kBlocksAcross;
   const int count = kBlocks * pyramid.layers;
   std::vector<Scratch> scratch(static_cast<std::size_t>(std::min(loop.threads, count)));
@@ -470,9 +470,9 @@ bool WriteWebmapPyramid(const World& world, const WebmapOptions& options,
       count, loop,
       [&](int i, int worker) {
         const int block = i % kBlocks;
-        return !job.Stopped() && DoBlock(job, i / kBlocks, block % kBlocksAcross,
-                                         block / kBlocksAcross,
-                                         scratch[static_cast<std::size_t>(worker)]);
+        return !job.Stopped() &&
+               DoBlock(job, i / kBlocks, block % kBlocksAcross, block / kBlocksAcross,
+                       scratch[static_cast<std::size_t>(worker)]);
       },
       [&](int i) {
         return i % kBlocks != kBlocks - 1 || FinishLayer(job, i / kBlocks, small_tile.data());

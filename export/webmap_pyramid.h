@@ -12,8 +12,8 @@
 namespace exporter {
 
 struct WebmapPyramid {
-  int layers = kWebmapLayerCount;   // the first this many of kWebmapLayers are written
-  int top_level = kWebmapMaxLevel;  // levels above it are drawn by the page
+  int layers = kWebmapLayerCount;              // the first this many of kWebmapLayers are written
+  int top_level = kWebmapMaxLevel;             // levels above it are drawn by the page
   const base::Palette* palette_rgb = nullptr;  // 8-bit: RenderPaletteRgb's
 };
 

@@ -27,8 +27,8 @@ struct ProgramExit {
 struct HeadlessFrame {
   int width_px = 0;
   int height_px = 0;
-  std::vector<std::uint8_t> pixels;     // width x height indices, rows back to back
-  base::Palette dac{};                  // 6-bit components in force when shown
+  std::vector<std::uint8_t> pixels;  // width x height indices, rows back to back
+  base::Palette dac{};               // 6-bit components in force when shown
 
   std::uint8_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width_px + x]; }
 };

@@ -360,8 +360,7 @@ bool RenderPaletteRgb(const World& world, const RenderOptions& options, base::Pa
 }
 
 bool RenderRegion(const World& world, const RenderOptions& options, const RenderRect& rect,
-                  std::uint8_t* out, std::size_t stride_bytes, std::string* error,
-                  bool* animates) {
+                  std::uint8_t* out, std::size_t stride_bytes, std::string* error, bool* animates) {
   if (animates)
     *animates = false;
   if (!CheckOptions(world, options, error))

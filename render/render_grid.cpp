@@ -206,18 +206,18 @@ void DrawGrid(int scale, std::int64_t x0, std::int64_t y0, int width, int height
   // A label reaches this far right and down from its line, outline included.
   const int reach = kInsetPx + std::max(TextWidth(7, 1), TextWidth(2, font)) + 2 * label_h + 8;
   if (font > 0) {
-    ForEachLine(
-        s.y0 - reach, height + reach, kSuperchunkPixels, scale, [&](std::int64_t ky, std::int64_t row) {
-          ForEachLine(s.x0 - reach, width + reach, kSuperchunkPixels, scale,
-                      [&](std::int64_t kx, std::int64_t column) {
-                        const int number =
-                            static_cast<int>(FloorMod(ky, kWorldSuperchunks) * kWorldSuperchunks +
-                                             FloorMod(kx, kWorldSuperchunks));
-                        char text[8];
-                        std::snprintf(text, sizeof text, "%02x", number);
-                        DrawText(s, column + kInsetPx, row + kInsetPx, text, font, colours);
-                      });
-        });
+    ForEachLine(s.y0 - reach, height + reach, kSuperchunkPixels, scale,
+                [&](std::int64_t ky, std::int64_t row) {
+                  ForEachLine(s.x0 - reach, width + reach, kSuperchunkPixels, scale,
+                              [&](std::int64_t kx, std::int64_t column) {
+                                const int number = static_cast<int>(
+                                    FloorMod(ky, kWorldSuperchunks) * kWorldSuperchunks +
+                                    FloorMod(kx, kWorldSuperchunks));
+                                char text[8];
+                                std::snprintf(text, sizeof text, "%02x", number);
+                                DrawText(s, column + kInsetPx, row + kInsetPx, text, font, colours);
+                              });
+                });
   }
   if (chunk_px >= 32) {
     ForEachLine(s.y0 - reach, height + reach, kChunkPixels, scale,

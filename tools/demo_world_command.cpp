@@ -317,8 +317,8 @@ int RunDemoWorld(int argc, char** argv) {
       return 1;
     }
     std::printf("Drew chunks %d,%d to %d,%d into %s.\n", column, row,
-                WrapChunk(column + kPreviewColumns - 1),
-                WrapChunk(row + kPreviewRows - 1), preview);
+                WrapChunk(column + kPreviewColumns - 1), WrapChunk(row + kPreviewRows - 1),
+                preview);
   }
   return 0;
 }

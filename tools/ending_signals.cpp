@@ -41,6 +41,7 @@ int ReportInterrupted(const char* command, const std::string& target) {
   if (target.empty())
     std::fprintf(stderr, "vantrel-tool %s: interrupted\n", command);
   else
-    std::fprintf(stderr, "vantrel-tool %s: interrupted; %s is as it was\n", command, target.c_str());
+    std::fprintf(stderr, "vantrel-tool %s: interrupted; %s is as it was\n", command,
+                 target.c_str());
   return 128 + ending_signal;
 }

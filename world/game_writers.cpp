@@ -207,8 +207,8 @@ std::string ShapeInfoFileBytes(const std::vector<ShapeInfo>& infos) {
   if (count == kShapeCount) {
     std::string table(kAnimationTableBytes, '\0');
     for (std::size_t shape = 0; shape < infos.size(); ++shape)
-      table[shape / 2] = static_cast<char>(table[shape / 2] |
-                                           (infos[shape].animation & 0x0F) << (4 * (shape % 2)));
+      table[shape / 2] = static_cast<char>(table[shape / 2] | (infos[shape].animation & 0x0F)
+                                                                  << (4 * (shape % 2)));
     out += table;
   }
   return out;

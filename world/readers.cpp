@@ -6,8 +6,8 @@
 
 #include "platform/little_endian.h"
 #include "world/game_folder.h"
-#include "world/palettes_flx.h"
 #include "world/ireg.h"
+#include "world/palettes_flx.h"
 
 using base::Fail;
 using base::kChunksPerSuperchunk;

@@ -10,8 +10,8 @@
 #include "world/readers.h"
 #include "world/static_files.h"
 
-using base::kChunksPerSuperchunk;
 using base::AboutFile;
+using base::kChunksPerSuperchunk;
 using base::kSuperchunkCount;
 
 namespace world {

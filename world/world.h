@@ -19,8 +19,8 @@
 namespace world {
 
 constexpr int kWorldSuperchunks = base::kSuperchunksAcross;
-constexpr int kLiftPixels = 4;                           // each lift: 4 pixels up and left
-constexpr int kReflectedFrame = 32;                      // frame n + 32 is n reflected
+constexpr int kLiftPixels = 4;       // each lift: 4 pixels up and left
+constexpr int kReflectedFrame = 32;  // frame n + 32 is n reflected
 
 struct Shape {
   bool encoded = false;            // run-length layout (an object), else raw 8 x 8 ground frames

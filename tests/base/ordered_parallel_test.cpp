@@ -37,7 +37,8 @@ TEST(OrderedLoop, TakesEveryItemOnceInOrderWithinTheWindow) {
           std::this_thread::sleep_for(std::chrono::microseconds((kCount - item) % 7 * 50));
           ++made[static_cast<std::size_t>(item)];
           const int now = ++waiting;
-          for (int most = most_waiting; now > most && !most_waiting.compare_exchange_weak(most, now);)
+          for (int most = most_waiting;
+               now > most && !most_waiting.compare_exchange_weak(most, now);)
             ;
           return true;
         },

@@ -69,8 +69,8 @@ TEST(OutputFile, EachRuleReplacesWhatItMayAndKeepsAReplacedFilesPermissions) {
   struct Case {
     const char* what;
     ReplaceRule rule;
-    bool link;         // the name is a link to another file
-    mode_t old_mode;   // else a regular file of these permissions
+    bool link;        // the name is a link to another file
+    mode_t old_mode;  // else a regular file of these permissions
     bool replaced;
   } const cases[] = {
       {"a private file", ReplaceRule::kRegularFile, false, 0600, true},

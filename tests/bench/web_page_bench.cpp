@@ -101,10 +101,9 @@ void BM_PageInChromium(benchmark::State& state) {
       state.SkipWithError("the page benchmark failed (Chromium, puppeteer-core?)");
       break;
     }
-    for (const char* name :
-         {"first_picture_ms", "first_near_ms", "tile_ms", "tile_back_to_back_ms",
-          "tile_round_trip_ms", "tile_queued_ms",
-          "view_ms", "animation_core", "memory_mb", "memory_end_mb"})
+    for (const char* name : {"first_picture_ms", "first_near_ms", "tile_ms", "tile_back_to_back_ms",
+                             "tile_round_trip_ms", "tile_queued_ms", "view_ms", "animation_core",
+                             "memory_mb", "memory_end_mb"})
       state.counters[name] = Field(json, name);
   }
   double bytes = 0;

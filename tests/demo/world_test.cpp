@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "demo/objects.h"
-#include "demo/people.h"
 #include "demo/palette.h"
+#include "demo/people.h"
 #include "tests/demo/demo_world_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "world/game_writers.h"
@@ -181,8 +181,10 @@ TEST(DemoWorld, WritesTheGameFilesInTheirFormats) {
       FlexEntries(ReadFileBytes(temp.File("game/STATIC/SHAPES.VGA")));
   // The object shapes, then the people's and what they carry, up to the key.
   ASSERT_EQ(shapes.size(), static_cast<std::size_t>(SHAPE_KEY + 1));
-  for (int shape : {SHAPE_MAN, SHAPE_WOMAN, SHAPE_GUARD, SHAPE_BAG, SHAPE_GEM, SHAPE_WOLF, SHAPE_KEY})
-    EXPECT_FALSE(shapes[static_cast<std::size_t>(shape)].empty()) << "no picture of shape " << shape;
+  for (int shape :
+       {SHAPE_MAN, SHAPE_WOMAN, SHAPE_GUARD, SHAPE_BAG, SHAPE_GEM, SHAPE_WOLF, SHAPE_KEY})
+    EXPECT_FALSE(shapes[static_cast<std::size_t>(shape)].empty())
+        << "no picture of shape " << shape;
   for (int n = 0; n < kGroundShapes; ++n) {
     EXPECT_EQ(shapes[n].size() % 64, 0u) << "ground shape " << n;
     EXPECT_LE(shapes[n].size() / 64, 32u) << "ground shape " << n;

@@ -325,12 +325,12 @@ TEST_F(WebmapDrawn, AWorkerWhoseModuleTrapsWhileDrawingIsReplaced) {
       " if (m.x === 3072 && m.y === 8448) { buffer = 0x7ffffff0; bufferBytes = 1 << 30; }"
       " drawOne(m); };'";
   const PageRun seen = Drive("webmap-empty", {
-                                                 "{\"open\":\"#7/422/1084/lift5\"}",  // 0
+                                                 "{\"open\":\"#7/422/1084/lift5\"}",     // 0
                                                  "{\"eval\":\"" + trap_at_tile + "\"}",  // 1
                                                  "{\"choose\":\"#game-folder\",\"folder\":\"" +
                                                      BuiltProgram("run/demo") + "\"}",  // 2
-                                                 "{\"open\":\"#7/60/2108/lift5\"}",  // 3
-                                                 Shot("next.png"),                    // 4
+                                                 "{\"open\":\"#7/60/2108/lift5\"}",     // 3
+                                                 Shot("next.png"),                      // 4
                                              });
   if (HasFailure())
     return;
@@ -355,17 +355,17 @@ TEST_F(WebmapDrawn, AGameFolderDroppedOntoTheEmptyPageIsDrawn) {
     static_files += (static_files.size() > 1 ? "," : "") + file;
   static_files += "]";
   const std::string open = "{\"open\":\"#7/422/1084/lift5\"}";
-  const PageRun served = Drive("webmap-empty",
-                               {open, "{\"drop\":\"" + demo + "\"}", Shot("served.png")}, true);
+  const PageRun served =
+      Drive("webmap-empty", {open, "{\"drop\":\"" + demo + "\"}", Shot("served.png")}, true);
   if (HasFailure())
     return;
   EXPECT_TRUE(served.errors.empty()) << served.errors[0];
   EXPECT_EQ(served.statuses.count(1), 0u) << served.statuses.at(1);
   ExpectMap("served.png", "--region 382,1054,80,60 --roofs 5");
 
-  const PageRun from_disk = Drive("webmap-empty", {open, "{\"drop\":" + static_files + "}",
-                                                   Shot("files.png"), "{\"reload\":true}",
-                                                   "{\"drop\":\"" + demo + "\"}", Shot("folder.png")});
+  const PageRun from_disk = Drive(
+      "webmap-empty", {open, "{\"drop\":" + static_files + "}", Shot("files.png"),
+                       "{\"reload\":true}", "{\"drop\":\"" + demo + "\"}", Shot("folder.png")});
   if (HasFailure())
     return;
   EXPECT_TRUE(from_disk.errors.empty()) << from_disk.errors[0];

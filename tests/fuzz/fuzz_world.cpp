@@ -95,8 +95,7 @@ void CheckObjects(const std::vector<WorldObject>& objects, int superchunk, Objec
     FUZZ_CHECK(o.lift < 16, "an object's lift");
     // Fixed objects of Exult's layout name any shape SHAPES.VGA holds; game
     // objects stay within the shapes a game can have.
-    FUZZ_CHECK(source == ObjectSource::kFixed || o.shape < kShapeCount,
-               "a game object's numbers");
+    FUZZ_CHECK(source == ObjectSource::kFixed || o.shape < kShapeCount, "a game object's numbers");
     FUZZ_CHECK(o.source == source, "an object of the wrong layer");
     FUZZ_CHECK(o.x_tiles >= 1 && o.x_tiles <= 8 && o.y_tiles >= 1 && o.y_tiles <= 8,
                "a footprint outside TFA.DAT's range");

@@ -263,11 +263,11 @@ TEST(RenderAnimation, AnimatedObjectsShowTheFrameOfTheTick) {
   TestWorld t;
   ShapeInfo lamp_info = Info(1, 1, 2);
   lamp_info.animated = true;
-  const int lamp = t.AddShape({TestFrame(10, 14, 9, 13, 40), TestFrame(12, 12, 11, 11, 90),
-                               TestFrame(8, 18, 7, 17, 140)},
-                              lamp_info);
-  const int chair = t.AddShape({TestFrame(10, 14, 9, 13, 160), TestFrame(10, 14, 9, 13, 200)},
-                               Info(1, 1, 2));
+  const int lamp = t.AddShape(
+      {TestFrame(10, 14, 9, 13, 40), TestFrame(12, 12, 11, 11, 90), TestFrame(8, 18, 7, 17, 140)},
+      lamp_info);
+  const int chair =
+      t.AddShape({TestFrame(10, 14, 9, 13, 160), TestFrame(10, 14, 9, 13, 200)}, Info(1, 1, 2));
   const WorldObject lit = t.Place(lamp, 1, 40, 42, 0);
   const WorldObject still = t.Place(chair, 0, 44, 42, 0);
   t.Place(lamp, 0, 100, 100, 0);  // far from the rectangles below
@@ -289,13 +289,13 @@ TEST(RenderAnimation, AnimatedObjectsShowTheFrameOfTheTick) {
     drawn.pixels.resize(static_cast<std::size_t>(near.width) * near.height);
     bool animates = false;
     std::string error;
-    ASSERT_TRUE(RenderRegion(t.world, options, near, drawn.pixels.data(), near.width, &error,
-                             &animates))
+    ASSERT_TRUE(
+        RenderRegion(t.world, options, near, drawn.pixels.data(), near.width, &error, &animates))
         << error;
     EXPECT_EQ(Difference(drawn, Painted(t.world, near, {shown, still})), "") << "tick " << c.tick;
     EXPECT_TRUE(animates) << "tick " << c.tick;
-    ASSERT_TRUE(RenderRegion(t.world, options, away, drawn.pixels.data(), near.width, &error,
-                             &animates))
+    ASSERT_TRUE(
+        RenderRegion(t.world, options, away, drawn.pixels.data(), near.width, &error, &animates))
         << error;
     EXPECT_FALSE(animates) << "tick " << c.tick;
   }

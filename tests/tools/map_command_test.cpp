@@ -460,7 +460,8 @@ TEST(MapCommand, AKilledExportLeavesTheOldPictureWhole) {
     EXPECT_EQ(run.status, 128 + c.signal_number) << what;
     EXPECT_NE(run.err.find("vantrel-tool map: interrupted; out.png is as it was"),
               std::string::npos)
-        << what << "\n" << run.err;
+        << what << "\n"
+        << run.err;
     EXPECT_EQ(FilesHere(), std::set<std::string>{"out.png"}) << what;
   }
   // And the export, left alone, replaces the old picture.

@@ -69,8 +69,8 @@ ProgramRun DrawInNode(const Region& r, const std::string& out, const std::string
   return RunProgram(
       {"/usr/bin/env", "node", "--no-experimental-fetch", BuiltProgram("tests/web/draw_region.js"),
        VANTREL_WEB_RENDERER_FILE, BuiltProgram("run/demo"), x.empty() ? n(r.x) : x, n(r.y),
-       n(r.width), n(r.height), n(r.scale), n(r.objects), n(r.roof_lift), n(r.palette),
-       n(r.tick), out},
+       n(r.width), n(r.height), n(r.scale), n(r.objects), n(r.roof_lift), n(r.palette), n(r.tick),
+       out},
       "", {}, 60000);
 }
 
