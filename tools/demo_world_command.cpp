@@ -182,7 +182,7 @@ void PrintUsage(std::FILE* out) {
 int UsageError(const char* message) {
   std::fprintf(stderr, "vantrel-tool demo-world: %s\n\n", message);
   PrintUsage(stderr);
-  return 2;
+  return kExitUsage;
 }
 
 bool ParseChunkPosition(const char* text, int* column, int* row) {
@@ -236,7 +236,7 @@ int RunDemoWorld(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       PrintUsage(stdout);
-      return 0;
+      return kExitDone;
     }
     if (std::strcmp(argv[i], "--preview") == 0) {
       if (++i == argc)
@@ -271,7 +271,7 @@ int RunDemoWorld(int argc, char** argv) {
                                   : RefusalFor(dir);
   if (!refusal.empty()) {
     std::fprintf(stderr, "vantrel-tool demo-world: %s; nothing was written\n", refusal.c_str());
-    return 1;
+    return kExitFailed;
   }
   const std::string statics = std::string(dir) + "/STATIC";
   std::error_code error;
@@ -279,14 +279,14 @@ int RunDemoWorld(int argc, char** argv) {
   if (error) {
     std::fprintf(stderr, "vantrel-tool demo-world: cannot create %s: %s\n", statics.c_str(),
                  error.message().c_str());
-    return 1;
+    return kExitFailed;
   }
   RemoveEveryLeftover(statics);
   // The marker goes first, so that a run cut short can be repeated.
   if (!WriteWholeFile(statics + "/" + kMarkerName, kMarkerText)) {
     std::fprintf(stderr, "vantrel-tool demo-world: cannot write %s/%s\n", statics.c_str(),
                  kMarkerName);
-    return 1;
+    return kExitFailed;
   }
   const GameWorld world = BuildDemoWorld();
   std::string problem;
@@ -309,16 +309,16 @@ int RunDemoWorld(int argc, char** argv) {
     if (!DrawPreview(dir, column, row, &pixels, &palette, &problem)) {
       std::fprintf(stderr, "vantrel-tool demo-world: cannot draw the preview: %s\n",
                    problem.c_str());
-      return 1;
+      return kExitFailed;
     }
     const int width = kPreviewColumns * kChunkPixels, height = kPreviewRows * kChunkPixels;
     if (!WritePalettePng(preview, width, height, width, pixels.data(), palette.data())) {
       std::fprintf(stderr, "vantrel-tool demo-world: cannot write %s\n", preview);
-      return 1;
+      return kExitFailed;
     }
     std::printf("Drew chunks %d,%d to %d,%d into %s.\n", column, row,
                 WrapChunk(column + kPreviewColumns - 1), WrapChunk(row + kPreviewRows - 1),
                 preview);
   }
-  return 0;
+  return kExitDone;
 }
