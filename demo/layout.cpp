@@ -2,7 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include "world/zip_archive.h"
+#include "world/files/zip_archive.h"
 
 #include <sys/stat.h>
 

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "world/game_writers.h"
+#include "world/writers/game_writers.h"
 
 namespace demo {
 

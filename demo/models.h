@@ -11,7 +11,7 @@
 
 #include "demo/objects.h"
 #include "demo/palette.h"
-#include "world/game_writers.h"
+#include "world/writers/game_writers.h"
 
 namespace demo {
 

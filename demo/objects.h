@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "world/game_writers.h"
+#include "world/writers/game_writers.h"
 
 namespace demo {
 

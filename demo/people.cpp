@@ -10,8 +10,8 @@
 #include "demo/objects.h"
 #include "world/eggs.h"
 #include "world/ireg.h"
-#include "world/people_writers.h"
 #include "world/world.h"
+#include "world/writers/people_writers.h"
 
 using base::kChunkTiles;
 using base::kSuperchunkChunks;

@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-#include "world/game_writers.h"
+#include "world/writers/game_writers.h"
 
 namespace demo {
 

@@ -5,10 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "world/game_data.h"
-#include "world/game_folder.h"
-#include "world/game_writers.h"
-#include "world/static_files.h"
+#include "world/files/game_data.h"
+#include "world/files/game_folder.h"
+#include "world/files/static_files.h"
 #include "world/world.h"
 
 using base::AboutFile;

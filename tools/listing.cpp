@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "tools/commands.h"
-#include "world/lookup.h"
+#include "world/answers/answers.h"
 
 using world::CsvCell;
 

@@ -8,9 +8,9 @@
 #include "tools/commands.h"
 #include "tools/listing.h"
 #include "tools/world_options.h"
+#include "world/answers/query.h"
+#include "world/answers/things_json.h"
 #include "world/things_files.h"
-#include "world/things_json.h"
-#include "world/things_query.h"
 #include "world/world.h"
 
 using base::kWorldTiles;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tools/commands.h"
-#include "world/game_folder.h"
+#include "world/files/game_folder.h"
 #include "world/world.h"
 
 using world::FindInFolder;

@@ -2,7 +2,7 @@
 // with its frame's picture, containers as trees, people's cards, eggs, keys
 // and their locks); a search box over every name and shape, inside
 // containers and what people carry; people through the day; layers of eggs
-// and of what a saved game changed. Every answer comes from world/lookup.h
+// and of what a saved game changed. Every answer comes from world/answers/answers.h
 // in the renderer's module, run in one worker of its own (its code in
 // answers_worker.js); this script and its parts (answers_search.js,
 // answers_layers.js) only show them. Text from the game's files is put in
@@ -21,7 +21,7 @@
   var waiting = {};
   var nextId = 1;
   var loading = false;
-  var knowledge = null;  // { hasSave } once loaded
+  var loaded = null;  // { hasSave } once loaded
 
   function send(message, transfer) {
     return new Promise(function (done, fail) {
@@ -41,7 +41,7 @@
   }
 
   function ask(call) {
-    if (!knowledge) return Promise.reject(new Error('nothing is loaded'));
+    if (!loaded) return Promise.reject(new Error('nothing is loaded'));
     var args = Array.prototype.slice.call(arguments, 1);
     return send({ type: 'ask', call: call, args: args }).then(function (m) {
       return JSON.parse(m.json);
@@ -61,14 +61,14 @@
     }).map(function (file) { return { path: file.path, bytes: file.bytes.slice() }; });
   }
 
-  function startKnowledge(files, gamedat) {
+  function startAnswers(files, gamedat) {
     // The old world's questions are dropped unanswered: what asked them is gone.
     if (worker) worker.terminate();
     waiting = {};
-    if (knowledge) pending = hashPart();
-    knowledge = null;
+    if (loaded) pending = hashPart();
+    loaded = null;
     usable(false);
-    var source = window.VANTREL_WORKER_SOURCE + '\n(' + VantrelKnowledgeWorker.toString() + ')();\n';
+    var source = window.VANTREL_WORKER_SOURCE + '\n(' + VantrelAnswersWorker.toString() + ')();\n';
     var url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
     worker = new Worker(url);
     URL.revokeObjectURL(url);
@@ -82,7 +82,7 @@
     send({ type: 'load', files: read, gamedat: gamedat },
          read.map(function (file) { return file.bytes.buffer; })).then(function (m) {
       loading = false;
-      knowledge = { hasSave: m.hasSave };
+      loaded = { hasSave: m.hasSave };
       ui.changesRow.hidden = !m.hasSave;
       usable(true);
       restore();
@@ -152,7 +152,7 @@
   var pending = location.hash.split('?')[1] || '';
 
   function hashPart() {
-    if (!knowledge) return pending;
+    if (!loaded) return pending;
     var p = new URLSearchParams();
     if (state.query) p.set('q', state.query);
     if (state.hour !== null) p.set('h', String(state.hour));
@@ -203,10 +203,10 @@
 
   M.hooks.hash = hashPart;
   M.hooks.hashChanged = function () {
-    if (knowledge) restore();
+    if (loaded) restore();
     else pending = location.hash.split('?')[1] || '';
   };
-  M.hooks.world = function (files, gamedat) { startKnowledge(files, gamedat); };
+  M.hooks.world = function (files, gamedat) { startAnswers(files, gamedat); };
 
   // ---- The panel ------------------------------------------------------------
 
@@ -329,7 +329,7 @@
 
   map.on('click', function (e) {
     var x = Math.floor(e.latlng.lng), y = Math.floor(e.latlng.lat);
-    if (!knowledge || x < 0 || y < 0 || x >= S.worldTiles || y >= S.worldTiles) return;
+    if (!loaded || x < 0 || y < 0 || x >= S.worldTiles || y >= S.worldTiles) return;
     selectTile(x, y, null, false).then(changed);
   });
 
@@ -514,7 +514,7 @@
   var layers = VantrelAnswerLayers({
     map: map, state: state, ui: ui, ask: ask, changed: changed, el: el, tip: tip, centre: centre,
     picture: picture, goButton: goButton, selectTile: selectTile,
-    hasSave: function () { return !!(knowledge && knowledge.hasSave); }
+    hasSave: function () { return !!(loaded && loaded.hasSave); }
   });
   var setHour = layers.setHour, showHourControl = layers.showHourControl;
   var showPeople = layers.showPeople, showEggs = layers.showEggs, showChanges = layers.showChanges;
@@ -525,5 +525,5 @@
   window.vantrelBusy = function () {
     return busy() || loading || Object.keys(waiting).length > 0;
   };
-  window.vantrelAnswersReady = function () { return knowledge !== null; };
+  window.vantrelAnswersReady = function () { return loaded !== null; };
 })();

@@ -9,7 +9,7 @@
   // call, args } (a call of the module's that answers JSON), { type: 'frame',
   // id, shape, frame, palette }, { type: 'places', id }. Out: { id, error |
   // json | width, height, pixels | places }.
-  function knowledgeWorker() {
+  function answersWorker() {
     var module = null;
     var calls = {
       VantrelAt: ['number', 'number'], VantrelThing: ['number'], VantrelPerson: ['number', 'number'],
@@ -31,7 +31,7 @@
             var error = '';
             if (!module.ccall('VantrelLoadThings', 'number', ['string', 'string'],
                               ['/game', m.gamedat ? '/game/GAMEDAT' : '']))
-              error = module.ccall('VantrelKnowledgeError', 'string', [], []);
+              error = module.ccall('VantrelAnswersError', 'string', [], []);
             m.files.forEach(function (file) { module.FS.unlink('/game/' + file.path); });
             reply({ id: m.id, error: error, hasSave: !error && module._VantrelHasSave() === 1 });
           }).catch(function (error) { reply({ id: m.id, error: String(error && error.message || error) }); });
@@ -62,5 +62,5 @@
     };
   }
 
-  window.VantrelKnowledgeWorker = knowledgeWorker;
+  window.VantrelAnswersWorker = answersWorker;
 })();

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/little_endian.h"
-#include "world/game_folder.h"
+#include "world/files/game_folder.h"
 
 using base::Fail;
 

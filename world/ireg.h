@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "world/formats.h"
+#include "world/files/formats.h"
 
 namespace world {
 

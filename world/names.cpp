@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "world/formats.h"
+#include "world/files/formats.h"
 #include "world/readers.h"
 
 namespace world {

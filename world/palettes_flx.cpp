@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "world/game_folder.h"
+#include "world/files/game_folder.h"
+#include "world/files/static_files.h"
 #include "world/readers.h"
-#include "world/static_files.h"
 
 using base::AboutFile;
 using base::Fail;

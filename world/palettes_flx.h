@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "base/palette.h"
-#include "world/formats.h"
+#include "world/files/formats.h"
 
 namespace world {
 

@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "platform/little_endian.h"
-#include "world/game_folder.h"
+#include "world/files/flex.h"
+#include "world/files/game_folder.h"
 #include "world/ireg.h"
 #include "world/palettes_flx.h"
 
@@ -22,66 +23,6 @@ namespace {
 
 constexpr int kRawFrameBytes = 64;
 constexpr std::uint64_t kMostPatterns = 65536;  // chunk numbers are 16 bits
-constexpr std::size_t kFlexFileNameBytes = 13;
-
-// The entry table of a Flex archive whose entries together claim no more
-// bytes than it holds: entries that overlap would let a small file stand for
-// many copies of itself.
-bool ReadSeparateFlexEntries(const std::uint8_t* bytes, std::size_t size_bytes,
-                             std::vector<FlexEntry>* entries, std::string* error) {
-  if (!ReadFlexEntries(bytes, size_bytes, entries, error))
-    return false;
-  std::uint64_t total = 0;
-  for (const FlexEntry& entry : *entries)
-    total += entry.size;
-  if (total > size_bytes) {
-    return Fail(error, "has entries of %llu bytes in all, more than its %zu bytes: they overlap",
-                static_cast<unsigned long long>(total), size_bytes);
-  }
-  return true;
-}
-
-bool IsFlex(const std::uint8_t* bytes, std::size_t size_bytes) {
-  return size_bytes >= kFlexTableOffset && LoadLE32(bytes + kFlexMagicOffset) == kFlexMagic;
-}
-
-}  // namespace
-
-bool ReadFlexEntries(const std::uint8_t* bytes, std::size_t size_bytes,
-                     std::vector<FlexEntry>* entries, std::string* error) {
-  if (size_bytes < kFlexTableOffset) {
-    return Fail(error, "is too short for a Flex archive (%zu bytes; its header alone is %zu)",
-                size_bytes, kFlexTableOffset);
-  }
-  const std::uint32_t magic = LoadLE32(bytes + kFlexMagicOffset);
-  if (magic != kFlexMagic) {
-    return Fail(error, "is not a Flex archive (the magic at 0x50 is 0x%08X, not 0x%08X)",
-                static_cast<unsigned>(magic), static_cast<unsigned>(kFlexMagic));
-  }
-  const std::uint32_t count = LoadLE32(bytes + kFlexCountOffset);
-  if (kFlexTableOffset + std::uint64_t{kFlexEntryBytes} * count > size_bytes) {
-    return Fail(error, "claims %u entries, more than its %zu bytes can list",
-                static_cast<unsigned>(count), size_bytes);
-  }
-  entries->assign(count, FlexEntry{});
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const std::uint8_t* at = bytes + kFlexTableOffset + kFlexEntryBytes * i;
-    const std::uint32_t offset = LoadLE32(at);
-    const std::uint32_t size = LoadLE32(at + 4);
-    if (size == 0)
-      continue;
-    if (std::uint64_t{offset} + size > size_bytes) {
-      return Fail(error,
-                  "has entry %u of %u bytes from byte %u, past the end of the file (%zu bytes)",
-                  static_cast<unsigned>(i), static_cast<unsigned>(size),
-                  static_cast<unsigned>(offset), size_bytes);
-    }
-    (*entries)[i] = FlexEntry{offset, size};
-  }
-  return true;
-}
-
-namespace {
 
 // No frame of the game is anywhere near this wide or high.
 constexpr int kLargestFrameSide = 2048;
@@ -518,13 +459,6 @@ void PatternObjects(const ChunkTiles& pattern, const std::vector<Shape>& shapes,
   }
 }
 
-int FlexVersion(const std::uint8_t* bytes, std::size_t size_bytes) {
-  if (size_bytes < kFlexTableOffset)
-    return 0;
-  const std::uint32_t word = LoadLE32(bytes + kFlexVersionOffset);
-  return (word & ~0xFFu) == kExultFlexVersionBase ? static_cast<int>(word & 0xFF) : 0;
-}
-
 bool ReadFixedObjects(const std::uint8_t* bytes, std::size_t size_bytes, int superchunk,
                       const std::vector<ShapeInfo>& infos, std::vector<WorldObject>* objects,
                       std::string* error) {
@@ -579,35 +513,6 @@ bool ReadGameObjects(const std::uint8_t* bytes, std::size_t size_bytes, int supe
                                       origin_y + object.y, ObjectSource::kGame, infos));
       },
       error);
-}
-
-bool ReadFlexOfFiles(const std::uint8_t* bytes, std::size_t size_bytes,
-                     std::vector<NamedFlexEntry>* files, std::string* error) {
-  std::vector<FlexEntry> entries;
-  if (!ReadSeparateFlexEntries(bytes, size_bytes, &entries, error))
-    return false;
-  files->clear();
-  for (std::size_t e = 0; e < entries.size(); ++e) {
-    const FlexEntry& entry = entries[e];
-    if (entry.size == 0)
-      continue;
-    if (entry.size < kFlexFileNameBytes) {
-      return Fail(error, "has entry %zu of %u bytes, too short for the 13-byte name of a file", e,
-                  static_cast<unsigned>(entry.size));
-    }
-    const char* name = reinterpret_cast<const char*>(bytes + entry.offset);
-    std::size_t length = 0;
-    while (length < kFlexFileNameBytes && name[length] != '\0')
-      ++length;
-    if (length > 0 && name[length - 1] == '.')
-      --length;
-    NamedFlexEntry file;
-    file.name.assign(name, length);
-    file.entry = FlexEntry{entry.offset + static_cast<std::uint32_t>(kFlexFileNameBytes),
-                           entry.size - static_cast<std::uint32_t>(kFlexFileNameBytes)};
-    files->push_back(std::move(file));
-  }
-  return true;
 }
 
 }  // namespace world

@@ -23,21 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "world/files/flex.h"
 #include "world/world.h"
 
 namespace world {
 
 // The most that reading a whole world may take in memory.
 constexpr std::uint64_t kWorldMemoryBytes = std::uint64_t{512} << 20;
-
-struct FlexEntry {
-  std::uint32_t offset = 0;  // from the start of the archive
-  std::uint32_t size = 0;    // 0: an empty entry
-};
-
-// The entry table of a Flex archive; every entry lies within the bytes.
-bool ReadFlexEntries(const std::uint8_t* bytes, std::size_t size_bytes,
-                     std::vector<FlexEntry>* entries, std::string* error);
 
 // What a decoded frame costs beside its pixels: its record, and the heap
 // block of its pixels (malloc's header and rounding, at most 32 bytes).
@@ -102,7 +94,7 @@ bool ReadMapFile(const std::uint8_t* bytes, std::size_t size_bytes, std::vector<
 bool IsExtendedChunksFile(const std::uint8_t* bytes, std::size_t size_bytes);
 
 // U7CHUNKS: 512-byte patterns of the game's own layout, or the extended
-// layout's 768-byte ones after its header (world/formats.h).
+// layout's 768-byte ones after its header (world/files/formats.h).
 bool ReadChunksFile(const std::uint8_t* bytes, std::size_t size_bytes,
                     std::vector<ChunkTiles>* chunks, std::string* error);
 
@@ -117,10 +109,6 @@ WorldObject MakeObject(int shape, int frame, int lift, int tx, int ty, ObjectSou
 void PatternObjects(const ChunkTiles& pattern, const std::vector<Shape>& shapes,
                     const std::vector<ShapeInfo>& infos, std::vector<WorldObject>* objects);
 
-// The version of a Flex archive: 0 for the game's own, else Exult's (the
-// low byte of the word at 0x58 when its other bytes are 0xCC00).
-int FlexVersion(const std::uint8_t* bytes, std::size_t size_bytes);
-
 // The U7IFIXnn of a superchunk (0 to 143): its objects appended, in file
 // order; 4-byte records, or 5-byte ones in Exult's version 1. A shape past
 // the end of infos (one per shape of SHAPES.VGA) is an error.
@@ -133,16 +121,5 @@ bool ReadFixedObjects(const std::uint8_t* bytes, std::size_t size_bytes, int sup
 bool ReadGameObjects(const std::uint8_t* bytes, std::size_t size_bytes, int superchunk,
                      const std::vector<ShapeInfo>& infos, std::vector<WorldObject>* objects,
                      std::string* error);
-
-// One file of a Flex of files (INITGAME.DAT, the game's own saved games):
-// each entry a 13-byte name, zero-padded, then the file's bytes.
-struct NamedFlexEntry {
-  std::string name;  // as stored, a trailing '.' dropped
-  FlexEntry entry;   // the file's bytes, after the name
-};
-
-// The files of a Flex of files, in entry order (empty entries passed over).
-bool ReadFlexOfFiles(const std::uint8_t* bytes, std::size_t size_bytes,
-                     std::vector<NamedFlexEntry>* files, std::string* error);
 
 }  // namespace world

@@ -2,7 +2,7 @@
 
 #include "base/world_geometry.h"
 #include "platform/little_endian.h"
-#include "world/game_folder.h"
+#include "world/files/game_folder.h"
 
 using base::Fail;
 using base::kSuperchunksAcross;

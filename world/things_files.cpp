@@ -4,11 +4,10 @@
 #include <functional>
 #include <utility>
 
-#include "world/game_data.h"
-#include "world/game_folder.h"
-#include "world/game_writers.h"
+#include "world/files/game_data.h"
+#include "world/files/game_folder.h"
+#include "world/files/static_files.h"
 #include "world/readers.h"
-#include "world/static_files.h"
 
 using base::AboutFile;
 using base::kChunksPerSuperchunk;

@@ -1,6 +1,6 @@
 // What is in the world of a game installation (world/things.h), read from
 // its files: STATIC's TFA.DAT, TEXT.FLX and U7IFIXnn, and the game's own
-// files (world/game_data.h) of the new game or of a saved game: U7IREGnn,
+// files (world/files/game_data.h) of the new game or of a saved game: U7IREGnn,
 // NPC.DAT, MONSNPCS.DAT and SCHEDULE.DAT (in the game's files for Serpent
 // Isle, in STATIC for Ultima VII). A missing TEXT.FLX leaves every shape
 // unnamed ("shape N"); missing NPC.DAT or SCHEDULE.DAT, no people or no days.

@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "world/animation.h"
-#include "world/game_data.h"
-#include "world/game_folder.h"
+#include "world/files/game_data.h"
+#include "world/files/game_folder.h"
+#include "world/files/static_files.h"
 #include "world/palettes_flx.h"
 #include "world/readers.h"
-#include "world/static_files.h"
 
 using base::AboutFile;
 using base::Fail;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "world/game_writers.h"
+#include "world/files/formats.h"
 #include "world/palettes_flx.h"
 
 namespace world {

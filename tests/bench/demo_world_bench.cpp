@@ -6,7 +6,7 @@
 #include <string>
 
 #include "demo/world.h"
-#include "world/game_writers.h"
+#include "world/writers/game_writers.h"
 
 using demo::BuildDemoWorld;
 using world::ChunkFileBytes;

@@ -18,9 +18,9 @@
 
 #include "render/render.h"
 #include "tests/support/game_fixture.h"
-#include "world/game_writers.h"
 #include "world/readers.h"
 #include "world/world.h"
+#include "world/writers/game_writers.h"
 
 using base::kChunkPixels;
 using base::kSuperchunkChunks;

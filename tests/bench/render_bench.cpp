@@ -14,8 +14,8 @@
 
 #include "demo/world.h"
 #include "render/render.h"
-#include "world/game_writers.h"
 #include "world/world.h"
+#include "world/writers/game_writers.h"
 
 using base::kChunkPixels;
 using base::kSuperchunkChunks;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "demo/world.h"
-#include "world/game_writers.h"
 #include "world/world.h"
+#include "world/writers/game_writers.h"
 
 using base::kSuperchunkCount;
 using demo::BuildDemoWorld;

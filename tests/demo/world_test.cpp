@@ -18,8 +18,8 @@
 #include "demo/people.h"
 #include "tests/demo/demo_world_fixture.h"
 #include "tests/support/temp_dir.h"
-#include "world/game_writers.h"
 #include "world/readers.h"
+#include "world/writers/game_writers.h"
 
 using base::kChunkTiles;
 using base::kWorldChunks;

@@ -18,7 +18,7 @@
 #include "tests/desktop/png_read.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
-#include "world/game_writers.h"
+#include "world/writers/game_writers.h"
 
 #ifdef VANTREL_HAVE_X11
 #include <X11/Xlib.h>

@@ -12,8 +12,9 @@
 #include "tests/export/png_decode.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
-#include "world/game_data.h"
+#include "world/files/game_data.h"
 #include "world/world.h"
+#include "world/writers/game_writers.h"
 
 using world::FolderNames;
 using world::GameData;

@@ -16,8 +16,8 @@
 #include "tests/export/page_driver.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
-#include "world/game_writers.h"
 #include "world/names.h"
+#include "world/writers/game_writers.h"
 
 using world::FlexArchive;
 using world::ReadShapeNames;

@@ -17,7 +17,7 @@
 #include "tests/export/png_decode.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
-#include "world/game_writers.h"
+#include "world/writers/game_writers.h"
 
 using world::FlexArchive;
 

@@ -9,9 +9,9 @@
 
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/fuzz_targets.h"
-#include "world/game_data.h"
+#include "world/files/game_data.h"
+#include "world/files/zip_archive.h"
 #include "world/readers.h"
-#include "world/zip_archive.h"
 
 using base::kSuperchunkCount;
 using world::ChunkTiles;

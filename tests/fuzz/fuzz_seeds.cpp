@@ -6,8 +6,8 @@
 #include "demo/palette.h"
 #include "demo/world.h"
 #include "tests/fuzz/vl_reference.h"
-#include "world/game_writers.h"
-#include "world/zip_archive.h"
+#include "world/files/zip_archive.h"
+#include "world/writers/game_writers.h"
 
 using demo::BuildDemoWorld;
 using demo::DemoPalette;

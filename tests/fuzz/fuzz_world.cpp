@@ -8,13 +8,13 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/fuzz_targets.h"
 #include "world/animation.h"
-#include "world/game_writers.h"
 #include "world/ireg.h"
 #include "world/npcs.h"
 #include "world/readers.h"
 #include "world/schedules.h"
 #include "world/things.h"
 #include "world/world.h"
+#include "world/writers/game_writers.h"
 
 using base::kSuperchunkCount;
 using base::Palette;

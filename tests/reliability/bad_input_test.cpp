@@ -21,8 +21,8 @@
 #include "tests/support/game_fixture.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
-#include "world/people_writers.h"
-#include "world/zip_archive.h"
+#include "world/files/zip_archive.h"
+#include "world/writers/people_writers.h"
 
 using base::kSuperchunkCount;
 using world::ChunkPattern;

@@ -9,7 +9,7 @@
 #include "demo/world.h"
 #include "render/render.h"
 #include "tests/render/world_fixture.h"
-#include "world/game_writers.h"
+#include "world/writers/game_writers.h"
 
 using base::kWorldChunks;
 using base::kWorldPixels;

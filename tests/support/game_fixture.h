@@ -1,6 +1,6 @@
 // Small game installations built in code, and the pictures they should give.
 //
-// A fixture is a GameWorld (world/game_writers.h) filled through the helpers
+// A fixture is a GameWorld (world/writers/game_writers.h) filled through the helpers
 // below and written as a game directory with upper-case names, as a real
 // installation has them: DIR/STATIC/SHAPES.VGA, U7MAP, U7CHUNKS. The expected
 // pictures are computed straight from the world's records, map and patterns,
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "world/game_writers.h"
+#include "world/writers/game_writers.h"
 
 constexpr int kChunkPicturePx = 128;
 

@@ -22,7 +22,7 @@
 #include "tests/export/png_decode.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/map_fixture.h"
-#include "world/game_writers.h"
+#include "world/writers/game_writers.h"
 
 using base::kWorldPixels;
 using render::kAllRoofs;

@@ -22,8 +22,8 @@
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "viewer/trans_table.h"
-#include "world/game_writers.h"
 #include "world/palettes_flx.h"
+#include "world/writers/game_writers.h"
 
 using demo::DemoPalette;
 using demo::MakePointerImage;

@@ -12,7 +12,7 @@
 #include "tests/demo/demo_world_fixture.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
-#include "world/game_writers.h"
+#include "world/writers/game_writers.h"
 
 namespace {
 

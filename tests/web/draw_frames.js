@@ -25,7 +25,7 @@ async function main() {
                           fs.readFileSync(path.join(gameDir, staticDir, name)));
   }
   if (!module.ccall('VantrelLoadThings', 'number', ['string', 'string'], ['/game', ''])) {
-    console.error(module.ccall('VantrelKnowledgeError', 'string', [], []));
+    console.error(module.ccall('VantrelAnswersError', 'string', [], []));
     process.exit(1);
   }
   const parts = [];

@@ -1,6 +1,6 @@
 // The files of a new or saved game by name, from each form that holds them:
 // another map's come as "mapNN/NAME" whichever the form.
-#include "world/game_data.h"
+#include "world/files/game_data.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
-#include "world/game_writers.h"
-#include "world/zip_archive.h"
+#include "world/files/zip_archive.h"
+#include "world/writers/game_writers.h"
 
 using world::ExultZipBytes;
 using world::FolderNames;

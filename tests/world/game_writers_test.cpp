@@ -7,9 +7,9 @@
 
 #include "platform/little_endian.h"
 #include "tests/support/temp_dir.h"
-#include "world/game_writers.h"
 #include "world/ireg.h"
 #include "world/readers.h"
+#include "world/writers/game_writers.h"
 
 using base::kSuperchunkCount;
 using world::FixedObjectFileBytes;

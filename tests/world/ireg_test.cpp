@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "world/game_writers.h"
 #include "world/ireg.h"
 #include "world/readers.h"
+#include "world/writers/game_writers.h"
 
 using world::GameObject;
 using world::kContainerShapeClass;

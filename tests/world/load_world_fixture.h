@@ -10,8 +10,8 @@
 
 #include "tests/support/game_fixture.h"
 #include "tests/support/temp_dir.h"
-#include "world/game_writers.h"
 #include "world/world.h"
+#include "world/writers/game_writers.h"
 
 namespace load_world {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/little_endian.h"
-#include "world/game_writers.h"
 #include "world/palettes_flx.h"
+#include "world/writers/game_writers.h"
 
 using world::FlexArchive;
 using world::ReadFlexPalette;

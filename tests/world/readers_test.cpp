@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "world/game_writers.h"
 #include "world/readers.h"
+#include "world/writers/game_writers.h"
 
 using world::ChunkTile;
 using world::ChunkTiles;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "world/game_writers.h"
 #include "world/readers.h"
+#include "world/writers/game_writers.h"
 
 using world::DecodeShape;
 using world::kTransparentPixel;

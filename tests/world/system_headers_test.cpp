@@ -9,7 +9,7 @@
 #include "base/world_geometry.h"
 #include "gfx/bitmap.h"
 #include "viewer/chunks.h"
-#include "world/formats.h"
+#include "world/files/formats.h"
 #include "world/world.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "world/game_writers.h"
+#include "world/answers/query.h"
+#include "world/answers/things_json.h"
 #include "world/names.h"
-#include "world/people_writers.h"
 #include "world/things.h"
-#include "world/things_json.h"
-#include "world/things_query.h"
+#include "world/writers/game_writers.h"
+#include "world/writers/people_writers.h"
 
 using world::ActivityName;
 using world::AppendThingJson;

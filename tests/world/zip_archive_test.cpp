@@ -1,7 +1,7 @@
 // The ZIP member reader: an archive as Exult writes its saved games read
 // back, and the names it refuses. Damaged and lying archives are in the
 // bad-input table of the programs (tests/reliability).
-#include "world/zip_archive.h"
+#include "world/files/zip_archive.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "world/game_writers.h"
+#include "world/writers/game_writers.h"
 
 using world::ExultZipBytes;
 using world::LooksLikeZip;

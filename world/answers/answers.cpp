@@ -1,12 +1,12 @@
-#include "world/lookup.h"
+#include "world/answers/answers.h"
 
 #include <algorithm>
 #include <map>
 #include <tuple>
 #include <unordered_map>
 
+#include "world/answers/query.h"
 #include "world/names.h"
-#include "world/things_query.h"
 #include "world/world.h"
 
 namespace world {

@@ -1,4 +1,4 @@
-#include "world/zip_archive.h"
+#include "world/files/zip_archive.h"
 
 #include <strings.h>
 #ifndef __EMSCRIPTEN__
@@ -12,7 +12,7 @@
 #include <set>
 
 #include "platform/little_endian.h"
-#include "world/game_folder.h"
+#include "world/files/game_folder.h"
 
 using base::Fail;
 

@@ -1,4 +1,4 @@
-#include "world/game_folder.h"
+#include "world/files/game_folder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

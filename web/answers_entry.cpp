@@ -1,6 +1,6 @@
 // The entry points that hand the web map what is in the world: the things
 // and people of the new game (and of a saved game, with what it changed),
-// asked about through world/lookup.h, each answer a JSON text that stays
+// asked about through world/answers/answers.h, each answer a JSON text that stays
 // valid until the next call; and the pictures of single frames, drawn from
 // the world's shapes and palettes alone (the map's chunks and objects are
 // the drawing workers', not held here).
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "render/render.h"
-#include "world/lookup_json.h"
+#include "world/answers/answers_json.h"
 #include "world/things_files.h"
 #include "world/world.h"
 
@@ -46,7 +46,7 @@ using world::WorldThings;
 
 namespace {
 
-struct Knowledge {
+struct LoadedAnswers {
   World pictures;  // SHAPES.VGA and PALETTES.FLX alone
   WorldThings new_game;
   ThingsIndex new_index;
@@ -56,7 +56,7 @@ struct Knowledge {
   SearchResult search;
 };
 
-std::unique_ptr<Knowledge> known;
+std::unique_ptr<LoadedAnswers> known;
 std::string answer;  // the last answer, kept for the caller to read
 
 // What the page asks about: the save when there is one, else the new game.
@@ -80,9 +80,9 @@ extern "C" {
 // Loads the new game's things of the game under game_dir, and when save_dir
 // is not "", the saved game's too, with the shapes and palettes their
 // pictures are drawn from. Answers 1, or 0 with the reason in
-// VantrelKnowledgeError().
+// VantrelAnswersError().
 EMSCRIPTEN_KEEPALIVE int VantrelLoadThings(const char* game_dir, const char* save_dir) {
-  auto read = std::make_unique<Knowledge>();
+  auto read = std::make_unique<LoadedAnswers>();
   known.reset();
   if (!LoadShapesAndPalettes(game_dir, {}, &read->pictures, &answer) ||
       !LoadWorldThings(game_dir, "", &read->new_game, &answer))
@@ -102,7 +102,7 @@ EMSCRIPTEN_KEEPALIVE int VantrelLoadThings(const char* game_dir, const char* sav
   return 1;
 }
 
-EMSCRIPTEN_KEEPALIVE const char* VantrelKnowledgeError() {
+EMSCRIPTEN_KEEPALIVE const char* VantrelAnswersError() {
   return answer.c_str();
 }
 

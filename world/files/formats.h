@@ -201,4 +201,12 @@ struct GameObjectRecord {
   std::string raw;
 };
 
+// Byte position of a chunk's number in U7MAP, from the world chunk position:
+// superchunks row by row, each 16 x 16 16-bit chunk numbers row by row.
+constexpr int MapOffset(int world_column, int world_row) {
+  return 6144 * (world_row / base::kSuperchunkChunks) +
+         512 * (world_column / base::kSuperchunkChunks) +
+         32 * (world_row % base::kSuperchunkChunks) + 2 * (world_column % base::kSuperchunkChunks);
+}
+
 }  // namespace world

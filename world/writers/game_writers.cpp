@@ -1,4 +1,4 @@
-#include "world/game_writers.h"
+#include "world/writers/game_writers.h"
 
 #include <algorithm>
 #include <cassert>
@@ -10,7 +10,7 @@
 
 #include "base/output_file.h"
 #include "platform/little_endian.h"
-#include "world/zip_archive.h"
+#include "world/files/zip_archive.h"
 
 using base::kSuperchunkChunks;
 using base::kWorldChunks;
@@ -29,12 +29,6 @@ bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
 }
 
 }  // namespace
-
-int MapOffset(int world_column, int world_row) {
-  const int sx = world_column / kSuperchunkChunks, cx = world_column % kSuperchunkChunks;
-  const int sy = world_row / kSuperchunkChunks, cy = world_row % kSuperchunkChunks;
-  return 6144 * sy + 512 * sx + 32 * cy + 2 * cx;
-}
 
 std::string FlexArchive(const std::string& title, const std::vector<std::string>& entries) {
   std::string out = title.substr(0, 79);
@@ -212,12 +206,6 @@ std::string ShapeInfoFileBytes(const std::vector<ShapeInfo>& infos) {
     out += table;
   }
   return out;
-}
-
-std::string SuperchunkFileName(const char* prefix, int superchunk) {
-  char digits[3];
-  std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned>(superchunk & 0xFF));
-  return std::string(prefix) + digits;
 }
 
 std::string FixedObjectFileBytes(const std::vector<FixedObjectRecord>& records, GameLayout layout) {

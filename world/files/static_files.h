@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "world/game_folder.h"
+#include "world/files/game_folder.h"
 
 namespace world {
 
@@ -31,5 +31,9 @@ std::string FindStaticFile(const StaticFiles& files, const std::string& name,
 
 // Map n's folder or member prefix: "map" and n in two lower-case hex digits.
 std::string MapFolderName(int map);
+
+// The name of superchunk s's file: prefix and s in two lower-case hex digits
+// (U7IFIX0a, U7IREG8f).
+std::string SuperchunkFileName(const char* prefix, int superchunk);
 
 }  // namespace world

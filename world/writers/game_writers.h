@@ -11,7 +11,7 @@
 //   U7CHUNKS: 512-byte patterns of 16 x 16 16-bit tile words row by row; a
 //     tile word holds the shape in bits 0 to 9, the frame in bits 10 to 14,
 //     and bit 15 set as in the game's files.
-//   TFA.DAT: 3 bytes per shape (world/formats.h), 1,024 shapes or more.
+//   TFA.DAT: 3 bytes per shape (world/files/formats.h), 1,024 shapes or more.
 //   U7IFIXnn (nn the superchunk in lower-case hex): a Flex of 256 entries,
 //     chunk cy * 16 + cx, each its 4-byte fixed-object records.
 //   INITGAME.DAT: a Flex whose entries are files, each a 13-byte name (zero
@@ -20,7 +20,7 @@
 //     shape's pixel p (0xEE to 0xFE) is drawn through entry 254 - p.
 //
 // In the layout of Exult and its map editor (GameLayout::kExult), U7CHUNKS
-// is extended (world/formats.h), U7IFIXnn are Flex archives of version 1
+// is extended (world/files/formats.h), U7IFIXnn are Flex archives of version 1
 // with 5-byte records, and INITGAME.DAT is a ZIP archive after an 80-byte
 // title, one member per file, as Exult writes its saved games.
 #pragma once
@@ -31,7 +31,8 @@
 #include <utility>
 #include <vector>
 
-#include "world/formats.h"
+#include "world/files/formats.h"
+#include "world/files/static_files.h"
 
 namespace world {
 
@@ -59,9 +60,6 @@ struct GameWorld {
   std::vector<std::pair<std::string, std::string>> gamedat_files;
 };
 
-// Byte position of a chunk's number in U7MAP, from the world chunk position.
-int MapOffset(int world_column, int world_row);
-
 std::string FlexArchive(const std::string& title, const std::vector<std::string>& entries);
 std::string MapFileBytes(const GameWorld& world);
 std::string ChunkFileBytes(const GameWorld& world, GameLayout layout = GameLayout::kOriginal);
@@ -85,9 +83,6 @@ std::array<std::uint8_t, kShapeInfoBytes> ShapeInfoBytes(const ShapeInfo& info);
 // when more (without the table), those past the end of infos with default
 // attributes.
 std::string ShapeInfoFileBytes(const std::vector<ShapeInfo>& infos);
-
-// The name of superchunk s's file: prefix and s in two lower-case hex digits.
-std::string SuperchunkFileName(const char* prefix, int superchunk);
 
 // A U7IFIXnn file from one superchunk's records.
 std::string FixedObjectFileBytes(const std::vector<FixedObjectRecord>& records,

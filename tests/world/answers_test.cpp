@@ -1,14 +1,14 @@
-// The map's questions (world/lookup.h) on a small world built in code: what
+// The map's questions (world/answers/answers.h) on a small world built in code: what
 // lies at a tile and in what order, the search with its groups and CSV, a
 // person's place at an hour, and what a save changed.
-#include "world/lookup.h"
+#include "world/answers/answers.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "world/lookup_json.h"
+#include "world/answers/answers_json.h"
 #include "world/names.h"
 
 using world::BuildThingsIndex;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "world/formats.h"
+#include "world/files/formats.h"
 #include "world/schedules.h"
 
 namespace world {

@@ -1,4 +1,4 @@
-#include "world/static_files.h"
+#include "world/files/static_files.h"
 
 #include <sys/stat.h>
 
@@ -101,6 +101,12 @@ std::string FindStaticFile(const StaticFiles& files, const std::string& name, bo
       return path;
   }
   return FindInFolder(files.statics, name);
+}
+
+std::string SuperchunkFileName(const char* prefix, int superchunk) {
+  char digits[3];
+  std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned>(superchunk & 0xFF));
+  return std::string(prefix) + digits;
 }
 
 }  // namespace world

@@ -1,4 +1,4 @@
-#include "world/things_query.h"
+#include "world/answers/query.h"
 
 #include <algorithm>
 #include <cctype>

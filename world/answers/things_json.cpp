@@ -1,4 +1,4 @@
-#include "world/things_json.h"
+#include "world/answers/things_json.h"
 
 #include <cstdio>
 

@@ -1,9 +1,9 @@
-#include "world/lookup_json.h"
+#include "world/answers/answers_json.h"
 
 #include <algorithm>
 
+#include "world/answers/things_json.h"
 #include "world/names.h"
-#include "world/things_json.h"
 
 namespace world {
 
@@ -13,7 +13,7 @@ std::string Number(int n) {
   return std::to_string(n);
 }
 
-// An object of world/things_json.h, its closing brace taken off so that
+// An object of world/answers/things_json.h, its closing brace taken off so that
 // fields can follow.
 void OpenThing(const WorldThings& world, int i, std::string* out) {
   AppendThingJson(world, world.things[static_cast<std::size_t>(i)], out);

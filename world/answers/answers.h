@@ -31,7 +31,7 @@ std::vector<int> ThingsAtTile(const WorldThings& world, const ThingsIndex& index
 // saved or new game has them.
 std::vector<int> PeopleAtTile(const WorldThings& world, int x, int y);
 
-// What a search matches (world/things_query.h finds it). The query is
+// What a search matches (world/answers/query.h finds it). The query is
 // trimmed; "#123" is shape 123, "123:4" shape 123 frame 4; any other text is
 // matched, without regard to case and with every character standing for
 // itself, as a part of the singular or the plural of a thing's name or of a

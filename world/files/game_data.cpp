@@ -1,4 +1,4 @@
-#include "world/game_data.h"
+#include "world/files/game_data.h"
 
 #include <strings.h>
 
@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "platform/little_endian.h"
-#include "world/game_writers.h"
-#include "world/readers.h"
-#include "world/zip_archive.h"
+#include "world/files/flex.h"
+#include "world/files/formats.h"
+#include "world/files/zip_archive.h"
 
 using base::AboutFile;
 using base::Fail;

@@ -1,8 +1,8 @@
-#include "world/people_writers.h"
+#include "world/writers/people_writers.h"
 
 #include <cassert>
 
-#include "world/game_writers.h"
+#include "world/writers/game_writers.h"
 
 using base::kSuperchunksAcross;
 using base::kSuperchunkTiles;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "world/game_folder.h"
-#include "world/static_files.h"
+#include "world/files/game_folder.h"
+#include "world/files/static_files.h"
 
 namespace world {
 

@@ -1,12 +1,12 @@
-// The answers of world/lookup.h as JSON, for the web map. Each thing and
-// person is the object that world/things_json.h writes with its "index" (in
+// The answers of world/answers/answers.h as JSON, for the web map. Each thing and
+// person is the object that world/answers/things_json.h writes with its "index" (in
 // things or people) added; what a container holds, or a person carries, is
 // its "contents" or "inventory", to kMostContentDepth containers deep.
 #pragma once
 
 #include <string>
 
-#include "world/lookup.h"
+#include "world/answers/answers.h"
 
 namespace world {
 
