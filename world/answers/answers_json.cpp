@@ -196,8 +196,8 @@ std::string PeopleAtHourJson(const WorldThings& world, int hour) {
            ",\"name\":" + JsonString(PersonName(world, person)) +
            ",\"shape\":" + Number(person.shape) + ",\"frame\":" + Number(person.frame) +
            ",\"x\":" + Number(place.x) + ",\"y\":" + Number(place.y) +
-           ",\"lift\":" + Number(place.lift) +
-           ",\"activity\":" + JsonString(ActivityName(place.activity)) +
+           ",\"lift\":" + Number(place.lift) + ",\"activity\":" +
+           JsonString(place.activity == kNoActivity ? "" : ActivityName(place.activity)) +
            ",\"scheduled\":" + (place.scheduled ? "true" : "false") +
            ",\"dead\":" + (person.dead ? "true" : "false") + "}";
   }
@@ -225,7 +225,8 @@ std::string EggsJson(const WorldThings& world) {
 
 std::string ChangesJson(const WorldThings& new_game, const WorldThings& saved,
                         const std::vector<Change>& changes) {
-  static const char* const kNames[] = {"moved", "appeared", "gone"};
+  static const char* const kNames[] = {"moved",    "split",   "merged",    "given", "taken",
+                                       "put down", "changed", "recounted", "gone",  "new"};
   std::string out = "[";
   for (const Change& change : changes) {
     const bool gone = change.after < 0;
@@ -233,11 +234,17 @@ std::string ChangesJson(const WorldThings& new_game, const WorldThings& saved,
                               : saved.things[static_cast<std::size_t>(change.after)];
     if (out.size() > 1)
       out += ',';
+    // A split's parts are the save's piles, a merge's the new game's.
+    const WorldThings& parts_world = change.kind == Change::kSplit ? saved : new_game;
+    std::string parts = "[";
+    for (const int p : change.parts)
+      parts += (parts.size() > 1 ? "," : "") + PlaceJson(parts_world, p);
     out += std::string("{\"change\":\"") + kNames[change.kind] +
            "\",\"name\":" + JsonString(ThingName(gone ? new_game : saved, thing)) +
            ",\"shape\":" + Number(thing.shape) + ",\"from\":" + PlaceJson(new_game, change.before) +
-           ",\"to\":" + PlaceJson(saved, change.after) +
-           ",\"index\":" + Number(gone ? change.before : change.after) + "}";
+           ",\"to\":" + PlaceJson(saved, change.after) + ",\"parts\":" + parts + "]" +
+           ",\"index\":" + Number(gone ? change.before : change.after) +
+           ",\"words\":" + JsonString(ChangeWords(new_game, saved, change)) + "}";
   }
   return out + "]";
 }
