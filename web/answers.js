@@ -55,7 +55,7 @@
   // one buffer that holds them all.
   function answersFiles(files) {
     return files.filter(function (file) {
-      return /^GAMEDAT\//.test(file.path) ||
+      return /^GAMEDAT(\/|$)/.test(file.path) ||
           /^STATIC\/(SHAPES\.VGA|PALETTES\.FLX|TFA\.DAT|TEXT\.FLX|INITGAME\.DAT|SCHEDULE\.DAT|U7IFIX[0-9A-F]{2})$/i
               .test(file.path);
     }).map(function (file) { return { path: file.path, bytes: file.bytes.slice() }; });
@@ -353,10 +353,20 @@
     selection.addTo(map);
     eggMarks.clearLayers();
     if (!keepView && !map.getBounds().contains(centre(x, y))) fly(x, y);
-    return ask('VantrelAt', x, y).then(function (at) {
+    var hour = typeof state.hour === 'number' ? state.hour : -1;
+    var checked = card ? ask('VantrelCardAt', card[0] === 'p' ? 1 : 0, Number(card.slice(1)), x, y, hour)
+                       : Promise.resolve(true);
+    return Promise.all([ask('VantrelAt', x, y), checked]).then(function (answers) {
+      var at = answers[0];
       if (mine !== selections) return;
+      // A card the tile does not hold (a link made on another map) is not shown.
+      var refused = card && !answers[1];
+      if (refused) card = state.card = null;
       ui.details.textContent = '';
       el('h2', '', 'Tile ' + x + ', ' + y, ui.details);
+      if (refused)
+        el('p', 'vantrel-none', 'The link\'s card is not of this tile on this map: the tile alone is shown.',
+           ui.details).id = 'card-refused';
       if (card) {
         var holder = el('div', 'vantrel-card', null, ui.details);
         var shown = card[0] === 'p' ? showPersonCard(Number(card.slice(1)), holder)

@@ -27,6 +27,7 @@ using world::LoadShapesAndPalettes;
 using world::LoadWorldThings;
 using world::PeopleAtHourJson;
 using world::Person;
+using world::PersonIsAtTile;
 using world::PersonJson;
 using world::SaveChanges;
 using world::SaveIsOfThisGame;
@@ -38,6 +39,7 @@ using world::SearchResult;
 using world::SearchThings;
 using world::ShapeFrame;
 using world::Thing;
+using world::ThingIsAtTile;
 using world::ThingJson;
 using world::ThingsIndex;
 using world::TileJson;
@@ -126,6 +128,17 @@ EMSCRIPTEN_KEEPALIVE const char* VantrelPerson(int person, int hour) {
   if (!known || person < 0 || static_cast<std::size_t>(person) >= Shown().people.size())
     return Answer("null");
   return Answer(PersonJson(Shown(), ShownIndex(), person, hour));
+}
+
+// Whether the card of a thing (is_person 0) or person may stand under tile
+// (x, y) at hour (-1: now): "true" or "false", so that a link made on another
+// map opens no card it does not hold there.
+EMSCRIPTEN_KEEPALIVE const char* VantrelCardAt(int is_person, int index, int x, int y, int hour) {
+  if (!known)
+    return Answer("false");
+  const bool there = is_person != 0 ? PersonIsAtTile(Shown(), index, x, y, hour)
+                                    : ThingIsAtTile(Shown(), index, x, y, hour);
+  return Answer(there ? "true" : "false");
 }
 
 // Searches, keeps the result for VantrelSearchHits and VantrelSearchCsv, and

@@ -135,25 +135,24 @@
       }
       return ask('VantrelChanges').then(function (changes) {
         if (mine !== changesShown) return;
-        var colours = { moved: '#ffb347', appeared: '#6bff8a', gone: '#ff5b5b' };
-        el('h2', '', changes.length ? changes.length + ' changes since the new game'
+        el('h2', '', changes.length ? changes.length + (changes.length === 1 ? ' change' : ' changes') +
+                                          ' since the new game'
                                     : 'Nothing changed since the new game', ui.changes);
         var list = el('ul', 'vantrel-changes-list', null, ui.changes);
         list.id = 'changes-list';
         changes.forEach(function (c, i) {
           var at = c.to || c.from;
-          var item = el('li', 'vantrel-change-' + c.change, null, list);
-          var words = c.name + ' ' + (c.change === 'moved' ? 'moved from ' + place(c.from) + ' to ' + place(c.to) +
-                                           (c.from.name !== c.name ? ', was ' + c.from.name : '')
-                                       : c.change === 'appeared' ? 'appeared at ' + place(c.to)
-                                       : 'went away from ' + place(c.from));
-          goButton(words, at.x, at.y, item, c.change === 'gone' ? null : 't' + c.index);
+          var item = el('li', 'vantrel-change vantrel-change-' + c.change.replace(' ', '-'), null, list);
+          goButton(c.words, at.x, at.y, item, c.change === 'gone' ? null : 't' + c.index);
           if (i < 2000) {
-            if (c.from && c.to)
-              changesLayer.addLayer(L.polyline([centre(c.from.x, c.from.y), centre(c.to.x, c.to.y)],
-                                               { color: colours.moved, weight: 2, interactive: false }));
-            changesLayer.addLayer(L.circleMarker(centre(at.x, at.y), { radius: 5, color: colours[c.change] })
-                                      .bindTooltip(tip(words)));
+            var colour = changeColours[c.change] || changeColours.moved;
+            var ends = (c.from && c.to ? [c.from] : []).concat(c.parts || []);
+            ends.forEach(function (end) {
+              changesLayer.addLayer(L.polyline([centre(end.x, end.y), centre(at.x, at.y)],
+                                               { color: colour, weight: 2, interactive: false }));
+            });
+            changesLayer.addLayer(L.circleMarker(centre(at.x, at.y), { radius: 5, color: colour })
+                                      .bindTooltip(tip(c.words)));
           }
         });
         window.vantrelChangesShown = changes;
@@ -161,9 +160,9 @@
       });
     }
 
-    function place(p) {
-      return p.x + ', ' + p.y + (p.held_by ? ' (' + p.held_by + ')' : '');
-    }
+    var changeColours = { moved: '#ffb347', split: '#ffb347', merged: '#ffb347', given: '#4ad3ff',
+                          taken: '#4ad3ff', 'put down': '#4ad3ff', changed: '#ffe14a',
+                          recounted: '#ffe14a', 'new': '#6bff8a', gone: '#ff5b5b' };
 
     return { setHour: setHour, showHourControl: showHourControl, showPeople: showPeople,
              showEggs: showEggs, showChanges: showChanges };

@@ -14,7 +14,8 @@
     var calls = {
       VantrelAt: ['number', 'number'], VantrelThing: ['number'], VantrelPerson: ['number', 'number'],
       VantrelSearch: ['string'], VantrelSearchHits: ['number', 'number'], VantrelSearchCsv: [],
-      VantrelPeopleAt: ['number'], VantrelEggs: [], VantrelChanges: []
+      VantrelPeopleAt: ['number'], VantrelEggs: [], VantrelChanges: [],
+      VantrelCardAt: ['number', 'number', 'number', 'number', 'number']
     };
     function reply(message, transfer) { postMessage(message, transfer || []); }
     self.onmessage = function (e) {

@@ -407,6 +407,25 @@ std::vector<int> PeopleAtTile(const WorldThings& world, int x, int y) {
   return found;
 }
 
+bool PersonIsAtTile(const WorldThings& world, int person, int x, int y, int hour) {
+  if (person < 0 || static_cast<std::size_t>(person) >= world.people.size())
+    return false;
+  const Person& who = world.people[static_cast<std::size_t>(person)];
+  const PersonPlace place = PersonAt(world, static_cast<std::size_t>(person), hour);
+  return Covers(world, who.shape, who.frame, who.x, who.y, x, y) ||
+         Covers(world, who.shape, who.frame, place.x, place.y, x, y);
+}
+
+bool ThingIsAtTile(const WorldThings& world, int thing, int x, int y, int hour) {
+  if (thing < 0 || static_cast<std::size_t>(thing) >= world.things.size())
+    return false;
+  const Thing& it = world.things[static_cast<std::size_t>(thing)];
+  if (it.person >= 0)
+    return PersonIsAtTile(world, it.person, x, y, hour);
+  const Thing& top = it.outermost >= 0 ? world.things[static_cast<std::size_t>(it.outermost)] : it;
+  return Covers(world, top.shape, top.frame, top.x, top.y, x, y);
+}
+
 SearchResult SearchThings(const WorldThings& world, const std::string& query) {
   SearchResult result;
   const std::string words = Trim(query);

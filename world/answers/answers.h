@@ -31,6 +31,13 @@ std::vector<int> ThingsAtTile(const WorldThings& world, const ThingsIndex& index
 // saved or new game has them.
 std::vector<int> PeopleAtTile(const WorldThings& world, int x, int y);
 
+// Whether a card may stand under tile (x, y), as a link names them both: a
+// person stands over it where the game has them or at hour by their day
+// (-1: now); a thing lies over it, or what holds it at the top does, or the
+// person who carries it stands there. Out of range is never there.
+bool PersonIsAtTile(const WorldThings& world, int person, int x, int y, int hour);
+bool ThingIsAtTile(const WorldThings& world, int thing, int x, int y, int hour);
+
 // What a search matches (world/answers/query.h finds it). The query is
 // trimmed; "#123" is shape 123, "123:4" shape 123 frame 4; any other text is
 // matched, without regard to case and with every character standing for
