@@ -7,15 +7,18 @@
   // Run after the renderer's module and worker.js in one Blob: it takes the
   // messages over. In: { type: 'load', files, gamedat } and { type: 'ask', id,
   // call, args } (a call of the module's that answers JSON), { type: 'frame',
-  // id, shape, frame, palette }, { type: 'places', id }. Out: { id, error |
-  // json | width, height, pixels | places }.
+  // id, shape, frame, palette }, { type: 'places', id }, { type: 'people', id,
+  // hour } and { type: 'eggs', id }. Out: { id, error | json | width, height,
+  // pixels | places | marks }.
   function answersWorker() {
     var module = null;
     var calls = {
       VantrelAt: ['number', 'number'], VantrelThing: ['number'], VantrelPerson: ['number', 'number'],
       VantrelSearch: ['string'], VantrelSearchHits: ['number', 'number'], VantrelSearchCsv: [],
       VantrelPeopleAt: ['number'], VantrelEggs: [], VantrelChanges: [],
-      VantrelCardAt: ['number', 'number', 'number', 'number', 'number']
+      VantrelCardAt: ['number', 'number', 'number', 'number', 'number'],
+      VantrelHeld: ['number', 'number', 'number'], VantrelPersonLine: ['number', 'number'],
+      VantrelEggKinds: []
     };
     function reply(message, transfer) { postMessage(message, transfer || []); }
     self.onmessage = function (e) {
@@ -48,7 +51,18 @@
           var pixels = module.HEAPU8.slice(at, at + width * height * 4);
           module._free(at);
           if (!ok) width = height = 0;
-          reply({ id: m.id, width: width, height: height, pixels: pixels.buffer }, [pixels.buffer]);
+          var hot = module._VantrelFrameHotSpot(m.shape, m.frame);
+          reply({ id: m.id, width: width, height: height, hotX: hot >> 16, hotY: hot & 0xFFFF,
+                  pixels: pixels.buffer }, [pixels.buffer]);
+        } else if (m.type === 'people' || m.type === 'eggs') {
+          // Six numbers a person or an egg (answers_entry.cpp), handed over whole.
+          var most = m.type === 'people' ? module._VantrelPeopleCount() : module._VantrelThingsCount();
+          var out = module._malloc(Math.max(1, most) * 24);
+          var written = m.type === 'people' ? module._VantrelPeoplePlaces(m.hour, out, most)
+                                            : module._VantrelEggPlaces(out, most);
+          var marks = new Int32Array(module.HEAPU8.slice(out, out + written * 24).buffer);
+          module._free(out);
+          reply({ id: m.id, marks: marks.buffer }, [marks.buffer]);
         } else if (m.type === 'places') {
           var count = module._VantrelSearchCount();
           var buffer = module._malloc(Math.max(1, count) * 8);

@@ -158,10 +158,13 @@ TEST_F(WebmapAnswers, AMapWithoutTheGamesObjectsAnswersToo) {
 
 TEST_F(WebmapAnswers, AnEggsDestinationIsOneClickAway) {
   const std::vector<std::string> steps = {
-      "{\"open\":\"#6/2500/330/roofs?layers=eggs\"}",                 // 0
-      kReady,                                                         // 1
-      Eval("document.querySelectorAll('.vantrel-egg-mark').length"),  // 2
-      Click(".leaflet-marker-icon[title=\"teleport egg\"]"),          // 3
+      "{\"open\":\"#6/2500/330/roofs?layers=eggs\"}",  // 0
+      kReady,                                          // 1
+      Eval("window.vantrelMarks.eggs.length / 6"),     // 2
+      // 3: a click on the teleport egg drawn on the map
+      Eval("var e = window.vantrelMarks.eggs; for (var i = 0; i < e.length; i += 6) if (e[i + 4] "
+           "=== 7) { window.VantrelMap.map.fire('click', { latlng: L.latLng(e[i + 2] + 0.5, e[i + "
+           "1] + 0.5) }); break; }"),
       // 4: where its words say it sends the party
       Eval("var m = /^teleport: to ([0-9]+),([0-9]+) / .exec(document.querySelector("
            "'#details .vantrel-card .vantrel-egg').textContent); m ? m[1] + ', ' + m[2] : ''"),
@@ -177,8 +180,15 @@ TEST_F(WebmapAnswers, AnEggsDestinationIsOneClickAway) {
 TEST_F(WebmapAnswers, PeopleStandWhereTheirDayPutsThemAtEachHour) {
   // Where the page puts Marta, and the place her day gives for the hour.
   const std::string marta =
-      "var m = window.vantrelPeopleShown.filter(function (p) { return p.name === 'Marta'; })[0];"
-      " m.x + ',' + m.y + ' ' + m.activity";
+      "window.vantrelPeopleAt().then(function (people) { var m = people.filter(function (p) { "
+      "return p.name === 'Marta'; })[0]; return m.x + ',' + m.y + ' ' + m.activity; })";
+  // An event of the map at Marta's place: a click, or the pointer over her.
+  const auto at_marta = [](const std::string& event) {
+    return Eval(
+        "window.vantrelPeopleAt().then(function (people) { var m = people.filter("
+        "function (p) { return p.name === 'Marta'; })[0]; window.VantrelMap.map.fire('" +
+        event + "', { latlng: L.latLng(m.y + 0.5, m.x + 0.5) }); })");
+  };
   // Her day's periods, "hour x,y activity" each, one a line.
   const std::string day =
       "Array.from(document.querySelectorAll('.vantrel-daytable tbody tr')).map(function (r) { "
@@ -191,7 +201,7 @@ TEST_F(WebmapAnswers, PeopleStandWhereTheirDayPutsThemAtEachHour) {
       Eval("Array.from(document.querySelectorAll('.vantrel-periods button')).filter(function (b) "
            "{ return b.textContent === '12'; })[0].click()"),  // 3
       Eval(marta),                                             // 4
-      Click(".leaflet-marker-icon[title=\"Marta\"]"),          // 5
+      at_marta("click"),                                       // 5
       Eval(day),                                               // 6
       Click("#show-route"),                                    // 7
       Eval("window.vantrelRoute.length"),                      // 8
@@ -200,8 +210,10 @@ TEST_F(WebmapAnswers, PeopleStandWhereTheirDayPutsThemAtEachHour) {
       // 11: the slider dragged through the day: each person marked once
       Eval("var h = document.querySelector('#hour'); for (var i = 0; i < 24; ++i) { h.value = i; "
            "h.dispatchEvent(new Event('input')); }"),
-      Eval("document.querySelectorAll('.vantrel-person-mark').length + ' ' + "
-           "window.vantrelPeopleShown.length"),  // 12
+      Eval("window.vantrelPeopleAt().then(function (people) { return window.vantrelMarks.people"
+           ".length / 6 + ' ' + people.length; })"),  // 12
+      at_marta("mousemove"),                          // 13: her name, over her
+      TextOf(".leaflet-tooltip"),                     // 14
   };
   const PageRun seen = Drive("webmap-answers", steps);
   const std::string at0 = Value(seen, 2), at12 = Value(seen, 4), table = Value(seen, 6);
@@ -226,6 +238,7 @@ TEST_F(WebmapAnswers, PeopleStandWhereTheirDayPutsThemAtEachHour) {
   EXPECT_NE(Value(seen, 10).find("h=now"), std::string::npos) << Value(seen, 10);
   const std::string marks = Value(seen, 12);
   EXPECT_EQ(marks.substr(0, marks.find(' ')), marks.substr(marks.find(' ') + 1)) << marks;
+  EXPECT_EQ(Value(seen, 14).rfind("Marta", 0), 0u) << Value(seen, 14);
 }
 
 // The demo's save: the shop's bag (its gems and coins inside) moved to

@@ -17,9 +17,11 @@ using world::ChangeWords;
 using world::Egg;
 using world::EggKind;
 using world::EggsJson;
+using world::HeldJson;
 using world::kContainerShapeClass;
 using world::kKeyShape;
 using world::kMostContentDepth;
+using world::kMostListed;
 using world::kNoActivity;
 using world::kQuantityShapeClass;
 using world::kShapeCount;
@@ -463,6 +465,32 @@ TEST(LookupJson, CutsContentsTooDeepToShow) {
   }
   const std::string tile = TileJson(f.world, BuildThingsIndex(f.world), 101, 100);
   EXPECT_NE(tile.find("\"deeper\":true"), std::string::npos);
+}
+
+// A chest of a thousand piles: its card tells a window of them and their
+// count, the next windows come one by one, and past the end nothing.
+TEST(LookupJson, TellsALongListAWindowAtATime) {
+  Fixture f;
+  const int piles = 1000;
+  for (int p = 0; p < piles; ++p) {
+    Thing coin = Fixture::At(kCoin, 101, 100);
+    coin.container = f.chest_;
+    f.Add(coin);
+  }
+  const ThingsIndex index = BuildThingsIndex(f.world);
+  const std::string chest = ThingJson(f.world, index, f.chest_);
+  const auto count = [](const std::string& json, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = json.find(what); at != std::string::npos; at = json.find(what, at + 1))
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(count(chest, "\"name\":\"a gold coin\""), static_cast<std::size_t>(kMostListed) - 1);
+  EXPECT_NE(chest.find("\"contents_count\":1001"), std::string::npos);  // the bag, then the coins
+  const std::string last = HeldJson(f.world, index, false, f.chest_, 1000);
+  EXPECT_EQ(count(last, "\"name\":\"a gold coin\""), 1u) << last;
+  EXPECT_EQ(HeldJson(f.world, index, false, f.chest_, 1001), "[]");
+  EXPECT_EQ(HeldJson(f.world, index, true, 99, 0), "[]");  // no such person
 }
 
 }  // namespace
