@@ -82,14 +82,20 @@
         L.GridLayer.prototype.initialize.call(this, { tileSize: S.tileSize, pane: 'overlayPane',
                                                       noWrap: true });
       },
-      createTile: function (coords) {
+      // Each tile painted in a task of its own, so that a view of many
+      // tiles over many marks never holds the page for long.
+      createTile: function (coords, done) {
         var size = this.getTileSize().x;
         var canvas = document.createElement('canvas');
         canvas.width = canvas.height = size;
-        var g = canvas.getContext('2d');
-        g.imageSmoothingEnabled = false;
-        var unit = Math.pow(2, coords.z) * S.tilePixels / Math.pow(2, S.maxNativeZoom);
-        this.paint(g, coords.x * size / unit, coords.y * size / unit, size / unit, unit, size);
+        var paint = this.paint;
+        setTimeout(function () {
+          var g = canvas.getContext('2d');
+          g.imageSmoothingEnabled = false;
+          var unit = Math.pow(2, coords.z) * S.tilePixels / Math.pow(2, S.maxNativeZoom);
+          paint(g, coords.x * size / unit, coords.y * size / unit, size / unit, unit, size);
+          done(null, canvas);
+        }, 0);
         return canvas;
       }
     });
