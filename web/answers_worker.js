@@ -18,7 +18,7 @@
       VantrelPeopleAt: ['number'], VantrelEggs: [], VantrelChanges: [],
       VantrelCardAt: ['number', 'number', 'number', 'number', 'number'],
       VantrelHeld: ['number', 'number', 'number'], VantrelPersonLine: ['number', 'number'],
-      VantrelEggKinds: []
+      VantrelEggKinds: [], VantrelPick: ['number', 'number', 'number', 'number']
     };
     function reply(message, transfer) { postMessage(message, transfer || []); }
     self.onmessage = function (e) {

@@ -264,6 +264,24 @@ TEST_F(WebmapAnswers, ASavedGameListsWhatItChangedAndTheNewGameDoesNot) {
   EXPECT_EQ(Value(fresh, 3), "none");
 }
 
+// A click picks what is drawn under the pointer, front to back as the map
+// draws it: over a house, its roof, then what lies under the roof; with the
+// roofs cut, what stands inside.
+TEST_F(WebmapAnswers, AClickPicksWhatIsDrawnUnderThePointer) {
+  const std::string click =
+      Eval("window.VantrelMap.map.fire('click', { latlng: L.latLng(326.5, 2490.5) })");
+  const PageRun seen =
+      Drive("webmap-answers-new",
+            {"{\"open\":\"#7/2490.5/326.5/roofs\"}", kReady, click,
+             TextOf("#details .vantrel-card h3"), TextOf("#drawn-behind"), TextOf("#details h2"),
+             "{\"select\":\"#roofs\",\"value\":4}", click, TextOf("#details .vantrel-card h3")});
+  EXPECT_EQ(Value(seen, 3), "a roof");
+  EXPECT_NE(Value(seen, 4).find("a wall at "), std::string::npos) << Value(seen, 4);
+  EXPECT_NE(Value(seen, 5), "Tile 2490, 326");  // the roof's own tile, not the pointer's
+  EXPECT_NE(Value(seen, 8), "");
+  EXPECT_NE(Value(seen, 8), "a roof");
+}
+
 // A link's card that is not of its tile on this map (made on another): the
 // tile is shown alone, and the address forgets the card.
 TEST_F(WebmapAnswers, ACardOfAnotherTileIsNotShown) {
