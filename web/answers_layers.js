@@ -26,11 +26,15 @@
       showPeople().then(changed);
     }
 
+    // The game's eight periods of three hours, by their time of day.
+    var periodWords = ['in the night', 'before dawn', 'in the morning', 'late in the morning',
+                       'in the afternoon', 'late in the afternoon', 'in the evening', 'late in the evening'];
+
     function showHourControl() {
       var hour = state.hour;
       ui.hour.value = typeof hour === 'number' ? String(hour) : '12';
       ui.hourWords.textContent = hour === null ? '' : hour === 'now' ? 'Now, as the game has them'
-                                                     : hour + ':00, period ' + Math.floor(hour / 3);
+                                                     : hour + ':00, ' + periodWords[Math.floor(hour / 3)];
       ui.now.setAttribute('aria-pressed', hour === 'now' ? 'true' : 'false');
     }
 

@@ -389,20 +389,30 @@ TEST_F(WebmapAnswers, TheReadoutGivesTheSextantsReading) {
   EXPECT_NE(south_east.find("\nSextant 2 South 2 East"), std::string::npos) << south_east;
 }
 
+// At the desk the panel lies whole in the window; on a phone (390 x 844)
+// the panels are one sheet along the bottom that leaves the map two thirds
+// of the screen, and the readout of the place touched stands in sight.
 TEST_F(WebmapAnswers, ReadableOnAPhoneAndAtTheDesk) {
   const std::string fits =
       "var r = document.querySelector('#answers').getBoundingClientRect(); "
       "(r.left >= 0 && r.right <= window.innerWidth && r.top >= 0 && r.bottom <= "
       "window.innerHeight && r.width >= 200) + ' ' + Math.round(r.width)";
+  const std::string sheet =
+      "var s = document.querySelector('.leaflet-top.leaflet-right').getBoundingClientRect(); "
+      "var a = document.querySelector('#answers').getBoundingClientRect(); "
+      "var o = document.querySelector('#readout').getBoundingClientRect(); "
+      "[s.top >= window.innerHeight * 2 / 3 - 1, a.left >= 0 && a.right <= window.innerWidth, "
+      "o.top >= 0 && o.bottom <= s.top && o.width > 0].join(' ')";
   const PageRun seen = Drive("webmap-answers", {
                                                    "{\"open\":\"#6/2500/330/roofs\"}",
                                                    kReady,
                                                    Eval(fits),
-                                                   "{\"window\":[390,780]}",
-                                                   Eval(fits),
+                                                   "{\"window\":[390,844,true]}",
+                                                   "{\"tap\":[195,300]}",
+                                                   Eval(sheet),
                                                });
   EXPECT_EQ(Value(seen, 2).rfind("true ", 0), 0u) << Value(seen, 2);
-  EXPECT_EQ(Value(seen, 4).rfind("true ", 0), 0u) << Value(seen, 4);
+  EXPECT_EQ(Value(seen, 5), "true true true");
 }
 
 // A game whose key is named with markup: the page shows the markup as
@@ -443,20 +453,24 @@ TEST_F(WebmapAnswers, NamesFromTheFilesAreShownAsText) {
 // A finger on a phone: a period's button touched sets the hour (where the
 // first run found it), a tile touched shows what lies there.
 TEST_F(WebmapAnswers, WorksByTouch) {
+  // The sheet scrolled to the button, as a finger would, then its place.
+  const std::string scrolled = Eval(
+      "Array.from(document.querySelectorAll('.vantrel-periods button')).filter(function "
+      "(b) { return b.textContent === '12'; })[0].scrollIntoView({ block: 'center' })");
   const std::string twelve =
       "var b = Array.from(document.querySelectorAll('.vantrel-periods button')).filter(function "
       "(b) { return b.textContent === '12'; })[0].getBoundingClientRect(); "
       "[Math.round(b.x + b.width / 2), Math.round(b.y + b.height / 2)]";
-  const PageRun first =
-      Drive("webmap-answers", {"{\"window\":[390,780,true]}",
-                               "{\"open\":\"#7/2495.5/332.5/roofs\"}", kReady, Eval(twelve)});
-  const std::string button = first.values.count(3) ? first.values.at(3) : "[0,0]";
+  const PageRun first = Drive(
+      "webmap-answers", {"{\"window\":[390,780,true]}", "{\"open\":\"#7/2495.5/332.5/roofs\"}",
+                         kReady, scrolled, Eval(twelve)});
+  const std::string button = first.values.count(4) ? first.values.at(4) : "[0,0]";
   const PageRun seen = Drive("webmap-answers",
                              {"{\"window\":[390,780,true]}", "{\"open\":\"#7/2495.5/332.5/roofs\"}",
-                              kReady, "{\"tap\":" + button + "}", TextOf("#hour-words"),
-                              "{\"tap\":[195,120]}", TextOf("#details h2")});
-  EXPECT_EQ(Value(seen, 4), "12:00, period 4");
-  EXPECT_EQ(Value(seen, 6).rfind("Tile ", 0), 0u) << Value(seen, 6);
+                              kReady, scrolled, "{\"tap\":" + button + "}", TextOf("#hour-words"),
+                              "{\"tap\":[195,220]}", TextOf("#details h2")});
+  EXPECT_EQ(Value(seen, 5), "12:00, in the afternoon");
+  EXPECT_EQ(Value(seen, 7).rfind("Tile ", 0), 0u) << Value(seen, 7);
 }
 
 TEST_F(WebmapAnswers, ADamagedSaveIsRefusedWithAMessage) {
