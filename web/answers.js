@@ -236,7 +236,7 @@
       ui.search = el('input', '', null, find);
       ui.search.type = 'search';
       ui.search.id = 'search';
-      ui.search.placeholder = 'Search: name, #shape, shape:frame';
+      ui.search.placeholder = 'Search: name, #shape, shape:frame, or a place: 2495, 332 or 80N 156E';
       ui.search.setAttribute('aria-label', 'Search names, people, #shape or shape:frame');
       ui.search.maxLength = 200;
       ui.csv = button('CSV', 'Download the results as CSV', find, downloadCsv);

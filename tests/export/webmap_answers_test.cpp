@@ -282,6 +282,37 @@ TEST_F(WebmapAnswers, AClickPicksWhatIsDrawnUnderThePointer) {
   EXPECT_NE(Value(seen, 8), "a roof");
 }
 
+// The search box goes to a place as guides give it: a tile, in hex too, or
+// the sextant's reading; what is no place is searched for as words.
+TEST_F(WebmapAnswers, TheSearchGoesToATileOrASextantsReading) {
+  struct Case {
+    const char* typed;
+    const char* tile;  // the details' heading, "" for a search of words
+  };
+  const Case cases[] = {
+      {"2495, 332", "Tile 2495, 332"},         {"0x9bf 0x14c", "Tile 2495, 332"},
+      {"hex 09bf, 014c", "Tile 2495, 332"},    {"80N 156E", "Tile 2498, 329"},
+      {"80 north 156 east", "Tile 2498, 329"}, {"3072, 5", ""},
+  };
+  std::vector<std::string> steps = {"{\"open\":\"#6/1500/1500/roofs\"}", kReady};
+  for (const Case& c : cases) {
+    steps.push_back(Eval("var b = document.querySelector('#search'); b.value = '" +
+                         std::string(c.typed) +
+                         "'; b.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter' }))"));
+    steps.push_back(
+        Eval("document.querySelector('#search-summary').textContent + '|' + "
+             "document.querySelector('#details h2').textContent"));
+  }
+  const PageRun seen = Drive("webmap-answers-new", steps);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string shown = Value(seen, static_cast<int>(3 + 2 * i));
+    if (cases[i].tile[0] != '\0')
+      EXPECT_EQ(shown.substr(shown.find('|') + 1), cases[i].tile) << cases[i].typed;
+    else
+      EXPECT_EQ(shown.rfind("Nothing found|", 0), 0u) << cases[i].typed << ": " << shown;
+  }
+}
+
 // A link's card that is not of its tile on this map (made on another): the
 // tile is shown alone, and the address forgets the card.
 TEST_F(WebmapAnswers, ACardOfAnotherTileIsNotShown) {
