@@ -373,7 +373,7 @@ TEST(MapCommand, FailuresNameTheFileEndWithStatusOneAndLeaveNoFile) {
       {DemoGameDir() + " -o link.png", "'link.png' is a symbolic link"},
       {DemoGameDir() + " -o missing/out.png", "cannot create a file beside 'missing/out.png'"},
       {DemoGameDir() + " -o old.png --palette 7",
-       "/STATIC/PALETTES.FLX' has no entry 7: it holds 2"},
+       "/STATIC/PALETTES.FLX' has no entry 7: it holds 3"},
   };
   for (const Case& c : cases) {
     const ProgramRun run = RunMap(c.arguments);
