@@ -231,7 +231,7 @@ int Prepare(const char* command, void (*usage)(std::FILE*), int argc, char** arg
   }
   std::string error;
   if (!LoadWorldThings(arguments->files.game_dir, WorldLoadOptionsOf(arguments->files), world,
-                       &error)) {
+                       &error, people_only)) {
     std::fprintf(stderr, "vantrel-tool %s: %s\n", command, Printable(error).c_str());
     return kExitFailed;
   }

@@ -116,15 +116,18 @@ bool LoadWorldThings(const std::string& game_dir, const std::string& save_path, 
 }
 
 bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, WorldThings* world,
-                     std::string* error) {
+                     std::string* error, bool people_only) {
   StaticFiles statics;
   if (!FindStaticFiles(game_dir, load.patch_dir, load.map, &statics, error))
     return false;
   const std::string& save_path = load.save_path;
   WorldThings read;
   std::size_t shape_count = kShapeCount;
-  if (!CountShapes(statics, &shape_count, error))
-    return false;
+  if (!CountShapes(statics, &shape_count, error)) {
+    if (!people_only)
+      return false;
+    shape_count = kShapeCount;
+  }
   read.infos.assign(shape_count, ShapeInfo{});
   if (!AddStaticFile(statics, "TFA.DAT", false, kLargestSmallFileBytes, error,
                      [&](const std::uint8_t* b, std::size_t n, std::string* why) {
@@ -141,9 +144,10 @@ bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, 
   // The things are reserved once, for as many as the files can make: grown a
   // few at a time they would take up to three times their size meanwhile, in
   // memory that a WebAssembly module never gives back.
-  read.things.reserve(MostFixedThings(statics) + MostGameThings(data, load.map));
+  if (!people_only)
+    read.things.reserve(MostFixedThings(statics) + MostGameThings(data, load.map));
   std::uint64_t fixed_bytes = 0;
-  for (int s = 0; s < kSuperchunkCount; ++s) {
+  for (int s = 0; s < kSuperchunkCount && !people_only; ++s) {
     if (!AddStaticFile(statics, SuperchunkFileName("U7IFIX", s), true, kLargestObjectsBytes, error,
                        [&](const std::uint8_t* b, std::size_t n, std::string* why) {
                          fixed_bytes += n;
@@ -185,7 +189,7 @@ bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, 
                                         " MB that a world's game objects can justify");
     return false;
   }
-  for (int s = 0; s < kSuperchunkCount; ++s) {
+  for (int s = 0; s < kSuperchunkCount && !people_only; ++s) {
     if (!add_game_file(map_prefix + SuperchunkFileName("U7IREG", s),
                        [&](const std::uint8_t* b, std::size_t n, std::string* why) {
                          return AddGameThings(b, n, s, &read, why);
