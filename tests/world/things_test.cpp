@@ -2,13 +2,16 @@
 // each read from bytes built here.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
 #include "world/answers/query.h"
 #include "world/answers/things_json.h"
 #include "world/names.h"
 #include "world/things.h"
+#include "world/things_files.h"
 #include "world/writers/game_writers.h"
 #include "world/writers/people_writers.h"
 
@@ -264,6 +267,43 @@ TEST(ReadPeopleFile, ReadsPastExultsFunctionNameInASave) {
   EXPECT_EQ(read[1].name, "Dupre");
 }
 
+// Exult, and its map editor in patch/INITGAME.DAT, write a list of
+// scheduled usecode after each person; only STATIC's INITGAME.DAT is read
+// with a new game's rules.
+TEST(ReadPeopleFile, ReadsExultsListsAfterEachPersonAsASaveAndFromAPatchFolder) {
+  std::vector<PersonRecord> people(3);
+  people[0].name = "Avatar";
+  people[1].name = "Iolo";
+  people[1].inventory = {GameObjectRecord{5, 6, kKeyShape, 0, 0, 9, 6, {}, {}, {}, {}}};
+  people[2].name = "Spark";
+  people[2].x = 700;
+  const std::string exults = PeopleFileBytes(people, true, true);
+  std::vector<Person> read;
+  std::string error;
+  ASSERT_TRUE(ReadPeopleFile(Data(exults), exults.size(), false, Infos(), &read, &error)) << error;
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_EQ(read[2].name, "Spark");
+  EXPECT_EQ(read[2].x, 700);
+  EXPECT_EQ(read[1].inventory.size(), 1u);
+
+  TempDir dir;
+  std::filesystem::create_directories("game/STATIC");
+  std::filesystem::create_directories("game/patch");
+  people[2].name = "Static Spark";
+  WriteFileBytes("game/STATIC/INITGAME.DAT",
+                 world::InitGameBytes({{"NPC.DAT", PeopleFileBytes(people, false)}}));
+  for (const bool patched : {false, true}) {
+    if (patched)
+      WriteFileBytes("game/patch/INITGAME.DAT", world::InitGameBytes({{"NPC.DAT", exults}}));
+    WorldThings world;
+    ASSERT_TRUE(world::LoadWorldThings("game", "", &world, &error)) << error;
+    ASSERT_EQ(world.people.size(), 3u) << patched;
+    EXPECT_EQ(world.people[2].name, patched ? "Spark" : "Static Spark");
+    EXPECT_EQ(world.people[2].shape, 0) << patched;
+    EXPECT_FALSE(world.people[2].unused) << patched;
+  }
+}
+
 TEST(ThePeoplesFiles, RefuseWhatTheirBytesCannotHold) {
   std::vector<PersonRecord> people(2);
   people[1].inventory = {GameObjectRecord{1, 1, 644, 0, 0, 3, 6, {}, {}, {}, {}}};
@@ -276,6 +316,8 @@ TEST(ThePeoplesFiles, RefuseWhatTheirBytesCannotHold) {
   past[6] = '\x05';  // person 1's entries end at 5, but there is 1
   std::string huge = schedules;
   huge[3] = '\x7F';
+  const std::string exults = PeopleFileBytes(people, true, true);
+  const std::string unlisted = exults.substr(0, exults.size() - 2);
   struct Case {
     const char* name;
     bool schedule;
@@ -294,6 +336,9 @@ TEST(ThePeoplesFiles, RefuseWhatTheirBytesCannotHold) {
       {"a count beyond any NPC.DAT", true, huge,
        "claims 2130706434 people, more than NPC.DAT's 16-bit counts can number"},
       {"no count", true, "ab", "is too short for its count (2 bytes)"},
+      {"a list of scheduled usecode never ended", false, unlisted,
+       "has for person 1, whose flags say a list of scheduled usecode follows, scheduled "
+       "usecode at byte 248 is not ended by 255, 2"},
   };
   for (const Case& c : cases) {
     std::string error;
