@@ -8,6 +8,7 @@
 #include "tools/commands.h"
 #include "tools/listing.h"
 #include "tools/world_options.h"
+#include "world/answers/answers.h"
 #include "world/answers/query.h"
 #include "world/answers/things_json.h"
 #include "world/things_files.h"
@@ -28,7 +29,9 @@ using world::kKindPeople;
 using world::kPeriodHours;
 using world::LoadWorldThings;
 using world::Person;
+using world::PersonAt;
 using world::PersonName;
+using world::PersonPlace;
 using world::ScheduleEntry;
 using world::Thing;
 using world::ThingKindOf;
@@ -85,7 +88,9 @@ void PrintNpcsUsage(std::FILE* out) {
                "  --patch DIR, --mod NAME\n"
                "                       the patch folder, as for vantrel-tool map\n"
                "  --name TEXT          a part of the name, any case\n"
-               "  --at HOUR            where each one is and what they do at HOUR (0 to 23)\n"
+               "  --at HOUR            where each one is and what they do at HOUR (0 to 23);\n"
+               "                       of those the game keeps off their day, why: not in\n"
+               "                       the world, dead, with the party, follows a script\n"
                "  --format FORMAT      table (default), csv (RFC 4180, a header row) or json\n");
 }
 
@@ -385,6 +390,8 @@ int RunNpcs(int argc, char** argv) {
     const std::string at = "at " + Clock(a.hour) + ": ";
     columns.insert(columns.end(),
                    {csv ? "activity" : at + "doing", csv ? "at_x" : "x", csv ? "at_y" : "y"});
+    if (csv)
+      columns.push_back("why");
   } else {
     columns.push_back("day");
   }
@@ -404,10 +411,15 @@ int RunNpcs(int argc, char** argv) {
                 {std::to_string(person.x), std::to_string(person.y), std::to_string(person.lift),
                  PersonStatus(person), CarriedBy(world, index)});
     if (a.hour >= 0) {
-      const ScheduleEntry* now = EntryAt(schedule, a.hour);
-      row->insert(row->end(), {now != nullptr ? ActivityName(now->activity) : "",
-                               now != nullptr ? std::to_string(now->x) : "",
-                               now != nullptr ? std::to_string(now->y) : ""});
+      const PersonPlace place = PersonAt(world, index, a.hour);
+      const std::string doing = ActivityName(place.activity);
+      row->insert(row->end(),
+                  {csv || place.placed ? doing + (csv || place.why.empty() ? "" : ", " + place.why)
+                                       : place.why,
+                   place.placed ? std::to_string(place.x) : "",
+                   place.placed ? std::to_string(place.y) : ""});
+      if (csv)
+        row->push_back(place.why);
     } else {
       row->push_back(Day(schedule));
     }

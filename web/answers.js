@@ -484,6 +484,9 @@
       el('h3', '', person.name, title);
       el('p', 'vantrel-facts', 'Person ' + person.number + ', shape ' + person.shape + ':' + person.frame +
          ', ' + personState(person), holder);
+      if (person.at_hour && person.at_hour.why) {
+        el('p', 'vantrel-facts', 'At ' + state.hour + ':00: ' + person.at_hour.why, holder).id = 'at-hour-why';
+      }
       button('Show their day as a route', 'Draw this person\'s day on the map', holder, function () {
         state.who = person.index;
         showPeople().then(changed);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "world/answers/answers.h"
+
 using base::SuperchunkOfTile;
 
 namespace world {
@@ -124,13 +126,15 @@ void AppendPersonJson(const WorldThings& world, std::size_t index, int hour, std
     carried += (carried.size() > 1 ? "," : "") + Number(thing);
   Field("carries", carried + "]", false, out);
   if (hour >= 0) {
-    const ScheduleEntry* now = EntryAt(schedule, hour);
-    std::string at = "null";
-    if (now != nullptr) {
-      at.clear();
-      AppendEntryJson(*now, &at);
-    }
-    Field("at_hour", at, false, out);
+    const PersonPlace place = PersonAt(world, index, hour);
+    std::string at = "{";
+    Field("activity", JsonString(ActivityName(place.activity)), true, &at);
+    Field("x", place.placed ? Number(place.x) : "null", false, &at);
+    Field("y", place.placed ? Number(place.y) : "null", false, &at);
+    Field("lift", place.placed ? Number(place.lift) : "null", false, &at);
+    Field("scheduled", Bool(place.scheduled), false, &at);
+    Field("why", JsonString(place.why), false, &at);
+    Field("at_hour", at + "}", false, out);
   }
   *out += '}';
 }

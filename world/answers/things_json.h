@@ -23,8 +23,9 @@ void AppendThingJson(const WorldThings& world, const Thing& thing, std::string* 
 
 // One person as a JSON object: number, name, shape, frame, x, y, lift, map,
 // unused, dead, in_party, asleep, the day's periods (hour, activity, x, y,
-// lift), what they carry at the top (indices in things), and at_hour (the
-// period in force at hour) when hour is 0 to 23.
+// lift), what they carry at the top (indices in things), and at_hour when
+// hour is 0 to 23: {activity, x, y, lift (null where the game gives them no
+// place), scheduled, why} as world/answers/answers.h's PersonAt says.
 void AppendPersonJson(const WorldThings& world, std::size_t person, int hour, std::string* out);
 
 }  // namespace world
