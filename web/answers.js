@@ -383,7 +383,9 @@
   }
 
   function describe(thing) {
-    return thing.shape + ':' + thing.frame + ', lift ' + thing.lift + ', quality ' + thing.quality +
+    return thing.shape + ':' + thing.frame + ', lift ' + thing.lift +
+        (thing.quality === null ? '' : ', quality ' + thing.quality) +
+        (thing.flags && thing.flags.length ? ', ' + thing.flags.join(', ') : '') +
         (thing.fixed ? ', fixed' : ', movable');
   }
 

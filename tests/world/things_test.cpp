@@ -217,6 +217,40 @@ std::vector<ShapeInfo> Infos() {
   return infos;
 }
 
+// The quality byte as the game reads it for the shape's class.
+TEST(MeaningOfQuality, IsWhatTheShapesClassMakesOfTheByte) {
+  std::vector<ShapeInfo> infos = Infos();
+  infos[500].shape_class = world::kQualityFlagsShapeClass;
+  infos[501].shape_class = world::kSpellbookShapeClass;
+  struct Case {
+    const char* name;
+    int shape, byte, body_bytes;
+    int quality, quantity;
+    bool okay_to_take, invisible;
+  };
+  const Case cases[] = {
+      {"5 coins, okay to take", 644, 0x85, 6, -1, 5, true, false},
+      {"5 coins", 644, 5, 6, -1, 5, false, false},
+      {"coins of count 0 count 1", 644, 0x80, 6, -1, 1, true, false},
+      {"a long body's bit 7 is the count's", 644, 0x85, 12, -1, 5, false, false},
+      {"flags: invisible and okay to take", 500, 9, 6, -1, -1, true, true},
+      {"a spell book has none", 501, 200, 18, -1, -1, false, false},
+      {"a key keeps its byte", kKeyShape, 0x85, 6, 0x85, -1, false, false},
+      {"a chest keeps its byte", 800, 7, 12, 7, -1, false, false},
+  };
+  for (const Case& c : cases) {
+    GameObject object;
+    object.shape = c.shape;
+    object.quality = c.byte;
+    object.body_bytes = c.body_bytes;
+    const world::QualityMeaning meaning = world::MeaningOfQuality(object, infos);
+    EXPECT_EQ(meaning.quality, c.quality) << c.name;
+    EXPECT_EQ(meaning.quantity, c.quantity) << c.name;
+    EXPECT_EQ(meaning.okay_to_take, c.okay_to_take) << c.name;
+    EXPECT_EQ(meaning.invisible, c.invisible) << c.name;
+  }
+}
+
 TEST(ReadPeopleFile, ReadsEachPersonAndWhatTheyCarry) {
   std::vector<PersonRecord> people(3);
   people[0].name = "Avatar";
@@ -456,6 +490,11 @@ TEST(ThingJson, IsEscapedAndNamesWhatHoldsIt) {
       << json;
   EXPECT_NE(json.find("\"opens\":[4]"), std::string::npos) << json;
   EXPECT_NE(json.find("\"container\":null,\"person\":1"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"quality\":17,\"quantity\":null,\"flags\":[]"), std::string::npos) << json;
+  std::string coins;
+  AppendThingJson(world, world.things[2], &coins);
+  EXPECT_NE(coins.find("\"quality\":null,\"quantity\":30,\"flags\":[]"), std::string::npos)
+      << coins;
 }
 
 }  // namespace

@@ -68,8 +68,12 @@ void AppendThingJson(const WorldThings& world, const Thing& thing, std::string* 
   Field("name", JsonString(ThingName(world, thing)), true, out);
   Field("shape", Number(thing.shape), false, out);
   Field("frame", Number(thing.frame), false, out);
-  Field("quality", Number(thing.quality), false, out);
-  Field("quantity", Number(thing.quantity), false, out);
+  Field("quality", thing.quality >= 0 ? Number(thing.quality) : "null", false, out);
+  Field("quantity", thing.counted ? Number(thing.quantity) : "null", false, out);
+  std::string flags = "[";
+  for (const std::string& flag : QualityFlags(thing))
+    flags += (flags.size() > 1 ? "," : "") + JsonString(flag);
+  Field("flags", flags + "]", false, out);
   Field("x", Number(thing.x), false, out);
   Field("y", Number(thing.y), false, out);
   Field("lift", Number(thing.lift), false, out);

@@ -12,7 +12,9 @@ namespace world {
 // text as a JSON string, quotes included.
 std::string JsonString(const std::string& text);
 
-// One thing as a JSON object: name, shape, frame, quality, quantity, x, y,
+// One thing as a JSON object: name, shape, frame, quality (null where its
+// shape's class has none), quantity (of a quantity shape, else null), flags
+// (the quality byte's: "okay to take", "invisible"), x, y,
 // lift, superchunk ("0x1a"), chunk [cx, cy], held_by ("" on the ground),
 // container and person (indices, or null), fixed, its place in what holds it,
 // and when it is one, the
