@@ -8,6 +8,7 @@
 #include "tools/commands.h"
 #include "tools/listing.h"
 #include "tools/world_options.h"
+#include "world/answers/answers.h"
 #include "world/answers/query.h"
 #include "world/answers/things_json.h"
 #include "world/things_files.h"
@@ -28,7 +29,10 @@ using world::kKindPeople;
 using world::kPeriodHours;
 using world::LoadWorldThings;
 using world::Person;
+using world::PersonAt;
 using world::PersonName;
+using world::PersonPlace;
+using world::QualityFlags;
 using world::ScheduleEntry;
 using world::Thing;
 using world::ThingKindOf;
@@ -48,7 +52,9 @@ void PrintObjectsUsage(std::FILE* out) {
       "\n"
       "Lists every object of the game installed in GAME_DIR that matches, wherever it\n"
       "is: on the ground, inside a container, carried by someone. Each with its name as\n"
-      "the game words it (and its quantity), shape:frame, quality, tile x and y (0 to\n"
+      "the game words it (and its quantity), shape:frame, quality and quantity as the\n"
+      "shape's class means its quality byte (a quantity shape's count, the flags of a\n"
+      "shape whose byte is flags, none for a spell book), tile x and y (0 to\n"
       "3071), lift, superchunk (hex, as U7IFIXnn names it) and chunk, where it is held,\n"
       "and what an egg does, a key opens or a lock needs.\n"
       "\n"
@@ -85,7 +91,9 @@ void PrintNpcsUsage(std::FILE* out) {
                "  --patch DIR, --mod NAME\n"
                "                       the patch folder, as for vantrel-tool map\n"
                "  --name TEXT          a part of the name, any case\n"
-               "  --at HOUR            where each one is and what they do at HOUR (0 to 23)\n"
+               "  --at HOUR            where each one is and what they do at HOUR (0 to 23);\n"
+               "                       of those the game keeps off their day, why: not in\n"
+               "                       the world, dead, with the party, follows a script\n"
                "  --format FORMAT      table (default), csv (RFC 4180, a header row) or json\n");
 }
 
@@ -297,22 +305,30 @@ int RunObjects(int argc, char** argv) {
     return kExitDone;
   }
   const bool csv = a.format == ListingFormat::kCsv;
+  // The quality byte as the shape's class means it: a quality, a quantity,
+  // or flags (in the table, in the quality's place).
+  struct Quality {
+    std::string quality, quantity, flags;
+  };
   const std::vector<std::string> columns =
-      csv ? std::vector<std::string>{"name", "shape",      "frame", "quality", "x",   "y",
-                                     "lift", "superchunk", "chunk", "held_by", "what"}
-          : std::vector<std::string>{"name", "shape:frame", "quality", "x",       "y",
-                                     "lift", "superchunk",  "chunk",   "held by", "what"};
+      csv ? std::vector<std::string>{"name",  "shape",   "frame", "quality", "quantity",
+                                     "flags", "x",       "y",     "lift",    "superchunk",
+                                     "chunk", "held_by", "what"}
+          : std::vector<std::string>{"name", "shape:frame", "quality", "quantity", "x",   "y",
+                                     "lift", "superchunk",  "chunk",   "held by",  "what"};
   const auto put = [&](std::vector<std::string>* row, const std::string& name, int shape, int frame,
-                       const std::string& quality, int x, int y, int lift, std::string held,
+                       const Quality& quality, int x, int y, int lift, std::string held,
                        std::string what) {
     row->push_back(name);
     if (csv) {
       row->push_back(std::to_string(shape));
       row->push_back(std::to_string(frame));
+      row->insert(row->end(), {quality.quality, quality.quantity, quality.flags});
     } else {
       row->push_back(std::to_string(shape) + ":" + std::to_string(frame));
+      row->push_back(quality.quality.empty() ? quality.flags : quality.quality);
+      row->push_back(quality.quantity);
     }
-    row->push_back(quality);
     row->push_back(std::to_string(x));
     row->push_back(std::to_string(y));
     row->push_back(std::to_string(lift));
@@ -321,12 +337,21 @@ int RunObjects(int argc, char** argv) {
     row->push_back(std::move(held));
     row->push_back(std::move(what));
   };
+  const auto quality_of = [](const Thing& thing) {
+    Quality q;
+    if (thing.quality >= 0)
+      q.quality = std::to_string(thing.quality);
+    if (thing.counted)
+      q.quantity = std::to_string(thing.quantity);
+    for (const std::string& flag : QualityFlags(thing))
+      q.flags += (q.flags.empty() ? "" : ", ") + flag;
+    return q;
+  };
   const auto make_row = [&](std::size_t r, std::vector<std::string>* row) {
     if (r < things.size()) {
       const Thing& thing = world.things[static_cast<std::size_t>(things[r])];
-      put(row, ThingName(world, thing), thing.shape, thing.frame,
-          thing.fixed ? "" : std::to_string(thing.quality), thing.x, thing.y, thing.lift,
-          HeldBy(world, thing),
+      put(row, ThingName(world, thing), thing.shape, thing.frame, quality_of(thing), thing.x,
+          thing.y, thing.lift, HeldBy(world, thing),
           thing.egg >= 0 ? EggSummary(world, world.eggs[static_cast<std::size_t>(thing.egg)])
                          : KeysAndLocks(world, thing));
       return;
@@ -335,7 +360,7 @@ int RunObjects(int argc, char** argv) {
     const std::string who =
         person.number >= 0 ? "person " + std::to_string(person.number) : "a monster";
     const std::string flags = PersonStatus(person);
-    put(row, PersonName(world, person), person.shape, person.frame, "", person.x, person.y,
+    put(row, PersonName(world, person), person.shape, person.frame, Quality{}, person.x, person.y,
         person.lift, "", who + (flags.empty() ? "" : " (" + flags + ")"));
   };
   PrintListing(columns, things.size() + people.size(), make_row, a.format);
@@ -371,6 +396,8 @@ int RunNpcs(int argc, char** argv) {
     const std::string at = "at " + Clock(a.hour) + ": ";
     columns.insert(columns.end(),
                    {csv ? "activity" : at + "doing", csv ? "at_x" : "x", csv ? "at_y" : "y"});
+    if (csv)
+      columns.push_back("why");
   } else {
     columns.push_back("day");
   }
@@ -390,10 +417,15 @@ int RunNpcs(int argc, char** argv) {
                 {std::to_string(person.x), std::to_string(person.y), std::to_string(person.lift),
                  PersonStatus(person), CarriedBy(world, index)});
     if (a.hour >= 0) {
-      const ScheduleEntry* now = EntryAt(schedule, a.hour);
-      row->insert(row->end(), {now != nullptr ? ActivityName(now->activity) : "",
-                               now != nullptr ? std::to_string(now->x) : "",
-                               now != nullptr ? std::to_string(now->y) : ""});
+      const PersonPlace place = PersonAt(world, index, a.hour);
+      const std::string doing = ActivityName(place.activity);
+      row->insert(row->end(),
+                  {csv || place.placed ? doing + (csv || place.why.empty() ? "" : ", " + place.why)
+                                       : place.why,
+                   place.placed ? std::to_string(place.x) : "",
+                   place.placed ? std::to_string(place.y) : ""});
+      if (csv)
+        row->push_back(place.why);
     } else {
       row->push_back(Day(schedule));
     }

@@ -362,7 +362,9 @@
   }
 
   function describe(thing) {
-    return thing.shape + ':' + thing.frame + ', lift ' + thing.lift + ', quality ' + thing.quality +
+    return thing.shape + ':' + thing.frame + ', lift ' + thing.lift +
+        (thing.quality === null ? '' : ', quality ' + thing.quality) +
+        (thing.flags && thing.flags.length ? ', ' + thing.flags.join(', ') : '') +
         (thing.fixed ? ', fixed' : ', movable');
   }
 
@@ -463,6 +465,9 @@
       el('h3', '', person.name, title);
       el('p', 'vantrel-facts', 'Person ' + person.number + ', shape ' + person.shape + ':' + person.frame +
          ', ' + personState(person), holder);
+      if (person.at_hour && person.at_hour.why) {
+        el('p', 'vantrel-facts', 'At ' + state.hour + ':00: ' + person.at_hour.why, holder).id = 'at-hour-why';
+      }
       button('Show their day as a route', 'Draw this person\'s day on the map', holder, function () {
         state.who = person.index;
         showPeople().then(changed);

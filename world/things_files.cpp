@@ -160,7 +160,8 @@ bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, 
     }
   }
 
-  const bool new_game = save_path.empty();
+  // Exult reads only STATIC's INITGAME.DAT with a new game's rules.
+  const bool new_game = !data.as_saved;
   // Each of the game's files, when it has it, through add.
   const auto add_game_file = [&](const std::string& name, const auto& add) {
     const GameDataFile* file = FindGameDataFile(data, name);

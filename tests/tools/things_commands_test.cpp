@@ -284,7 +284,7 @@ TEST_F(ThingsCommands, WritesCsvWithItsHeaderAndJsonThatParses) {
   const ProgramRun csv = Run("objects", {"--region", "2490,320,20,20", "--format", "csv"});
   ASSERT_EQ(csv.status, 0) << csv.err;
   EXPECT_EQ(csv.out.substr(0, csv.out.find("\r\n")),
-            "name,shape,frame,quality,x,y,lift,superchunk,chunk,held_by,what");
+            "name,shape,frame,quality,quantity,flags,x,y,lift,superchunk,chunk,held_by,what");
   const auto records = Records(csv.out);
   ASSERT_FALSE(records.empty());
   for (const auto& r : records) {
