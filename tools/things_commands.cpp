@@ -30,6 +30,7 @@ using world::LoadWorldThings;
 using world::Person;
 using world::PersonName;
 using world::ScheduleEntry;
+using world::TextOfThing;
 using world::Thing;
 using world::ThingKindOf;
 using world::ThingName;
@@ -43,14 +44,18 @@ void PrintObjectsUsage(std::FILE* out) {
       out,
       "usage: vantrel-tool objects GAME_DIR [--game-objects SAVE] [--name TEXT]\n"
       "                            [--shape N[:FRAME]] [--region X,Y,W,H | --near X,Y,R]\n"
-      "                            [--kind KIND[,KIND...]] [--format table|csv|json]\n"
+      "                            [--kind KIND[,KIND...]] [--text WORDS]\n"
+      "                            [--format table|csv|json]\n"
       "                            [--patch DIR | --mod NAME] [--map N]\n"
       "\n"
       "Lists every object of the game installed in GAME_DIR that matches, wherever it\n"
       "is: on the ground, inside a container, carried by someone. Each with its name as\n"
       "the game words it (and its quantity), shape:frame, quality, tile x and y (0 to\n"
       "3071), lift, superchunk (hex, as U7IFIXnn names it) and chunk, where it is held,\n"
-      "and what an egg does, a key opens or a lock needs.\n"
+      "what an egg does, a key opens or a lock needs, and what a sign, plaque,\n"
+      "gravestone, book or scroll says (its shape's function in STATIC/USECODE run\n"
+      "for a double-click: lines joined with \" / \", pages with \" // \", runes in\n"
+      "plain letters; JSON keeps each text's lines, gump and font).\n"
       "\n"
       "  --game-objects SAVE  the objects of a saved game (a GAMEDAT folder, a saved\n"
       "                       game of Exult or of the game itself) instead of those\n"
@@ -63,6 +68,7 @@ void PrintObjectsUsage(std::FILE* out) {
       "  --near X,Y,R         within R tiles of tile X,Y\n"
       "  --kind KIND          eggs, containers, keys, locks, quantities, fixed, game,\n"
       "                       carried or npcs (the people themselves); several with commas\n"
+      "  --text WORDS         things whose text holds every one of the words, any case\n"
       "  --format FORMAT      table (default), csv (RFC 4180, a header row) or json\n"
       "\n"
       "A thing held is at the tile of what holds it at the top. A key's quality is the\n"
@@ -138,6 +144,11 @@ std::string ParseArguments(int argc, char** argv, bool people_only, Arguments* a
       if (!has_value || value.empty())
         return needs("a part of a name");
       a->query.name = value;
+      ++i;
+    } else if (!people_only && arg == "--text") {
+      if (!has_value || value.find_first_not_of(' ') == std::string::npos)
+        return needs("words that a sign or book says");
+      a->query.text = value;
       ++i;
     } else if (arg == "--format") {
       if (!has_value || !ParseListingFormat(value, &a->format))
@@ -235,6 +246,16 @@ int Prepare(const char* command, void (*usage)(std::FILE*), int argc, char** arg
     std::fprintf(stderr, "vantrel-tool %s: %s\n", command, Printable(error).c_str());
     return kExitFailed;
   }
+  if (!people_only && !world->texts_problem.empty()) {
+    // Only a search by text needs the texts; otherwise their absence is told.
+    if (!arguments->query.text.empty()) {
+      std::fprintf(stderr, "vantrel-tool %s: %s\n", command,
+                   Printable(world->texts_problem).c_str());
+      return kExitFailed;
+    }
+    std::fprintf(stderr, "vantrel-tool %s: note: %s\n", command,
+                 Printable(world->texts_problem).c_str());
+  }
   return kExitDone;
 }
 
@@ -283,6 +304,26 @@ void PrintListing(const std::vector<std::string>& columns, std::size_t rows, con
     PrintTable(columns, rows, row, stdout);
 }
 
+// Tells, once each, why the run of a listed thing's function was stopped: its
+// other texts, and everything else, are still listed.
+void NoteTextFaults(const WorldThings& world, const std::vector<int>& things) {
+  std::vector<char> told(world.text_runs.size(), 0);
+  for (const int index : things) {
+    const int run =
+        world.text_run_of.empty() ? -1 : world.text_run_of[static_cast<std::size_t>(index)];
+    if (run < 0 || told[static_cast<std::size_t>(run)] ||
+        world.text_runs[static_cast<std::size_t>(run)].fault.empty())
+      continue;
+    told[static_cast<std::size_t>(run)] = 1;
+    const Thing& thing = world.things[static_cast<std::size_t>(index)];
+    std::fprintf(
+        stderr,
+        "vantrel-tool objects: note: the text of shape %d (frame %d, quality %d) stopped: %s\n",
+        thing.shape, thing.frame, thing.quality,
+        Printable(world.text_runs[static_cast<std::size_t>(run)].fault).c_str());
+  }
+}
+
 int RunObjects(int argc, char** argv) {
   Arguments a;
   WorldThings world;
@@ -290,7 +331,9 @@ int RunObjects(int argc, char** argv) {
   if (status != kExitDone)
     return status < 0 ? kExitDone : status;
   const std::vector<int> things = FindThings(world, a.query);
-  const std::vector<int> people = FindPeople(world, a.query);
+  const std::vector<int> people =
+      a.query.text.empty() ? FindPeople(world, a.query) : std::vector<int>{};
+  NoteTextFaults(world, things);
   if (a.format == ListingFormat::kJson) {
     std::string json = "{\"objects\":[";
     for (std::size_t i = 0; i < things.size(); ++i) {
@@ -311,11 +354,12 @@ int RunObjects(int argc, char** argv) {
     return kExitDone;
   }
   const bool csv = a.format == ListingFormat::kCsv;
-  const std::vector<std::string> columns =
+  std::vector<std::string> columns =
       csv ? std::vector<std::string>{"name", "shape",      "frame", "quality", "x",   "y",
                                      "lift", "superchunk", "chunk", "held_by", "what"}
           : std::vector<std::string>{"name", "shape:frame", "quality", "x",       "y",
                                      "lift", "superchunk",  "chunk",   "held by", "what"};
+  columns.push_back("text");
   const auto put = [&](std::vector<std::string>* row, const std::string& name, int shape, int frame,
                        const std::string& quality, int x, int y, int lift, std::string held,
                        std::string what) {
@@ -343,6 +387,7 @@ int RunObjects(int argc, char** argv) {
           HeldBy(world, thing),
           thing.egg >= 0 ? EggSummary(world, world.eggs[static_cast<std::size_t>(thing.egg)])
                          : KeysAndLocks(world, thing));
+      row->push_back(TextOfThing(world, static_cast<std::size_t>(things[r])));
       return;
     }
     const Person& person = world.people[static_cast<std::size_t>(people[r - things.size()])];
@@ -351,6 +396,7 @@ int RunObjects(int argc, char** argv) {
     const std::string flags = PersonStatus(person);
     put(row, PersonName(world, person), person.shape, person.frame, "", person.x, person.y,
         person.lift, "", who + (flags.empty() ? "" : " (" + flags + ")"));
+    row->push_back("");
   };
   PrintListing(columns, things.size() + people.size(), make_row, a.format);
   return kExitDone;
