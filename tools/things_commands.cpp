@@ -34,6 +34,7 @@ using world::PersonName;
 using world::PersonPlace;
 using world::QualityFlags;
 using world::ScheduleEntry;
+using world::TextOfThing;
 using world::Thing;
 using world::ThingKindOf;
 using world::ThingName;
@@ -47,7 +48,8 @@ void PrintObjectsUsage(std::FILE* out) {
       out,
       "usage: vantrel-tool objects GAME_DIR [--game-objects SAVE] [--name TEXT]\n"
       "                            [--shape N[:FRAME]] [--region X,Y,W,H | --near X,Y,R]\n"
-      "                            [--kind KIND[,KIND...]] [--format table|csv|json]\n"
+      "                            [--kind KIND[,KIND...]] [--text WORDS]\n"
+      "                            [--format table|csv|json]\n"
       "                            [--patch DIR | --mod NAME] [--map N]\n"
       "\n"
       "Lists every object of the game installed in GAME_DIR that matches, wherever it\n"
@@ -56,7 +58,10 @@ void PrintObjectsUsage(std::FILE* out) {
       "shape's class means its quality byte (a quantity shape's count, the flags of a\n"
       "shape whose byte is flags, none for a spell book), tile x and y (0 to\n"
       "3071), lift, superchunk (hex, as U7IFIXnn names it) and chunk, where it is held,\n"
-      "and what an egg does, a key opens or a lock needs.\n"
+      "what an egg does, a key opens or a lock needs, and what a sign, plaque,\n"
+      "gravestone, book or scroll says (its shape's function in STATIC/USECODE run\n"
+      "for a double-click: lines joined with \" / \", pages with \" // \", runes in\n"
+      "plain letters; JSON keeps each text's lines, gump and font).\n"
       "\n"
       "  --game-objects SAVE  the objects of a saved game (a GAMEDAT folder, a saved\n"
       "                       game of Exult or of the game itself) instead of those\n"
@@ -69,6 +74,7 @@ void PrintObjectsUsage(std::FILE* out) {
       "  --near X,Y,R         within R tiles of tile X,Y\n"
       "  --kind KIND          eggs, containers, keys, locks, quantities, fixed, game,\n"
       "                       carried or npcs (the people themselves); several with commas\n"
+      "  --text WORDS         things whose text holds every one of the words, any case\n"
       "  --format FORMAT      table (default), csv (RFC 4180, a header row) or json\n"
       "\n"
       "A thing held is at the tile of what holds it at the top. A key's quality is the\n"
@@ -138,6 +144,10 @@ bool TakeListingOption(int argc, char** argv, int* i, bool people_only, Argument
     if (!has_value || value.empty())
       return needs("a part of a name");
     a->query.name = value;
+  } else if (!people_only && arg == "--text") {
+    if (!has_value || value.find_first_not_of(' ') == std::string::npos)
+      return needs("words that a sign or book says");
+    a->query.text = value;
   } else if (arg == "--format") {
     if (!has_value || !ParseListingFormat(value, &a->format))
       return needs("table, csv or json");
@@ -229,6 +239,17 @@ bool Prepare(const char* command, void (*usage)(std::FILE*), int argc, char** ar
     *status = kExitFailed;
     return false;
   }
+  if (!people_only && !world->texts_problem.empty()) {
+    // Only a search by text needs the texts; otherwise their absence is told.
+    if (!arguments->query.text.empty()) {
+      std::fprintf(stderr, "vantrel-tool %s: %s\n", command,
+                   Printable(world->texts_problem).c_str());
+      *status = kExitFailed;
+      return false;
+    }
+    std::fprintf(stderr, "vantrel-tool %s: note: %s\n", command,
+                 Printable(world->texts_problem).c_str());
+  }
   return true;
 }
 
@@ -277,6 +298,26 @@ void PrintListing(const std::vector<std::string>& columns, std::size_t rows, con
     PrintTable(columns, rows, row, stdout);
 }
 
+// Tells, once each, why the run of a listed thing's function was stopped: its
+// other texts, and everything else, are still listed.
+void NoteTextFaults(const WorldThings& world, const std::vector<int>& things) {
+  std::vector<char> told(world.text_runs.size(), 0);
+  for (const int index : things) {
+    const int run =
+        world.text_run_of.empty() ? -1 : world.text_run_of[static_cast<std::size_t>(index)];
+    if (run < 0 || told[static_cast<std::size_t>(run)] ||
+        world.text_runs[static_cast<std::size_t>(run)].fault.empty())
+      continue;
+    told[static_cast<std::size_t>(run)] = 1;
+    const Thing& thing = world.things[static_cast<std::size_t>(index)];
+    std::fprintf(
+        stderr,
+        "vantrel-tool objects: note: the text of shape %d (frame %d, quality %d) stopped: %s\n",
+        thing.shape, thing.frame, thing.quality,
+        Printable(world.text_runs[static_cast<std::size_t>(run)].fault).c_str());
+  }
+}
+
 int RunObjects(int argc, char** argv) {
   Arguments a;
   WorldThings world;
@@ -284,7 +325,9 @@ int RunObjects(int argc, char** argv) {
   if (!Prepare("objects", PrintObjectsUsage, argc, argv, false, &a, &world, &status))
     return status;
   const std::vector<int> things = FindThings(world, a.query);
-  const std::vector<int> people = FindPeople(world, a.query);
+  const std::vector<int> people =
+      a.query.text.empty() ? FindPeople(world, a.query) : std::vector<int>{};
+  NoteTextFaults(world, things);
   if (a.format == ListingFormat::kJson) {
     std::string json = "{\"objects\":[";
     for (std::size_t i = 0; i < things.size(); ++i) {
@@ -310,12 +353,13 @@ int RunObjects(int argc, char** argv) {
   struct Quality {
     std::string quality, quantity, flags;
   };
-  const std::vector<std::string> columns =
+  std::vector<std::string> columns =
       csv ? std::vector<std::string>{"name",  "shape",   "frame", "quality", "quantity",
                                      "flags", "x",       "y",     "lift",    "superchunk",
                                      "chunk", "held_by", "what"}
           : std::vector<std::string>{"name", "shape:frame", "quality", "quantity", "x",   "y",
                                      "lift", "superchunk",  "chunk",   "held by",  "what"};
+  columns.push_back("text");
   const auto put = [&](std::vector<std::string>* row, const std::string& name, int shape, int frame,
                        const Quality& quality, int x, int y, int lift, std::string held,
                        std::string what) {
@@ -354,6 +398,7 @@ int RunObjects(int argc, char** argv) {
           thing.y, thing.lift, HeldBy(world, thing),
           thing.egg >= 0 ? EggSummary(world, world.eggs[static_cast<std::size_t>(thing.egg)])
                          : KeysAndLocks(world, thing));
+      row->push_back(TextOfThing(world, static_cast<std::size_t>(things[r])));
       return;
     }
     const Person& person = world.people[static_cast<std::size_t>(people[r - things.size()])];
@@ -362,6 +407,7 @@ int RunObjects(int argc, char** argv) {
     const std::string flags = PersonStatus(person);
     put(row, PersonName(world, person), person.shape, person.frame, Quality{}, person.x, person.y,
         person.lift, "", who + (flags.empty() ? "" : " (" + flags + ")"));
+    row->push_back("");
   };
   PrintListing(columns, things.size() + people.size(), make_row, a.format);
   return kExitDone;
