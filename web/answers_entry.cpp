@@ -42,6 +42,7 @@ using world::ThingJson;
 using world::ThingsIndex;
 using world::TileJson;
 using world::World;
+using world::WorldLoadOptions;
 using world::WorldThings;
 
 namespace {
@@ -84,12 +85,17 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int VantrelLoadThings(const char* game_dir, const char* save_dir) {
   auto read = std::make_unique<LoadedAnswers>();
   known.reset();
-  if (!LoadShapesAndPalettes(game_dir, {}, &read->pictures, &answer) ||
-      !LoadWorldThings(game_dir, "", &read->new_game, &answer))
+  // The pictures, the new game and the save are read within one budget,
+  // as one world's reading is on the command line.
+  world::ReadingBudget budget;
+  if (!LoadShapesAndPalettes(game_dir, {}, &read->pictures, &answer, &budget) ||
+      !LoadWorldThings(game_dir, {}, &read->new_game, &answer, &budget))
     return 0;
   read->new_index = BuildThingsIndex(read->new_game);
   if (save_dir[0] != '\0') {
-    if (!LoadWorldThings(game_dir, save_dir, &read->saved, &answer))
+    WorldLoadOptions save;
+    save.save_path = save_dir;
+    if (!LoadWorldThings(game_dir, save, &read->saved, &answer, &budget))
       return 0;
     if (!SaveIsOfThisGame(read->new_game, read->saved)) {
       answer = "the saved game's people are not this game's: it is the save of another game";

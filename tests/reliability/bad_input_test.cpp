@@ -296,6 +296,33 @@ std::function<void()> WithSave(const std::string& bytes) {
   };
 }
 
+// Exult's packed GAMEDAT member of these files: a 12-byte name and a
+// 32-bit size before each, a zero name at the end.
+std::string Packed(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::string bytes;
+  for (const auto& [name, contents] : files) {
+    std::string head = name;
+    head.resize(12, '\0');
+    head += std::string(4, '\0');
+    PutLe32(&head, 12, static_cast<std::uint32_t>(contents.size()));
+    bytes += head + contents;
+  }
+  return bytes + std::string(16, '\0');
+}
+
+// A saved game of 5 x 56 MB of U7IREG files packed in its GAMEDAT member,
+// a few hundred kB compressed: the member and its files together pass the
+// reading's budget.
+const std::string& PastTheBudgetSave() {
+  static const std::string save = [] {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int s = 0; s < 5; ++s)
+      files.emplace_back("U7IREG0" + std::to_string(s), std::string(56u << 20, '\0'));
+    return SavedGame({{"GAMEDAT", Packed(files)}});
+  }();
+  return save;
+}
+
 const std::vector<std::string> kMapSave = {"map",     "game",           "-o",
                                            "out.png", "--game-objects", "save.sav"};
 const std::vector<std::string> kMap = {"map", "game", "-o", "out.png"};
@@ -1013,7 +1040,7 @@ std::vector<Case> Cases() {
        {"map", "game", "-o", "out.png", "--quiet"},
        "",
        1,
-       "U7IFIX01' would take the world past the 512 MiB that reading it may take",
+       "U7IFIX01' would take the reading past the 512 MiB that reading a world may take",
        {},
        {},
        false,
@@ -1318,8 +1345,7 @@ std::vector<Case> Cases() {
          return zip;
        }()),
        kTool, kMapSave, "", 1,
-       "'save.sav' holds more than the 536870912 bytes in all that a game's files take (at "
-       "'u7ireg05')"},
+       "bytes in all left of the 512 MiB that reading a world may take (at 'u7ireg05')"},
       {"a saved game's member whose name leads out of its folder",
        WithSave(Renamed(SavedGame({{"ABCu7ireg00", "x"}}), "ABCu7ireg00", "../u7ireg00")), kTool,
        kMapSave, "", 1,
@@ -1354,6 +1380,74 @@ std::vector<Case> Cases() {
        "",
        1,
        "'gamedat' holds no U7IREGnn file: it is not a saved game of this world"},
+      // One reading budget for every command, charged before anything is
+      // unpacked, naming the file that would pass it.
+      {"files packed in a GAMEDAT member past the reading's budget, drawn",
+       WithSave(PastTheBudgetSave()),
+       kTool,
+       kMapSave,
+       "",
+       1,
+       "in its member 'GAMEDAT' of 58720256 bytes that would take the reading past the 512 MiB "
+       "that reading a world may take",
+       {},
+       {},
+       false,
+       700},
+      {"files packed in a GAMEDAT member past the reading's budget, listed",
+       WithSave(PastTheBudgetSave()),
+       kTool,
+       {"objects", "game", "--game-objects", "save.sav"},
+       "",
+       1,
+       "in its member 'GAMEDAT' of 58720256 bytes that would take the reading past the 512 MiB "
+       "that reading a world may take",
+       {},
+       {},
+       false,
+       700},
+      {"a 70 MB NPC.DAT packed in a GAMEDAT member",
+       WithSave(SavedGame({{"GAMEDAT", Packed({{"U7IREG00", std::string(1, '\0')},
+                                               {"NPC.DAT", std::string(70u << 20, '\0')}})}})),
+       kTool,
+       {"npcs", "game", "--game-objects", "save.sav"},
+       "",
+       1,
+       "'save.sav' holds NPC.DAT in its member 'GAMEDAT' of 73400320 bytes, more than the 64 MB a "
+       "game's file takes"},
+      {"U7IFIX files of 66 MB in all, listed",
+       [] {
+         WriteStartFiles({});
+         const std::string file = FlexArchive("fixed", {std::string(22 << 20, '\0')});
+         for (const char* name : {"U7IFIX00", "U7IFIX01", "U7IFIX02"})
+           WriteFileBytes(std::string("game/STATIC/") + name, file);
+       },
+       kTool,
+       {"objects", "game"},
+       "",
+       1,
+       "'game/STATIC' holds U7IFIX files of more than the 64 MB that a world's fixed objects can "
+       "justify",
+       {},
+       {},
+       false,
+       120},
+      {"11 million fixed objects, listed",
+       [] {
+         WriteStartFiles({});
+         WriteFileBytes("game/STATIC/U7IFIX00",
+                        FlexArchive("fixed", {std::string(44 << 20, '\0')}));
+       },
+       kTool,
+       {"objects", "game"},
+       "",
+       1,
+       "'game/STATIC' holds U7IFIX files of 46137480 bytes whose objects, with the game's 0 bytes, "
+       "would take the reading past the 512 MiB that reading a world may take",
+       {},
+       {},
+       false,
+       200},
       {"an extended U7CHUNKS of a length that is not whole",
        [] { WriteFileBytes("game/STATIC/U7CHUNKS", ExtendedChunks(2, 0, 68)); }, kTool, kMap, "", 1,
        "'game/STATIC/U7CHUNKS' has 1468 bytes of patterns, not a whole number of 768-byte chunk "
