@@ -94,7 +94,6 @@ struct Arguments {
   ListingFormat format = ListingFormat::kTable;
   ThingQuery query;
   int hour = -1;
-  bool help = false;
 };
 
 // "A,B,..." into count numbers each within [low, high].
@@ -113,129 +112,116 @@ bool ParseNumbers(const std::string& text, int count, long low, long high, long*
   return true;
 }
 
-// The arguments of objects (npcs when people_only); a problem as the answer.
-std::string ParseArguments(int argc, char** argv, bool people_only, Arguments* a) {
-  for (int i = 0; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool has_value = i + 1 < argc;
-    const std::string value = has_value ? argv[i + 1] : "";
-    long v[4];
-    std::string problem;
-    const auto needs = [&](const char* what) { return arg + " needs " + what; };
-    if (arg == "--help" || arg == "-h") {
-      a->help = true;
-      return "";
-    } else if (arg == "--game-objects" || arg.rfind("--game-objects=", 0) == 0) {
-      a->files.save_path =
-          arg == "--game-objects" ? value : arg.substr(std::strlen("--game-objects="));
-      if (a->files.save_path.empty())
-        return "--game-objects needs a saved game (a GAMEDAT folder or a saved game file)";
-      i += arg == "--game-objects";
-    } else if (TakeWorldFilesOption(argc, argv, &i, &a->files, &problem)) {
-      if (!problem.empty())
-        return problem;
-    } else if (arg == "--name") {
-      if (!has_value || value.empty())
-        return needs("a part of a name");
-      a->query.name = value;
-      ++i;
-    } else if (arg == "--format") {
-      if (!has_value || !ParseListingFormat(value, &a->format))
-        return needs("table, csv or json");
-      ++i;
-    } else if (people_only && arg == "--at") {
-      if (!has_value || !ParseNumber(value, 0, 23, v))
-        return needs("an hour from 0 to 23");
-      a->hour = static_cast<int>(v[0]);
-      ++i;
-    } else if (!people_only && arg == "--shape") {
-      const bool with_frame = value.find(':') != std::string::npos;
-      if (!has_value ||
-          !(with_frame ? ParseNumbers(value, 2, 0, 65535, v, ':')
-                       : ParseNumber(value, 0, 65535, v)) ||
-          (with_frame && v[1] > 255))
-        return needs("N or N:FRAME, N from 0 to 65535, FRAME from 0 to 255");
-      a->query.shape = static_cast<int>(v[0]);
-      a->query.frame = with_frame ? static_cast<int>(v[1]) : -1;
-      ++i;
-    } else if (!people_only && arg == "--region") {
-      if (!has_value || !ParseNumbers(value, 4, 0, kWorldTiles, v) || v[0] >= kWorldTiles ||
-          v[1] >= kWorldTiles || v[2] < 1 || v[3] < 1)
-        return needs("X,Y,W,H in tiles: X and Y from 0 to 3071, W and H from 1 to 3072");
-      if (a->query.near)
-        return "--near and --region: name one place";
-      a->query.in_region = true;
-      a->query.region_x = static_cast<int>(v[0]);
-      a->query.region_y = static_cast<int>(v[1]);
-      a->query.region_width = static_cast<int>(v[2]);
-      a->query.region_height = static_cast<int>(v[3]);
-      ++i;
-    } else if (!people_only && arg == "--near") {
-      if (!has_value || !ParseNumbers(value, 3, 0, kWorldTiles, v) || v[0] >= kWorldTiles ||
-          v[1] >= kWorldTiles)
-        return needs("X,Y,R in tiles: X and Y from 0 to 3071, R from 0 to 3072");
-      if (a->query.in_region)
-        return "--region and --near: name one place";
-      a->query.near = true;
-      a->query.near_x = static_cast<int>(v[0]);
-      a->query.near_y = static_cast<int>(v[1]);
-      a->query.near_tiles = static_cast<int>(v[2]);
-      ++i;
-    } else if (!people_only && arg == "--kind") {
-      if (!has_value)
-        return needs(
-            "a kind: eggs, containers, keys, locks, quantities, fixed, game, carried, npcs");
-      std::size_t start = 0;
-      for (;;) {
-        const std::size_t comma = value.find(',', start);
-        const std::string word =
-            value.substr(start, comma == std::string::npos ? comma : comma - start);
-        const unsigned kind = ThingKindOf(word);
-        if (kind == 0)
-          return "--kind: '" + Printable(word) +
-                 "' is not one of eggs, containers, keys, locks, quantities, fixed, game, "
-                 "carried, npcs";
-        a->query.kinds |= kind;
-        if (comma == std::string::npos)
-          break;
-        start = comma + 1;
-      }
-      ++i;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return "unknown option " + Printable(arg);
-    } else if (a->files.game_dir.empty()) {
-      if (arg.empty())
-        return "the game directory is an empty name";
-      a->files.game_dir = arg;
-    } else {
-      return "unexpected argument '" + Printable(arg) + "'";
+// Takes the option at argv[*i] when it is one of objects' own (npcs' when
+// people_only), moving *i past its value: false when it is none, else true
+// with *problem set when it is misused.
+bool TakeListingOption(int argc, char** argv, int* i, bool people_only, Arguments* a,
+                       std::string* problem) {
+  const std::string arg = argv[*i];
+  const bool has_value = *i + 1 < argc;
+  const std::string value = has_value ? argv[*i + 1] : "";
+  long v[4];
+  const auto fail = [&](const std::string& why) {
+    *problem = why;
+    return true;
+  };
+  const auto needs = [&](const char* what) { return fail(arg + " needs " + what); };
+  if (arg == "--name") {
+    if (!has_value || value.empty())
+      return needs("a part of a name");
+    a->query.name = value;
+  } else if (arg == "--format") {
+    if (!has_value || !ParseListingFormat(value, &a->format))
+      return needs("table, csv or json");
+  } else if (people_only && arg == "--at") {
+    if (!has_value || !ParseNumber(value, 0, 23, v))
+      return needs("an hour from 0 to 23");
+    a->hour = static_cast<int>(v[0]);
+  } else if (!people_only && arg == "--shape") {
+    const bool with_frame = value.find(':') != std::string::npos;
+    if (!has_value ||
+        !(with_frame ? ParseNumbers(value, 2, 0, 65535, v, ':')
+                     : ParseNumber(value, 0, 65535, v)) ||
+        (with_frame && v[1] > 255))
+      return needs("N or N:FRAME, N from 0 to 65535, FRAME from 0 to 255");
+    a->query.shape = static_cast<int>(v[0]);
+    a->query.frame = with_frame ? static_cast<int>(v[1]) : -1;
+  } else if (!people_only && arg == "--region") {
+    if (!has_value || !ParseNumbers(value, 4, 0, kWorldTiles, v) || v[0] >= kWorldTiles ||
+        v[1] >= kWorldTiles || v[2] < 1 || v[3] < 1)
+      return needs("X,Y,W,H in tiles: X and Y from 0 to 3071, W and H from 1 to 3072");
+    if (a->query.near)
+      return fail("--near and --region: name one place");
+    a->query.in_region = true;
+    a->query.region_x = static_cast<int>(v[0]);
+    a->query.region_y = static_cast<int>(v[1]);
+    a->query.region_width = static_cast<int>(v[2]);
+    a->query.region_height = static_cast<int>(v[3]);
+  } else if (!people_only && arg == "--near") {
+    if (!has_value || !ParseNumbers(value, 3, 0, kWorldTiles, v) || v[0] >= kWorldTiles ||
+        v[1] >= kWorldTiles)
+      return needs("X,Y,R in tiles: X and Y from 0 to 3071, R from 0 to 3072");
+    if (a->query.in_region)
+      return fail("--region and --near: name one place");
+    a->query.near = true;
+    a->query.near_x = static_cast<int>(v[0]);
+    a->query.near_y = static_cast<int>(v[1]);
+    a->query.near_tiles = static_cast<int>(v[2]);
+  } else if (!people_only && arg == "--kind") {
+    if (!has_value)
+      return needs("a kind: eggs, containers, keys, locks, quantities, fixed, game, carried, npcs");
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t comma = value.find(',', start);
+      const std::string word =
+          value.substr(start, comma == std::string::npos ? comma : comma - start);
+      const unsigned kind = ThingKindOf(word);
+      if (kind == 0)
+        return fail("--kind: '" + Printable(word) +
+                    "' is not one of eggs, containers, keys, locks, quantities, fixed, game, "
+                    "carried, npcs");
+      a->query.kinds |= kind;
+      if (comma == std::string::npos)
+        break;
+      start = comma + 1;
     }
+  } else {
+    return false;
   }
-  if (!a->help && a->files.game_dir.empty())
-    return "which game directory?";
-  return "";
+  ++*i;
+  return true;
 }
 
-// Parses and loads; answers kExitDone to go on, else the status to end with.
-int Prepare(const char* command, void (*usage)(std::FILE*), int argc, char** argv, bool people_only,
-            Arguments* arguments, WorldThings* world) {
-  const std::string problem = ParseArguments(argc, argv, people_only, arguments);
-  if (!problem.empty()) {
-    std::fprintf(stderr, "vantrel-tool %s: %s\n\n", command, problem.c_str());
-    usage(stderr);
-    return kExitUsage;
-  }
-  if (arguments->help) {
-    usage(stdout);
-    return -1;
+// Parses and loads: true to go on, else false with *status the one to end
+// with (kExitDone once --help has shown the usage).
+bool Prepare(const char* command, void (*usage)(std::FILE*), int argc, char** argv,
+             bool people_only, Arguments* arguments, WorldThings* world, int* status) {
+  WorldCommandSpec spec;
+  spec.command = command;
+  spec.print_usage = usage;
+  spec.draws = false;
+  spec.take_own = [people_only, arguments](int count, char** args, int* i, std::string* problem) {
+    return TakeListingOption(count, args, i, people_only, arguments, problem);
+  };
+  switch (ParseWorldCommand(spec, argc, argv, &arguments->files)) {
+    case WorldParse::kHelp:
+      usage(stdout);
+      *status = kExitDone;
+      return false;
+    case WorldParse::kUsageError:
+      *status = kExitUsage;
+      return false;
+    case WorldParse::kRun:
+      break;
   }
   std::string error;
   if (!LoadWorldThings(arguments->files.game_dir, WorldLoadOptionsOf(arguments->files), world,
                        &error)) {
     std::fprintf(stderr, "vantrel-tool %s: %s\n", command, Printable(error).c_str());
-    return kExitFailed;
+    *status = kExitFailed;
+    return false;
   }
-  return kExitDone;
+  return true;
 }
 
 std::string Hex(int superchunk) {
@@ -286,9 +272,9 @@ void PrintListing(const std::vector<std::string>& columns, std::size_t rows, con
 int RunObjects(int argc, char** argv) {
   Arguments a;
   WorldThings world;
-  const int status = Prepare("objects", PrintObjectsUsage, argc, argv, false, &a, &world);
-  if (status != kExitDone)
-    return status < 0 ? kExitDone : status;
+  int status = kExitDone;
+  if (!Prepare("objects", PrintObjectsUsage, argc, argv, false, &a, &world, &status))
+    return status;
   const std::vector<int> things = FindThings(world, a.query);
   const std::vector<int> people = FindPeople(world, a.query);
   if (a.format == ListingFormat::kJson) {
@@ -359,9 +345,9 @@ int RunObjects(int argc, char** argv) {
 int RunNpcs(int argc, char** argv) {
   Arguments a;
   WorldThings world;
-  const int status = Prepare("npcs", PrintNpcsUsage, argc, argv, true, &a, &world);
-  if (status != kExitDone)
-    return status < 0 ? kExitDone : status;
+  int status = kExitDone;
+  if (!Prepare("npcs", PrintNpcsUsage, argc, argv, true, &a, &world, &status))
+    return status;
   a.query.kinds = kKindPeople;
   const std::vector<int> people = FindPeople(world, a.query);
   if (a.format == ListingFormat::kJson) {
