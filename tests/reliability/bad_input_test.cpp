@@ -1165,6 +1165,63 @@ std::vector<Case> Cases() {
        "",
        1,
        "'saved/out.png' would be written into saved, whose files the run reads"},
+      // Nothing is written inside a folder the run reads, at any depth, nor
+      // over a file it reads.
+      {"map of map 1 over its own U7MAP",
+       [] {
+         WriteGameDirectory("game", ObjectWorld());
+         std::filesystem::create_directories("game/STATIC/map01");
+         std::filesystem::copy("game/STATIC/U7MAP", "game/STATIC/map01/U7MAP");
+       },
+       kTool,
+       {"map", "game", "--map", "1", "-o", "game/STATIC/map01/U7MAP", "--chunk", "0,0"},
+       "",
+       1,
+       "'game/STATIC/map01/U7MAP' would be written into game/STATIC, whose files the run reads"},
+      {"map into a map folder of the saved game it reads",
+       [] {
+         WriteGameDirectory("game", ObjectWorld());
+         WriteFileBytes("saved/U7IREG00", std::string(1, '\0'));
+         WriteFileBytes("saved/map01/U7IREG00", std::string(1, '\0'));
+       },
+       kTool,
+       {"map", "game", "--game-objects=saved", "-o", "saved/map01/out.png", "--chunk", "0,0"},
+       "",
+       1,
+       "'saved/map01/out.png' would be written into saved, whose files the run reads"},
+      {"webmap into a map folder of STATIC without --map",
+       [] {
+         WriteGameDirectory("game", ObjectWorld());
+         std::filesystem::create_directories("game/STATIC/map01/web");
+       },
+       kTool,
+       {"webmap", "game", "-o", "game/STATIC/map01/web"},
+       "",
+       1,
+       "'game/STATIC/map01/web' would be written into game/STATIC, whose files the run reads"},
+      {"map into a mod's patch folder",
+       [] {
+         WriteGameDirectory("game", ObjectWorld());
+         std::filesystem::create_directories("game/mods/m/patch/deep");
+       },
+       kTool,
+       {"map", "game", "--mod", "m", "-o", "game/mods/m/patch/deep/out.png", "--chunk", "0,0"},
+       "",
+       1,
+       "'game/mods/m/patch/deep/out.png' would be written into game/mods/m/patch, whose files the "
+       "run reads"},
+      {"map over a hard link to a file of a map folder",
+       [] {
+         WriteGameDirectory("game", ObjectWorld());
+         std::filesystem::create_directories("game/STATIC/map01");
+         WriteFileBytes("game/STATIC/map01/U7IFIX00", "fixed");
+         std::filesystem::create_hard_link("game/STATIC/map01/U7IFIX00", "out.png");
+       },
+       kTool,
+       {"map", "game", "-o", "out.png", "--chunk", "0,0"},
+       "",
+       1,
+       "'out.png' is game/STATIC/map01/U7IFIX00, which the run reads"},
       {"webmap over a map folder holding the user's photos",
        [] {
          WriteGameDirectory("game", ObjectWorld());
