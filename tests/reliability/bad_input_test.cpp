@@ -1437,6 +1437,65 @@ std::vector<Case> Cases() {
        "",
        1,
        "'gamedat' holds no U7IREGnn file: it is not a saved game of this world"},
+      // A saved game is read one way by every command and the page: two
+      // files of one name, wherever each lies, and names no file has are
+      // refused.
+      {"a saved game with an npc.dat member and another NPC.DAT packed in its GAMEDAT",
+       WithSave(SavedGame({{"npc.dat", "people"},
+                           {"GAMEDAT", Packed({{"U7IREG00", std::string(1, '\0')},
+                                               {"NPC.DAT", "other people"}})}})),
+       kTool,
+       {"npcs", "game", "--game-objects", "save.sav"},
+       "",
+       1,
+       "'save.sav' holds NPC.DAT twice: its member 'npc.dat' and NPC.DAT in its member 'GAMEDAT' "
+       "(case aside)"},
+      {"a game's own saved game with an entry named '..'",
+       WithSave(InitGameBytes({{"U7IREG00", std::string(1, '\0')}, {"..", "x"}})), kTool, kMapSave,
+       "", 1, "'save.sav' has an entry '.' whose name no file of a game has"},
+      {"a game's own saved game with an entry without a name",
+       WithSave(InitGameBytes({{"U7IREG00", std::string(1, '\0')}, {"", "x"}})), kTool, kMapSave,
+       "", 1, "'save.sav' has an entry '' whose name no file of a game has"},
+      {"a GAMEDAT folder with npc.dat and NPC.DAT",
+       [] {
+         WriteFileBytes("game/STATIC/TFA.DAT", std::string(3 * 1024, '\0'));
+         WriteFileBytes("gamedat/U7IREG00", std::string(1, '\0'));
+         WriteFileBytes("gamedat/NPC.DAT", "people");
+         WriteFileBytes("gamedat/npc.dat", "other people");
+       },
+       kTool,
+       {"npcs", "game", "--game-objects", "gamedat"},
+       "",
+       1,
+       "'gamedat' holds npc.dat twice: its file NPC.DAT and its file npc.dat (case aside)"},
+      // A saved game that holds no game objects is refused by every command.
+      {"objects of an empty folder as the saved game",
+       [] {
+         WriteStartFiles({});
+         std::filesystem::create_directory("gamedat");
+       },
+       kTool,
+       {"objects", "game", "--game-objects", "gamedat"},
+       "",
+       1,
+       "'gamedat' holds no U7IREGnn file: it is not a saved game of this world"},
+      {"npcs of STATIC named as the saved game",
+       [] { WriteStartFiles({}); },
+       kTool,
+       {"npcs", "game", "--game-objects", "game/STATIC"},
+       "",
+       1,
+       "'game/STATIC' holds no U7IREGnn file: it is not a saved game of this world"},
+      {"objects of an empty ZIP as the saved game",
+       [] {
+         WriteStartFiles({});
+         WriteFileBytes("save.sav", SavedGame({}));
+       },
+       kTool,
+       {"objects", "game", "--game-objects", "save.sav"},
+       "",
+       1,
+       "'save.sav' holds no U7IREGnn file: it is not a saved game of this world"},
       // One reading budget for every command, charged before anything is
       // unpacked, naming the file that would pass it.
       {"files packed in a GAMEDAT member past the reading's budget, drawn",
