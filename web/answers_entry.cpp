@@ -69,6 +69,20 @@ const ThingsIndex& ShownIndex() {
   return known->has_save ? known->saved_index : known->new_index;
 }
 
+// Whether the index of world's things fits what the reading has left,
+// taking it: a list for each thing and each person, and each thing in one of
+// them, grown by doubling. Else the refusal is the answer.
+bool IndexFits(const WorldThings& world, world::ReadingBudget* budget, const char* whose) {
+  const std::uint64_t bytes = world.things.size() * (sizeof(std::vector<int>) + 4 * sizeof(int)) +
+                              world.people.size() * sizeof(std::vector<int>);
+  std::string why;
+  if (budget->Fits(bytes, true, &why))
+    return true;
+  answer = std::string(whose) + " " + std::to_string(world.things.size()) +
+           " things, with the index the page finds them by, " + why;
+  return false;
+}
+
 const char* Answer(std::string text) {
   answer = std::move(text);
   return answer.c_str();
@@ -91,6 +105,8 @@ EMSCRIPTEN_KEEPALIVE int VantrelLoadThings(const char* game_dir, const char* sav
   if (!LoadShapesAndPalettes(game_dir, {}, &read->pictures, &answer, &budget) ||
       !LoadWorldThings(game_dir, {}, &read->new_game, &answer, &budget))
     return 0;
+  if (!IndexFits(read->new_game, &budget, "the new game's"))
+    return 0;
   read->new_index = BuildThingsIndex(read->new_game);
   if (save_dir[0] != '\0') {
     WorldLoadOptions save;
@@ -101,6 +117,8 @@ EMSCRIPTEN_KEEPALIVE int VantrelLoadThings(const char* game_dir, const char* sav
       answer = "the saved game's people are not this game's: it is the save of another game";
       return 0;
     }
+    if (!IndexFits(read->saved, &budget, "the saved game's"))
+      return 0;
     read->saved_index = BuildThingsIndex(read->saved);
     read->has_save = true;
   }
