@@ -382,10 +382,10 @@ TEST_F(WebmapDrawn, AGameFolderDroppedOntoTheEmptyPageIsDrawn) {
   }
 }
 
-// A SHAPES.VGA of one shape whose 110 frames of 2,048 x 2,048 pixels take
+// A SHAPES.VGA of one shape whose 140 frames of 2,048 x 2,048 pixels take
 // 2 bytes each to say (a pixel at two opposite corners), padded with 60 MiB
-// that no entry holds: more than the renderer's module has memory for.
-std::string ShapesPastTheModulesMemory() {
+// that no entry holds: more than the 512 MiB that reading a world may take.
+std::string ShapesPastTheReadingBudget() {
   const auto le16 = [](std::string* out, int v) {
     out->push_back(static_cast<char>(v & 0xFF));
     out->push_back(static_cast<char>((v >> 8) & 0xFF));
@@ -400,7 +400,7 @@ std::string ShapesPastTheModulesMemory() {
     frame.push_back(7);
   }
   le16(&frame, 0);
-  constexpr int kFrames = 110;
+  constexpr int kFrames = 140;
   std::string table, frames;
   const int table_end = 4 + 4 * kFrames;
   for (int f = 0; f < kFrames; ++f) {
@@ -416,27 +416,45 @@ std::string ShapesPastTheModulesMemory() {
   return FlexArchive("", {record + table + frames}) + std::string(std::size_t{60} << 20, '\0');
 }
 
-// A damaged file that makes the module trap while the world is read is
-// named; the page carries on with fresh workers and draws the next folder.
-TEST_F(WebmapDrawn, AModuleThatTrapsIsNamedAndThePageCarriesOn) {
-  const std::string huge = DamagedGame(temp_, "huge", "SHAPES.VGA", ShapesPastTheModulesMemory());
+// A world past the reading's budget is refused naming the file and the
+// bound, as the commands refuse it; a module that traps while the world is
+// read (made to, here, trapping as the module does once it has opened
+// SHAPES.VGA) is named with the file
+// it was reading. The page carries on with fresh workers and draws the next
+// folder.
+TEST_F(WebmapDrawn, AWorldPastTheBudgetOrAModuleThatTrapsIsNamedAndThePageCarriesOn) {
+  const std::string huge = DamagedGame(temp_, "huge", "SHAPES.VGA", ShapesPastTheReadingBudget());
   const auto choose = [](const std::string& folder) {
     return "{\"choose\":\"#game-folder\",\"folder\":\"" + folder + "\"}";
   };
+  const std::string trap_while_loading =
+      "window.VANTREL_WORKER_SOURCE += ';var made = VantrelRenderer;"
+      " VantrelRenderer = function (o) { return made(o).then(function (m) {"
+      " var call = m.ccall; m.ccall = function (name) {"
+      " if (name === \\\"VantrelLoad\\\") {"
+      " m.FS.close(m.FS.open(\\\"/game/STATIC/SHAPES.VGA\\\", \\\"r\\\"));"
+      " throw new WebAssembly.RuntimeError(\\\"memory access out of bounds\\\"); }"
+      " return call.apply(this, arguments); }; return m; }); };'";
   const PageRun seen = Drive("webmap-empty", {
-                                                 "{\"open\":\"#7/422/1084/lift5\"}",  // 0
-                                                 choose(huge),                        // 1
-                                                 choose(BuiltProgram("run/demo")),    // 2
-                                                 Shot("after.png"),                   // 3
+                                                 "{\"open\":\"#7/422/1084/lift5\"}",           // 0
+                                                 choose(huge),                                 // 1
+                                                 choose(BuiltProgram("run/demo")),             // 2
+                                                 Shot("after.png"),                            // 3
+                                                 "{\"reload\":true}",                          // 4
+                                                 "{\"eval\":\"" + trap_while_loading + "\"}",  // 5
+                                                 choose(BuiltProgram("run/demo")),             // 6
                                              });
   if (HasFailure())
     return;
   EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
-  const std::string said = seen.statuses.count(1) ? seen.statuses.at(1) : "";
-  EXPECT_NE(said.find("STATIC/SHAPES.VGA"), std::string::npos) << said;
-  EXPECT_NE(said.find("the renderer stopped"), std::string::npos) << said;
+  const std::string refused = seen.statuses.count(1) ? seen.statuses.at(1) : "";
+  EXPECT_NE(refused.find("STATIC/SHAPES.VGA"), std::string::npos) << refused;
+  EXPECT_NE(refused.find("512 MiB"), std::string::npos) << refused;
+  EXPECT_EQ(refused.find("Aborted"), std::string::npos) << refused;
   EXPECT_EQ(seen.statuses.count(2), 0u) << seen.statuses.at(2);
   ExpectMap("after.png", "--region 382,1054,80,60 --roofs 5");
+  const std::string trapped = seen.statuses.count(6) ? seen.statuses.at(6) : "";
+  EXPECT_NE(trapped.find("reading STATIC/SHAPES.VGA"), std::string::npos) << trapped;
+  EXPECT_NE(trapped.find("the renderer stopped"), std::string::npos) << trapped;
 }
-
 }  // namespace
