@@ -1,7 +1,8 @@
-// The boundary of the system: the four system folders and the services of
-// platform/ include the C++ standard library, each other and nothing else: no
-// SDL, chafa, termios, unistd or other POSIX header, no header of the machine's
-// controls, the hosts, the tools or the modern libraries.
+// The boundary of the system: the four subsystems' folders, the room below
+// them that they share (common/) and the services of platform/ include the
+// C++ standard library, each other and nothing else: no SDL, chafa, termios,
+// unistd or other POSIX header, no header of the machine's controls, the
+// hosts, the tools or the modern libraries.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,7 +13,7 @@
 
 namespace {
 
-const char* const kSystemFolders[] = {"viewer", "resdb", "gfx", "video", "platform"};
+const char* const kSystemFolders[] = {"viewer", "resdb", "gfx", "video", "common", "platform"};
 
 // The C++17 standard library, less what reaches past the DOS file layer to the
 // host's files or runs more than the system's one thread.
@@ -74,7 +75,7 @@ TEST(SystemBoundary, AnIncludeIsRefusedUnlessItIsTheStandardLibraryOrTheSystemIt
   const Case cases[] = {
       {"#include <cstdint>", false},
       {"#include \"platform/dosfs.h\"", false},
-      {"#include \"viewer/viewer_state.h\"  // the state", false},
+      {"#include \"common/viewer_state.h\"  // the state", false},
       {"int x = 1;  // #include <unistd.h> in a comment that starts the line later", false},
       {"#include <unistd.h>", true},
       {"  #  include <termios.h>", true},
