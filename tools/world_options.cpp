@@ -36,76 +36,6 @@ bool ParseNumber(const std::string& text, long low, long high, long* value) {
   return true;
 }
 
-namespace {
-
-std::string FindProblem(int argc, char** argv, const char* output_needs, const char* no_output,
-                        const OwnOptionTaker& take_own, WorldCommandOptions* options) {
-  for (int i = 0; i < argc; ++i) {
-    std::string problem;
-    if (take_own(argc, argv, &i, &problem)) {
-      if (!problem.empty())
-        return problem;
-      continue;
-    }
-    const std::string arg = argv[i];
-    const bool has_value = i + 1 < argc;
-    const std::string value = has_value ? argv[i + 1] : "";
-    long n = 0;
-    if (arg == "--help" || arg == "-h") {
-      options->help = true;
-      return "";
-    } else if (arg == "-o" || arg == "--output") {
-      if (value.empty())
-        return arg + " needs " + output_needs;
-      options->output = value;
-      ++i;
-    } else if (arg == "--game-objects") {
-      options->game_objects = true;
-      if (!options->game_dir.empty() && !value.empty() && value[0] != '-') {
-        options->save_path = value;
-        ++i;
-      }
-    } else if (arg.rfind("--game-objects=", 0) == 0) {
-      options->game_objects = true;
-      options->save_path = arg.substr(std::strlen("--game-objects="));
-      if (options->save_path.empty())
-        return "--game-objects= needs a saved game (a GAMEDAT folder or a saved game file)";
-    } else if (TakeWorldFilesOption(argc, argv, &i, options, &problem)) {
-      if (!problem.empty())
-        return problem;
-    } else if (arg == "--palette") {
-      if (!has_value || !ParseNumber(value, 0, 255, &n))
-        return "--palette needs a number from 0 to 255";
-      options->palette = static_cast<int>(n);
-      ++i;
-    } else if (arg == "--threads") {
-      if (!has_value || !ParseNumber(value, 1, kMaxWorldThreads, &n))
-        return "--threads needs a number of threads from 1 to " + std::to_string(kMaxWorldThreads);
-      options->threads = static_cast<int>(n);
-      ++i;
-    } else if (arg == "--quiet" || arg == "-q") {
-      options->quiet = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return "unknown option " + arg;
-    } else if (options->game_dir.empty()) {
-      if (arg.empty())
-        return "the game directory is an empty name";
-      options->game_dir = arg;
-    } else {
-      return "unexpected argument '" + arg + "'";
-    }
-  }
-  if (options->game_dir.empty() && options->needs_game_dir)
-    return "which game directory?";
-  if (!options->mod.empty() && !options->patch_dir.empty())
-    return "--patch and --mod both name a patch folder: give one";
-  if (options->output.empty())
-    return no_output;
-  return "";
-}
-
-}  // namespace
-
 const char kWorldFilesUsage[] =
     "  --game-objects [SAVE]\n"
     "                       also the game's own objects: those it starts with\n"
@@ -122,6 +52,11 @@ const char kWorldFilesUsage[] =
     "  --map N              another map of the game, 1 to 255, from the mapNN\n"
     "                       folders that Exult's map editor adds (default 0)\n";
 
+namespace {
+
+// Takes --patch DIR, --mod NAME or --map N at argv[*i] into options (moving
+// *i past its value), answering true when it is one of them, with *problem
+// set when its value is wrong.
 bool TakeWorldFilesOption(int argc, char** argv, int* i, WorldCommandOptions* options,
                           std::string* problem) {
   const std::string arg = argv[*i];
@@ -148,6 +83,102 @@ bool TakeWorldFilesOption(int argc, char** argv, int* i, WorldCommandOptions* op
   return true;
 }
 
+// Takes an option of the commands that draw: -o, --palette, --threads, --quiet.
+bool TakeDrawingOption(const WorldCommandSpec& spec, int argc, char** argv, int* i,
+                       WorldCommandOptions* options, std::string* problem) {
+  const std::string arg = argv[*i];
+  const bool has_value = *i + 1 < argc;
+  const std::string value = has_value ? argv[*i + 1] : "";
+  long n = 0;
+  if (arg == "--quiet" || arg == "-q") {
+    options->quiet = true;
+    return true;
+  }
+  if (arg == "-o" || arg == "--output") {
+    if (value.empty())
+      *problem = arg + " needs " + spec.output_needs;
+    options->output = value;
+  } else if (arg == "--palette") {
+    if (!has_value || !ParseNumber(value, 0, 255, &n))
+      *problem = "--palette needs a number from 0 to 255";
+    options->palette = static_cast<int>(n);
+  } else if (arg == "--threads") {
+    if (!has_value || !ParseNumber(value, 1, kMaxWorldThreads, &n))
+      *problem =
+          "--threads needs a number of threads from 1 to " + std::to_string(kMaxWorldThreads);
+    options->threads = static_cast<int>(n);
+  } else {
+    return false;
+  }
+  ++*i;
+  return true;
+}
+
+// The problem with the arguments, "" when there is none; *help when --help
+// ended the reading.
+std::string FindProblem(const WorldCommandSpec& spec, int argc, char** argv,
+                        WorldCommandOptions* options, bool* help) {
+  for (int i = 0; i < argc; ++i) {
+    std::string problem;
+    if (spec.take_own && spec.take_own(argc, argv, &i, &problem)) {
+      if (!problem.empty())
+        return problem;
+      continue;
+    }
+    const std::string arg = argv[i];
+    const std::string value = i + 1 < argc ? argv[i + 1] : "";
+    if (arg == "--help" || arg == "-h") {
+      *help = true;
+      return "";
+    } else if (arg == "--game-objects") {
+      options->game_objects = true;
+      if (!options->game_dir.empty() && !value.empty() && value[0] != '-') {
+        options->save_path = value;
+        ++i;
+      }
+    } else if (arg.rfind("--game-objects=", 0) == 0) {
+      options->game_objects = true;
+      options->save_path = arg.substr(std::strlen("--game-objects="));
+      if (options->save_path.empty())
+        return "--game-objects= needs a saved game (a GAMEDAT folder or a saved game file)";
+    } else if (TakeWorldFilesOption(argc, argv, &i, options, &problem) ||
+               (spec.draws && TakeDrawingOption(spec, argc, argv, &i, options, &problem))) {
+      if (!problem.empty())
+        return problem;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return "unknown option " + Printable(arg);
+    } else if (options->game_dir.empty()) {
+      if (arg.empty())
+        return "the game directory is an empty name";
+      options->game_dir = arg;
+    } else {
+      return "unexpected argument '" + Printable(arg) + "'";
+    }
+  }
+  if (options->game_dir.empty() && options->needs_game_dir)
+    return "which game directory?";
+  if (!options->mod.empty() && !options->patch_dir.empty())
+    return "--patch and --mod both name a patch folder: give one";
+  if (spec.draws && options->output.empty())
+    return spec.no_output;
+  return "";
+}
+
+}  // namespace
+
+WorldParse ParseWorldCommand(const WorldCommandSpec& spec, int argc, char** argv,
+                             WorldCommandOptions* options) {
+  bool help = false;
+  const std::string problem = FindProblem(spec, argc, argv, options, &help);
+  if (help)
+    return WorldParse::kHelp;
+  if (problem.empty())
+    return WorldParse::kRun;
+  std::fprintf(stderr, "vantrel-tool %s: %s\n\n", spec.command, problem.c_str());
+  spec.print_usage(stderr);
+  return WorldParse::kUsageError;
+}
+
 WorldLoadOptions WorldLoadOptionsOf(const WorldCommandOptions& options) {
   WorldLoadOptions load;
   load.game_objects = options.game_objects;
@@ -161,17 +192,6 @@ WorldLoadOptions WorldLoadOptionsOf(const WorldCommandOptions& options) {
 void PrintWorldNotes(const char* command, const World& world) {
   for (const std::string& note : world.notes)
     std::fprintf(stderr, "vantrel-tool %s: note: %s\n", command, note.c_str());
-}
-
-int ParseWorldCommand(const char* command, void (*print_usage)(std::FILE*), int argc, char** argv,
-                      const char* output_needs, const char* no_output,
-                      const OwnOptionTaker& take_own, WorldCommandOptions* options) {
-  const std::string problem = FindProblem(argc, argv, output_needs, no_output, take_own, options);
-  if (problem.empty())
-    return kExitDone;
-  std::fprintf(stderr, "vantrel-tool %s: %s\n\n", command, problem.c_str());
-  print_usage(stderr);
-  return kExitUsage;
 }
 
 std::string WritesIntoTheGame(const WorldCommandOptions& options, const std::string& output) {
