@@ -17,6 +17,13 @@ const parts = fs.readFileSync(path.join(__dirname, 'parts.txt'), 'utf8')
   .filter((line) => line.trim() !== '' && !line.startsWith('#'))
   .map((line) => line.trim().split(/\s+/));
 
+// The names worker.js declares at its top level, which the answers' worker,
+// run after it, may call.
+const workerNames = Array.from(
+  fs.readFileSync(path.join(__dirname, 'worker.js'), 'utf8').matchAll(
+    /^(?:function|var|let|const)\s+([A-Za-z_$][\w$]*)/gm),
+  (match) => match[1]);
+
 module.exports = {
   root: true,
   parserOptions: { ecmaVersion: 2020, sourceType: 'script' },
@@ -32,7 +39,7 @@ module.exports = {
         // worker.js's protocol, and the module's exports the build writes
         // from exports.txt.
         files: ['answers_worker.js'],
-        globals: readonly(['Refusal', 'Transfer', 'serve', 'withGameFiles', 'VANTREL_EXPORTS']),
+        globals: readonly(workerNames.concat(['VANTREL_EXPORTS'])),
       },
     ]),
   rules: {
