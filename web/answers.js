@@ -43,7 +43,7 @@
   function answersFiles(files) {
     return files.filter(function (file) {
       return /^GAMEDAT\//.test(file.path) ||
-          /^STATIC\/(SHAPES\.VGA|PALETTES\.FLX|TFA\.DAT|TEXT\.FLX|INITGAME\.DAT|SCHEDULE\.DAT|U7IFIX[0-9A-F]{2})$/i
+          /^(STATIC|patch)\/(SHAPES\.VGA|PALETTES\.FLX|TFA\.DAT|TEXT\.FLX|INITGAME\.DAT|SCHEDULE\.DAT|U7IFIX[0-9A-F]{2})$/i
               .test(file.path);
     }).map(function (file) { return { path: file.path, bytes: file.bytes.slice() }; });
   }
