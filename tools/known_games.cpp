@@ -127,7 +127,8 @@ int NumberIn(const std::string& name, const char* prefix, const char* suffix) {
 }
 
 // The saved games' files of folder: the game's own (GAMEnn.U7) and Exult's.
-void AddSaveFiles(const std::string& folder, bool own, bool exults, std::vector<SavedGame>* saves) {
+void AddSaveFiles(const std::string& folder, bool own, bool exults, bool details,
+                  std::vector<SavedGame>* saves) {
   FolderNames names;
   if (folder.empty() || !ListFolder(folder, &names))
     return;
@@ -146,7 +147,8 @@ void AddSaveFiles(const std::string& folder, bool own, bool exults, std::vector<
       std::error_code error;
       if (!std::filesystem::is_regular_file(save.path, error))
         continue;
-      ReadSaveDetails(&save);
+      if (details)
+        ReadSaveDetails(&save);
       saves->push_back(save);
     }
   }
@@ -410,7 +412,7 @@ std::string OwnGamesFile() {
 
 std::vector<SavedGame> FindSavedGames(const std::string& game_folder,
                                       const std::string& exult_saves_folder,
-                                      const std::string& exult_gamedat) {
+                                      const std::string& exult_gamedat, bool details) {
   std::vector<SavedGame> saves;
   const std::string gamedat = SubFolder(game_folder, "GAMEDAT");
   for (const std::string& folder : {gamedat, exult_gamedat}) {
@@ -421,17 +423,17 @@ std::vector<SavedGame> FindSavedGames(const std::string& game_folder,
       saves.push_back(save);
     }
   }
-  AddSaveFiles(game_folder, true, exult_saves_folder.empty(), &saves);
+  AddSaveFiles(game_folder, true, exult_saves_folder.empty(), details, &saves);
   if (!gamedat.empty())
-    AddSaveFiles(gamedat, true, false, &saves);
+    AddSaveFiles(gamedat, true, false, details, &saves);
   if (!exult_saves_folder.empty())
-    AddSaveFiles(exult_saves_folder, false, true, &saves);
+    AddSaveFiles(exult_saves_folder, false, true, details, &saves);
   std::stable_sort(saves.begin(), saves.end(),
                    [](const SavedGame& a, const SavedGame& b) { return a.number < b.number; });
   return saves;
 }
 
-std::vector<KnownGame> FindKnownGames(std::vector<std::string>* problems) {
+std::vector<KnownGame> FindKnownGames(std::vector<std::string>* problems, bool details) {
   std::vector<Candidate> candidates;
   ReadOwnList(&candidates, problems);
   ReadExultSettings(&candidates, problems);
@@ -451,7 +453,7 @@ std::vector<KnownGame> FindKnownGames(std::vector<std::string>* problems) {
       name = Lower(std::filesystem::path(canonical).filename().string());
     const int uses = ++name_uses[name];
     game.name = uses == 1 ? name : name + std::to_string(uses);
-    game.saves = FindSavedGames(game.path, candidate.exult_saves, candidate.exult_gamedat);
+    game.saves = FindSavedGames(game.path, candidate.exult_saves, candidate.exult_gamedat, details);
     games.push_back(game);
   }
   return games;

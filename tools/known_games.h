@@ -31,8 +31,9 @@ struct KnownGame {
 };
 
 // Every known game, each folder once, and the problems met, one line each
-// ("FILE:LINE: what").
-std::vector<KnownGame> FindKnownGames(std::vector<std::string>* problems);
+// ("FILE:LINE: what"). The saved games' titles and times are read from their
+// files only with details.
+std::vector<KnownGame> FindKnownGames(std::vector<std::string>* problems, bool details = true);
 
 // The settings file of vantrel-tool's own list.
 std::string OwnGamesFile();
@@ -47,4 +48,4 @@ bool RemoveKnownGame(const std::string& folder, std::string* problem);
 // games (GAMEnn.U7) and Exult's beside it (exultNNbg.sav, exultNNsi.sav).
 std::vector<SavedGame> FindSavedGames(const std::string& game_folder,
                                       const std::string& exult_saves_folder,
-                                      const std::string& exult_gamedat);
+                                      const std::string& exult_gamedat, bool details = true);

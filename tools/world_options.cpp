@@ -184,13 +184,19 @@ bool ResolveKnownGame(WorldCommandOptions* options, std::string* problem) {
   std::error_code error;
   if (options->game_dir.empty())
     return true;
+  const std::string& save = options->save_path;
+  // A saved game by its number: one of up to four digits that names no file.
+  const bool save_by_number = !save.empty() && save.size() <= 4 &&
+                              save.find_first_not_of("0123456789") == std::string::npos &&
+                              !std::filesystem::exists(save, error);
   std::vector<SavedGame> saves;
   const std::string name = options->game_dir;
   if (std::filesystem::exists(name, error)) {
-    saves = FindSavedGames(name, "", "");
+    if (save_by_number)
+      saves = FindSavedGames(name, "", "", false);
   } else {
     std::vector<std::string> ignored;
-    const std::vector<KnownGame> games = FindKnownGames(&ignored);
+    const std::vector<KnownGame> games = FindKnownGames(&ignored, false);
     const auto known = std::find_if(games.begin(), games.end(), [&name](const KnownGame& game) {
       return game.name == name || (!game.alias.empty() && game.alias == name);
     });
@@ -208,10 +214,7 @@ bool ResolveKnownGame(WorldCommandOptions* options, std::string* problem) {
     }
     saves = known->saves;
   }
-  const std::string& save = options->save_path;
-  if (save.empty() || save.size() > 4 ||
-      save.find_first_not_of("0123456789") != std::string::npos ||
-      std::filesystem::exists(save, error))
+  if (!save_by_number)
     return true;
   std::vector<std::string> paths;
   for (const SavedGame& saved : saves) {
