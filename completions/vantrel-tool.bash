@@ -25,7 +25,7 @@ _vantrel_tool() {
     --layout) COMPREPLY=($(compgen -W 'original exult' -- "$cur")); return ;;
     --roofs) COMPREPLY=($(compgen -W 'all 5 10' -- "$cur")); return ;;
     --kind) COMPREPLY=($(compgen -W 'eggs containers keys locks quantities fixed game carried npcs' -- "$cur")); return ;;
-    --mod|--map|--palette|--threads|--region|--superchunk|--chunk|--scale|--name|--shape|--near|--at|--note) return ;;
+    --mod|--map|--palette|--threads|--region|--superchunk|--chunk|--scale|--name|--shape|--near|--at|--note|--text) return ;;
   esac
   local options
   case $command in
@@ -40,7 +40,7 @@ _vantrel_tool() {
     demo-world) options='--layout --preview --at --help' ;;
     map) options="$world $drawing --region --superchunk --chunk --scale --ground-only --roofs --grid" ;;
     webmap) options="$world $drawing --prerendered --empty" ;;
-    objects) options="$world --name --format --shape --region --near --kind" ;;
+    objects) options="$world --name --format --shape --region --near --kind --text" ;;
     npcs) options="$world --name --format --at" ;;
     games)
       if [ "$COMP_CWORD" -eq 2 ]; then

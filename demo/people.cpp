@@ -8,6 +8,7 @@
 
 #include "demo/models.h"
 #include "demo/objects.h"
+#include "demo/texts.h"
 #include "world/eggs.h"
 #include "world/ireg.h"
 #include "world/world.h"
@@ -50,7 +51,7 @@ const char* const kGuards[] = {"Garrick", "Tomas", "Ulf", "Bram", "Edric", "Jory
 
 // TEXT.FLX: what the game calls each shape ("" for none, as for the ground).
 std::vector<std::string> ShapeNames() {
-  std::vector<std::string> names(SHAPE_KEY + 1);
+  std::vector<std::string> names(SHAPE_PLAQUE + 1);
   const std::pair<int, const char*> named[] = {{SHAPE_OAK, "an/oak//s"},
                                                {SHAPE_FIR, "a/fir//s"},
                                                {SHAPE_BIRCH, "a/birch//es"},
@@ -81,6 +82,8 @@ std::vector<std::string> ShapeNames() {
                                                {SHAPE_WOLF, "a/wol/f/ves"},
                                                {SHAPE_KEY, "a/key//s"}};
   for (const auto& [shape, name] : named)
+    names[static_cast<std::size_t>(shape)] = name;
+  for (const auto& [shape, name] : TextShapeNames())
     names[static_cast<std::size_t>(shape)] = name;
   for (int shape = SHAPE_MOUNTAIN; shape < SHAPE_MOUNTAIN_END; ++shape)
     names[static_cast<std::size_t>(shape)] = "mountain";

@@ -11,6 +11,7 @@
 #include "demo/objects.h"
 #include "demo/palette.h"
 #include "demo/people.h"
+#include "demo/texts.h"
 #include "world/world.h"
 
 namespace demo {
@@ -160,6 +161,7 @@ GameWorld BuildDemoWorld() {
   TurnMap(&world, shift_column, shift_row);
   StoreObjects(&world, placed, shift_column, shift_row);
   demo::AddPeople(towns, houses, shift_column, shift_row, &world);
+  demo::AddTexts(towns, shift_column, shift_row, &world);
   AddPalettes(&world);
   base::Palette day = DemoPalette();
   for (const auto& table : DemoXformTables(day))

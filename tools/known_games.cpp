@@ -17,13 +17,13 @@
 using world::FindGameDataFile;
 using world::FindInFolder;
 using world::FolderNames;
+using world::Game;
 using world::GameData;
 using world::GameDataFile;
-using world::GameOfIdentity;
+using world::GameName;
 using world::ListFolder;
 using world::ReadGameData;
 using world::ReadWholeFile;
-using world::ShortGameName;
 
 namespace {
 
@@ -154,17 +154,26 @@ void AddSaveFiles(const std::string& folder, bool own, bool exults, bool details
   }
 }
 
-// The game that the folder's INITGAME.DAT names.
+// The game that the folder's INITGAME.DAT names, "" for none known.
 std::string GameOf(const std::string& folder) {
-  FolderNames statics;
-  if (!ListFolder(SubFolder(folder, "STATIC"), &statics))
-    return "";
-  GameData data;
+  Game game = Game::kUnknown;
   std::string error;
-  if (!ReadGameData(statics, "", &data, &error))
+  if (!world::ReadGame(folder, &game, &error) || game == Game::kUnknown)
     return "";
-  const GameDataFile* identity = FindGameDataFile(data, "IDENTITY");
-  return identity == nullptr ? "" : GameOfIdentity(identity->bytes);
+  return GameName(game);
+}
+
+// The short name that commands take a game by.
+std::string ShortGameName(const std::string& game) {
+  const std::pair<const char*, const char*> names[] = {{"Ultima VII", "bg"},
+                                                       {"Forge of Virtue", "fov"},
+                                                       {"Serpent Isle", "si"},
+                                                       {"Silver Seed", "ss"}};
+  for (const auto& [name, short_name] : names) {
+    if (game == name)
+      return short_name;
+  }
+  return "";
 }
 
 // A game folder is one that holds STATIC.
@@ -184,6 +193,7 @@ std::string Canonical(const std::string& path) {
 
 struct Candidate {
   KnownGame game;
+  std::string name;           // the name it is given whatever its game, if any
   std::string exult_saves;    // Exult's savegame folder for it, if any
   std::string exult_gamedat;  // Exult's GAMEDAT for it, if any
 };
@@ -400,6 +410,7 @@ void AddInstalledDemo(std::vector<Candidate>* candidates) {
   Candidate candidate;
   candidate.game.path = demo;
   candidate.game.origin = "installed";
+  candidate.name = "demo";
   candidates->push_back(candidate);
 }
 
@@ -448,7 +459,7 @@ std::vector<KnownGame> FindKnownGames(std::vector<std::string>* problems, bool d
     seen.push_back(canonical);
     KnownGame game = candidate.game;
     game.game = GameOf(game.path);
-    std::string name = ShortGameName(game.game);
+    std::string name = candidate.name.empty() ? ShortGameName(game.game) : candidate.name;
     if (name.empty())
       name = Lower(std::filesystem::path(canonical).filename().string());
     const int uses = ++name_uses[name];

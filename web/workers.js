@@ -1,6 +1,7 @@
-// The web map's drawing workers, as the page sees them: the game's files
-// unpacked from the map's pack or read from a folder the visitor chose, the
-// workers that load them into the renderer, and a queue of tiles to draw.
+// The web map's workers, as the page sees them: the game's files unpacked
+// from the map's pack or read from a folder the visitor chose, a channel to
+// a worker that speaks worker.js's protocol, and the drawing workers that
+// load the files into the renderer with a queue of tiles to draw.
 // Nothing here leaves the browser.
 (function () {
   'use strict';
@@ -154,7 +155,70 @@
     });
   }
 
-  // Workers that all hold the same world, and the tiles waiting for one.
+  // A worker made from the renderer's module, worker.js and then more (the
+  // answers' code), spoken to by worker.js's protocol: call(name, args,
+  // transfer) answers a promise of the call's result, rejected with an Error
+  // whose stopped is set when the module trapped (the worker is then of no
+  // more use). A worker that dies rejects every call still waiting, saying
+  // that who ('the renderer') stopped.
+  function Channel(who, more) {
+    var blob = new Blob([window.VANTREL_WORKER_SOURCE + (more || '')], { type: 'text/javascript' });
+    var url = URL.createObjectURL(blob);
+    this.worker = new Worker(url);
+    URL.revokeObjectURL(url);
+    this.waiting = {};
+    this.nextId = 1;
+    var channel = this;
+    this.worker.onmessage = function (e) {
+      var m = e.data;
+      var job = channel.waiting[m.id];
+      if (!job) return;
+      delete channel.waiting[m.id];
+      if (m.error === undefined) {
+        job.done(m.result);
+        return;
+      }
+      var error = new Error(m.error);
+      error.stopped = !!m.stopped;
+      job.fail(error);
+    };
+    this.worker.onerror = function (e) {
+      e.preventDefault();
+      channel.fail(who + ' stopped (' + (e.message || 'an error') + ')');
+    };
+  }
+
+  Channel.prototype.call = function (name, args, transfer) {
+    var channel = this;
+    return new Promise(function (done, fail) {
+      var id = channel.nextId++;
+      channel.waiting[id] = { done: done, fail: fail };
+      channel.worker.postMessage({ id: id, call: name, args: args || [] }, transfer || []);
+    });
+  };
+
+  // Every call still waiting fails with words, as a trap.
+  Channel.prototype.fail = function (words) {
+    var waiting = this.waiting;
+    this.waiting = {};
+    Object.keys(waiting).forEach(function (id) {
+      var error = new Error(words);
+      error.stopped = true;
+      waiting[id].fail(error);
+    });
+  };
+
+  // The worker is stopped; what waits is dropped unanswered.
+  Channel.prototype.close = function () {
+    this.worker.terminate();
+    this.waiting = {};
+  };
+
+  Channel.prototype.pending = function () {
+    return Object.keys(this.waiting).length;
+  };
+
+  // Drawing workers that all hold the same world, and the tiles waiting for one.
   function Pool(count) {
     this.count = count;
     this.workers = [];
@@ -167,17 +231,24 @@
 
   Pool.prototype.spawn = function (slot) {
     var pool = this;
-    var blob = new Blob([window.VANTREL_WORKER_SOURCE], { type: 'text/javascript' });
-    var url = URL.createObjectURL(blob);
-    var worker = { thread: new Worker(url), busy: null, ready: false, slot: slot };
-    URL.revokeObjectURL(url);
-    worker.thread.onmessage = function (e) { pool.answer(worker, e.data); };
-    worker.thread.onerror = function (e) {
-      e.preventDefault();
-      pool.trapped(worker, 'the renderer stopped (' + (e.message || 'an error') + ')');
-    };
+    var worker = { channel: new Channel('the renderer'), busy: null, ready: false, slot: slot };
     pool.workers[slot] = worker;
-    worker.thread.postMessage(pool.load.message);
+    worker.channel.call('load', [pool.load.what]).then(function (reply) {
+      worker.ready = true;
+      if (!pool.load.done) {
+        pool.load.done = true;
+        pool.load.resolve(reply);
+      }
+      pool.next(worker);
+    }, function (error) {
+      if (pool.workers[slot] !== worker) return;
+      worker.channel.close();
+      if (!pool.load.done) {
+        pool.load.done = true;
+        pool.stop();
+        pool.load.reject(error);
+      }
+    });
     return worker;
   };
 
@@ -187,15 +258,14 @@
     var pool = this;
     this.stop();
     return new Promise(function (resolve, reject) {
-      pool.load = { message: { type: 'load', files: files, gameObjects: gameObjects,
-                               gamedat: gamedat },
+      pool.load = { what: { files: files, gameObjects: gameObjects, gamedat: gamedat },
                     resolve: resolve, reject: reject, done: false };
       for (var i = 0; i < pool.count; ++i) pool.spawn(i);
     });
   };
 
   Pool.prototype.stop = function () {
-    this.workers.forEach(function (w) { w.thread.terminate(); });
+    this.workers.forEach(function (w) { w.channel.close(); });
     this.workers = [];
     var jobs = this.jobs;
     this.queue = [];
@@ -203,49 +273,10 @@
     Object.keys(jobs).forEach(function (id) { jobs[id].then('stopped'); });
   };
 
-  Pool.prototype.answer = function (worker, m) {
-    if (m.type === 'loaded') {
-      var load = this.load;
-      if (m.error) {
-        worker.thread.terminate();
-        if (!load.done) {
-          load.done = true;
-          this.stop();
-          load.reject(new Error(m.error));
-        }
-        return;
-      }
-      worker.ready = true;
-      if (!load.done) {
-        load.done = true;
-        load.resolve(m);
-      }
-      this.next(worker);
-      return;
-    }
-    var job = worker.busy;
-    worker.busy = null;
-    if (job && job.id === m.id) {
-      delete this.jobs[job.id];
-      if (m.trapped) {
-        this.trapped(worker, m.error, job);
-        return;
-      }
-      job.then(m.error || null, m.pixels && new Uint8ClampedArray(m.pixels), m.ms, !!m.animates);
-    }
-    this.next(worker);
-  };
-
   // A worker whose module trapped is replaced; the tile it drew fails with
   // the reason, which the page shows.
-  Pool.prototype.trapped = function (worker, why, job) {
-    worker.thread.terminate();
-    job = job || worker.busy;
-    worker.busy = null;
-    if (job) {
-      delete this.jobs[job.id];
-      job.then(why);
-    }
+  Pool.prototype.trapped = function (worker, why) {
+    worker.channel.close();
     this.onTrap(why);
     if (this.workers[worker.slot] === worker) this.spawn(worker.slot);
   };
@@ -254,17 +285,30 @@
     if (!worker.ready || worker.busy) return;
     var job = this.queue.shift();
     if (!job) return;
+    var pool = this;
     worker.busy = job;
-    worker.thread.postMessage(job.message);
+    worker.channel.call('draw', [job.request]).then(function (drawn) {
+      worker.busy = null;
+      delete pool.jobs[job.id];
+      job.then(null, new Uint8ClampedArray(drawn.pixels), drawn.ms, drawn.animates);
+      pool.next(worker);
+    }, function (error) {
+      worker.busy = null;
+      if (pool.workers[worker.slot] !== worker) return;  // stopped meanwhile
+      delete pool.jobs[job.id];
+      job.then(error.message);
+      if (error.stopped) pool.trapped(worker, error.message);
+      else pool.next(worker);
+    });
   };
 
-  // Queues a rectangle to draw; then(error, pixels, ms, animates) is called
-  // once. Answers the job's id for cancel.
+  // Queues a rectangle to draw (the fields of the module's drawing request:
+  // x, y, width, height, scale, objects, gameObjects, roofLift, palette,
+  // tick); then(error, pixels, ms, animates) is called once. Answers the
+  // job's id for cancel.
   Pool.prototype.draw = function (request, then) {
     var id = this.nextId++;
-    request.type = 'draw';
-    request.id = id;
-    var job = { id: id, message: request, then: then };
+    var job = { id: id, request: request, then: then };
     this.jobs[id] = job;
     this.queue.push(job);
     for (var i = 0; i < this.workers.length; ++i) this.next(this.workers[i]);
@@ -289,6 +333,7 @@
   };
 
   window.VantrelWorkers = {
+    Channel: Channel,
     Pool: Pool,
     unpack: unpack,
     readChosen: readChosen,

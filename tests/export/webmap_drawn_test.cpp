@@ -316,14 +316,16 @@ TEST_F(WebmapDrawn, TheEmptyPageDrawsTheFolderAVisitorChoosesAndNamesADamagedFil
   }
 }
 
-// A module that traps while drawing a tile (made to write past its memory
-// here, for the tile at (3072, 8448)) costs that tile alone: the page says
-// the renderer stopped, replaces the worker, and the next view is drawn whole.
+// A module that traps while drawing a tile (made to read a request from past
+// its memory here, for the tile at (3072, 8448)) costs that tile alone: the
+// page says the renderer stopped, replaces the worker, and the next view is
+// drawn whole.
 TEST_F(WebmapDrawn, AWorkerWhoseModuleTrapsWhileDrawingIsReplaced) {
   const std::string trap_at_tile =
-      "window.VANTREL_WORKER_SOURCE += ';var drawOne = draw; draw = function (m) {"
-      " if (m.x === 3072 && m.y === 8448) { buffer = 0x7ffffff0; bufferBytes = 1 << 30; }"
-      " drawOne(m); };'";
+      "window.VANTREL_WORKER_SOURCE += ';var drawOne = drawingCalls.draw;"
+      " drawingCalls.draw = function (r) {"
+      " if (r.x === 3072 && r.y === 8448) renderer._VantrelDraw(0x7ffffff0);"
+      " return drawOne(r); };'";
   const PageRun seen = Drive("webmap-empty", {
                                                  "{\"open\":\"#7/422/1084/lift5\"}",     // 0
                                                  "{\"eval\":\"" + trap_at_tile + "\"}",  // 1

@@ -204,12 +204,39 @@ std::string SearchCsv(const WorldThings& world, const SearchResult& result) {
 
 PersonPlace PersonAt(const WorldThings& world, std::size_t person, int hour) {
   const Person& who = world.people[person];
-  PersonPlace place{who.x, who.y, who.lift, who.activity, false};
+  PersonPlace place;
+  place.x = who.x;
+  place.y = who.y;
+  place.lift = who.lift;
+  place.activity = who.activity;
+  const auto off = [&](const char* why) {
+    place.placed = false;
+    place.why = why;
+    return place;
+  };
+  if (who.unused)
+    return off("not in the world");
+  if (who.dead)
+    return off("dead");
   if (hour < 0 || person >= world.schedules.size())
     return place;
+  // The Avatar leads the party: the player, not a day, says where.
+  if (who.in_party && who.number > 0)
+    return off("with the party");
+  if (who.activity == kWaitActivity) {
+    place.why = "waits where they are";
+    return place;
+  }
   const ScheduleEntry* entry = EntryAt(world.schedules[person], hour);
-  if (entry != nullptr)
-    place = PersonPlace{entry->x, entry->y, entry->lift, entry->activity, true};
+  if (entry == nullptr)
+    return place;
+  place.activity = entry->activity;
+  if (IsScriptedActivity(entry->activity))
+    return off("follows a script");
+  place.x = entry->x;
+  place.y = entry->y;
+  place.lift = entry->lift;
+  place.scheduled = true;
   return place;
 }
 

@@ -186,6 +186,7 @@ bool ReadInitGame(const StaticFiles& files, GameData* data, std::string* error) 
     *error = AboutFile(files.statics.path, "has no INITGAME.DAT");
     return false;
   }
+  data->as_saved = path != FindInFolder(files.statics, "INITGAME.DAT");
   return ReadArchive(path, data, error);
 }
 
@@ -223,6 +224,7 @@ bool ReadGameData(const StaticFiles& files, const std::string& save_path, GameDa
     if (!ReadInitGame(files, &read, error))
       return false;
   } else {
+    read.as_saved = true;
     std::error_code ignored;
     if (std::filesystem::is_directory(save_path, ignored)) {
       read.origin = save_path;

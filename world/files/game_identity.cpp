@@ -2,44 +2,60 @@
 
 namespace world {
 
-namespace {
-
-struct KnownIdentity {
-  const char* identity;
-  const char* game;
-  const char* short_name;
-};
-
-constexpr KnownIdentity kIdentities[] = {
-    {"ULTIMA7", "Ultima VII", "bg"},
-    {"FORGE", "Forge of Virtue", "fov"},
-    {"SERPENT ISLE", "Serpent Isle", "si"},
-    {"SILVER SEED", "Silver Seed", "ss"},
-    {"VANTREL DEMO", "the Vantrel demo world", "demo"},
-};
-
-}  // namespace
-
-std::string GameOfIdentity(const std::vector<std::uint8_t>& identity) {
-  std::string text;
-  for (const std::uint8_t byte : identity) {
-    if (byte == '\r' || byte == '\n' || byte == 0x1a || byte == 0)
+const char* GameName(Game game) {
+  switch (game) {
+    case Game::kUltima7:
+      return "Ultima VII";
+    case Game::kForgeOfVirtue:
+      return "Forge of Virtue";
+    case Game::kSerpentIsle:
+      return "Serpent Isle";
+    case Game::kSilverSeed:
+      return "Silver Seed";
+    case Game::kUnknown:
       break;
-    text += static_cast<char>(byte);
   }
-  for (const KnownIdentity& known : kIdentities) {
-    if (text == known.identity)
-      return known.game;
-  }
-  return "";
+  return "unknown";
 }
 
-std::string ShortGameName(const std::string& game) {
-  for (const KnownIdentity& known : kIdentities) {
-    if (game == known.game)
-      return known.short_name;
+Game GameOfIdentity(const std::string& text) {
+  std::string identity = text.substr(0, text.find_first_of(std::string("\x1a\r\n\0", 4)));
+  while (!identity.empty() && identity.back() == ' ')
+    identity.pop_back();
+  const std::pair<const char*, Game> known[] = {{"ULTIMA7", Game::kUltima7},
+                                                {"FORGE", Game::kForgeOfVirtue},
+                                                {"SERPENT ISLE", Game::kSerpentIsle},
+                                                {"SILVER SEED", Game::kSilverSeed}};
+  for (const auto& [name, game] : known) {
+    if (identity == name)
+      return game;
   }
-  return "";
+  return Game::kUnknown;
+}
+
+Game GameOfData(const GameData& data) {
+  const GameDataFile* identity = FindGameDataFile(data, "IDENTITY");
+  if (identity == nullptr)
+    return Game::kUnknown;
+  return GameOfIdentity(std::string(identity->bytes.begin(), identity->bytes.end()));
+}
+
+bool ReadGame(const FolderNames& statics, Game* game, std::string* error) {
+  *game = Game::kUnknown;
+  if (FindInFolder(statics, "INITGAME.DAT").empty())
+    return true;
+  GameData data;
+  if (!ReadGameData(statics, "", &data, error))
+    return false;
+  *game = GameOfData(data);
+  return true;
+}
+
+bool ReadGame(const std::string& game_dir, Game* game, std::string* error) {
+  StaticFiles files;
+  if (!FindStaticFiles(game_dir, "", 0, &files, error))
+    return false;
+  return ReadGame(files.statics, game, error);
 }
 
 }  // namespace world
