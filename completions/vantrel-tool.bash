@@ -1,6 +1,12 @@
 # bash completion for vantrel-tool: its commands, their options, and files
 # or folders where an option or argument takes one.
 
+# The words of compgen's arguments that begin with the current word, one a
+# line, so that a file name with blanks stays one word.
+_vantrel_tool_reply() {
+  mapfile -t COMPREPLY < <(compgen "$@" -- "${COMP_WORDS[COMP_CWORD]}")
+}
+
 _vantrel_tool() {
   local cur prev command
   cur=${COMP_WORDS[COMP_CWORD]}
@@ -10,28 +16,28 @@ _vantrel_tool() {
   local drawing='-o --output --palette --threads --quiet'
 
   if [ "$COMP_CWORD" -eq 1 ]; then
-    COMPREPLY=($(compgen -W 'db transtable resources map demo-world webmap objects npcs games --help --version' -- "$cur"))
+    _vantrel_tool_reply -W 'db transtable resources map demo-world webmap objects npcs games --help --version'
     return
   fi
   case $prev in
     --patch|--game|-o|--output|--preview|--game-objects)
       if [ "$command" = map ] || [ "$command" = resources ] || [ "$command" = db ] || [ "$prev" = --preview ] || [ "$prev" = --game-objects ]; then
-        COMPREPLY=($(compgen -f -- "$cur"))
+        _vantrel_tool_reply -f
       else
-        COMPREPLY=($(compgen -d -- "$cur"))
+        _vantrel_tool_reply -d
       fi
       return ;;
-    --format) COMPREPLY=($(compgen -W 'table csv json' -- "$cur")); return ;;
-    --layout) COMPREPLY=($(compgen -W 'original exult' -- "$cur")); return ;;
-    --roofs) COMPREPLY=($(compgen -W 'all 5 10' -- "$cur")); return ;;
-    --kind) COMPREPLY=($(compgen -W 'eggs containers keys locks quantities fixed game carried npcs' -- "$cur")); return ;;
+    --format) _vantrel_tool_reply -W 'table csv json'; return ;;
+    --layout) _vantrel_tool_reply -W 'original exult'; return ;;
+    --roofs) _vantrel_tool_reply -W 'all 5 10'; return ;;
+    --kind) _vantrel_tool_reply -W 'eggs containers keys locks quantities fixed game carried npcs'; return ;;
     --mod|--map|--palette|--threads|--region|--superchunk|--chunk|--scale|--name|--shape|--near|--at|--note|--text) return ;;
   esac
   local options
   case $command in
     db)
       if [ "$COMP_CWORD" -eq 2 ]; then
-        COMPREPLY=($(compgen -W 'create list add delete extract note --help' -- "$cur"))
+        _vantrel_tool_reply -W 'create list add delete extract note --help'
         return
       fi
       options='--name --kind --note --by-name -o --help' ;;
@@ -44,16 +50,16 @@ _vantrel_tool() {
     npcs) options="$world --name --format --at" ;;
     games)
       if [ "$COMP_CWORD" -eq 2 ]; then
-        COMPREPLY=($(compgen -W 'add remove --help' -- "$cur"))
+        _vantrel_tool_reply -W 'add remove --help'
       else
-        COMPREPLY=($(compgen -d -- "$cur"))
+        _vantrel_tool_reply -d
       fi
       return ;;
   esac
   if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W "$options" -- "$cur"))
+    _vantrel_tool_reply -W "$options"
   else
-    COMPREPLY=($(compgen -f -- "$cur"))
+    _vantrel_tool_reply -f
   fi
 }
 complete -o filenames -F _vantrel_tool vantrel-tool
