@@ -194,8 +194,9 @@ TEST(Installed, AFreshPrefixRunsEveryCommandAndUninstallsWithoutATrace) {
   for (const char* file :
        {"bin/vantrel-tool", "share/vantrel/vantrel.tdb", "share/vantrel/web/index.html",
         "share/doc/vantrel/README.md", "share/bash-completion/completions/vantrel-tool",
-        "share/zsh/vendor-completions/_vantrel-tool",
-        "share/fish/vendor_completions.d/vantrel-tool.fish"})
+        "share/zsh/vendor-completions/_vantrel-tool", "share/zsh/site-functions/_vantrel-tool",
+        "share/fish/vendor_completions.d/vantrel-tool.fish", "share/man/man1/vantrel.1",
+        "share/man/man1/vantrel-tool.1"})
     EXPECT_TRUE(FileExists(prefix + "/" + file)) << file;
   RunEveryCommand(dir, prefix);
   std::ifstream manifest(build + "/install_manifest.txt");
