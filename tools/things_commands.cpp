@@ -233,6 +233,10 @@ bool Prepare(const char* command, void (*usage)(std::FILE*), int argc, char** ar
       break;
   }
   std::string error;
+  if (!ResolveKnownGame(&arguments->files, &error)) {
+    *status = CommandFailed(command, error);
+    return false;
+  }
   if (!LoadWorldThings(arguments->files.game_dir, WorldLoadOptionsOf(arguments->files), world,
                        &error)) {
     std::fprintf(stderr, "vantrel-tool %s: %s\n", command, Printable(error).c_str());

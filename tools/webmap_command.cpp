@@ -121,6 +121,10 @@ bool Parse(int argc, char** argv, WorldCommandOptions* o, WebmapKind* kind, int*
     *status = kExitUsage;
     return false;
   }
+  if (std::string problem; !ResolveKnownGame(o, &problem)) {
+    *status = CommandFailed("webmap", problem);
+    return false;
+  }
   return true;
 }
 
