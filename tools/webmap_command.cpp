@@ -85,9 +85,15 @@ void PrintUsage(std::FILE* out) {
                kWorldFilesUsage, kMaxWorldThreads);
 }
 
-// Answers kExitDone, or kExitUsage once the problem is reported.
-int Parse(int argc, char** argv, WorldCommandOptions* o, WebmapKind* kind) {
-  const auto own_options = [o, kind](int, char** args, int* i, std::string* problem) {
+// Reads the arguments into *o and *kind: false with *status the one to end
+// with (kExitDone once --help has shown the usage).
+bool Parse(int argc, char** argv, WorldCommandOptions* o, WebmapKind* kind, int* status) {
+  WorldCommandSpec spec;
+  spec.command = "webmap";
+  spec.print_usage = PrintUsage;
+  spec.output_needs = "a folder";
+  spec.no_output = "which folder to write? (-o OUT_DIR)";
+  spec.take_own = [o, kind](int, char** args, int* i, std::string* problem) {
     const std::string arg = args[*i];
     if (arg != "--prerendered" && arg != "--empty")
       return false;
@@ -98,15 +104,28 @@ int Parse(int argc, char** argv, WorldCommandOptions* o, WebmapKind* kind) {
     o->needs_game_dir = chosen != WebmapKind::kEmpty;
     return true;
   };
-  const int status = ParseWorldCommand("webmap", PrintUsage, argc, argv, "a folder",
-                                       "which folder to write? (-o OUT_DIR)", own_options, o);
-  if (status == kExitDone && *kind == WebmapKind::kEmpty && !o->help &&
-      (!o->game_dir.empty() || o->game_objects)) {
+  switch (ParseWorldCommand(spec, argc, argv, o)) {
+    case WorldParse::kHelp:
+      PrintUsage(stdout);
+      *status = FinishStandardOutput(kExitDone);
+      return false;
+    case WorldParse::kUsageError:
+      *status = kExitUsage;
+      return false;
+    case WorldParse::kRun:
+      break;
+  }
+  if (*kind == WebmapKind::kEmpty && (!o->game_dir.empty() || o->game_objects)) {
     std::fprintf(stderr, "vantrel-tool webmap: --empty takes no game: the visitor chooses one\n\n");
     PrintUsage(stderr);
-    return kExitUsage;
+    *status = kExitUsage;
+    return false;
   }
-  return status;
+  if (std::string problem; !ResolveKnownGame(o, &problem)) {
+    *status = CommandFailed("webmap", problem);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -114,12 +133,8 @@ int Parse(int argc, char** argv, WorldCommandOptions* o, WebmapKind* kind) {
 int RunWebmapCommand(int argc, char** argv) {
   WorldCommandOptions options;
   WebmapKind kind = WebmapKind::kDrawn;
-  if (const int status = Parse(argc, argv, &options, &kind); status != kExitDone)
+  if (int status = kExitDone; !Parse(argc, argv, &options, &kind, &status))
     return status;
-  if (options.help) {
-    PrintUsage(stdout);
-    return FinishStandardOutput(kExitDone);
-  }
 
   if (options.output == "-") {
     std::fprintf(stderr,

@@ -17,35 +17,27 @@
 
   // ---- The worker -------------------------------------------------------
 
-  var worker = null;
-  var waiting = {};
-  var nextId = 1;
+  var channel = null;  // to the worker (workers.js)
   var loading = false;
   var loaded = null;  // { hasSave } once loaded
 
-  function send(message, transfer) {
-    return new Promise(function (done, fail) {
-      message.id = nextId++;
-      waiting[message.id] = { done: done, fail: fail };
-      worker.postMessage(message, transfer || []);
+  // A call of the worker's (answers_worker.js); a trap there is said.
+  function call(name, args, transfer) {
+    return channel.call(name, args, transfer).catch(function (error) {
+      if (error.stopped) M.showStatus(error.message.replace(/^the answers/, 'The answers'), true);
+      throw error;
     });
   }
 
-  function answered(e) {
-    var m = e.data;
-    var job = waiting[m.id];
-    if (!job) return;
-    delete waiting[m.id];
-    if (m.error) job.fail(new Error(m.error));
-    else job.done(m);
+  // One of the worker's own calls (frame, people, eggs) by name.
+  function send(name) {
+    return call(name, Array.prototype.slice.call(arguments, 1));
   }
 
-  function ask(call) {
+  function ask(name) {
     if (!loaded) return Promise.reject(new Error('nothing is loaded'));
     var args = Array.prototype.slice.call(arguments, 1);
-    return send({ type: 'ask', call: call, args: args }).then(function (m) {
-      return JSON.parse(m.json);
-    });
+    return call('ask', [name, args]).then(function (text) { return JSON.parse(text); });
   }
 
   // Copies of the files the answers read: the things and people, and the
@@ -56,30 +48,22 @@
   function answersFiles(files) {
     return files.filter(function (file) {
       return /^GAMEDAT(\/|$)/.test(file.path) ||
-          /^STATIC\/(SHAPES\.VGA|PALETTES\.FLX|TFA\.DAT|TEXT\.FLX|INITGAME\.DAT|SCHEDULE\.DAT|U7IFIX[0-9A-F]{2})$/i
+          /^(STATIC|patch)\/(SHAPES\.VGA|PALETTES\.FLX|TFA\.DAT|TEXT\.FLX|INITGAME\.DAT|SCHEDULE\.DAT|U7IFIX[0-9A-F]{2})$/i
               .test(file.path);
     }).map(function (file) { return { path: file.path, bytes: file.bytes.slice() }; });
   }
 
   function startAnswers(files, gamedat) {
     // The old world's questions are dropped unanswered: what asked them is gone.
-    if (worker) worker.terminate();
-    waiting = {};
+    if (channel) channel.close();
     if (loaded) pending = hashPart();
     loaded = null;
     usable(false);
-    var source = window.VANTREL_WORKER_SOURCE + '\n(' + VantrelAnswersWorker.toString() + ')();\n';
-    var url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
-    worker = new Worker(url);
-    URL.revokeObjectURL(url);
-    worker.onmessage = answered;
-    worker.onerror = function (e) {
-      e.preventDefault();
-      M.showStatus('The answers stopped (' + (e.message || 'an error') + ')', true);
-    };
+    channel = new VantrelWorkers.Channel('the answers',
+                                         '\n(' + VantrelAnswersWorker.toString() + ')();\n');
     loading = true;
     var read = answersFiles(files);
-    send({ type: 'load', files: read, gamedat: gamedat },
+    call('load', [{ files: read, gamedat: gamedat }],
          read.map(function (file) { return file.bytes.buffer; })).then(function (m) {
       loading = false;
       loaded = { hasSave: m.hasSave };
@@ -134,7 +118,7 @@
     canvas.setAttribute('aria-hidden', 'true');
     var key = shape + ':' + frame + ':' + palette();
     if (!pictures[key])
-      pictures[key] = send({ type: 'frame', shape: shape, frame: frame, palette: palette() });
+      pictures[key] = call('frame', [shape, frame, palette()]);
     pictures[key].then(function (m) {
       if (!m.width) { canvas.classList.add('vantrel-no-frame'); return; }
       canvas.width = m.width;
@@ -219,7 +203,7 @@
   var ui = {};
   // The search (answers_search.js), made before the panel that calls it.
   var searching = VantrelAnswerSearch({
-    map: map, S: S, state: state, ui: ui, ask: ask, send: send, el: el, button: button, fly: fly,
+    map: map, S: S, state: state, ui: ui, ask: ask, call: call, el: el, button: button, fly: fly,
     selectTile: selectTile, changed: changed
   });
   var search = searching.search, drawRows = searching.drawRows;
@@ -464,7 +448,9 @@
   }
 
   function describe(thing) {
-    return thing.shape + ':' + thing.frame + ', lift ' + thing.lift + ', quality ' + thing.quality +
+    return thing.shape + ':' + thing.frame + ', lift ' + thing.lift +
+        (thing.quality === null ? '' : ', quality ' + thing.quality) +
+        (thing.flags && thing.flags.length ? ', ' + thing.flags.join(', ') : '') +
         (thing.fixed ? ', fixed' : ', movable');
   }
 
@@ -568,6 +554,9 @@
       el('h3', '', person.name, title);
       el('p', 'vantrel-facts', 'Person ' + person.number + ', shape ' + person.shape + ':' + person.frame +
          ', ' + personState(person), holder);
+      if (person.at_hour && person.at_hour.why) {
+        el('p', 'vantrel-facts', 'At ' + state.hour + ':00: ' + person.at_hour.why, holder).id = 'at-hour-why';
+      }
       button('Show their day as a route', 'Draw this person\'s day on the map', holder, function () {
         state.who = person.index;
         showPeople().then(changed);
@@ -608,7 +597,7 @@
 
   var busy = window.vantrelBusy || function () { return false; };
   window.vantrelBusy = function () {
-    return busy() || loading || Object.keys(waiting).length > 0;
+    return busy() || loading || (channel !== null && channel.pending() > 0);
   };
   // Every person where the page puts them at the hour shown, as JSON tells it.
   window.vantrelPeopleAt = function () {

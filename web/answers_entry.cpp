@@ -65,6 +65,7 @@ using world::ThingJson;
 using world::ThingsIndex;
 using world::TileJson;
 using world::World;
+using world::WorldLoadOptions;
 using world::WorldThings;
 
 namespace {
@@ -102,6 +103,20 @@ const ThingsIndex& ShownIndex() {
   return known->has_save ? known->saved_index : known->new_index;
 }
 
+// Whether the index of world's things fits what the reading has left,
+// taking it: a list for each thing and each person, and each thing in one of
+// them, grown by doubling. Else the refusal is the answer.
+bool IndexFits(const WorldThings& world, world::ReadingBudget* budget, const char* whose) {
+  const std::uint64_t bytes = world.things.size() * (sizeof(std::vector<int>) + 4 * sizeof(int)) +
+                              world.people.size() * sizeof(std::vector<int>);
+  std::string why;
+  if (budget->Fits(bytes, true, &why))
+    return true;
+  answer = std::string(whose) + " " + std::to_string(world.things.size()) +
+           " things, with the index the page finds them by, " + why;
+  return false;
+}
+
 const char* Answer(std::string text) {
   answer = std::move(text);
   return answer.c_str();
@@ -118,17 +133,26 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int VantrelLoadThings(const char* game_dir, const char* save_dir) {
   auto read = std::make_unique<LoadedAnswers>();
   known.reset();
-  if (!LoadShapesAndPalettes(game_dir, {}, &read->pictures, &answer) ||
-      !LoadWorldThings(game_dir, "", &read->new_game, &answer))
+  // The pictures, the new game and the save are read within one budget,
+  // as one world's reading is on the command line.
+  world::ReadingBudget budget;
+  if (!LoadShapesAndPalettes(game_dir, {}, &read->pictures, &answer, &budget) ||
+      !LoadWorldThings(game_dir, {}, &read->new_game, &answer, &budget))
+    return 0;
+  if (!IndexFits(read->new_game, &budget, "the new game's"))
     return 0;
   read->new_index = BuildThingsIndex(read->new_game);
   if (save_dir[0] != '\0') {
-    if (!LoadWorldThings(game_dir, save_dir, &read->saved, &answer))
+    WorldLoadOptions save;
+    save.save_path = save_dir;
+    if (!LoadWorldThings(game_dir, save, &read->saved, &answer, &budget))
       return 0;
     if (!SaveIsOfThisGame(read->new_game, read->saved)) {
       answer = "the saved game's people are not this game's: it is the save of another game";
       return 0;
     }
+    if (!IndexFits(read->saved, &budget, "the saved game's"))
+      return 0;
     read->saved_index = BuildThingsIndex(read->saved);
     read->has_save = true;
   }

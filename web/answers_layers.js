@@ -135,7 +135,7 @@
       var entry = frames[key];
       if (entry) return entry.canvas ? entry : null;
       entry = frames[key] = { canvas: null };
-      A.send({ type: 'frame', shape: shape, frame: frame, palette: M.look.palette || 0 }).then(function (m) {
+      A.send('frame', shape, frame, M.look.palette || 0).then(function (m) {
         if (!m.width) return;
         var canvas = document.createElement('canvas');
         canvas.width = m.width;
@@ -266,7 +266,7 @@
       var hour = typeof state.hour === 'number' ? state.hour : -1;
       var work = [];
       if (state.layers.people) {
-        work.push(A.send({ type: 'people', hour: hour }).then(function (m) {
+        work.push(A.send('people', hour).then(function (m) {
           if (mine !== peopleShown) return;
           people = new Marks(new Int32Array(m.marks));
           window.vantrelMarks.people = people.ints;
@@ -373,7 +373,7 @@
         return Promise.resolve();
       }
       var kinds = eggKinds ? Promise.resolve(eggKinds) : ask('VantrelEggKinds');
-      return Promise.all([kinds, A.send({ type: 'eggs' })]).then(function (answers) {
+      return Promise.all([kinds, A.send('eggs')]).then(function (answers) {
         if (mine !== eggsShown) return;
         eggKinds = answers[0];
         eggs = new Marks(new Int32Array(answers[1].marks));

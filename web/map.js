@@ -581,7 +581,7 @@
   var foldersAnswered = 0;
   window.vantrelFoldersAnswered = function () { return foldersAnswered; };
   // The game's files the workers were given (a benchmark gives them to its own).
-  window.vantrelFiles = function () { return pool && pool.load ? pool.load.message.files : []; };
+  window.vantrelFiles = function () { return pool && pool.load ? pool.load.what.files : []; };
 
   map.getContainer().focus();
 })();

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "world/files/reading_budget.h"
 #include "world/things.h"
 #include "world/world.h"
 
@@ -19,11 +20,14 @@ bool LoadWorldThings(const std::string& game_dir, const std::string& save_path, 
                      std::string* error);
 // The same read as load says: its saved game, patch folder and map (its
 // game_objects is not looked at: what the world holds always includes them).
-// With people_only, the people alone, with their days and what they carry:
-// the objects of U7IFIXnn and U7IREGnn are not read, nor SHAPES.VGA but for
-// how many shapes it numbers (the original games' count when it cannot say),
-// so that a damaged one of those does not keep the people from being listed.
+// What is read is charged to budget, which stays charged with what the
+// things keep (a budget of its own when null); a saved game named that
+// holds no U7IREGnn is refused. With people_only, the people alone, with
+// their days and what they carry: the objects of U7IFIXnn and U7IREGnn are
+// not read, nor SHAPES.VGA but for how many shapes it numbers (the original
+// games' count when it cannot say), so that a damaged one of those does not
+// keep the people from being listed.
 bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, WorldThings* world,
-                     std::string* error, bool people_only = false);
+                     std::string* error, ReadingBudget* budget = nullptr, bool people_only = false);
 
 }  // namespace world

@@ -259,6 +259,58 @@ TEST(PersonAt, TakesThePlaceOfTheHourOrTheGamesOwn) {
   }
 }
 
+// Dupre's day is 420,430 from midnight and 500,510 from nine; the game
+// keeps some people off their day.
+TEST(PersonAt, KeepsOffTheirDayThoseTheGameKeepsOff) {
+  struct Case {
+    const char* name;
+    void (*change)(Fixture*);
+    int hour;
+    bool placed;
+    int x;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"unused", [](Fixture* f) { f->world.people[0].unused = true; }, 9, false, 0,
+       "not in the world"},
+      {"unused, now", [](Fixture* f) { f->world.people[0].unused = true; }, -1, false, 0,
+       "not in the world"},
+      {"dead", [](Fixture* f) { f->world.people[0].dead = true; }, 9, false, 0, "dead"},
+      {"in the party", [](Fixture* f) { f->world.people[0].in_party = true; }, 9, false, 0,
+       "with the party"},
+      {"in the party, now", [](Fixture* f) { f->world.people[0].in_party = true; }, -1, true, 400,
+       ""},
+      {"the Avatar leads it",
+       [](Fixture* f) {
+         f->world.people[0].in_party = true;
+         f->world.people[0].number = 0;
+       },
+       9, true, 500, ""},
+      {"waiting", [](Fixture* f) { f->world.people[0].activity = 15; }, 9, true, 400,
+       "waits where they are"},
+      {"a special period", [](Fixture* f) { f->world.schedules[0][1].activity = 24; }, 9, false, 0,
+       "follows a script"},
+      {"a special period not yet begun", [](Fixture* f) { f->world.schedules[0][1].activity = 24; },
+       8, true, 420, ""},
+      {"an Exult script", [](Fixture* f) { f->world.schedules[0][0].activity = 130; }, 3, false, 0,
+       "follows a script"},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    c.change(&f);
+    const PersonPlace place = PersonAt(f.world, 0, c.hour);
+    EXPECT_EQ(place.placed, c.placed) << c.name;
+    EXPECT_EQ(place.why, c.why) << c.name;
+    if (c.placed) {
+      EXPECT_EQ(place.x, c.x) << c.name;
+    }
+  }
+  Fixture f;
+  f.world.people[0].in_party = true;
+  EXPECT_EQ(world::PeopleAtHourJson(f.world, 9), "[]") << "no place at the hour: not drawn";
+  EXPECT_NE(world::PeopleAtHourJson(f.world, -1), "[]");
+}
+
 Thing& at(Fixture* f, int i) {
   return f->world.things[static_cast<std::size_t>(i)];
 }

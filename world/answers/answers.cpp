@@ -510,12 +510,40 @@ PersonPlace PersonAt(const WorldThings& world, std::size_t person, int hour) {
   // The Avatar and the party go where the player leads: NPC.DAT's activity
   // says nothing of them, as a day's hour says nothing of one without a day.
   const bool led = who.number == 0 || who.in_party;
-  PersonPlace place{who.x, who.y, who.lift, hour < 0 && !led ? who.activity : kNoActivity, false};
+  PersonPlace place;
+  place.x = who.x;
+  place.y = who.y;
+  place.lift = who.lift;
+  place.activity = hour < 0 && !led ? who.activity : kNoActivity;
+  const auto off = [&](const char* why) {
+    place.placed = false;
+    place.why = why;
+    return place;
+  };
+  if (who.unused)
+    return off("not in the world");
+  if (who.dead)
+    return off("dead");
   if (hour < 0 || person >= world.schedules.size())
     return place;
+  // The Avatar leads the party: the player, not a day, says where.
+  if (who.in_party && who.number > 0)
+    return off("with the party");
+  if (who.activity == kWaitActivity) {
+    place.activity = who.activity;
+    place.why = "waits where they are";
+    return place;
+  }
   const ScheduleEntry* entry = EntryAt(world.schedules[person], hour);
-  if (entry != nullptr)
-    place = PersonPlace{entry->x, entry->y, entry->lift, entry->activity, true};
+  if (entry == nullptr)
+    return place;
+  place.activity = entry->activity;
+  if (IsScriptedActivity(entry->activity))
+    return off("follows a script");
+  place.x = entry->x;
+  place.y = entry->y;
+  place.lift = entry->lift;
+  place.scheduled = true;
   return place;
 }
 

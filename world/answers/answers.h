@@ -73,14 +73,23 @@ std::string CsvCell(const std::string& text);
 std::string SearchCsv(const WorldThings& world, const SearchResult& result);
 
 // Where a person is at hour (0 to 23) by their day, or, for hour -1 or a
-// person without a day, where the game has them now. Their activity is
-// kNoActivity at an hour outside their day, and now for the Avatar and the
-// party, whom the player leads.
+// person without a day, where the game has them now. The game keeps some
+// off their day: those not in the world and the dead have no place at any
+// hour; the party's members go with the Avatar, and a day's period run by a
+// script (activity 24, or Exult's scripted ones) goes where the script
+// takes them, so at an hour they have no place either; one who waits
+// (activity 15) stays where they are. why says which ("" when the day or
+// the game's own place holds).
+// activity is kNoActivity at an hour outside their day, and now for the
+// Avatar and the party, whom the player leads.
 constexpr int kNoActivity = -1;
 struct PersonPlace {
   int x = 0, y = 0, lift = 0;
   int activity = kNoActivity;
   bool scheduled = false;  // from the day, not the game's own place
+  bool placed = true;      // false: no place at this hour
+  std::string why;  // "not in the world", "dead", "with the party", "follows a script", "waits
+                    // where they are"
 };
 PersonPlace PersonAt(const WorldThings& world, std::size_t person, int hour);
 

@@ -215,6 +215,8 @@ std::string PeopleAtHourJson(const WorldThings& world, int hour) {
     if (person.unused || person.map != 0)
       continue;
     const PersonPlace place = PersonAt(world, p, hour);
+    if (!place.placed && hour >= 0)
+      continue;  // the card says why
     if (out.size() > 1)
       out += ',';
     out += "{\"index\":" + Number(static_cast<int>(p)) +

@@ -182,8 +182,9 @@ bool ReadZipMembers(const std::uint8_t* bytes, std::size_t size_bytes, const Zip
     }
     total_bytes += stat.size;
     if (total_bytes > limits.most_total_bytes) {
-      return Fail(error, "holds more than the %llu bytes in all that a game's files take (at '%s')",
-                  static_cast<unsigned long long>(limits.most_total_bytes), about);
+      return Fail(error, "holds more than the %llu bytes in all %s (at '%s')",
+                  static_cast<unsigned long long>(limits.most_total_bytes),
+                  limits.total_bound.c_str(), about);
     }
     entries.push_back(Entry{index, name, stat.size});
   }

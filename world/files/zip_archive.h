@@ -17,6 +17,7 @@ struct ZipLimits {
   std::uint64_t most_members = 4096;
   std::uint64_t largest_member_bytes = std::uint64_t{64} << 20;
   std::uint64_t most_total_bytes = std::uint64_t{512} << 20;
+  std::string total_bound = "that a game's files take";  // what most_total_bytes is, for messages
 };
 
 struct ZipMember {
