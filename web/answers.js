@@ -586,8 +586,7 @@
 
   var layers = VantrelAnswerLayers({
     map: map, S: S, state: state, ui: ui, ask: ask, send: send, changed: changed, el: el, button: button,
-    tip: tip,
-    centre: centre, picture: picture, goButton: goButton, selectTile: selectTile,
+    tip: tip, centre: centre, goButton: goButton,
     hasSave: function () { return !!(loaded && loaded.hasSave); }
   });
   var setHour = layers.setHour, showHourControl = layers.showHourControl;

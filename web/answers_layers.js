@@ -5,14 +5,13 @@
 (function () {
   'use strict';
 
-  // A: { map, S, state, ui, ask, send, changed, el, tip, centre, picture,
-  // goButton, selectTile, hasSave() } from answers.js. Answers the layers' calls.
+  // A: { map, S, state, ui, ask, send, changed, el, button, tip, centre,
+  // goButton, hasSave() } from answers.js. Answers the layers' calls.
   function answerLayers(A) {
     var map = A.map, S = A.S, state = A.state, ui = A.ui, ask = A.ask, changed = A.changed;
     var M = window.VantrelMap;
     window.vantrelMarks = { people: null, eggs: null };
-    var el = A.el, tip = A.tip, centre = A.centre, picture = A.picture;
-    var goButton = A.goButton, selectTile = A.selectTile;
+    var el = A.el, tip = A.tip, centre = A.centre, goButton = A.goButton;
 
     // ---- People through the day -------------------------------------------------
 
@@ -307,7 +306,6 @@
         return;
       }
       var ints = eggs.ints;
-      var reach = 0;
       eggs.each(x0 - 64, y0 - 64, x0 + span + 64, y0 + span + 64, function (i) {
         var r = Math.max(ints[i * stride + 5], 0.5) * unit;
         var cx = (ints[i * stride + 1] + 0.5 - x0) * unit, cy = (ints[i * stride + 2] + 0.5 - y0) * unit;
@@ -316,7 +314,6 @@
         g.beginPath();
         g.arc(cx, cy, r, 0, 2 * Math.PI);
         g.stroke();
-        ++reach;
       });
       var side = Math.max(8, Math.min(16, unit * 2));
       g.font = 'bold ' + Math.round(side * 0.75) + 'px sans-serif';
