@@ -322,6 +322,8 @@
   map.on('click', function (e) {
     var x = Math.floor(e.latlng.lng), y = Math.floor(e.latlng.lat);
     if (!loaded || x < 0 || y < 0 || x >= S.worldTiles || y >= S.worldTiles) return;
+    // A click elsewhere takes a person's route away.
+    if (state.who !== null) layers.hideRoute();
     // A person or egg drawn under the pointer is what was clicked; else the
     // thing drawn in front there (a roof, a lamp post's top), its tile's
     // list after its card; else the tile.
@@ -568,7 +570,9 @@
         var body = el('tbody', '', null, table);
         person.day.forEach(function (entry) {
           var row = el('tr', '', null, body);
-          el('td', '', entry.hour + ':00', row);
+          // A period's hour sets the map's hour.
+          button(entry.hour + ':00', 'Show everyone at ' + entry.hour + ':00', el('td', '', null, row),
+                 function () { setHour(entry.hour); }).classList.add('vantrel-period-hour');
           el('td', '', entry.activity, row);
           goButton(entry.x + ', ' + entry.y, entry.x, entry.y, el('td', '', null, row));
         });

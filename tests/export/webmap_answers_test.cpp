@@ -213,7 +213,15 @@ TEST_F(WebmapAnswers, PeopleStandWhereTheirDayPutsThemAtEachHour) {
       Eval("window.vantrelPeopleAt().then(function (people) { return window.vantrelMarks.people"
            ".length / 6 + ' ' + people.length; })"),  // 12
       at_marta("mousemove"),                          // 13: her name, over her
-      TextOf(".leaflet-tooltip"),                     // 14
+      TextOf(".vantrel-hover"),                       // 14
+      // 15: her route's places, each with its hour
+      Eval("Array.from(document.querySelectorAll('.vantrel-route-hour')).map(function (t) { "
+           "return t.textContent; }).join('|')"),
+      "{\"press\":\"Escape\"}",                                         // 16: the route goes
+      Eval("document.querySelectorAll('.vantrel-route-hour').length"),  // 17
+      "{\"eval\":\"location.hash\"}",                                   // 18
+      Click(".vantrel-period-hour"),                                    // 19: her first period
+      TextOf("#hour-words"),                                            // 20
   };
   const PageRun seen = Drive("webmap-answers", steps);
   const std::string at0 = Value(seen, 2), at12 = Value(seen, 4), table = Value(seen, 6);
@@ -239,6 +247,10 @@ TEST_F(WebmapAnswers, PeopleStandWhereTheirDayPutsThemAtEachHour) {
   const std::string marks = Value(seen, 12);
   EXPECT_EQ(marks.substr(0, marks.find(' ')), marks.substr(marks.find(' ') + 1)) << marks;
   EXPECT_EQ(Value(seen, 14).rfind("Marta", 0), 0u) << Value(seen, 14);
+  EXPECT_EQ(Value(seen, 15), "6:00 tend shop|18:00 eat|21:00 sleep");
+  EXPECT_EQ(seen.values.at(17), "0");
+  EXPECT_EQ(Value(seen, 18).find("who="), std::string::npos) << Value(seen, 18);
+  EXPECT_EQ(Value(seen, 20), "6:00, in the morning");
 }
 
 // The demo's save: the shop's bag (its gems and coins inside) moved to
