@@ -70,7 +70,7 @@
 
   // What the drawn map shows: the roofs (kAllRoofs: every one; a lift from
   // 1 to 15: objects from it up left out; 0: the ground alone), the palette.
-  var look = { roofs: S.allRoofs, palette: S.palette };
+  var look = { roofs: S.allRoofs, palette: S.palette, gameObjects: true };
   var pool = null;
   var loaded = null;  // the workers' answer once the world is in them
   var status = null;  // the panel that says what is happening
@@ -127,7 +127,7 @@
       }
       var request = {
         x: x, y: y, width: width, height: height, scale: scale,
-        objects: look.roofs !== 0, gameObjects: loaded.gameObjects,
+        objects: look.roofs !== 0, gameObjects: loaded.gameObjects && look.gameObjects,
         roofLift: look.roofs === 0 ? S.allRoofs : look.roofs, palette: look.palette
       };
       canvas.vantrelJob = pool.draw(L.extend({ tick: tickFor(scale) }, request),
@@ -372,6 +372,7 @@
   var keptMore = location.hash.split('?')[1] || '';  // until hooks.hash takes over
   window.VantrelMap = { map: map, settings: S, hooks: hooks, look: look,
                         writeHash: function () { writeHash(); },
+                        redraw: function () { if (drawnLayer && map.hasLayer(drawnLayer)) drawnLayer.redraw(); },
                         showStatus: function (words, isError) { showStatus(words, isError); } };
 
   var writing = false;
