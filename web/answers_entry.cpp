@@ -22,6 +22,7 @@ using render::RenderPaletteRgb;
 using world::BuildThingsIndex;
 using world::ChangesJson;
 using world::EggsJson;
+using world::GameName;
 using world::kTransparentPixel;
 using world::LoadShapesAndPalettes;
 using world::LoadWorldThings;
@@ -104,6 +105,11 @@ EMSCRIPTEN_KEEPALIVE int VantrelLoadThings(const char* game_dir, const char* sav
 
 EMSCRIPTEN_KEEPALIVE const char* VantrelAnswersError() {
   return answer.c_str();
+}
+
+// The game the loaded things are of: "Serpent Isle" ... or "unknown".
+EMSCRIPTEN_KEEPALIVE const char* VantrelGame() {
+  return known ? GameName(known->new_game.game) : "";
 }
 
 EMSCRIPTEN_KEEPALIVE int VantrelHasSave() {

@@ -33,7 +33,8 @@
                               ['/game', m.gamedat ? '/game/GAMEDAT' : '']))
               error = module.ccall('VantrelAnswersError', 'string', [], []);
             m.files.forEach(function (file) { module.FS.unlink('/game/' + file.path); });
-            reply({ id: m.id, error: error, hasSave: !error && module._VantrelHasSave() === 1 });
+            reply({ id: m.id, error: error, hasSave: !error && module._VantrelHasSave() === 1,
+                    game: error ? '' : module.ccall('VantrelGame', 'string', [], []) });
           }).catch(function (error) { reply({ id: m.id, error: String(error && error.message || error) }); });
         } else if (m.type === 'ask') {
           if (!calls.hasOwnProperty(m.call)) throw new Error('no such question: ' + m.call);

@@ -122,6 +122,9 @@ bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, 
     return false;
   const std::string& save_path = load.save_path;
   WorldThings read;
+  // Which game it is, before TEXT.FLX and NPC.DAT, whose layouts differ.
+  if (!ReadGame(statics.statics, &read.game, error))
+    return false;
   std::size_t shape_count = kShapeCount;
   if (!CountShapes(statics, &shape_count, error))
     return false;
@@ -204,6 +207,8 @@ bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, 
         return AddMonsters(b, n, &read, why);
       }))
     return false;
+  if (const GameDataFile* ring = FindGameDataFile(data, "KEYRING.DAT"))
+    AddKeyRing(ring->bytes.data(), ring->bytes.size(), &read);
   if (FindGameDataFile(data, "SCHEDULE.DAT") != nullptr) {
     if (!add_game_file("SCHEDULE.DAT", add_schedules))
       return false;
