@@ -136,7 +136,7 @@ void StoreObjects(GameWorld* world, const demo::Objects& placed, int shift_colum
 
 static_assert(kDemoShapes == kDemoShapeEnd, "the demo world holds every object shape");
 
-GameWorld BuildDemoWorld() {
+GameWorld BuildDemoWorld(world::Game game) {
   GameWorld world;
   world.shapes.assign(kDemoShapes, std::string());
   demo::AddGroundShapes(&world);
@@ -159,7 +159,7 @@ GameWorld BuildDemoWorld() {
   const auto [shift_column, shift_row] = LivelyTownStart(terrain, towns);
   TurnMap(&world, shift_column, shift_row);
   StoreObjects(&world, placed, shift_column, shift_row);
-  demo::AddPeople(towns, houses, shift_column, shift_row, &world);
+  demo::AddPeople(towns, houses, shift_column, shift_row, game, &world);
   AddPalettes(&world);
   base::Palette day = DemoPalette();
   for (const auto& table : DemoXformTables(day))
