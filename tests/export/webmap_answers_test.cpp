@@ -228,6 +228,29 @@ TEST_F(WebmapAnswers, PeopleStandWhereTheirDayPutsThemAtEachHour) {
   EXPECT_EQ(marks.substr(0, marks.find(' ')), marks.substr(marks.find(' ') + 1)) << marks;
 }
 
+// The game is in the title; at an hour the party's companion, the dead, the
+// one not in the world and the one a script runs are not placed, and the
+// card says why; the one who waits stands where she is.
+TEST_F(WebmapAnswers, TheGameKeepsSomeOffTheirDayAndTheCardSaysWhy) {
+  const std::vector<std::string> steps = {
+      "{\"open\":\"#6/2500/330/roofs?layers=people&h=21&sel=2502,328&card=p17\"}",                    // 0
+      kReady,                                                                            // 1
+      "{\"eval\":\"document.title\"}",                                                   // 2
+      Eval("window.vantrelPeopleShown.map(function (p) { return p.name; }).join(',')"),  // 3
+      Eval("new Promise(function (done) { var t = setInterval(function () { if "
+           "(document.querySelector('#at-hour-why')) { clearInterval(t); done(true); } }, 50); "
+           "})"),              // 4
+      TextOf("#at-hour-why"),  // 5
+  };
+  const PageRun seen = Drive("webmap-answers", steps);
+  EXPECT_NE(Value(seen, 2).find("Ultima VII"), std::string::npos) << Value(seen, 2);
+  const std::string shown = "," + Value(seen, 3) + ",";
+  for (const char* off : {",Rowan,", ",Old Tam,", ",Nobody,", ",Seer,"})
+    EXPECT_EQ(shown.find(off), std::string::npos) << off << " in " << shown;
+  EXPECT_NE(shown.find(",Hild,"), std::string::npos) << shown;
+  EXPECT_EQ(Value(seen, 5), "At 21:00: with the party");
+}
+
 TEST_F(WebmapAnswers, ASavedGameListsWhatItChangedAndTheNewGameDoesNot) {
   const std::vector<std::string> steps = {
       "{\"open\":\"#6/2500/330/roofs?layers=changes\"}",                   // 0
