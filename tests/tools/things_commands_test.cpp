@@ -307,6 +307,49 @@ TEST_F(ThingsCommands, WritesCsvWithItsHeaderAndJsonThatParses) {
   EXPECT_NE(json.out.find("\"name\":\"Garrick\""), std::string::npos);
 }
 
+// Serpent Isle's demo world, as demo-world --game si writes it, read as
+// Serpent Isle: the game named, its people's flags, the key ring from the
+// saved game, quantities beside qualities.
+TEST(SerpentIsleCommands, SayTheGameAndReadWhatItsFilesHold) {
+  TempDir dir;
+  const ProgramRun written =
+      RunProgram({ToolProgram(), "demo-world", dir.File("si"), "--game", "si"});
+  ASSERT_EQ(written.status, 0) << written.err;
+  const std::string save = dir.File("si/GAMEDAT");
+  const ProgramRun table =
+      RunProgram({ToolProgram(), "npcs", dir.File("si"), "--game-objects", save});
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_EQ(table.out.rfind("game: Serpent Isle\n", 0), 0u) << table.out.substr(0, 80);
+  const ProgramRun people = RunProgram(
+      {ToolProgram(), "npcs", dir.File("si"), "--game-objects", save, "--format", "csv"});
+  std::map<std::string, std::string> status;
+  for (const auto& r : Records(people.out))
+    status[r.at("name")] = r.at("status");
+  EXPECT_EQ(status["Garrick"], "zombie");
+  EXPECT_EQ(status["Marta"], "met");
+  EXPECT_EQ(status["Seer"], "polymorphed");
+  EXPECT_EQ(status["Rowan"], "in party,petra");
+  const ProgramRun json = RunProgram({ToolProgram(), "objects", dir.File("si"), "--game-objects",
+                                      save, "--kind", "keys", "--format", "json"});
+  EXPECT_TRUE(JsonChecker(json.out).Valid()) << json.out.substr(0, 300);
+  EXPECT_EQ(json.out.rfind("{\"game\":\"Serpent Isle\",", 0), 0u) << json.out.substr(0, 80);
+  EXPECT_NE(json.out.find("\"key_ring\":[22]"), std::string::npos);
+  const ProgramRun things = RunProgram({ToolProgram(), "objects", dir.File("si"), "--game-objects",
+                                        save, "--name", "key ring", "--format", "csv"});
+  const auto ring = Records(things.out);
+  ASSERT_EQ(ring.size(), 1u) << things.out;
+  EXPECT_EQ(ring[0].at("what").rfind("holds 1 key, opens a chest at ", 0), 0u)
+      << ring[0].at("what");
+  const ProgramRun coins = RunProgram({ToolProgram(), "objects", dir.File("si"), "--name",
+                                       "gold coin", "--kind", "carried", "--format", "csv"});
+  for (const auto& r : Records(coins.out)) {
+    EXPECT_EQ(r.at("name"), "5 gold coins");
+    EXPECT_EQ(r.at("quality"), "");
+    EXPECT_EQ(r.at("quantity"), "5");
+    EXPECT_EQ(r.at("flags"), "okay to take");
+  }
+}
+
 TEST_F(ThingsCommands, UsageErrorsExitTwo) {
   const char* const cases[] = {
       "objects",                     // no game directory
