@@ -122,8 +122,14 @@ bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, 
     return false;
   const std::string& save_path = load.save_path;
   WorldThings read;
-  // Which game it is, before TEXT.FLX and NPC.DAT, whose layouts differ.
-  if (!ReadGame(statics.statics, &read.game, error))
+  GameData data;
+  if (!ReadGameData(statics, save_path, &data, error))
+    return false;
+  // Which game it is, before TEXT.FLX and NPC.DAT, whose layouts differ:
+  // STATIC's INITGAME.DAT says, read already for a new game.
+  if (save_path.empty() && !data.as_saved)
+    read.game = GameOfData(data);
+  else if (!ReadGame(statics.statics, &read.game, error))
     return false;
   std::size_t shape_count = kShapeCount;
   if (!CountShapes(statics, &shape_count, error))
@@ -137,9 +143,6 @@ bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, 
                      [&](const std::uint8_t* b, std::size_t n, std::string* why) {
                        return AddShapeNames(b, n, &read, why);
                      }))
-    return false;
-  GameData data;
-  if (!ReadGameData(statics, save_path, &data, error))
     return false;
   // The things are reserved once, for as many as the files can make: grown a
   // few at a time they would take up to three times their size meanwhile, in
