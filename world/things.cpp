@@ -175,11 +175,15 @@ bool AddSchedules(const std::uint8_t* bytes, std::size_t size_bytes, WorldThings
 }
 
 void AddKeyRing(const std::uint8_t* bytes, std::size_t size_bytes, WorldThings* world) {
-  std::vector<int> ring;
+  // Marked by value: a file of any size makes at most 65,536 keys.
+  std::vector<bool> on_ring(1u << 16);
   for (std::size_t at = 0; at + 2 <= size_bytes; at += 2)
-    ring.push_back(bytes[at] | bytes[at + 1] << 8);
-  std::sort(ring.begin(), ring.end());
-  ring.erase(std::unique(ring.begin(), ring.end()), ring.end());
+    on_ring[static_cast<std::size_t>(bytes[at] | bytes[at + 1] << 8)] = true;
+  std::vector<int> ring;
+  for (std::size_t quality = 0; quality < on_ring.size(); ++quality) {
+    if (on_ring[quality])
+      ring.push_back(static_cast<int>(quality));
+  }
   world->key_ring = ring;
   world->key_ring_locks.clear();
   world->key_rings.clear();
