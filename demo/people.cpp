@@ -9,6 +9,7 @@
 
 #include "demo/models.h"
 #include "demo/objects.h"
+#include "demo/texts.h"
 #include "world/eggs.h"
 #include "world/ireg.h"
 #include "world/things.h"
@@ -58,7 +59,7 @@ const char* const kGuards[] = {"Garrick", "Tomas", "Ulf", "Bram", "Edric", "Jory
 std::vector<std::string> ShapeNames(bool serpent_isle) {
   const std::size_t activities =
       serpent_isle ? world::kSerpentIsleActivityNames : world::kUltima7ActivityNames;
-  std::vector<std::string> names(activities + kActivities);
+  std::vector<std::string> names(std::max<std::size_t>(SHAPE_PLAQUE + 1, activities + kActivities));
   if (serpent_isle) {
     for (std::size_t n = world::kUltima7ActivityNames; n < activities; ++n)
       names[n] = "a/trinket//s";
@@ -99,6 +100,8 @@ std::vector<std::string> ShapeNames(bool serpent_isle) {
                                                {SHAPE_KEY_RING, "a/key ring//s"},
                                                {SHAPE_KEY, "a/key//s"}};
   for (const auto& [shape, name] : named)
+    names[static_cast<std::size_t>(shape)] = name;
+  for (const auto& [shape, name] : TextShapeNames())
     names[static_cast<std::size_t>(shape)] = name;
   for (int shape = SHAPE_MOUNTAIN; shape < SHAPE_MOUNTAIN_END; ++shape)
     names[static_cast<std::size_t>(shape)] = "mountain";
@@ -290,7 +293,8 @@ void AddPeople(const std::vector<Town>& towns, const std::vector<House>& houses,
   const std::string identity = std::string(serpent_isle ? "SERPENT ISLE" : "ULTIMA7") + "\r\n\x1a";
   world->initgame_files.emplace_back("IDENTITY", identity);
   world->gamedat_files.emplace_back("IDENTITY", identity);
-  world->shape_info.resize(SHAPE_KEY + 1);
+  if (world->shape_info.size() < SHAPE_KEY + 1)
+    world->shape_info.resize(SHAPE_KEY + 1);
   ShapeInfo person;
   person.shape_class = 13;  // a person
   person.height_lifts = 4;

@@ -211,6 +211,8 @@ void AddKeyRing(const std::uint8_t* bytes, std::size_t size_bytes, WorldThings* 
 }
 
 std::string ActivityName(const WorldThings& world, int activity) {
+  if (activity < 0)
+    return "";  // none: the player leads them
   if (activity >= 0 && static_cast<std::size_t>(activity) < world.activity_names.size() &&
       !world.activity_names[static_cast<std::size_t>(activity)].empty())
     return world.activity_names[static_cast<std::size_t>(activity)];

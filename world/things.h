@@ -23,6 +23,7 @@
 #include "world/names.h"
 #include "world/npcs.h"
 #include "world/schedules.h"
+#include "world/usecode_texts.h"
 
 namespace world {
 
@@ -86,7 +87,26 @@ struct WorldThings {
   std::vector<int> key_ring;
   std::vector<int> key_ring_locks;
   std::vector<int> key_rings;
+  // What signs and books say (world/usecode_texts.h): one run for each shape,
+  // frame and quality whose shape's function shows texts, and each thing's
+  // run (-1 for none), by index in things.
+  std::vector<UsecodeTextRun> text_runs;
+  std::vector<int> text_run_of;
+  // Why there are no texts, naming the file: USECODE missing or damaged.
+  std::string texts_problem;
 };
+
+// Reads USECODE's bytes into world's texts: its things' texts, run for
+// game's intrinsics. False with a sentence when they cannot be read (the
+// texts are then left empty).
+bool AddThingTexts(std::vector<std::uint8_t> usecode_bytes, UsecodeGame game, WorldThings* world,
+                   std::string* error);
+
+// The thing's texts, null when it shows none.
+const UsecodeTextRun* TextsOf(const WorldThings& world, std::size_t thing);
+// Its texts in one line (world/usecode_texts.h's TextInOneLine), several
+// joined with " // "; "" for none.
+std::string TextOfThing(const WorldThings& world, std::size_t thing);
 
 // Each answers true, or false with a sentence that follows the file's name.
 // TEXT.FLX: the names of shapes and of activities, where world->game's

@@ -1,6 +1,7 @@
 #include "world/answers/things_json.h"
 
 #include <cstdio>
+#include <functional>
 
 #include "world/answers/answers.h"
 
@@ -61,6 +62,34 @@ std::string JsonString(const std::string& text) {
   return json + "\"";
 }
 
+std::string TextsJson(const UsecodeTextRun& run) {
+  std::string json = "[";
+  for (const UsecodeText& text : run.texts) {
+    if (json.size() > 1)
+      json += ',';
+    json += '{';
+    Field("kind", JsonString(text.book ? (text.scroll ? "scroll" : "book") : "sign"), true, &json);
+    Field("gump", Number(text.gump), false, &json);
+    Field("font", Number(text.font), false, &json);
+    Field("runes", Bool(IsRunicFont(text.font)), false, &json);
+    std::string pages = "[";
+    for (const std::vector<std::string>& page : text.pages) {
+      if (pages.size() > 1)
+        pages += ',';
+      std::string lines = "[";
+      for (const std::string& line : page)
+        lines += (lines.size() > 1 ? "," : "") + JsonString(line);
+      pages += lines + "]";
+    }
+    Field("pages", pages + "]", false, &json);
+    Field("plain", JsonString(TextInOneLine(text)), false, &json);
+    Field("depends_on_flag", Bool(text.depends_on_flag), false, &json);
+    Field("depends_on_time", Bool(text.depends_on_time), false, &json);
+    json += '}';
+  }
+  return json + "]";
+}
+
 void AppendThingJson(const WorldThings& world, const Thing& thing, std::string* out) {
   char superchunk[8];
   std::snprintf(superchunk, sizeof superchunk, "0x%02x", SuperchunkOfTile(thing.x, thing.y));
@@ -101,6 +130,18 @@ void AppendThingJson(const WorldThings& world, const Thing& thing, std::string* 
     Field(thing.is_lock ? "needs" : "opens", list + "]", false, out);
     Field("matching", Number(static_cast<int>(matching.size())), false, out);
     Field("keys_and_locks", JsonString(KeysAndLocks(world, thing)), false, out);
+  }
+  // A thing of world.things may show texts; one made elsewhere shows none.
+  const Thing* first = world.things.data();
+  if (!world.things.empty() && !std::less<const Thing*>()(&thing, first) &&
+      std::less<const Thing*>()(&thing, first + world.things.size())) {
+    const std::size_t index = static_cast<std::size_t>(&thing - first);
+    if (const UsecodeTextRun* run = TextsOf(world, index)) {
+      Field("text", JsonString(TextOfThing(world, index)), false, out);
+      Field("texts", TextsJson(*run), false, out);
+      if (!run->fault.empty())
+        Field("text_fault", JsonString(run->fault), false, out);
+    }
   }
   *out += '}';
 }

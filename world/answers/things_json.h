@@ -20,9 +20,14 @@ std::string JsonString(const std::string& text);
 // and when it is one, the
 // egg, a door's state ("door": "locked"), and the keys or locks it matches
 // (a key ring's: the locks of its keys): the first kMostLinksListed indices
-// in things, and how many there are in all.
+// in things, and how many there are in all; when it shows texts, text (in
+// one line) and texts: each one's lines by page as the game draws them,
+// its gump and font, and whether it depends on a flag or the time.
 constexpr std::size_t kMostLinksListed = 64;
 void AppendThingJson(const WorldThings& world, const Thing& thing, std::string* out);
+
+// The texts of a run as a JSON array (see AppendThingJson).
+std::string TextsJson(const UsecodeTextRun& run);
 
 // One person as a JSON object: number, name, shape, frame, x, y, lift, map,
 // unused, dead, in_party, asleep, met, zombie, petra, polymorphed, strength, the day's periods
