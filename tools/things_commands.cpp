@@ -8,6 +8,7 @@
 #include "tools/commands.h"
 #include "tools/listing.h"
 #include "tools/world_options.h"
+#include "world/answers/answers.h"
 #include "world/answers/query.h"
 #include "world/answers/things_json.h"
 #include "world/things_files.h"
@@ -29,6 +30,7 @@ using world::kPeriodHours;
 using world::LoadWorldThings;
 using world::Person;
 using world::PersonName;
+using world::PersonStatus;
 using world::ScheduleEntry;
 using world::Thing;
 using world::ThingKindOf;
@@ -230,20 +232,6 @@ std::string Hex(int superchunk) {
   return text;
 }
 
-std::string PersonStatus(const Person& person) {
-  std::string status;
-  const auto add = [&](bool on, const char* word) {
-    if (on)
-      status += (status.empty() ? "" : ",") + std::string(word);
-  };
-  add(person.unused, "unused");
-  add(person.dead, "dead");
-  add(person.in_party, "in party");
-  add(person.asleep, "asleep");
-  add(person.number < 0, "monster");
-  return status;
-}
-
 std::string Place(int x, int y) {
   return std::to_string(x) + "," + std::to_string(y);
 }
@@ -296,22 +284,27 @@ int RunObjects(int argc, char** argv) {
     std::fputs(json.c_str(), stdout);
     return kExitDone;
   }
-  const bool csv = a.format == ListingFormat::kCsv;
-  const std::vector<std::string> columns =
-      csv ? std::vector<std::string>{"name", "shape",      "frame", "quality", "x",   "y",
-                                     "lift", "superchunk", "chunk", "held_by", "what"}
-          : std::vector<std::string>{"name", "shape:frame", "quality", "x",       "y",
-                                     "lift", "superchunk",  "chunk",   "held by", "what"};
+  if (a.format == ListingFormat::kCsv) {
+    // The one layout the page's search writes too.
+    PrintCsv(
+        world::ThingsCsvColumns(), things.size() + people.size(),
+        [&](std::size_t r, std::vector<std::string>* row) {
+          *row =
+              r < things.size()
+                  ? world::ThingCsvCells(world, world.things[static_cast<std::size_t>(things[r])])
+                  : world::PersonCsvCells(
+                        world, world.people[static_cast<std::size_t>(people[r - things.size()])]);
+        },
+        stdout);
+    return kExitDone;
+  }
+  const std::vector<std::string> columns = {"name", "shape:frame", "quality", "x",       "y",
+                                            "lift", "superchunk",  "chunk",   "held by", "what"};
   const auto put = [&](std::vector<std::string>* row, const std::string& name, int shape, int frame,
                        const std::string& quality, int x, int y, int lift, std::string held,
                        std::string what) {
     row->push_back(name);
-    if (csv) {
-      row->push_back(std::to_string(shape));
-      row->push_back(std::to_string(frame));
-    } else {
-      row->push_back(std::to_string(shape) + ":" + std::to_string(frame));
-    }
+    row->push_back(std::to_string(shape) + ":" + std::to_string(frame));
     row->push_back(quality);
     row->push_back(std::to_string(x));
     row->push_back(std::to_string(y));

@@ -1,11 +1,13 @@
 #include "world/answers/answers.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <tuple>
 #include <unordered_map>
 
 #include "world/answers/query.h"
+#include "world/answers/things_json.h"
 #include "world/names.h"
 #include "world/world.h"
 
@@ -61,7 +63,8 @@ ExactKey ExactKeyOf(const WorldThings& world, const Thing& thing) {
 
 std::string CsvCell(const std::string& text) {
   std::string cell = text;
-  if (!cell.empty() && (cell[0] == '=' || cell[0] == '+' || cell[0] == '-' || cell[0] == '@'))
+  if (!cell.empty() && (cell[0] == '=' || cell[0] == '+' || cell[0] == '-' || cell[0] == '@' ||
+                        cell[0] == '\t' || cell[0] == '\r'))
     cell.insert(0, "'");
   if (cell.find_first_of(",\"\r\n") == std::string::npos)
     return cell;
@@ -182,23 +185,84 @@ SearchResult SearchThings(const WorldThings& world, const std::string& query) {
   return result;
 }
 
+std::string CsvLine(const std::vector<std::string>& cells) {
+  std::string line;
+  for (std::size_t c = 0; c < cells.size(); ++c)
+    line += (c > 0 ? "," : "") + CsvCell(ShownText(cells[c]));
+  return line + "\r\n";
+}
+
+const std::vector<std::string>& ThingsCsvColumns() {
+  static const std::vector<std::string> columns = {"name",  "shape",   "frame", "quality",
+                                                   "x",     "y",       "lift",  "superchunk",
+                                                   "chunk", "held_by", "what"};
+  return columns;
+}
+
+namespace {
+
+std::vector<std::string> CsvCells(const std::string& name, int shape, int frame,
+                                  const std::string& quality, int x, int y, int lift,
+                                  const std::string& held, const std::string& what) {
+  char superchunk[8];
+  std::snprintf(superchunk, sizeof superchunk, "%02x", base::SuperchunkOfTile(x, y));
+  return {name,
+          std::to_string(shape),
+          std::to_string(frame),
+          quality,
+          std::to_string(x),
+          std::to_string(y),
+          std::to_string(lift),
+          superchunk,
+          std::to_string(x / 16) + "," + std::to_string(y / 16),
+          held,
+          what};
+}
+
+}  // namespace
+
+std::vector<std::string> ThingCsvCells(const WorldThings& world, const Thing& thing) {
+  return CsvCells(ThingName(world, thing), thing.shape, thing.frame,
+                  thing.fixed ? "" : std::to_string(thing.quality), thing.x, thing.y, thing.lift,
+                  HeldBy(world, thing),
+                  thing.egg >= 0
+                      ? EggSummary(world, world.eggs[static_cast<std::size_t>(thing.egg)])
+                      : KeysAndLocks(world, thing));
+}
+
+std::string PersonStatus(const Person& person) {
+  std::string status;
+  const auto add = [&](bool on, const char* word) {
+    if (on)
+      status += (status.empty() ? "" : ",") + std::string(word);
+  };
+  add(person.unused, "unused");
+  add(person.dead, "dead");
+  add(person.in_party, "in party");
+  add(person.asleep, "asleep");
+  add(person.number < 0, "monster");
+  return status;
+}
+
+std::vector<std::string> PersonCsvCells(const WorldThings& world, const Person& person) {
+  const std::string who =
+      person.number >= 0 ? "person " + std::to_string(person.number) : "a monster";
+  const std::string flags = PersonStatus(person);
+  return CsvCells(PersonName(world, person), person.shape, person.frame, "", person.x, person.y,
+                  person.lift, "", who + (flags.empty() ? "" : " (" + flags + ")"));
+}
+
 std::string SearchCsv(const WorldThings& world, const SearchResult& result) {
-  std::string csv = "kind,name,shape,frame,quantity,x,y,lift,held by\r\n";
-  for (const SearchHit& hit : result.hits) {
-    const auto number = [](int n) { return std::to_string(n); };
-    if (hit.is_person) {
-      const Person& person = world.people[static_cast<std::size_t>(hit.index)];
-      csv += "person," + CsvCell(PersonName(world, person)) + "," + number(person.shape) + "," +
-             number(person.frame) + ",1," + number(person.x) + "," + number(person.y) + "," +
-             number(person.lift) + ",\r\n";
-    } else {
-      const Thing& thing = world.things[static_cast<std::size_t>(hit.index)];
-      csv += std::string(thing.fixed ? "fixed" : "thing") + "," + CsvCell(ThingName(world, thing)) +
-             "," + number(thing.shape) + "," + number(thing.frame) + "," + number(thing.quantity) +
-             "," + number(thing.x) + "," + number(thing.y) + "," + number(thing.lift) + "," +
-             CsvCell(HeldBy(world, thing)) + "\r\n";
-    }
-  }
+  std::vector<int> things, people;
+  for (const SearchHit& hit : result.hits)
+    (hit.is_person ? people : things).push_back(hit.index);
+  std::sort(things.begin(), things.end());
+  std::sort(people.begin(), people.end());
+  std::string csv = CsvLine(ThingsCsvColumns());
+  for (const int t : things)
+    csv += CsvLine(ThingCsvCells(world, world.things[static_cast<std::size_t>(t)]));
+  for (const int p : people)
+    csv += CsvLine(PersonCsvCells(world, world.people[static_cast<std::size_t>(p)]));
   return csv;
 }
 

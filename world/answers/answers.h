@@ -57,12 +57,28 @@ SearchResult SearchThings(const WorldThings& world, const std::string& query);
 
 // A CSV field (RFC 4180): quoted when it holds a comma, a quote or a line
 // end, quotes doubled; a field a spreadsheet would take for a formula (=, +,
-// - or @ first) is written with a ' before it.
+// -, @, a tab or a carriage return first) is written with a ' before it.
 std::string CsvCell(const std::string& text);
 
-// The search's hits as CSV: a header, then kind, name, shape, frame, quantity,
-// x, y, lift, where it is held. A cell that a spreadsheet would take for a
-// formula (from = + - @) is written with a ' before it.
+// One CSV line of cells, each shown as ShownText shows it (world/answers/
+// things_json.h) and written by CsvCell, ended by CRLF.
+std::string CsvLine(const std::vector<std::string>& cells);
+
+// The one CSV layout of things and people, for objects --format csv and the
+// page's search alike: the columns, name, shape, frame, quality, x, y, lift,
+// superchunk (hex), chunk ("cx,cy"), held_by and what (what an egg does, a
+// key opens or a lock needs; for a person, their number and state), and the
+// cells of a thing's row and of a person's.
+const std::vector<std::string>& ThingsCsvColumns();
+std::vector<std::string> ThingCsvCells(const WorldThings& world, const Thing& thing);
+std::vector<std::string> PersonCsvCells(const WorldThings& world, const Person& person);
+
+// A person's state in words, commas between: unused, dead, in party, asleep,
+// monster; "" for none.
+std::string PersonStatus(const Person& person);
+
+// The search's hits as CSV in that layout, a header first: the things in
+// their files' order, then the people, as objects lists the same things.
 std::string SearchCsv(const WorldThings& world, const SearchResult& result);
 
 // Where a person is at hour (0 to 23) by their day, or, for hour -1 or a
