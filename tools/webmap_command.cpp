@@ -12,6 +12,7 @@
 #include "tools/ending_signals.h"
 #include "tools/progress_bar.h"
 #include "tools/world_options.h"
+#include "world/answers/answers.h"
 #include "world/world.h"
 
 using exporter::WebmapKind;
@@ -123,6 +124,15 @@ int RunWebmapCommand(int argc, char** argv) {
   if (kind != WebmapKind::kEmpty &&
       !LoadWorld(options.game_dir, WorldLoadOptionsOf(options), &world, &error)) {
     return CommandFailed("webmap", error);
+  }
+  // The page reads the things as well, within the same budget: a world
+  // whose things it could not hold is refused here. Any other fault of
+  // theirs the page tells of beside a map it draws.
+  if (kind != WebmapKind::kEmpty) {
+    world::PageAnswers answers;
+    if (!world::LoadPageAnswers(options.game_dir, WorldLoadOptionsOf(options), &answers, &error) &&
+        error.find(world::PastTheReadingBudget()) != std::string::npos)
+      return CommandFailed("webmap", "the page could not hold the world's things: " + error);
   }
   PrintWorldNotes("webmap", world);
 

@@ -9,6 +9,7 @@
 #include "world/answers/query.h"
 #include "world/answers/things_json.h"
 #include "world/names.h"
+#include "world/things_files.h"
 #include "world/world.h"
 
 namespace world {
@@ -337,6 +338,52 @@ bool SaveIsOfThisGame(const WorldThings& new_game, const WorldThings& saved) {
     if (saved.people[p].name != new_game.people[p].name)
       return false;
   }
+  return true;
+}
+
+namespace {
+
+// Whether the index of world's things fits what the reading has left,
+// taking it: a list for each thing and each person, and each thing in one of
+// them, grown by doubling. Else the refusal is in error.
+bool IndexFits(const WorldThings& world, ReadingBudget* budget, const char* whose,
+               std::string* error) {
+  const std::uint64_t bytes = world.things.size() * (sizeof(std::vector<int>) + 4 * sizeof(int)) +
+                              world.people.size() * sizeof(std::vector<int>);
+  std::string why;
+  if (budget->Fits(bytes, true, &why))
+    return true;
+  *error = std::string(whose) + " " + std::to_string(world.things.size()) +
+           " things, with the index the page finds them by, " + why;
+  return false;
+}
+
+}  // namespace
+
+bool LoadPageAnswers(const std::string& game_dir, const WorldLoadOptions& load,
+                     PageAnswers* answers, std::string* error) {
+  PageAnswers read;
+  ReadingBudget budget;
+  WorldLoadOptions new_game = load;
+  new_game.save_path.clear();
+  if (!LoadShapesAndPalettes(game_dir, new_game, &read.pictures, error, &budget) ||
+      !LoadWorldThings(game_dir, new_game, &read.new_game, error, &budget) ||
+      !IndexFits(read.new_game, &budget, "the new game's", error))
+    return false;
+  read.new_index = BuildThingsIndex(read.new_game);
+  if (!load.save_path.empty()) {
+    if (!LoadWorldThings(game_dir, load, &read.saved, error, &budget))
+      return false;
+    if (!SaveIsOfThisGame(read.new_game, read.saved)) {
+      *error = "the saved game's people are not this game's: it is the save of another game";
+      return false;
+    }
+    if (!IndexFits(read.saved, &budget, "the saved game's", error))
+      return false;
+    read.saved_index = BuildThingsIndex(read.saved);
+    read.has_save = true;
+  }
+  *answers = std::move(read);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "world/things.h"
+#include "world/world.h"
 
 namespace world {
 
@@ -107,5 +108,24 @@ std::vector<Change> SaveChanges(const WorldThings& new_game, const WorldThings& 
 // at least the new game's, with the same names, the Avatar's aside. A save of
 // the other game, or of another world, has other people.
 bool SaveIsOfThisGame(const WorldThings& new_game, const WorldThings& saved);
+
+// All that the page's answers hold: the shapes and palettes of the things'
+// pictures, the new game's things and a saved game's, each with its index.
+struct PageAnswers {
+  World pictures;  // SHAPES.VGA and PALETTES.FLX alone
+  WorldThings new_game;
+  ThingsIndex new_index;
+  bool has_save = false;
+  WorldThings saved;
+  ThingsIndex saved_index;
+};
+
+// Reads them as the page does, within one reading budget for them all, as
+// one world's reading is on the command line: the new game of game_dir read
+// as load says (its patch folder and map), and when load names a saved game,
+// that too, which must be of this game. Answers true, or false with a
+// message naming the file or what passed the budget.
+bool LoadPageAnswers(const std::string& game_dir, const WorldLoadOptions& load,
+                     PageAnswers* answers, std::string* error);
 
 }  // namespace world
