@@ -13,5 +13,7 @@ const ToolCommand kToolCommands[] = {
     {"objects", "list what the world holds: names, places, containers, keys, eggs",
      RunObjectsCommand},
     {"npcs", "list the world's people and their days", RunNpcsCommand},
+    {"games", "list the game folders and saved games it knows; add and remove them",
+     RunGamesCommand},
     {nullptr, nullptr, nullptr},
 };

@@ -200,6 +200,10 @@ bool Parse(int argc, char** argv, Options* o, int* status) {
     case WorldParse::kRun:
       break;
   }
+  if (std::string problem; !ResolveKnownGame(&o->world, &problem)) {
+    *status = Failure(problem);
+    return false;
+  }
   return true;
 }
 

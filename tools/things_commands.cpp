@@ -29,9 +29,13 @@ using world::kKindPeople;
 using world::kPeriodHours;
 using world::LoadWorldThings;
 using world::Person;
+using world::PersonAt;
 using world::PersonName;
+using world::PersonPlace;
 using world::PersonStatus;
+using world::QualityFlags;
 using world::ScheduleEntry;
+using world::TextOfThing;
 using world::Thing;
 using world::ThingKindOf;
 using world::ThingName;
@@ -45,14 +49,20 @@ void PrintObjectsUsage(std::FILE* out) {
       out,
       "usage: vantrel-tool objects GAME_DIR [--game-objects SAVE] [--name TEXT]\n"
       "                            [--shape N[:FRAME]] [--region X,Y,W,H | --near X,Y,R]\n"
-      "                            [--kind KIND[,KIND...]] [--format table|csv|json]\n"
+      "                            [--kind KIND[,KIND...]] [--text WORDS]\n"
+      "                            [--format table|csv|json]\n"
       "                            [--patch DIR | --mod NAME] [--map N]\n"
       "\n"
       "Lists every object of the game installed in GAME_DIR that matches, wherever it\n"
       "is: on the ground, inside a container, carried by someone. Each with its name as\n"
-      "the game words it (and its quantity), shape:frame, quality, tile x and y (0 to\n"
+      "the game words it (and its quantity), shape:frame, quality and quantity as the\n"
+      "shape's class means its quality byte (a quantity shape's count, the flags of a\n"
+      "shape whose byte is flags, none for a spell book), tile x and y (0 to\n"
       "3071), lift, superchunk (hex, as U7IFIXnn names it) and chunk, where it is held,\n"
-      "and what an egg does, a key opens or a lock needs.\n"
+      "what an egg does, a key opens or a lock needs, and what a sign, plaque,\n"
+      "gravestone, book or scroll says (its shape's function in STATIC/USECODE run\n"
+      "for a double-click: lines joined with \" / \", pages with \" // \", runes in\n"
+      "plain letters; JSON keeps each text's lines, gump and font).\n"
       "\n"
       "  --game-objects SAVE  the objects of a saved game (a GAMEDAT folder, a saved\n"
       "                       game of Exult or of the game itself) instead of those\n"
@@ -65,6 +75,7 @@ void PrintObjectsUsage(std::FILE* out) {
       "  --near X,Y,R         within R tiles of tile X,Y\n"
       "  --kind KIND          eggs, containers, keys, locks, quantities, fixed, game,\n"
       "                       carried or npcs (the people themselves); several with commas\n"
+      "  --text WORDS         things whose text holds every one of the words, any case\n"
       "  --format FORMAT      table (default), csv (RFC 4180, a header row) or json\n"
       "\n"
       "A thing held is at the tile of what holds it at the top. A key's quality is the\n"
@@ -87,7 +98,9 @@ void PrintNpcsUsage(std::FILE* out) {
                "  --patch DIR, --mod NAME\n"
                "                       the patch folder, as for vantrel-tool map\n"
                "  --name TEXT          a part of the name, any case\n"
-               "  --at HOUR            where each one is and what they do at HOUR (0 to 23)\n"
+               "  --at HOUR            where each one is and what they do at HOUR (0 to 23);\n"
+               "                       of those the game keeps off their day, why: not in\n"
+               "                       the world, dead, with the party, follows a script\n"
                "  --format FORMAT      table (default), csv (RFC 4180, a header row) or json\n");
 }
 
@@ -132,6 +145,10 @@ bool TakeListingOption(int argc, char** argv, int* i, bool people_only, Argument
     if (!has_value || value.empty())
       return needs("a part of a name");
     a->query.name = value;
+  } else if (!people_only && arg == "--text") {
+    if (!has_value || value.find_first_not_of(' ') == std::string::npos)
+      return needs("words that a sign or book says");
+    a->query.text = value;
   } else if (arg == "--format") {
     if (!has_value || !ParseListingFormat(value, &a->format))
       return needs("table, csv or json");
@@ -217,11 +234,26 @@ bool Prepare(const char* command, void (*usage)(std::FILE*), int argc, char** ar
       break;
   }
   std::string error;
+  if (!ResolveKnownGame(&arguments->files, &error)) {
+    *status = CommandFailed(command, error);
+    return false;
+  }
   if (!LoadWorldThings(arguments->files.game_dir, WorldLoadOptionsOf(arguments->files), world,
                        &error)) {
     std::fprintf(stderr, "vantrel-tool %s: %s\n", command, Printable(error).c_str());
     *status = kExitFailed;
     return false;
+  }
+  if (!people_only && !world->texts_problem.empty()) {
+    // Only a search by text needs the texts; otherwise their absence is told.
+    if (!arguments->query.text.empty()) {
+      std::fprintf(stderr, "vantrel-tool %s: %s\n", command,
+                   Printable(world->texts_problem).c_str());
+      *status = kExitFailed;
+      return false;
+    }
+    std::fprintf(stderr, "vantrel-tool %s: note: %s\n", command,
+                 Printable(world->texts_problem).c_str());
   }
   return true;
 }
@@ -257,6 +289,26 @@ void PrintListing(const std::vector<std::string>& columns, std::size_t rows, con
     PrintTable(columns, rows, row, stdout);
 }
 
+// Tells, once each, why the run of a listed thing's function was stopped: its
+// other texts, and everything else, are still listed.
+void NoteTextFaults(const WorldThings& world, const std::vector<int>& things) {
+  std::vector<char> told(world.text_runs.size(), 0);
+  for (const int index : things) {
+    const int run =
+        world.text_run_of.empty() ? -1 : world.text_run_of[static_cast<std::size_t>(index)];
+    if (run < 0 || told[static_cast<std::size_t>(run)] ||
+        world.text_runs[static_cast<std::size_t>(run)].fault.empty())
+      continue;
+    told[static_cast<std::size_t>(run)] = 1;
+    const Thing& thing = world.things[static_cast<std::size_t>(index)];
+    std::fprintf(
+        stderr,
+        "vantrel-tool objects: note: the text of shape %d (frame %d, quality %d) stopped: %s\n",
+        thing.shape, thing.frame, thing.quality,
+        Printable(world.text_runs[static_cast<std::size_t>(run)].fault).c_str());
+  }
+}
+
 int RunObjects(int argc, char** argv) {
   Arguments a;
   WorldThings world;
@@ -264,7 +316,9 @@ int RunObjects(int argc, char** argv) {
   if (!Prepare("objects", PrintObjectsUsage, argc, argv, false, &a, &world, &status))
     return status;
   const std::vector<int> things = FindThings(world, a.query);
-  const std::vector<int> people = FindPeople(world, a.query);
+  const std::vector<int> people =
+      a.query.text.empty() ? FindPeople(world, a.query) : std::vector<int>{};
+  NoteTextFaults(world, things);
   if (a.format == ListingFormat::kJson) {
     std::string json = "{\"objects\":[";
     for (std::size_t i = 0; i < things.size(); ++i) {
@@ -291,21 +345,28 @@ int RunObjects(int argc, char** argv) {
         [&](std::size_t r, std::vector<std::string>* row) {
           *row =
               r < things.size()
-                  ? world::ThingCsvCells(world, world.things[static_cast<std::size_t>(things[r])])
+                  ? world::ThingCsvCells(world, static_cast<std::size_t>(things[r]))
                   : world::PersonCsvCells(
                         world, world.people[static_cast<std::size_t>(people[r - things.size()])]);
         },
         stdout);
     return kExitDone;
   }
-  const std::vector<std::string> columns = {"name", "shape:frame", "quality", "x",       "y",
-                                            "lift", "superchunk",  "chunk",   "held by", "what"};
+  // The quality byte as the shape's class means it: a quality, a quantity,
+  // or flags (in the quality's place).
+  struct Quality {
+    std::string quality, quantity, flags;
+  };
+  const std::vector<std::string> columns = {"name",  "shape:frame", "quality", "quantity",
+                                            "x",     "y",           "lift",    "superchunk",
+                                            "chunk", "held by",     "what",    "text"};
   const auto put = [&](std::vector<std::string>* row, const std::string& name, int shape, int frame,
-                       const std::string& quality, int x, int y, int lift, std::string held,
+                       const Quality& quality, int x, int y, int lift, std::string held,
                        std::string what) {
     row->push_back(name);
     row->push_back(std::to_string(shape) + ":" + std::to_string(frame));
-    row->push_back(quality);
+    row->push_back(quality.quality.empty() ? quality.flags : quality.quality);
+    row->push_back(quality.quantity);
     row->push_back(std::to_string(x));
     row->push_back(std::to_string(y));
     row->push_back(std::to_string(lift));
@@ -314,22 +375,33 @@ int RunObjects(int argc, char** argv) {
     row->push_back(std::move(held));
     row->push_back(std::move(what));
   };
+  const auto quality_of = [](const Thing& thing) {
+    Quality q;
+    if (thing.quality >= 0)
+      q.quality = std::to_string(thing.quality);
+    if (thing.counted)
+      q.quantity = std::to_string(thing.quantity);
+    for (const std::string& flag : QualityFlags(thing))
+      q.flags += (q.flags.empty() ? "" : ", ") + flag;
+    return q;
+  };
   const auto make_row = [&](std::size_t r, std::vector<std::string>* row) {
     if (r < things.size()) {
       const Thing& thing = world.things[static_cast<std::size_t>(things[r])];
-      put(row, ThingName(world, thing), thing.shape, thing.frame,
-          thing.fixed ? "" : std::to_string(thing.quality), thing.x, thing.y, thing.lift,
-          HeldBy(world, thing),
+      put(row, ThingName(world, thing), thing.shape, thing.frame, quality_of(thing), thing.x,
+          thing.y, thing.lift, HeldBy(world, thing),
           thing.egg >= 0 ? EggSummary(world, world.eggs[static_cast<std::size_t>(thing.egg)])
                          : KeysAndLocks(world, thing));
+      row->push_back(TextOfThing(world, static_cast<std::size_t>(things[r])));
       return;
     }
     const Person& person = world.people[static_cast<std::size_t>(people[r - things.size()])];
     const std::string who =
         person.number >= 0 ? "person " + std::to_string(person.number) : "a monster";
     const std::string flags = PersonStatus(person);
-    put(row, PersonName(world, person), person.shape, person.frame, "", person.x, person.y,
+    put(row, PersonName(world, person), person.shape, person.frame, Quality{}, person.x, person.y,
         person.lift, "", who + (flags.empty() ? "" : " (" + flags + ")"));
+    row->push_back("");
   };
   PrintListing(columns, things.size() + people.size(), make_row, a.format);
   return kExitDone;
@@ -364,6 +436,8 @@ int RunNpcs(int argc, char** argv) {
     const std::string at = "at " + Clock(a.hour) + ": ";
     columns.insert(columns.end(),
                    {csv ? "activity" : at + "doing", csv ? "at_x" : "x", csv ? "at_y" : "y"});
+    if (csv)
+      columns.push_back("why");
   } else {
     columns.push_back("day");
   }
@@ -383,10 +457,15 @@ int RunNpcs(int argc, char** argv) {
                 {std::to_string(person.x), std::to_string(person.y), std::to_string(person.lift),
                  PersonStatus(person), CarriedBy(world, index)});
     if (a.hour >= 0) {
-      const ScheduleEntry* now = EntryAt(schedule, a.hour);
-      row->insert(row->end(), {now != nullptr ? ActivityName(now->activity) : "",
-                               now != nullptr ? std::to_string(now->x) : "",
-                               now != nullptr ? std::to_string(now->y) : ""});
+      const PersonPlace place = PersonAt(world, index, a.hour);
+      const std::string doing = ActivityName(place.activity);
+      row->insert(row->end(),
+                  {csv || place.placed ? doing + (csv || place.why.empty() ? "" : ", " + place.why)
+                                       : place.why,
+                   place.placed ? std::to_string(place.x) : "",
+                   place.placed ? std::to_string(place.y) : ""});
+      if (csv)
+        row->push_back(place.why);
     } else {
       row->push_back(Day(schedule));
     }

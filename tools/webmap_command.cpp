@@ -13,16 +13,42 @@
 #include "tools/progress_bar.h"
 #include "tools/world_options.h"
 #include "world/answers/answers.h"
+#include "world/files/static_files.h"
 #include "world/world.h"
 
 using exporter::WebmapKind;
 using exporter::WebmapOptions;
 using exporter::WebmapResult;
 using exporter::WriteWebmap;
+using world::FindStaticFile;
+using world::FindStaticFiles;
 using world::LoadWorld;
+using world::StaticFiles;
 using world::World;
+using world::WorldLoadOptions;
 
 namespace {
+
+// The drawn page answers from the same files as objects and npcs, and reads
+// them as they do: a damaged one, or one past the reading budget, is refused
+// here, not left for the page to find. A world without INITGAME.DAT draws, its answers told they
+// are none.
+bool PageCanAnswer(const WorldCommandOptions& options, std::string* error) {
+  WorldLoadOptions load = WorldLoadOptionsOf(options);
+  StaticFiles statics;
+  if (load.save_path.empty() &&
+      FindStaticFiles(options.game_dir, load.patch_dir, load.map, &statics, error) &&
+      FindStaticFile(statics, "INITGAME.DAT", false).empty()) {
+    std::fprintf(stderr,
+                 "vantrel-tool webmap: note: the game has no INITGAME.DAT, so the page draws the "
+                 "map but cannot tell what lies where\n");
+    return true;
+  }
+  // Within one budget for them all, as the page reads them: a world whose
+  // things the page could not hold is refused here too.
+  world::PageAnswers answers;
+  return world::LoadPageAnswers(options.game_dir, load, &answers, error);
+}
 
 void PrintUsage(std::FILE* out) {
   std::fprintf(out,
@@ -91,6 +117,10 @@ bool Parse(int argc, char** argv, WorldCommandOptions* o, WebmapKind* kind, int*
     *status = kExitUsage;
     return false;
   }
+  if (std::string problem; !ResolveKnownGame(o, &problem)) {
+    *status = CommandFailed("webmap", problem);
+    return false;
+  }
   return true;
 }
 
@@ -125,16 +155,9 @@ int RunWebmapCommand(int argc, char** argv) {
       !LoadWorld(options.game_dir, WorldLoadOptionsOf(options), &world, &error)) {
     return CommandFailed("webmap", error);
   }
-  // The page reads the things as well, within the same budget: a world
-  // whose things it could not hold is refused here. Any other fault of
-  // theirs the page tells of beside a map it draws.
-  if (kind != WebmapKind::kEmpty) {
-    world::PageAnswers answers;
-    if (!world::LoadPageAnswers(options.game_dir, WorldLoadOptionsOf(options), &answers, &error) &&
-        error.find(world::PastTheReadingBudget()) != std::string::npos)
-      return CommandFailed("webmap", "the page could not hold the world's things: " + error);
-  }
   PrintWorldNotes("webmap", world);
+  if (kind == WebmapKind::kDrawn && !PageCanAnswer(options, &error))
+    return CommandFailed("webmap", error);
 
   WebmapOptions webmap;
   webmap.kind = kind;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tools/commands.h"
+#include "tools/known_games.h"
 #include "world/files/game_folder.h"
 #include "world/world.h"
 
@@ -177,6 +178,59 @@ WorldParse ParseWorldCommand(const WorldCommandSpec& spec, int argc, char** argv
   std::fprintf(stderr, "vantrel-tool %s: %s\n\n", spec.command, problem.c_str());
   spec.print_usage(stderr);
   return WorldParse::kUsageError;
+}
+
+bool ResolveKnownGame(WorldCommandOptions* options, std::string* problem) {
+  std::error_code error;
+  if (options->game_dir.empty())
+    return true;
+  const std::string& save = options->save_path;
+  // A saved game by its number: one of up to four digits that names no file.
+  const bool save_by_number = !save.empty() && save.size() <= 4 &&
+                              save.find_first_not_of("0123456789") == std::string::npos &&
+                              !std::filesystem::exists(save, error);
+  std::vector<SavedGame> saves;
+  const std::string name = options->game_dir;
+  if (std::filesystem::exists(name, error)) {
+    if (save_by_number)
+      saves = FindSavedGames(name, "", "", false);
+  } else {
+    std::vector<std::string> ignored;
+    const std::vector<KnownGame> games = FindKnownGames(&ignored, false);
+    const auto known = std::find_if(games.begin(), games.end(), [&name](const KnownGame& game) {
+      return game.name == name || (!game.alias.empty() && game.alias == name);
+    });
+    if (known == games.end()) {
+      *problem = "'" + Printable(name) +
+                 "' is neither a folder nor a known game (vantrel-tool games lists them)";
+      return false;
+    }
+    options->game_dir = known->path;
+    if (!options->mod.empty() && !known->mods.empty()) {
+      options->patch_dir = known->mods + "/" + options->mod + "/patch";
+      options->mod.clear();
+    } else if (options->mod.empty() && options->patch_dir.empty()) {
+      options->patch_dir = known->patch;
+    }
+    saves = known->saves;
+  }
+  if (!save_by_number)
+    return true;
+  std::vector<std::string> paths;
+  for (const SavedGame& saved : saves) {
+    if (saved.number == std::stoi(save))
+      paths.push_back(saved.path);
+  }
+  if (paths.size() != 1) {
+    *problem = "'" + Printable(name) + "' has " +
+               (paths.empty() ? "no saved game" : "several saved games") + " numbered " + save +
+               (paths.empty() ? " (vantrel-tool games lists them)"
+                              : ": name one by its path, " + Printable(paths[0]) + " or " +
+                                    Printable(paths[1]));
+    return false;
+  }
+  options->save_path = paths[0];
+  return true;
 }
 
 WorldLoadOptions WorldLoadOptionsOf(const WorldCommandOptions& options) {

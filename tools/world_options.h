@@ -62,6 +62,13 @@ enum class WorldParse {
 WorldParse ParseWorldCommand(const WorldCommandSpec& spec, int argc, char** argv,
                              WorldCommandOptions* options);
 
+// Turns a known game's name (as vantrel-tool games lists them) into its
+// folder, with the patch and mods folders its settings name, and a saved
+// game's number (--game-objects 3) into its path. A GAME_DIR or SAVE that is
+// there as a path stays what it is. False with *problem when the name or
+// number is none that is known.
+bool ResolveKnownGame(WorldCommandOptions* options, std::string* problem);
+
 // The lines of a command's usage that tell of the options for the game's
 // files: --game-objects (and the forms of saved game it takes), --patch, --map.
 extern const char kWorldFilesUsage[];

@@ -126,6 +126,8 @@
       return Promise.reject(new Error('the folder has no STATIC folder with the game\'s map ' +
                                       '(U7MAP, U7CHUNKS, SHAPES.VGA)'));
     Array.prototype.forEach.call(gamedatFiles || [], function (file) {
+      // A saved game of Exult's as one file stands where the folder would.
+      if (file.vantrelSaveFile) { chosen.push({ path: 'GAMEDAT', file: file }); return; }
       var parts = (file.webkitRelativePath || file.relativePath || file.name).split('/');
       var name = parts[parts.length - 1];
       if (parts.length <= 2 && /^(U7IREG[0-9A-F]{2}|NPC\.DAT|MONSNPCS\.DAT|SCHEDULE\.DAT)$/i.test(name))

@@ -25,6 +25,8 @@ constexpr std::uint64_t kLargestNamesBytes = 16u << 20;        // TEXT.FLX, SCHE
 constexpr std::uint64_t kLargestObjectsBytes = 64u << 20;      // one U7IFIXnn
 constexpr std::uint64_t kLargestFixedBytes = 64u << 20;        // all of them together
 constexpr std::uint64_t kLargestGameObjectsBytes = 32u << 20;  // all U7IREGnn together
+constexpr std::uint64_t kLargestUsecodeBytes = 64u << 20;      // the games' are 1 to 2 MB
+constexpr std::size_t kLongestIdentityBytes = 64;
 
 // Reads the static file called name (a patch folder's, or the map's own
 // with map_file, in the place of STATIC's) into *bytes; *found is false (and
@@ -121,6 +123,39 @@ std::uint64_t MostGameThings(const GameData& data, int map) {
   return objects_bytes / 7;
 }
 
+// The texts of signs and books, from USECODE (a patch folder's in the place of
+// STATIC's), for the game IDENTITY names. The map and the rest of what the
+// world holds do not need them: a missing or damaged USECODE leaves a
+// sentence in texts_problem, not an error.
+void AddUsecodeTexts(const StaticFiles& files, const GameData& data, ReadingBudget* budget,
+                     WorldThings* world) {
+  const std::string path = FindStaticFile(files, "USECODE");
+  world->text_run_of.assign(world->things.size(), -1);
+  if (path.empty()) {
+    world->texts_problem =
+        AboutFile(files.statics.path, "holds no USECODE: no texts of signs and books");
+    return;
+  }
+  std::vector<std::uint8_t> bytes;
+  std::string why;
+  if (!ReadWholeFile(path, std::min(kLargestUsecodeBytes, budget->left), &bytes, &why)) {
+    world->texts_problem = why;
+    return;
+  }
+  if (!budget->Fits(bytes.size(), true, &why)) {
+    world->texts_problem = AboutFile(path, why);
+    return;
+  }
+  std::string identity;
+  if (const GameDataFile* file = FindGameDataFile(data, "IDENTITY")) {
+    identity.assign(file->bytes.begin(),
+                    file->bytes.begin() + static_cast<std::ptrdiff_t>(
+                                              std::min(file->bytes.size(), kLongestIdentityBytes)));
+  }
+  if (!AddThingTexts(std::move(bytes), UsecodeGameOfIdentity(identity), world, &why))
+    world->texts_problem = AboutFile(path, why);
+}
+
 }  // namespace
 
 bool LoadWorldThings(const std::string& game_dir, const std::string& save_path, WorldThings* world,
@@ -211,7 +246,8 @@ bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, 
       return refuse();
   }
 
-  const bool new_game = save_path.empty();
+  // Exult reads only STATIC's INITGAME.DAT with a new game's rules.
+  const bool new_game = !data.as_saved;
   // Each of the game's files, when it has it, through add.
   const auto add_game_file = [&](const std::string& name, const auto& add) {
     const GameDataFile* file = FindGameDataFile(data, name);
@@ -247,6 +283,7 @@ bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, 
                             add_schedules)) {
     return refuse();
   }
+  AddUsecodeTexts(statics, data, &budget, &read);
   budget.Give(GameDataBytes(data));  // let go with data
   *world = std::move(read);
   return true;

@@ -894,6 +894,41 @@ std::vector<Case> Cases() {
        "",
        1,
        "'game/STATIC/TEXT.FLX' has entry 0 of "},
+      // The drawn web map answers from what objects reads: a damaged file of
+      // it is refused, not written into a page whose answers are dead.
+      {"webmap over a TEXT.FLX with a name past its end",
+       [] {
+         std::string names = NamesFileBytes({"a/key//s"});
+         names[0x80 + 7] = '\x7F';
+         WriteFileBytes("game/STATIC/TEXT.FLX", names);
+         WriteStartFiles({});
+       },
+       kTool,
+       {"webmap", "game", "-o", "out", "--quiet"},
+       "",
+       1,
+       "'game/STATIC/TEXT.FLX' has entry 0 of "},
+      {"webmap over an INITGAME.DAT that is no archive",
+       [] {
+         WriteStartFiles({});
+         WriteFileBytes("game/STATIC/INITGAME.DAT", "not an archive of the game's files");
+       },
+       kTool,
+       {"webmap", "game", "-o", "out", "--quiet"},
+       "",
+       1,
+       "game/STATIC/INITGAME.DAT"},
+      {"webmap over an NPC.DAT counting more people than it holds",
+       [] {
+         std::string npcs = OnePersonWithAnInventory();
+         npcs[1] = '\x01';
+         WriteStartFiles({{"NPC.DAT", npcs}});
+       },
+       kTool,
+       {"webmap", "game", "-o", "out", "--quiet"},
+       "",
+       1,
+       "holds a NPC.DAT that claims 257 people"},
       {"demo-world without a directory",
        [] {},
        kTool,
@@ -1574,7 +1609,7 @@ std::vector<Case> Cases() {
        {"webmap", "game", "-o", "map", "--quiet"},
        "",
        1,
-       "the page could not hold the world's things: 'game/STATIC' holds U7IFIX files of 46137480 "
+       "vantrel-tool webmap: 'game/STATIC' holds U7IFIX files of 46137480 "
        "bytes whose objects, with the game's 0 bytes, "
        "would take the reading past the 512 MiB that reading a world may take",
        {},

@@ -243,6 +243,7 @@ bool ReadInitGame(const StaticFiles& files, ReadingBudget* budget, GameData* dat
     *error = AboutFile(files.statics.path, "has no INITGAME.DAT");
     return false;
   }
+  data->as_saved = path != FindInFolder(files.statics, "INITGAME.DAT");
   return ReadArchive(path, budget, data, error);
 }
 
@@ -286,6 +287,7 @@ bool ReadGameData(const StaticFiles& files, const std::string& save_path, GameDa
   if (save_path.empty()) {
     ok = ReadInitGame(files, budget, &read, error);
   } else {
+    read.as_saved = true;
     std::error_code ignored;
     if (std::filesystem::is_directory(save_path, ignored)) {
       read.origin = save_path;

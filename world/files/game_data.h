@@ -22,6 +22,10 @@ struct GameDataFile {
 struct GameData {
   std::string origin;       // the file or folder the files came from, for messages
   bool is_archive = false;  // origin is one file holding the others
+  // The people are written as a saved game writes them: those of a saved
+  // game, and of a patch folder's INITGAME.DAT, where Exult's map editor
+  // saves its world; STATIC's INITGAME.DAT holds them as the game first has them.
+  bool as_saved = false;
   std::vector<GameDataFile> files;
   // What the user should know about what the files leave out, one sentence
   // each (a saved game of the game itself lacks the objects near the party).
@@ -29,7 +33,7 @@ struct GameData {
 };
 
 // A new game's files when save_path is empty: the members of INITGAME.DAT
-// (a patch folder's first), a Flex of files or a ZIP archive. Else the saved
+// (a patch folder's first, as_saved), a Flex of files or a ZIP archive. Else the saved
 // game's at save_path: a GAMEDAT folder; a file of Exult's (exultNNbg.sav,
 // exultNNsi.sav: a ZIP archive after an 80-byte title, or a Flex of files);
 // or a saved game of the game itself, a Flex of files. Another map's files

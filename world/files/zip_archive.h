@@ -46,6 +46,15 @@ bool LooksLikeZip(const std::uint8_t* bytes, std::size_t size_bytes);
 bool ReadZipMembers(const std::uint8_t* bytes, std::size_t size_bytes, const ZipLimits& limits,
                     std::vector<ZipMember>* members, std::string* error);
 
+// The same reading, with the same refusals, of an archive whose members are
+// all stored, without libzip: the browser's module reads archives so once
+// the page has inflated their deflated members in place (web/zip_inflate.js).
+// A member still deflated is one the page could not inflate: damaged. Each
+// member's CRC is checked.
+bool ReadStoredZipMembers(const std::uint8_t* bytes, std::size_t size_bytes,
+                          const ZipLimits& limits, std::vector<ZipMember>* members,
+                          std::string* error);
+
 // A ZIP archive of (name, bytes) files, deflated, after title padded to 80
 // bytes, with its offsets counted from the start of the file: Exult's saved
 // games (and its map editor's INITGAME.DAT).
