@@ -33,6 +33,7 @@ using world::Person;
 using world::PersonAt;
 using world::PersonName;
 using world::PersonPlace;
+using world::PersonStatus;
 using world::QualityFlags;
 using world::ScheduleEntry;
 using world::TextOfThing;
@@ -264,24 +265,6 @@ std::string Hex(int superchunk) {
   return text;
 }
 
-std::string PersonStatus(const Person& person) {
-  std::string status;
-  const auto add = [&](bool on, const char* word) {
-    if (on)
-      status += (status.empty() ? "" : ",") + std::string(word);
-  };
-  add(person.unused, "unused");
-  add(person.dead, "dead");
-  add(person.in_party, "in party");
-  add(person.asleep, "asleep");
-  add(person.met && person.number > 0, "met");
-  add(person.zombie, "zombie");
-  add(person.petra, "petra");
-  add(person.polymorphed, "polymorphed");
-  add(person.number < 0, "monster");
-  return status;
-}
-
 std::string Place(int x, int y) {
   return std::to_string(x) + "," + std::to_string(y);
 }
@@ -366,32 +349,35 @@ int RunObjects(int argc, char** argv) {
     std::fputs(json.c_str(), stdout);
     return kExitDone;
   }
-  const bool csv = a.format == ListingFormat::kCsv;
+  if (a.format == ListingFormat::kCsv) {
+    // The one layout the page's search writes too.
+    PrintCsv(
+        world::ThingsCsvColumns(), things.size() + people.size(),
+        [&](std::size_t r, std::vector<std::string>* row) {
+          *row =
+              r < things.size()
+                  ? world::ThingCsvCells(world, static_cast<std::size_t>(things[r]))
+                  : world::PersonCsvCells(
+                        world, world.people[static_cast<std::size_t>(people[r - things.size()])]);
+        },
+        stdout);
+    return kExitDone;
+  }
   // The quality byte as the shape's class means it: a quality, a quantity,
-  // or flags (in the table, in the quality's place).
+  // or flags (in the quality's place).
   struct Quality {
     std::string quality, quantity, flags;
   };
-  std::vector<std::string> columns =
-      csv ? std::vector<std::string>{"name",  "shape",   "frame", "quality", "quantity",
-                                     "flags", "x",       "y",     "lift",    "superchunk",
-                                     "chunk", "held_by", "what"}
-          : std::vector<std::string>{"name", "shape:frame", "quality", "quantity", "x",   "y",
-                                     "lift", "superchunk",  "chunk",   "held by",  "what"};
-  columns.push_back("text");
+  const std::vector<std::string> columns = {"name",  "shape:frame", "quality", "quantity",
+                                            "x",     "y",           "lift",    "superchunk",
+                                            "chunk", "held by",     "what",    "text"};
   const auto put = [&](std::vector<std::string>* row, const std::string& name, int shape, int frame,
                        const Quality& quality, int x, int y, int lift, std::string held,
                        std::string what) {
     row->push_back(name);
-    if (csv) {
-      row->push_back(std::to_string(shape));
-      row->push_back(std::to_string(frame));
-      row->insert(row->end(), {quality.quality, quality.quantity, quality.flags});
-    } else {
-      row->push_back(std::to_string(shape) + ":" + std::to_string(frame));
-      row->push_back(quality.quality.empty() ? quality.flags : quality.quality);
-      row->push_back(quality.quantity);
-    }
+    row->push_back(std::to_string(shape) + ":" + std::to_string(frame));
+    row->push_back(quality.quality.empty() ? quality.flags : quality.quality);
+    row->push_back(quality.quantity);
     row->push_back(std::to_string(x));
     row->push_back(std::to_string(y));
     row->push_back(std::to_string(lift));

@@ -21,7 +21,6 @@
 using render::RenderOptions;
 using render::RenderPaletteRgb;
 using world::ActivityName;
-using world::BuildThingsIndex;
 using world::ChangesJson;
 using world::Egg;
 using world::EggKind;
@@ -32,8 +31,8 @@ using world::HeldJson;
 using world::JsonString;
 using world::kNoActivity;
 using world::kTransparentPixel;
-using world::LoadShapesAndPalettes;
-using world::LoadWorldThings;
+using world::LoadPageAnswers;
+using world::PageAnswers;
 using world::PeopleAtHourJson;
 using world::Person;
 using world::PersonAt;
@@ -42,7 +41,6 @@ using world::PersonJson;
 using world::PersonName;
 using world::PersonPlace;
 using world::SaveChanges;
-using world::SaveIsOfThisGame;
 using world::SearchCsv;
 using world::SearchGroupsJson;
 using world::SearchHit;
@@ -56,18 +54,12 @@ using world::ThingJson;
 using world::ThingsIndex;
 using world::TileJson;
 using world::World;
-using world::WorldLoadOptions;
 using world::WorldThings;
 
 namespace {
 
 struct LoadedAnswers {
-  World pictures;  // SHAPES.VGA and PALETTES.FLX alone
-  WorldThings new_game;
-  ThingsIndex new_index;
-  bool has_save = false;
-  WorldThings saved;
-  ThingsIndex saved_index;
+  PageAnswers page;
   SearchResult search;
 };
 
@@ -76,25 +68,11 @@ std::string answer;  // the last answer, kept for the caller to read
 
 // What the page asks about: the save when there is one, else the new game.
 const WorldThings& Shown() {
-  return known->has_save ? known->saved : known->new_game;
+  return known->page.has_save ? known->page.saved : known->page.new_game;
 }
 
 const ThingsIndex& ShownIndex() {
-  return known->has_save ? known->saved_index : known->new_index;
-}
-
-// Whether the index of world's things fits what the reading has left,
-// taking it: a list for each thing and each person, and each thing in one of
-// them, grown by doubling. Else the refusal is the answer.
-bool IndexFits(const WorldThings& world, world::ReadingBudget* budget, const char* whose) {
-  const std::uint64_t bytes = world.things.size() * (sizeof(std::vector<int>) + 4 * sizeof(int)) +
-                              world.people.size() * sizeof(std::vector<int>);
-  std::string why;
-  if (budget->Fits(bytes, true, &why))
-    return true;
-  answer = std::string(whose) + " " + std::to_string(world.things.size()) +
-           " things, with the index the page finds them by, " + why;
-  return false;
+  return known->page.has_save ? known->page.saved_index : known->page.new_index;
 }
 
 const char* Answer(std::string text) {
@@ -113,29 +91,10 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int VantrelLoadThings(const char* game_dir, const char* save_dir) {
   auto read = std::make_unique<LoadedAnswers>();
   known.reset();
-  // The pictures, the new game and the save are read within one budget,
-  // as one world's reading is on the command line.
-  world::ReadingBudget budget;
-  if (!LoadShapesAndPalettes(game_dir, {}, &read->pictures, &answer, &budget) ||
-      !LoadWorldThings(game_dir, {}, &read->new_game, &answer, &budget))
+  world::WorldLoadOptions load;
+  load.save_path = save_dir;
+  if (!LoadPageAnswers(game_dir, load, &read->page, &answer))
     return 0;
-  if (!IndexFits(read->new_game, &budget, "the new game's"))
-    return 0;
-  read->new_index = BuildThingsIndex(read->new_game);
-  if (save_dir[0] != '\0') {
-    WorldLoadOptions save;
-    save.save_path = save_dir;
-    if (!LoadWorldThings(game_dir, save, &read->saved, &answer, &budget))
-      return 0;
-    if (!SaveIsOfThisGame(read->new_game, read->saved)) {
-      answer = "the saved game's people are not this game's: it is the save of another game";
-      return 0;
-    }
-    if (!IndexFits(read->saved, &budget, "the saved game's"))
-      return 0;
-    read->saved_index = BuildThingsIndex(read->saved);
-    read->has_save = true;
-  }
   known = std::move(read);
   return 1;
 }
@@ -146,11 +105,11 @@ EMSCRIPTEN_KEEPALIVE const char* VantrelAnswersError() {
 
 // The game the loaded things are of: "Serpent Isle" ... or "unknown".
 EMSCRIPTEN_KEEPALIVE const char* VantrelGame() {
-  return known ? GameName(known->new_game.game) : "";
+  return known ? GameName(known->page.new_game.game) : "";
 }
 
 EMSCRIPTEN_KEEPALIVE int VantrelHasSave() {
-  return known && known->has_save ? 1 : 0;
+  return known && known->page.has_save ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* VantrelAt(int x, int y) {
@@ -336,16 +295,16 @@ EMSCRIPTEN_KEEPALIVE const char* VantrelEggs() {
 }
 
 EMSCRIPTEN_KEEPALIVE const char* VantrelChanges() {
-  if (!known || !known->has_save)
+  if (!known || !known->page.has_save)
     return Answer("[]");
-  return Answer(
-      ChangesJson(known->new_game, known->saved, SaveChanges(known->new_game, known->saved)));
+  return Answer(ChangesJson(known->page.new_game, known->page.saved,
+                            SaveChanges(known->page.new_game, known->page.saved)));
 }
 
 // The size of the picture of shape:frame, width << 16 | height, or 0 when
 // the world has no such frame.
 EMSCRIPTEN_KEEPALIVE int VantrelFrameSize(int shape, int frame) {
-  const World* world = known ? &known->pictures : nullptr;
+  const World* world = known ? &known->page.pictures : nullptr;
   bool reflected = false;
   const ShapeFrame* picture = world ? FrameToDraw(*world, shape, frame, &reflected) : nullptr;
   if (picture == nullptr || picture->width_px <= 0 || picture->height_px <= 0)
@@ -358,7 +317,7 @@ EMSCRIPTEN_KEEPALIVE int VantrelFrameSize(int shape, int frame) {
 // The hot spot of the picture of shape:frame (the pixel drawn at an
 // object's place), x << 16 | y, or 0 when the world has no such frame.
 EMSCRIPTEN_KEEPALIVE int VantrelFrameHotSpot(int shape, int frame) {
-  const World* world = known ? &known->pictures : nullptr;
+  const World* world = known ? &known->page.pictures : nullptr;
   bool reflected = false;
   const ShapeFrame* picture = world ? FrameToDraw(*world, shape, frame, &reflected) : nullptr;
   if (picture == nullptr)
@@ -370,7 +329,7 @@ EMSCRIPTEN_KEEPALIVE int VantrelFrameHotSpot(int shape, int frame) {
 // gives, 4 bytes a pixel, clear where an object's frame has no pixel).
 // Answers 1, or 0.
 EMSCRIPTEN_KEEPALIVE int VantrelDrawFrame(int shape, int frame, int palette, std::uint8_t* rgba) {
-  const World* world = known ? &known->pictures : nullptr;
+  const World* world = known ? &known->page.pictures : nullptr;
   bool reflected = false;
   const ShapeFrame* picture = world ? FrameToDraw(*world, shape, frame, &reflected) : nullptr;
   RenderOptions options;
