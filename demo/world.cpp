@@ -160,8 +160,9 @@ GameWorld BuildDemoWorld() {
   const auto [shift_column, shift_row] = LivelyTownStart(terrain, towns);
   TurnMap(&world, shift_column, shift_row);
   StoreObjects(&world, placed, shift_column, shift_row);
-  demo::AddPeople(towns, houses, shift_column, shift_row, &world);
+  // The signs and books first: the saved game that AddPeople writes holds them too.
   demo::AddTexts(towns, shift_column, shift_row, &world);
+  demo::AddPeople(towns, houses, shift_column, shift_row, &world);
   AddPalettes(&world);
   base::Palette day = DemoPalette();
   for (const auto& table : DemoXformTables(day))

@@ -7,14 +7,15 @@
   // Run after the renderer's module and worker.js in one Blob: it takes the
   // messages over. In: { type: 'load', files, gamedat } and { type: 'ask', id,
   // call, args } (a call of the module's that answers JSON), { type: 'frame',
-  // id, shape, frame, palette }, { type: 'places', id }. Out: { id, error |
+  // id, shape, frame, palette }, { type: 'text', id, thing, text, page, palette }
+  // (a page of what a thing says, drawn), { type: 'places', id }. Out: { id, error |
   // json | width, height, pixels | places }.
   function answersWorker() {
     var module = null;
     var calls = {
       VantrelAt: ['number', 'number'], VantrelThing: ['number'], VantrelPerson: ['number', 'number'],
       VantrelSearch: ['string'], VantrelSearchHits: ['number', 'number'], VantrelSearchCsv: [],
-      VantrelPeopleAt: ['number'], VantrelEggs: [], VantrelChanges: []
+      VantrelPeopleAt: ['number'], VantrelEggs: [], VantrelChanges: [], VantrelTextMarks: []
     };
     function reply(message, transfer) { postMessage(message, transfer || []); }
     self.onmessage = function (e) {
@@ -48,6 +49,12 @@
           module._free(at);
           if (!ok) width = height = 0;
           reply({ id: m.id, width: width, height: height, pixels: pixels.buffer }, [pixels.buffer]);
+        } else if (m.type === 'text') {
+          var packed = module._VantrelTextPicture(m.thing, m.text, m.page, m.palette);
+          var w = packed >> 16, h = packed & 0xFFFF;
+          var at_text = module._VantrelTextPixels();
+          var drawn = packed ? module.HEAPU8.slice(at_text, at_text + w * h * 4) : new Uint8Array(0);
+          reply({ id: m.id, width: packed ? w : 0, height: packed ? h : 0, pixels: drawn.buffer }, [drawn.buffer]);
         } else if (m.type === 'places') {
           var count = module._VantrelSearchCount();
           var buffer = module._malloc(Math.max(1, count) * 8);

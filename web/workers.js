@@ -10,7 +10,7 @@
 
   // The files the world is made of, by their upper-case names in STATIC.
   function wantedInStatic(name) {
-    return /^(U7MAP|U7CHUNKS|SHAPES\.VGA|TFA\.DAT|PALETTES\.FLX|XFORM\.TBL|INITGAME\.DAT|TEXT\.FLX|SCHEDULE\.DAT|U7IFIX[0-9A-F]{2})$/
+    return /^(U7MAP|U7CHUNKS|SHAPES\.VGA|TFA\.DAT|PALETTES\.FLX|XFORM\.TBL|INITGAME\.DAT|TEXT\.FLX|SCHEDULE\.DAT|USECODE|FONTS\.VGA|U7IFIX[0-9A-F]{2})$/
         .test(name);
   }
 

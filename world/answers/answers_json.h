@@ -42,6 +42,12 @@ std::string PeopleAtHourJson(const WorldThings& world, int hour);
 // target: [x, y] or null}].
 std::string EggsJson(const WorldThings& world);
 
+// Every thing that says something and lies on the ground (kMostTextMarks at
+// most): index, x, y, name, kind (of its first text: sign, book or scroll)
+// and text, in one line.
+constexpr std::size_t kMostTextMarks = 20000;
+std::string TextMarksJson(const WorldThings& world);
+
 // What a save changed: [{change: "moved"|"appeared"|"gone", name, shape,
 // from: {name, x, y, lift, held_by} or null, to: ... or null, index}], index the
 // thing's in the save (or in the new game when it went away).
