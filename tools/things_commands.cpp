@@ -1,5 +1,6 @@
 // vantrel-tool objects and npcs: what the world holds, and its people with
 // their days, as a table, CSV or JSON, from world/things.h.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -359,7 +360,12 @@ int RunObjects(int argc, char** argv) {
                                      "lift", "superchunk", "chunk", "held_by", "what"}
           : std::vector<std::string>{"name", "shape:frame", "quality", "x",       "y",
                                      "lift", "superchunk",  "chunk",   "held by", "what"};
-  columns.push_back("text");
+  // CSV always has the column; a table only when something listed says something.
+  const bool with_text = csv || std::any_of(things.begin(), things.end(), [&](int i) {
+                           return world::TextsOf(world, static_cast<std::size_t>(i)) != nullptr;
+                         });
+  if (with_text)
+    columns.push_back("text");
   const auto put = [&](std::vector<std::string>* row, const std::string& name, int shape, int frame,
                        const std::string& quality, int x, int y, int lift, std::string held,
                        std::string what) {
@@ -387,7 +393,8 @@ int RunObjects(int argc, char** argv) {
           HeldBy(world, thing),
           thing.egg >= 0 ? EggSummary(world, world.eggs[static_cast<std::size_t>(thing.egg)])
                          : KeysAndLocks(world, thing));
-      row->push_back(TextOfThing(world, static_cast<std::size_t>(things[r])));
+      if (with_text)
+        row->push_back(TextOfThing(world, static_cast<std::size_t>(things[r])));
       return;
     }
     const Person& person = world.people[static_cast<std::size_t>(people[r - things.size()])];
@@ -396,7 +403,8 @@ int RunObjects(int argc, char** argv) {
     const std::string flags = PersonStatus(person);
     put(row, PersonName(world, person), person.shape, person.frame, "", person.x, person.y,
         person.lift, "", who + (flags.empty() ? "" : " (" + flags + ")"));
-    row->push_back("");
+    if (with_text)
+      row->push_back("");
   };
   PrintListing(columns, things.size() + people.size(), make_row, a.format);
   return kExitDone;

@@ -10,7 +10,7 @@
   function answerTexts(A) {
     var map = A.map, state = A.state, el = A.el;
 
-    var kinds = { sign: 'Sign', book: 'Book', scroll: 'Scroll' };
+    var kinds = { sign: 'Sign', gravestone: 'Gravestone', plaque: 'Plaque', book: 'Book', scroll: 'Scroll' };
     var scale = 2;  // the game's pixels are small on today's screens
 
     // One page as the game draws it, on a canvas; none when there is no font.
@@ -73,7 +73,7 @@
     // ---- The "Texts" layer ------------------------------------------------------
 
     var textsLayer = L.layerGroup();
-    var glyphs = { sign: 'S', book: 'B', scroll: 'R' };
+    var glyphs = { sign: 'S', gravestone: 'G', plaque: 'P', book: 'B', scroll: 'R' };
 
     var textsShown = 0;
     function showTexts() {

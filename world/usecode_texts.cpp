@@ -935,6 +935,12 @@ std::string PlainLetters(const std::string& line, int font) {
   return plain;
 }
 
+const char* TextKindName(const UsecodeText& text) {
+  if (text.book)
+    return text.scroll ? "scroll" : "book";
+  return text.font == 3 ? "gravestone" : text.font == 6 || text.font == 10 ? "plaque" : "sign";
+}
+
 std::string TextInOneLine(const UsecodeText& text) {
   std::string joined;
   for (std::size_t p = 0; p < text.pages.size(); ++p) {

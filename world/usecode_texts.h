@@ -63,6 +63,9 @@ std::string PlainLetters(const std::string& line, int font);
 // Whether font draws runes (the signs' fonts but the serpentine ones).
 bool IsRunicFont(int font);
 
+// "sign", "gravestone", "plaque" (by the font of its gump), "book" or "scroll".
+const char* TextKindName(const UsecodeText& text);
+
 // Lines joined with " / ", pages with " // ", in plain letters.
 std::string TextInOneLine(const UsecodeText& text);
 

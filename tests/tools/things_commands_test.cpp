@@ -335,7 +335,7 @@ TEST_F(ThingsCommands, SignsAndBooksSayWhatTheirQualityPicks) {
   const ProgramRun plaque = Run("objects", {"--text", "bell", "--format", "json"});
   ASSERT_EQ(plaque.status, 0) << plaque.err;
   EXPECT_TRUE(JsonChecker(plaque.out).Valid()) << plaque.out;
-  EXPECT_NE(plaque.out.find("\"texts\":[{\"kind\":\"sign\",\"gump\":51,\"font\":6,\"runes\":true,"
+  EXPECT_NE(plaque.out.find("\"texts\":[{\"kind\":\"plaque\",\"gump\":51,\"font\":6,\"runes\":true,"
                             "\"pages\":[[\"RI* (E BELL\",\"AT +,ER DAWN\"]]"),
             std::string::npos)
       << plaque.out;

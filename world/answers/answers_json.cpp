@@ -236,7 +236,7 @@ std::string TextMarksJson(const WorldThings& world) {
       out += ',';
     out += "{\"index\":" + Number(static_cast<int>(i)) + ",\"x\":" + Number(thing.x) +
            ",\"y\":" + Number(thing.y) + ",\"name\":" + JsonString(ThingName(world, thing)) +
-           ",\"kind\":" + JsonString(first.book ? (first.scroll ? "scroll" : "book") : "sign") +
+           ",\"kind\":" + JsonString(TextKindName(first)) +
            ",\"text\":" + JsonString(TextOfThing(world, i)) + "}";
     ++marks;
   }

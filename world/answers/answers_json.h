@@ -43,7 +43,8 @@ std::string PeopleAtHourJson(const WorldThings& world, int hour);
 std::string EggsJson(const WorldThings& world);
 
 // Every thing that says something and lies on the ground (kMostTextMarks at
-// most): index, x, y, name, kind (of its first text: sign, book or scroll)
+// most): index, x, y, name, kind (of its first text: world/usecode_texts.h's
+// TextKindName)
 // and text, in one line.
 constexpr std::size_t kMostTextMarks = 20000;
 std::string TextMarksJson(const WorldThings& world);
