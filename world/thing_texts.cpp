@@ -9,13 +9,9 @@
 
 namespace world {
 
-bool AddThingTexts(std::vector<std::uint8_t> usecode_bytes, UsecodeGame game, WorldThings* world,
-                   std::string* error) {
+void AddThingTexts(const Usecode& usecode, UsecodeGame game, WorldThings* world) {
   world->text_runs.clear();
   world->text_run_of.assign(world->things.size(), -1);
-  Usecode usecode;
-  if (!ReadUsecode(std::move(usecode_bytes), &usecode, error))
-    return false;
   std::map<int, bool> shows_texts;
   std::map<std::tuple<int, int, int>, int> runs;
   for (std::size_t i = 0; i < world->things.size(); ++i) {
@@ -36,7 +32,6 @@ bool AddThingTexts(std::vector<std::uint8_t> usecode_bytes, UsecodeGame game, Wo
     }
     world->text_run_of[i] = run->second;
   }
-  return true;
 }
 
 const UsecodeTextRun* TextsOf(const WorldThings& world, std::size_t thing) {

@@ -22,6 +22,7 @@
 #include "world/names.h"
 #include "world/npcs.h"
 #include "world/schedules.h"
+#include "world/usecode.h"
 #include "world/usecode_texts.h"
 
 namespace world {
@@ -71,11 +72,9 @@ struct WorldThings {
   std::string texts_problem;
 };
 
-// Reads USECODE's bytes into world's texts: its things' texts, run for
-// game's intrinsics. False with a sentence when they cannot be read (the
-// texts are then left empty).
-bool AddThingTexts(std::vector<std::uint8_t> usecode_bytes, UsecodeGame game, WorldThings* world,
-                   std::string* error);
+// Runs the functions of usecode for world's things' texts, in game's
+// numbering of the intrinsics.
+void AddThingTexts(const Usecode& usecode, UsecodeGame game, WorldThings* world);
 
 // The thing's texts, null when it shows none.
 const UsecodeTextRun* TextsOf(const WorldThings& world, std::size_t thing);

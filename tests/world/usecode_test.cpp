@@ -153,6 +153,28 @@ UsecodeFunctionSource QualityFunction() {
   return f;
 }
 
+// A symbol table as Exult's compiler writes it for a class: the class's
+// own scope, its methods and variables, before the shape's function.
+TEST(Usecode, ASymbolTableWithAClassStillNamesTheShapesFunction) {
+  const auto word = [](std::uint32_t v, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+      out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+  };
+  std::string table = word(0xFFFFFFFFu, 4) + "YSCU" + word(2, 4) + word(0, 4);
+  table += std::string("Door\0", 5) + word(4, 2) + word(0, 4);  // a class
+  table += word(1, 4) + word(0, 4) + std::string("open\0", 5) + word(1, 2) + word(0x500, 4);
+  table += word(1, 2) + word(0x500, 2) + word(2, 2);  // a method, two variables
+  table += std::string("Sign\0", 5) + word(6, 2) + word(0x600, 4) + word(1500, 4);
+  const Usecode usecode =
+      Read(table + UsecodeFileBytes({SignFunction(0x600, UsecodeHeader::kOriginal, 49, {"HIGH"})}));
+  EXPECT_TRUE(usecode.has_symbol_table);
+  EXPECT_EQ(ShapeFunctionId(usecode, 1500), 0x600);
+  EXPECT_EQ(Lines(RunTextFunction(usecode, UsecodeGame::kBlackGate, {1500, 0, 0})),
+            std::vector<std::string>{"HIGH"});
+}
+
 TEST(Usecode, TheItemsQualityPicksItsText) {
   const Usecode usecode = Read(UsecodeFileBytes({QualityFunction()}));
   struct Case {
@@ -203,6 +225,27 @@ TEST(Usecode, IntrinsicsAreTheGamesOwn) {
   EXPECT_TRUE(ShapeShowsTexts(usecode, UsecodeGame::kBlackGate, 0x282));
   EXPECT_FALSE(ShapeShowsTexts(usecode, UsecodeGame::kSerpentIsle, 0x282));
   EXPECT_TRUE(RunTextFunction(usecode, UsecodeGame::kSerpentIsle, {0x282, 0, 1}).texts.empty());
+  // Serpent Isle's own: gump 49 its serpentine plaque, book 705 in serpentine letters.
+  UsecodeFunctionSource serpent;
+  serpent.id = 705;
+  UsecodeAssembler a(&serpent);
+  a.PushString("SERPENT");
+  a.PushInt(49);
+  a.CallIntrinsic(0x3e, 2, false);
+  a.PushItem();
+  a.CallIntrinsic(0x6a, 1, false);
+  a.AddString("Of the serpents");
+  a.Say();
+  a.Return();
+  ASSERT_TRUE(a.Finish());
+  const UsecodeTextRun si =
+      RunTextFunction(Read(UsecodeFileBytes({serpent})), UsecodeGame::kSerpentIsle, {705, 0, 0});
+  ASSERT_EQ(si.texts.size(), 2u) << si.fault;
+  EXPECT_EQ(si.texts[0].pages, std::vector<std::vector<std::string>>{{"SERPENT"}});
+  EXPECT_EQ(si.texts[0].font, 10);
+  EXPECT_EQ(world::TextKindName(si.texts[0]), std::string("plaque"));
+  EXPECT_EQ(si.texts[1].gump, 27);
+  EXPECT_EQ(si.texts[1].font, 8);
   EXPECT_EQ(world::UsecodeGameOfIdentity("SERPENT ISLE"), UsecodeGame::kSerpentIsle);
   EXPECT_EQ(world::UsecodeGameOfIdentity("ULTIMA7"), UsecodeGame::kBlackGate);
 }
