@@ -11,10 +11,12 @@
     var map = A.map, state = A.state, el = A.el;
 
     var kinds = { sign: 'Sign', gravestone: 'Gravestone', plaque: 'Plaque', book: 'Book', scroll: 'Scroll' };
-    var scale = 2;  // the game's pixels are small on today's screens
+    // The game's pixels are small on today's screens: a sign's few words are
+    // drawn twice their size, a page as it is, and neither wider than the panel.
+    function scaleOf(text) { return text.book ? 1 : 2; }
 
     // One page as the game draws it, on a canvas; none when there is no font.
-    function pagePicture(thing, text, page, holder) {
+    function pagePicture(thing, text, page, scale, holder) {
       var canvas = el('canvas', 'vantrel-text-picture', null, holder);
       canvas.width = canvas.height = 1;
       canvas.hidden = true;
@@ -26,7 +28,8 @@
             canvas.width = m.width;
             canvas.height = m.height;
             canvas.style.width = m.width * scale + 'px';
-            canvas.style.height = m.height * scale + 'px';
+            canvas.style.maxWidth = '100%';
+            canvas.style.height = 'auto';
             canvas.getContext('2d').putImageData(
                 new ImageData(new Uint8ClampedArray(m.pixels), m.width, m.height), 0, 0);
             canvas.hidden = false;
@@ -49,11 +52,14 @@
         text.pages.forEach(function (lines, p) {
           var row = el('div', 'vantrel-text-page', null, section);
           row.style.display = 'flex';
+          row.style.flexWrap = 'wrap';
           row.style.gap = '0.6em';
           row.style.alignItems = 'flex-start';
           row.style.margin = '0.3em 0';
           var drawn = el('div', '', null, row);
-          pagePicture(thing, t, p, drawn).then(function () {
+          drawn.style.minWidth = '0';
+          drawn.style.maxWidth = '100%';
+          pagePicture(thing, t, p, scaleOf(text), drawn).then(function () {
             var canvas = drawn.querySelector('canvas');
             if (canvas) canvas.setAttribute('aria-label', plain[p] ? plain[p].join(' ') : '');
           });
