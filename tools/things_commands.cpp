@@ -257,6 +257,9 @@ int Prepare(const char* command, void (*usage)(std::FILE*), int argc, char** arg
     std::fprintf(stderr, "vantrel-tool %s: note: %s\n", command,
                  Printable(world->texts_problem).c_str());
   }
+  if (!people_only && !world->texts_note.empty())
+    std::fprintf(stderr, "vantrel-tool %s: note: %s\n", command,
+                 Printable(world->texts_note).c_str());
   return kExitDone;
 }
 

@@ -70,10 +70,16 @@ struct WorldThings {
   std::vector<int> text_run_of;
   // Why there are no texts, naming the file: USECODE missing or damaged.
   std::string texts_problem;
+  // What the texts leave out, when they do: those past kMostTextSteps.
+  std::string texts_note;
 };
 
 // Runs the functions of usecode for world's things' texts, in game's
-// numbering of the intrinsics.
+// numbering of the intrinsics, kMostTextSteps instructions and
+// kMostTextBytes of texts in all: past them the rest are not run, which
+// texts_note tells.
+constexpr long kMostTextSteps = 50000000;
+constexpr std::size_t kMostTextBytes = 64u << 20;
 void AddThingTexts(const Usecode& usecode, UsecodeGame game, WorldThings* world);
 
 // The thing's texts, null when it shows none.

@@ -45,6 +45,7 @@ struct UsecodeTextRun {
   std::vector<UsecodeText> texts;  // in the order shown
   // Why the run was stopped, naming the function and offset; "" when it ended.
   std::string fault;
+  long steps = 0;  // instructions run
 };
 
 constexpr long kMostUsecodeSteps = 200000;  // instructions of one run, calls included

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "world/things.h"
 #include "world/usecode.h"
 #include "world/usecode_texts.h"
 #include "world/writers/usecode_writer.h"
@@ -314,6 +315,32 @@ TEST(Usecode, AFaultyFunctionIsStoppedAndNamedKeepingWhatItShowed) {
        },
        "calls itself"},
       {"runs off its end", [](UsecodeAssembler*, UsecodeFunctionSource*) {}, "runs past its end"},
+      {"builds too long a text",
+       [](UsecodeAssembler* a, UsecodeFunctionSource* f) {
+         f->locals = 1;
+         a->PushString(std::string(1000, 'x'));
+         a->PopLocal(0);
+         const int top = a->NewLabel();
+         a->Place(top);
+         a->PushLocal(0);
+         a->PushLocal(0);
+         a->Raw({0x09});  // doubled
+         a->PopLocal(0);
+         a->Jump(top);
+       },
+       "builds a text of more than 65536 bytes"},
+      {"handles too much",
+       [](UsecodeAssembler* a, UsecodeFunctionSource* f) {
+         f->locals = 2;
+         a->PushString(std::string(1000, 'x'));
+         a->PopLocal(0);
+         const int top = a->NewLabel();
+         a->Place(top);
+         a->PushLocal(0);
+         a->PopLocal(1);
+         a->Jump(top);
+       },
+       "handles more than 64 MB of values"},
   };
   for (const Case& c : cases) {
     UsecodeFunctionSource f;
@@ -364,6 +391,47 @@ TEST(Usecode, AFileThatCannotBeReadIsRefusedWithAReason) {
 TEST(Usecode, RunesReadAsPlainLetters) {
   EXPECT_EQ(PlainLetters("(E ,ONE*|+)", 1), "THE STONENG EAEE");
   EXPECT_EQ(PlainLetters("(as is)", 4), "(as is)");  // a book's letters are letters
+}
+
+}  // namespace
+
+namespace {
+
+// A world of many signs whose function never ends: the runs stop when all
+// of them together have taken kMostTextSteps, and the rest are not run.
+TEST(Usecode, AllTheRunsTogetherAreBounded) {
+  UsecodeFunctionSource f;
+  f.id = 0x334;
+  UsecodeAssembler a(&f);
+  const int top = a.NewLabel();
+  a.Place(top);
+  a.Jump(top);
+  ASSERT_TRUE(a.Finish());
+  const Usecode usecode = Read(UsecodeFileBytes({f}));
+  EXPECT_FALSE(ShapeShowsTexts(usecode, UsecodeGame::kBlackGate, 0x334));
+  // It shows nothing, so it is not a sign's: one that does, then loops.
+  UsecodeFunctionSource sign;
+  sign.id = 0x334;
+  UsecodeAssembler b(&sign);
+  ShowSign(&b, 49, {"ONCE"});
+  const int again = b.NewLabel();
+  b.Place(again);
+  b.Jump(again);
+  ASSERT_TRUE(b.Finish());
+  world::WorldThings world;
+  const long most_runs = world::kMostTextSteps / world::kMostUsecodeSteps;
+  for (int q = 0; q < most_runs + 20; ++q) {
+    world::Thing thing;
+    thing.shape = 0x334;
+    thing.quality = q % 256;
+    thing.frame = q / 256;
+    world.things.push_back(thing);
+  }
+  world::AddThingTexts(Read(UsecodeFileBytes({sign})), UsecodeGame::kBlackGate, &world);
+  EXPECT_EQ(static_cast<long>(world.text_runs.size()), most_runs);
+  EXPECT_NE(world.texts_note.find("were not run"), std::string::npos) << world.texts_note;
+  EXPECT_EQ(world.text_run_of.back(), -1);
+  EXPECT_EQ(world::TextOfThing(world, 0), "ONCE");
 }
 
 }  // namespace
