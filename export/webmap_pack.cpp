@@ -115,8 +115,8 @@ bool WebmapPackScript(const std::string& game_dir, const WorldLoadOptions& load,
   // TEXT.FLX and SCHEDULE.DAT name things and give people their days in the
   // page's answers, USECODE and FONTS.VGA tell what signs and books say and
   // draw it; they draw nothing of the map.
-  for (const char* name : {"TFA.DAT", "PALETTES.FLX", "XFORM.TBL", "TEXT.FLX", "SCHEDULE.DAT",
-                           "USECODE", "FONTS.VGA"})
+  for (const char* name :
+       {"TFA.DAT", "PALETTES.FLX", "XFORM.TBL", "TEXT.FLX", "SCHEDULE.DAT", "USECODE", "FONTS.VGA"})
     if (!AddStaticFile(files, name, false, true, &pack, error))
       return false;
   for (int s = 0; s < kWorldSuperchunks * kWorldSuperchunks; ++s)
