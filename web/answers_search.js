@@ -4,10 +4,10 @@
 (function () {
   'use strict';
 
-  // A: { map, S, state, ui, ask, send, el, button, fly, selectTile, changed }
+  // A: { map, S, state, ui, ask, call, el, button, fly, selectTile, changed }
   // from answers.js. Answers the search's calls.
   function answerSearch(A) {
-    var map = A.map, S = A.S, state = A.state, ui = A.ui, ask = A.ask, send = A.send;
+    var map = A.map, S = A.S, state = A.state, ui = A.ui, ask = A.ask, call = A.call;
     var el = A.el, button = A.button, fly = A.fly, selectTile = A.selectTile, changed = A.changed;
 
     // ---- Search ---------------------------------------------------------------
@@ -95,9 +95,9 @@
     // Every hit marked on the map: dots on canvases, the hits sorted into the
     // superchunks they lie in so that each tile of the map looks at its own.
     function markHits(mine) {
-      return send({ type: 'places' }).then(function (m) {
+      return call('places').then(function (buffer) {
         if (mine !== searches) return;
-        var places = new Int32Array(m.places);
+        var places = new Int32Array(buffer);
         var buckets = {};
         for (var i = 0; i < places.length; i += 2) {
           var key = (places[i] >> 8) + ',' + (places[i + 1] >> 8);
@@ -135,14 +135,14 @@
     }
 
     function downloadCsv() {
-      send({ type: 'ask', call: 'VantrelSearchCsv', args: [] }).then(function (m) {
+      call('ask', ['VantrelSearchCsv', []]).then(function (csv) {
         var link = document.createElement('a');
-        link.href = URL.createObjectURL(new Blob([m.json], { type: 'text/csv' }));
+        link.href = URL.createObjectURL(new Blob([csv], { type: 'text/csv' }));
         link.download = 'search.csv';
         document.body.appendChild(link);
         link.click();
         document.body.removeChild(link);
-        window.vantrelLastCsv = m.json;
+        window.vantrelLastCsv = csv;
         setTimeout(function () { URL.revokeObjectURL(link.href); }, 1000);
       });
     }

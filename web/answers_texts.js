@@ -22,7 +22,7 @@
       canvas.hidden = true;
       canvas.style.imageRendering = 'pixelated';
       canvas.setAttribute('role', 'img');
-      return A.send({ type: 'text', thing: thing.index, text: text, page: page, palette: A.palette() })
+      return A.send('text', thing.index, text, page, A.palette())
           .then(function (m) {
             if (!m.width) return;
             canvas.width = m.width;

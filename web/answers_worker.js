@@ -1,72 +1,99 @@
 // The map that answers, the code of its worker: the page runs it after the
-// renderer's module and worker.js in one Blob (answers.js), where it takes
-// the messages over. Nothing here runs in the page itself.
+// renderer's module and worker.js in one Blob (answers.js), where it serves
+// calls of its own through worker.js's protocol. Nothing here runs in the
+// page itself.
 (function () {
   'use strict';
 
-  // Run after the renderer's module and worker.js in one Blob: it takes the
-  // messages over. In: { type: 'load', files, gamedat } and { type: 'ask', id,
-  // call, args } (a call of the module's that answers JSON), { type: 'frame',
-  // id, shape, frame, palette }, { type: 'text', id, thing, text, page, palette }
-  // (a page of what a thing says, drawn), { type: 'places', id }. Out: { id, error |
-  // json | width, height, pixels | places }.
+  // The calls:
+  //   load({ files, gamedat }) -> { hasSave }
+  //   ask(name, args) -> the text (JSON, or the CSV) of the module's question
+  //     name, one of those exports.txt lists as answering one
+  //   frame(shape, frame, palette) -> { width, height, hotX, hotY, pixels
+  //     (RGBA, transferred) }, 0 x 0 when the world has no such frame
+  //   text(thing, text, page, palette) -> { width, height, pixels (RGBA,
+  //     transferred) }: a page of what a thing says, 0 x 0 when not drawn
+  //   people(hour), eggs() -> { marks }: six numbers a person or an egg
+  //     (answers_entry.cpp), an Int32Array's buffer, transferred
+  //   places() -> the world tiles of the last search's hits, x then y
+  //     (an Int32Array's buffer, transferred)
   function answersWorker() {
     var module = null;
-    var calls = {
-      VantrelAt: ['number', 'number'], VantrelThing: ['number'], VantrelPerson: ['number', 'number'],
-      VantrelSearch: ['string'], VantrelSearchHits: ['number', 'number'], VantrelSearchCsv: [],
-      VantrelPeopleAt: ['number'], VantrelEggs: [], VantrelChanges: [], VantrelTextMarks: []
-    };
-    function reply(message, transfer) { postMessage(message, transfer || []); }
-    self.onmessage = function (e) {
-      var m = e.data;
-      try {
-        if (m.type === 'load') {
-          VantrelRenderer({ print: function () {}, printErr: function () {} }).then(function (made) {
-            module = made;
-            m.files.forEach(function (file) {
-              var path = '/game/' + file.path;
-              module.FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
-              module.FS.writeFile(path, file.bytes, { canOwn: true });
-            });
-            var error = '';
-            if (!module.ccall('VantrelLoadThings', 'number', ['string', 'string'],
-                              ['/game', m.gamedat ? '/game/GAMEDAT' : '']))
-              error = module.ccall('VantrelAnswersError', 'string', [], []);
-            m.files.forEach(function (file) { module.FS.unlink('/game/' + file.path); });
-            reply({ id: m.id, error: error, hasSave: !error && module._VantrelHasSave() === 1 });
-          }).catch(function (error) { reply({ id: m.id, error: String(error && error.message || error) }); });
-        } else if (m.type === 'ask') {
-          if (!calls.hasOwnProperty(m.call)) throw new Error('no such question: ' + m.call);
-          reply({ id: m.id, json: module.ccall(m.call, 'string', calls[m.call], m.args) });
-        } else if (m.type === 'frame') {
-          var size = module._VantrelFrameSize(m.shape, m.frame);
-          var width = size >> 16, height = size & 0xFFFF;
-          if (!size) { reply({ id: m.id, width: 0, height: 0 }); return; }
-          var at = module._malloc(width * height * 4);
-          var ok = module._VantrelDrawFrame(m.shape, m.frame, m.palette, at);
-          var pixels = module.HEAPU8.slice(at, at + width * height * 4);
-          module._free(at);
-          if (!ok) width = height = 0;
-          reply({ id: m.id, width: width, height: height, pixels: pixels.buffer }, [pixels.buffer]);
-        } else if (m.type === 'text') {
-          var packed = module._VantrelTextPicture(m.thing, m.text, m.page, m.palette);
-          var w = packed >> 16, h = packed & 0xFFFF;
-          var at_text = module._VantrelTextPixels();
-          var drawn = packed ? module.HEAPU8.slice(at_text, at_text + w * h * 4) : new Uint8Array(0);
-          reply({ id: m.id, width: packed ? w : 0, height: packed ? h : 0, pixels: drawn.buffer }, [drawn.buffer]);
-        } else if (m.type === 'places') {
-          var count = module._VantrelSearchCount();
-          var buffer = module._malloc(Math.max(1, count) * 8);
-          var n = module._VantrelSearchPlaces(buffer, count);
-          var places = new Int32Array(module.HEAPU8.slice(buffer, buffer + n * 8).buffer);
-          module._free(buffer);
-          reply({ id: m.id, places: places.buffer }, [places.buffer]);
-        }
-      } catch (error) {
-        reply({ id: m.id, error: 'the answers stopped (' + String(error && error.message || error) + ')' });
+
+    function loaded() {
+      if (!module) throw new Refusal('nothing is loaded');
+      return module;
+    }
+
+    // The people at an hour, or the eggs, as six numbers each, handed over whole.
+    function marks(people, hour) {
+      var m = loaded();
+      var most = people ? m._VantrelPeopleCount() : m._VantrelThingsCount();
+      var out = m._malloc(Math.max(1, most) * 24);
+      var written = people ? m._VantrelPeoplePlaces(hour, out, most) : m._VantrelEggPlaces(out, most);
+      var ints = new Int32Array(m.HEAPU8.slice(out, out + written * 24).buffer);
+      m._free(out);
+      return new Transfer({ marks: ints.buffer }, [ints.buffer]);
+    }
+
+    serve({
+      load: function (what) {
+        return withGameFiles(what.files, 'the answers', function (made) {
+          if (!made.ccall('VantrelLoadThings', 'number', ['string', 'string'],
+                          ['/game', what.gamedat ? '/game/GAMEDAT' : '']))
+            throw new Refusal(made.ccall('VantrelAnswersError', 'string', [], []));
+          module = made;
+          return { hasSave: made._VantrelHasSave() === 1 };
+        });
+      },
+
+      ask: function (name, args) {
+        var signature = VANTREL_EXPORTS.hasOwnProperty(name) ? VANTREL_EXPORTS[name] : null;
+        if (!signature || signature[0] !== 'answer') throw new Refusal('no such question: ' + name);
+        return loaded().ccall(name, 'string', signature[1], args);
+      },
+
+      frame: function (shape, frame, palette) {
+        var m = loaded();
+        var size = m._VantrelFrameSize(shape, frame);
+        var width = size >> 16, height = size & 0xFFFF;
+        if (!size) return { width: 0, height: 0 };
+        var at = m._malloc(width * height * 4);
+        var ok = m._VantrelDrawFrame(shape, frame, palette, at);
+        var pixels = m.HEAPU8.slice(at, at + width * height * 4);
+        m._free(at);
+        if (!ok) return { width: 0, height: 0 };
+        var hot = m._VantrelFrameHotSpot(shape, frame);
+        return new Transfer({ width: width, height: height, hotX: hot >> 16, hotY: hot & 0xFFFF,
+                              pixels: pixels.buffer }, [pixels.buffer]);
+      },
+
+      // A page of what a thing says, drawn in its font: RGBA, transferred; 0 x 0
+      // when there is no such page or no font.
+      text: function (thing, text, page, palette) {
+        var m = loaded();
+        var packed = m._VantrelTextPicture(thing, text, page, palette);
+        if (!packed) return { width: 0, height: 0 };
+        var width = packed >> 16, height = packed & 0xFFFF;
+        var at = m._VantrelTextPixels();
+        var pixels = m.HEAPU8.slice(at, at + width * height * 4);
+        return new Transfer({ width: width, height: height, pixels: pixels.buffer }, [pixels.buffer]);
+      },
+
+      people: function (hour) { return marks(true, hour); },
+
+      eggs: function () { return marks(false); },
+
+      places: function () {
+        var m = loaded();
+        var count = m._VantrelSearchCount();
+        var buffer = m._malloc(Math.max(1, count) * 8);
+        var n = m._VantrelSearchPlaces(buffer, count);
+        var places = new Int32Array(m.HEAPU8.slice(buffer, buffer + n * 8).buffer);
+        m._free(buffer);
+        return new Transfer(places.buffer, [places.buffer]);
       }
-    };
+    }, 'the answers');
   }
 
   window.VantrelAnswersWorker = answersWorker;

@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "render/render.h"
 #include "world/world.h"
 
-using render::kAllRoofs;
 using render::RenderOptions;
 using render::RenderPaletteRgb;
 using render::RenderPixelBytes;
@@ -25,16 +25,34 @@ using world::WorldLoadOptions;
 
 namespace {
 
+// What the page asks to be drawn, as its worker writes it into the module's
+// memory: one 32-bit integer a field, in the order kDrawRequestFields names
+// them for the page. A rectangle of width x height output pixels at (x, y)
+// of the world at scale, with the options of vantrel-tool map; animated
+// objects in the frame they show tick steps of 100 ms into the animation,
+// or when tick is negative in their stored frame, as map draws them.
+struct DrawRequest {
+  std::int32_t x, y, width, height, scale, objects, game_objects, roof_lift, palette, tick;
+};
+constexpr const char* kDrawRequestFields =
+    "x,y,width,height,scale,objects,gameObjects,roofLift,palette,tick";
+static_assert(sizeof(DrawRequest) == 10 * sizeof(std::int32_t), "a 32-bit integer a field");
+
+// The largest rectangle drawn at once, along each side.
+constexpr int kMostPixelsAcross = 4096;
+
 std::unique_ptr<World> loaded;
 std::string last_error;
+std::vector<std::uint8_t> drawn;  // the last drawing's pixels
 
-RenderOptions Options(int scale, int objects, int game_objects, int roof_lift, int palette) {
+RenderOptions OptionsOf(const DrawRequest& request) {
   RenderOptions options;
-  options.scale = scale;
-  options.objects = objects != 0;
-  options.game_objects = game_objects != 0;
-  options.roof_lift = roof_lift;
-  options.palette = palette;
+  options.scale = request.scale;
+  options.objects = request.objects != 0;
+  options.game_objects = request.game_objects != 0;
+  options.roof_lift = request.roof_lift;
+  options.palette = request.palette;
+  options.tick = request.tick;
   return options;
 }
 
@@ -70,46 +88,42 @@ EMSCRIPTEN_KEEPALIVE int VantrelHasGameObjects() {
   return loaded && loaded->has_game_objects ? 1 : 0;
 }
 
-// Draws the rectangle of width x height output pixels at (x, y) of the world
-// at scale into out, with the options of vantrel-tool map: at 1:1 one
-// palette index a pixel, else 3 bytes of RGB; animated objects in the frame
-// they show tick steps of 100 ms into the animation, or when tick is
-// negative in their stored frame, as map draws them. Answers 1, 2 when
-// something drawn animates (to draw again as the animation runs), or 0 with
-// the reason in VantrelError().
-EMSCRIPTEN_KEEPALIVE int VantrelDraw(double x, double y, int width, int height, int scale,
-                                     int objects, int game_objects, int roof_lift, int palette,
-                                     int tick, std::uint8_t* out) {
+// The names of DrawRequest's fields, in order, separated by commas.
+EMSCRIPTEN_KEEPALIVE const char* VantrelDrawRequestFields() {
+  return kDrawRequestFields;
+}
+
+// Draws what request asks into the module's own buffer (VantrelDrawnPixels,
+// VantrelDrawnBytes): at 1:1 one palette index a pixel, else 3 bytes of RGB.
+// Answers 1, 2 when something drawn animates (to draw again as the animation
+// runs), or 0 with the reason in VantrelError().
+EMSCRIPTEN_KEEPALIVE int VantrelDraw(const DrawRequest* request) {
   if (!loaded) {
     last_error = "no world is loaded";
     return 0;
   }
-  // The page's numbers are doubles: one that is no whole number of pixels
-  // within a wide bound around the world is refused, not converted.
-  constexpr double kFarthest = 1e12;
-  if (!(x >= -kFarthest && x <= kFarthest && y >= -kFarthest && y <= kFarthest) ||
-      x != static_cast<double>(static_cast<std::int64_t>(x)) ||
-      y != static_cast<double>(static_cast<std::int64_t>(y))) {
-    last_error = "a rectangle must start at a whole pixel of the world";
+  if (request->width < 1 || request->height < 1 || request->width > kMostPixelsAcross ||
+      request->height > kMostPixelsAcross) {
+    last_error = "a rectangle of " + std::to_string(request->width) + " x " +
+                 std::to_string(request->height) + " pixels cannot be drawn";
     return 0;
   }
-  if (width < 1 || height < 1 || width > 4096 || height > 4096) {
-    last_error = "a rectangle of " + std::to_string(width) + " x " + std::to_string(height) +
-                 " pixels cannot be drawn";
-    return 0;
-  }
-  RenderOptions options = Options(scale, objects, game_objects, roof_lift, palette);
-  options.tick = tick;
-  RenderRect rect;
-  rect.x = static_cast<std::int64_t>(x);
-  rect.y = static_cast<std::int64_t>(y);
-  rect.width = width;
-  rect.height = height;
-  const std::size_t stride = static_cast<std::size_t>(width) * RenderPixelBytes(options);
+  const RenderOptions options = OptionsOf(*request);
+  const RenderRect rect{request->x, request->y, request->width, request->height};
+  const std::size_t stride = static_cast<std::size_t>(request->width) * RenderPixelBytes(options);
+  drawn.resize(stride * static_cast<std::size_t>(request->height));
   bool animates = false;
-  if (!RenderRegion(*loaded, options, rect, out, stride, &last_error, &animates))
+  if (!RenderRegion(*loaded, options, rect, drawn.data(), stride, &last_error, &animates))
     return 0;
   return animates ? 2 : 1;
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* VantrelDrawnPixels() {
+  return drawn.data();
+}
+
+EMSCRIPTEN_KEEPALIVE int VantrelDrawnBytes() {
+  return static_cast<int>(drawn.size());
 }
 
 // The 8-bit RGB of the world's palette entry palette into rgb (768 bytes), as
@@ -119,8 +133,10 @@ EMSCRIPTEN_KEEPALIVE int VantrelPaletteRgb(int palette, std::uint8_t* rgb) {
     last_error = "no world is loaded";
     return 0;
   }
+  RenderOptions options;
+  options.palette = palette;
   base::Palette colours;
-  if (!RenderPaletteRgb(*loaded, Options(1, 1, 0, kAllRoofs, palette), &colours, &last_error))
+  if (!RenderPaletteRgb(*loaded, options, &colours, &last_error))
     return 0;
   std::copy(colours.begin(), colours.end(), rgb);
   return 1;

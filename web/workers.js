@@ -1,12 +1,52 @@
-// The web map's drawing workers, as the page sees them: the game's files
-// unpacked from the map's pack or read from a folder the visitor chose, the
-// workers that load them into the renderer, and a queue of tiles to draw.
+// The web map's workers, as the page sees them: the game's files unpacked
+// from the map's pack or read from a folder the visitor chose, a channel to
+// a worker that speaks worker.js's protocol, and the drawing workers that
+// load the files into the renderer with a queue of tiles to draw.
 // Nothing here leaves the browser.
 (function () {
   'use strict';
 
-  // No game file is anywhere near this; a bigger one is refused, unread.
-  var largestFileBytes = 256 * 1024 * 1024;
+  // The bounds the commands read a game's files within (world/), held
+  // against the sizes of the files chosen before a byte of them is read.
+  var MB = 1024 * 1024;
+  var readingBudgetBytes = 512 * MB;  // all that reading a world may take
+  var largestFixedBytes = 64 * MB;    // the U7IFIXnn files together
+  var largestGameObjectsBytes = 32 * MB;  // the saved game's U7IREGnn together
+  var largestBytes = [
+    [/^SHAPES\.VGA$/, 256 * MB], [/^INITGAME\.DAT$/, 512 * MB], [/^U7CHUNKS$/, 48 * MB + 10],
+    [/^(U7MAP|TFA\.DAT|XFORM\.TBL)$/, MB], [/^(TEXT\.FLX|SCHEDULE\.DAT)$/, 16 * MB],
+    [/^(PALETTES\.FLX|U7IFIX[0-9A-F]{2})$/, 64 * MB]
+  ];
+  var largestSavedFileBytes = 64 * MB;
+
+  // Why the files chosen ({ path, file }) cannot be read as the commands
+  // read them, naming the file or the files and the bound, or ''.
+  function sizeProblem(chosen) {
+    var all = 0, fixed = 0, gameObjects = 0;
+    for (var i = 0; i < chosen.length; ++i) {
+      var c = chosen[i], size = c.file.size;
+      var name = c.path.slice(c.path.lastIndexOf('/') + 1).toUpperCase();
+      var most = largestSavedFileBytes;
+      if (!/^GAMEDAT\//.test(c.path))
+        largestBytes.forEach(function (b) { if (b[0].test(name)) most = b[1]; });
+      if (size > most)
+        return c.path + ' is ' + size + ' bytes, more than the ' + most / MB +
+               ' MB a file of its kind may be';
+      all += size;
+      if (/^U7IFIX/.test(name)) fixed += size;
+      if (/^GAMEDAT\/U7IREG/.test(c.path.toUpperCase())) gameObjects += size;
+    }
+    if (fixed > largestFixedBytes)
+      return 'the U7IFIX files come to ' + fixed + ' bytes, more than the 64 MB that a ' +
+             'world\'s fixed objects can justify';
+    if (gameObjects > largestGameObjectsBytes)
+      return 'the saved game\'s U7IREG files come to ' + gameObjects + ' bytes, more than the ' +
+             '32 MB that a world\'s game objects can justify';
+    if (all > readingBudgetBytes)
+      return 'the files chosen come to ' + all + ' bytes, more than the 512 MiB that reading ' +
+             'a world may take';
+    return '';
+  }
 
   // The files the world is made of, by their upper-case names in STATIC.
   function wantedInStatic(name) {
@@ -43,46 +83,59 @@
   }
 
   // The game's files among those of a chosen folder (File objects with a
-  // relative path): those of the folder called STATIC (or of the folder
-  // itself when it is STATIC), and when gamedat, every U7IREGnn of the saved
-  // game's folder and its people's files (NPC.DAT, MONSNPCS.DAT, SCHEDULE.DAT).
-  // Answers a promise of [{ path, bytes }], or rejects with a
-  // message naming what is missing or too large.
+  // relative path), as the commands read them: those of the folder called
+  // STATIC (or of the folder itself when it is STATIC), each in place of by
+  // the file of its name in the patch folder beside it; and when gamedat,
+  // the U7IREGnn and people's files (NPC.DAT, MONSNPCS.DAT, SCHEDULE.DAT) at
+  // the top of the saved game's folder, none from a folder inside it.
+  // Answers a promise of [{ path, bytes }], or rejects with a message naming
+  // what is missing, or the file and the bound passed, before any is read.
   function readChosen(gameFiles, gamedatFiles) {
     var chosen = [];
-    var seen = {};
     // One STATIC folder, the first in name order that holds a U7MAP, should
     // the chosen folder hold more than one game.
     var statics = null;
-    var inStatic = Array.prototype.filter.call(gameFiles, function (file) {
+    var games = Array.prototype.map.call(gameFiles, function (file) {
       var parts = (file.webkitRelativePath || file.relativePath || file.name).split('/');
-      var folder = parts.length > 1 ? parts[parts.length - 2].toUpperCase() : 'STATIC';
-      file.vantrelFolder = parts.slice(0, -1).join('/');
-      file.vantrelName = parts[parts.length - 1];
-      if (folder === 'STATIC' && file.vantrelName.toUpperCase() === 'U7MAP' &&
-          (statics === null || file.vantrelFolder < statics))
-        statics = file.vantrelFolder;
-      return folder === 'STATIC';
+      var entry = { file: file, folder: parts.slice(0, -1).join('/'),
+                    name: parts[parts.length - 1],
+                    kind: parts.length > 1 ? parts[parts.length - 2].toUpperCase() : 'STATIC' };
+      if (entry.kind === 'STATIC' && entry.name.toUpperCase() === 'U7MAP' &&
+          (statics === null || entry.folder < statics))
+        statics = entry.folder;
+      return entry;
     });
-    inStatic.forEach(function (file) {
-      var name = file.vantrelName.toUpperCase();
-      if (file.vantrelFolder !== statics || !wantedInStatic(name) || seen['STATIC/' + name])
+    var top = statics === null ? '' : statics.slice(0, statics.lastIndexOf('/') + 1);
+    var patched = {};
+    games.forEach(function (g) {
+      if (g.kind === 'PATCH' && g.folder.toUpperCase() === (top + 'patch').toUpperCase() &&
+          wantedInStatic(g.name.toUpperCase()) && !patched[g.name.toUpperCase()]) {
+        patched[g.name.toUpperCase()] = true;
+        chosen.push({ path: 'patch/' + g.name, file: g.file });
+      }
+    });
+    var seen = {};
+    games.forEach(function (g) {
+      var name = g.name.toUpperCase();
+      if (g.kind !== 'STATIC' || g.folder !== statics || !wantedInStatic(name) || seen[name])
         return;
-      seen['STATIC/' + name] = true;
-      chosen.push({ path: 'STATIC/' + file.vantrelName, file: file });
+      seen[name] = true;
+      if (!patched[name]) chosen.push({ path: 'STATIC/' + g.name, file: g.file });
     });
-    if (!seen['STATIC/U7MAP'] && !seen['STATIC/U7CHUNKS'] && !seen['STATIC/SHAPES.VGA'])
+    if (!seen.U7MAP && !seen.U7CHUNKS && !seen['SHAPES.VGA'])
       return Promise.reject(new Error('the folder has no STATIC folder with the game\'s map ' +
                                       '(U7MAP, U7CHUNKS, SHAPES.VGA)'));
     Array.prototype.forEach.call(gamedatFiles || [], function (file) {
+      // A saved game of Exult's as one file stands where the folder would.
+      if (file.vantrelSaveFile) { chosen.push({ path: 'GAMEDAT', file: file }); return; }
       var parts = (file.webkitRelativePath || file.relativePath || file.name).split('/');
       var name = parts[parts.length - 1];
-      if (/^(U7IREG[0-9A-F]{2}|NPC\.DAT|MONSNPCS\.DAT|SCHEDULE\.DAT)$/i.test(name)) chosen.push({ path: 'GAMEDAT/' + name, file: file });
+      if (parts.length <= 2 && /^(U7IREG[0-9A-F]{2}|NPC\.DAT|MONSNPCS\.DAT|SCHEDULE\.DAT)$/i.test(name))
+        chosen.push({ path: 'GAMEDAT/' + name, file: file });
     });
+    var problem = sizeProblem(chosen);
+    if (problem) return Promise.reject(new Error(problem));
     return Promise.all(chosen.map(function (c) {
-      if (c.file.size > largestFileBytes)
-        return Promise.reject(new Error(c.path + ' is too large to be a game file (' +
-                                        c.file.size + ' bytes)'));
       return c.file.arrayBuffer().then(function (buffer) {
         return { path: c.path, bytes: new Uint8Array(buffer) };
       }, function () {
@@ -154,7 +207,70 @@
     });
   }
 
-  // Workers that all hold the same world, and the tiles waiting for one.
+  // A worker made from the renderer's module, worker.js and then more (the
+  // answers' code), spoken to by worker.js's protocol: call(name, args,
+  // transfer) answers a promise of the call's result, rejected with an Error
+  // whose stopped is set when the module trapped (the worker is then of no
+  // more use). A worker that dies rejects every call still waiting, saying
+  // that who ('the renderer') stopped.
+  function Channel(who, more) {
+    var blob = new Blob([window.VANTREL_WORKER_SOURCE + (more || '')], { type: 'text/javascript' });
+    var url = URL.createObjectURL(blob);
+    this.worker = new Worker(url);
+    URL.revokeObjectURL(url);
+    this.waiting = {};
+    this.nextId = 1;
+    var channel = this;
+    this.worker.onmessage = function (e) {
+      var m = e.data;
+      var job = channel.waiting[m.id];
+      if (!job) return;
+      delete channel.waiting[m.id];
+      if (m.error === undefined) {
+        job.done(m.result);
+        return;
+      }
+      var error = new Error(m.error);
+      error.stopped = !!m.stopped;
+      job.fail(error);
+    };
+    this.worker.onerror = function (e) {
+      e.preventDefault();
+      channel.fail(who + ' stopped (' + (e.message || 'an error') + ')');
+    };
+  }
+
+  Channel.prototype.call = function (name, args, transfer) {
+    var channel = this;
+    return new Promise(function (done, fail) {
+      var id = channel.nextId++;
+      channel.waiting[id] = { done: done, fail: fail };
+      channel.worker.postMessage({ id: id, call: name, args: args || [] }, transfer || []);
+    });
+  };
+
+  // Every call still waiting fails with words, as a trap.
+  Channel.prototype.fail = function (words) {
+    var waiting = this.waiting;
+    this.waiting = {};
+    Object.keys(waiting).forEach(function (id) {
+      var error = new Error(words);
+      error.stopped = true;
+      waiting[id].fail(error);
+    });
+  };
+
+  // The worker is stopped; what waits is dropped unanswered.
+  Channel.prototype.close = function () {
+    this.worker.terminate();
+    this.waiting = {};
+  };
+
+  Channel.prototype.pending = function () {
+    return Object.keys(this.waiting).length;
+  };
+
+  // Drawing workers that all hold the same world, and the tiles waiting for one.
   function Pool(count) {
     this.count = count;
     this.workers = [];
@@ -167,17 +283,24 @@
 
   Pool.prototype.spawn = function (slot) {
     var pool = this;
-    var blob = new Blob([window.VANTREL_WORKER_SOURCE], { type: 'text/javascript' });
-    var url = URL.createObjectURL(blob);
-    var worker = { thread: new Worker(url), busy: null, ready: false, slot: slot };
-    URL.revokeObjectURL(url);
-    worker.thread.onmessage = function (e) { pool.answer(worker, e.data); };
-    worker.thread.onerror = function (e) {
-      e.preventDefault();
-      pool.trapped(worker, 'the renderer stopped (' + (e.message || 'an error') + ')');
-    };
+    var worker = { channel: new Channel('the renderer'), busy: null, ready: false, slot: slot };
     pool.workers[slot] = worker;
-    worker.thread.postMessage(pool.load.message);
+    worker.channel.call('load', [pool.load.what]).then(function (reply) {
+      worker.ready = true;
+      if (!pool.load.done) {
+        pool.load.done = true;
+        pool.load.resolve(reply);
+      }
+      pool.next(worker);
+    }, function (error) {
+      if (pool.workers[slot] !== worker) return;
+      worker.channel.close();
+      if (!pool.load.done) {
+        pool.load.done = true;
+        pool.stop();
+        pool.load.reject(error);
+      }
+    });
     return worker;
   };
 
@@ -187,15 +310,14 @@
     var pool = this;
     this.stop();
     return new Promise(function (resolve, reject) {
-      pool.load = { message: { type: 'load', files: files, gameObjects: gameObjects,
-                               gamedat: gamedat },
+      pool.load = { what: { files: files, gameObjects: gameObjects, gamedat: gamedat },
                     resolve: resolve, reject: reject, done: false };
       for (var i = 0; i < pool.count; ++i) pool.spawn(i);
     });
   };
 
   Pool.prototype.stop = function () {
-    this.workers.forEach(function (w) { w.thread.terminate(); });
+    this.workers.forEach(function (w) { w.channel.close(); });
     this.workers = [];
     var jobs = this.jobs;
     this.queue = [];
@@ -203,49 +325,10 @@
     Object.keys(jobs).forEach(function (id) { jobs[id].then('stopped'); });
   };
 
-  Pool.prototype.answer = function (worker, m) {
-    if (m.type === 'loaded') {
-      var load = this.load;
-      if (m.error) {
-        worker.thread.terminate();
-        if (!load.done) {
-          load.done = true;
-          this.stop();
-          load.reject(new Error(m.error));
-        }
-        return;
-      }
-      worker.ready = true;
-      if (!load.done) {
-        load.done = true;
-        load.resolve(m);
-      }
-      this.next(worker);
-      return;
-    }
-    var job = worker.busy;
-    worker.busy = null;
-    if (job && job.id === m.id) {
-      delete this.jobs[job.id];
-      if (m.trapped) {
-        this.trapped(worker, m.error, job);
-        return;
-      }
-      job.then(m.error || null, m.pixels && new Uint8ClampedArray(m.pixels), m.ms, !!m.animates);
-    }
-    this.next(worker);
-  };
-
   // A worker whose module trapped is replaced; the tile it drew fails with
   // the reason, which the page shows.
-  Pool.prototype.trapped = function (worker, why, job) {
-    worker.thread.terminate();
-    job = job || worker.busy;
-    worker.busy = null;
-    if (job) {
-      delete this.jobs[job.id];
-      job.then(why);
-    }
+  Pool.prototype.trapped = function (worker, why) {
+    worker.channel.close();
     this.onTrap(why);
     if (this.workers[worker.slot] === worker) this.spawn(worker.slot);
   };
@@ -254,17 +337,30 @@
     if (!worker.ready || worker.busy) return;
     var job = this.queue.shift();
     if (!job) return;
+    var pool = this;
     worker.busy = job;
-    worker.thread.postMessage(job.message);
+    worker.channel.call('draw', [job.request]).then(function (drawn) {
+      worker.busy = null;
+      delete pool.jobs[job.id];
+      job.then(null, new Uint8ClampedArray(drawn.pixels), drawn.ms, drawn.animates);
+      pool.next(worker);
+    }, function (error) {
+      worker.busy = null;
+      if (pool.workers[worker.slot] !== worker) return;  // stopped meanwhile
+      delete pool.jobs[job.id];
+      job.then(error.message);
+      if (error.stopped) pool.trapped(worker, error.message);
+      else pool.next(worker);
+    });
   };
 
-  // Queues a rectangle to draw; then(error, pixels, ms, animates) is called
-  // once. Answers the job's id for cancel.
+  // Queues a rectangle to draw (the fields of the module's drawing request:
+  // x, y, width, height, scale, objects, gameObjects, roofLift, palette,
+  // tick); then(error, pixels, ms, animates) is called once. Answers the
+  // job's id for cancel.
   Pool.prototype.draw = function (request, then) {
     var id = this.nextId++;
-    request.type = 'draw';
-    request.id = id;
-    var job = { id: id, message: request, then: then };
+    var job = { id: id, request: request, then: then };
     this.jobs[id] = job;
     this.queue.push(job);
     for (var i = 0; i < this.workers.length; ++i) this.next(this.workers[i]);
@@ -289,6 +385,7 @@
   };
 
   window.VantrelWorkers = {
+    Channel: Channel,
     Pool: Pool,
     unpack: unpack,
     readChosen: readChosen,

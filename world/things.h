@@ -9,7 +9,7 @@
 //
 // A key is an object of shape kKeyShape (the key of both games); its quality
 // is the lock it opens. A lock is a door or a container whose quality is not
-// 0: the keys of that quality open it.
+// 0 (nor none): the keys of that quality open it.
 #pragma once
 
 #include <array>
@@ -32,8 +32,15 @@ constexpr int kKeyShape = 641;
 struct Thing {
   int shape = 0;
   int frame = 0;
+  // The quality byte as its shape's class means it (world/ireg.h's
+  // MeaningOfQuality): the quality, -1 for none; the count of a quantity
+  // shape (1 for any other); the flags it holds.
   int quality = 0;
-  int quantity = 1;  // of a quantity shape, else 1
+  int quantity = 1;
+  bool counted = false;  // a quantity shape: quantity is its count
+  bool okay_to_take = false;
+  bool invisible = false;
+  int quality_byte = 0;  // as stored
   int lift = 0;
   // The world tile of the object, or, when held, that of the object or
   // person that holds it at the top.
@@ -110,6 +117,9 @@ std::string ThingName(const WorldThings& world, const Thing& thing);
 std::string ShapeName(const WorldThings& world, int shape, int quantity);
 // A person's own name, or, without one, that of their shape.
 std::string PersonName(const WorldThings& world, const Person& person);
+
+// The flags a thing's quality byte holds, named: "okay to take", "invisible".
+std::vector<std::string> QualityFlags(const Thing& thing);
 
 // What TFA.DAT says of shape, the defaults for a shape past its end.
 const ShapeInfo& InfoOf(const WorldThings& world, int shape);

@@ -129,7 +129,8 @@ async function main() {
         }
         sum += await new Promise((done) => pool.draw(
             { x: x0 + 256 * (i % 8), y: y0 + 256 * (Math.floor(i / 8) % 5), width: 256,
-              height: 256, scale: 1, objects: true, gameObjects: false, roofLift: 16, palette: 0 },
+              height: 256, scale: 1, objects: true, gameObjects: false, roofLift: 16, palette: 0,
+              tick: -1 },
             (error, pixels, ms) => done(ms)));
       }
       const round = (performance.now() - start) / count;
@@ -139,7 +140,7 @@ async function main() {
         for (let i = 0; i < count; ++i) {
           pool.draw({ x: x0 + 256 * (i % 8), y: y0 + 256 * (Math.floor(i / 8) % 5), width: 256,
                       height: 256, scale: 1, objects: true, gameObjects: false, roofLift: 16,
-                      palette: 0 }, () => {
+                      palette: 0, tick: -1 }, () => {
             if (++answered === 1) first = performance.now();
             if (answered === count) done((performance.now() - first) / (count - 1));
           });
@@ -153,32 +154,25 @@ async function main() {
     // benchmark's own added, given the files the page's workers hold.
     seen.tile_back_to_back_ms = await page.evaluate(async (x0, y0) => {
       const loop = function () {
-        self.addEventListener('message', (e) => {
-          if (e.data.type !== 'loop') return;
-          const out = renderer._malloc(256 * 256);
+        drawingCalls.loop = function (x0, y0) {
           let best = Infinity;
           for (let round = 0; round < 8; ++round) {
             const start = performance.now();
             for (let i = 0; i < 800; ++i) {
-              renderer._VantrelDraw(e.data.x0 + 256 * (i % 8), e.data.y0 + 256 * (Math.floor(i / 8) % 5),
-                                    256, 256, 1, 1, 0, 16, 0, -1, out);
+              writeRequest({ x: x0 + 256 * (i % 8), y: y0 + 256 * (Math.floor(i / 8) % 5),
+                             width: 256, height: 256, scale: 1, objects: true, gameObjects: false,
+                             roofLift: 16, palette: 0, tick: -1 });
+              renderer._VantrelDraw(requestAt);
             }
             best = Math.min(best, (performance.now() - start) / 800);
           }
-          postMessage({ type: 'looped', ms: best });
-        });
-      };
-      const source = window.VANTREL_WORKER_SOURCE + '\n(' + loop.toString() + ')();';
-      const worker = new Worker(URL.createObjectURL(new Blob([source])));
-      const ms = await new Promise((done) => {
-        worker.onmessage = (e) => {
-          if (e.data.type === 'loaded') worker.postMessage({ type: 'loop', x0, y0 });
-          else if (e.data.type === 'looped') done(e.data.ms);
+          return best;
         };
-        worker.postMessage({ type: 'load', files: window.vantrelFiles(), gameObjects: false,
-                             gamedat: false });
-      });
-      worker.terminate();
+      };
+      const channel = new VantrelWorkers.Channel('the benchmark', '\n(' + loop.toString() + ')();');
+      await channel.call('load', [{ files: window.vantrelFiles(), gameObjects: false, gamedat: false }]);
+      const ms = await channel.call('loop', [x0, y0]);
+      channel.close();
       return ms;
     }, Number(tileX) * 8 - 1024, Number(tileY) * 8 - 640);
 

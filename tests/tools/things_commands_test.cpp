@@ -287,7 +287,7 @@ TEST_F(ThingsCommands, WritesCsvWithItsHeaderAndJsonThatParses) {
   const ProgramRun csv = Run("objects", {"--region", "2490,320,20,20", "--format", "csv"});
   ASSERT_EQ(csv.status, 0) << csv.err;
   EXPECT_EQ(csv.out.substr(0, csv.out.find("\r\n")),
-            "name,shape,frame,quality,x,y,lift,superchunk,chunk,held_by,what,text");
+            "name,shape,frame,quality,quantity,flags,x,y,lift,superchunk,chunk,held_by,what,text");
   const auto records = Records(csv.out);
   ASSERT_FALSE(records.empty());
   for (const auto& r : records) {
@@ -410,11 +410,12 @@ TEST_F(ThingsCommands, UsageErrorsExitTwo) {
       "objects G --region 0,0,0,5",  // empty
       "objects G --near 1,2 --region 0,0,1,1",
       "objects G --near 1,2,3 --region 0,0,1,1",
-      "npcs G --at 24",         // no such hour
-      "npcs G --kind eggs",     // objects' option
-      "npcs G --game-objects",  // no save
-      "objects G --text",       // no words
-      "npcs G --text sign",     // objects' option
+      "npcs G --at 24",           // no such hour
+      "npcs G --kind eggs",       // objects' option
+      "objects G --palette 1",    // a drawing option
+      "npcs G --game-objects= ",  // an empty save
+      "objects G --text",         // no words
+      "npcs G --text sign",       // objects' option
   };
   for (const char* args : cases) {
     const ProgramRun run = RunVantrelTool(args);

@@ -63,14 +63,15 @@ std::vector<std::uint8_t> NativeRgba(const World& world, const Region& r) {
   return rgba;
 }
 
-// Draws r in Node into out; x, when given, in place of r.x.
+// Draws r in Node through the page's worker code into out; x, when given, in
+// place of r.x.
 ProgramRun DrawInNode(const Region& r, const std::string& out, const std::string& x = "") {
   const auto n = [](std::int64_t v) { return std::to_string(v); };
   return RunProgram(
       {"/usr/bin/env", "node", "--no-experimental-fetch", BuiltProgram("tests/web/draw_region.js"),
-       VANTREL_WEB_RENDERER_FILE, BuiltProgram("run/demo"), x.empty() ? n(r.x) : x, n(r.y),
-       n(r.width), n(r.height), n(r.scale), n(r.objects), n(r.roof_lift), n(r.palette), n(r.tick),
-       out},
+       VANTREL_WEB_RENDERER_FILE, VANTREL_WORKER_SCRIPT, BuiltProgram("run/demo"),
+       x.empty() ? n(r.x) : x, n(r.y), n(r.width), n(r.height), n(r.scale), n(r.objects),
+       n(r.roof_lift), n(r.palette), n(r.tick), out},
       "", {}, 60000);
 }
 
@@ -112,7 +113,7 @@ TEST(WebRenderer, DrawsInNodeWhatTheNativeRendererDraws) {
   const ProgramRun bad_place =
       DrawInNode({"", 0, 0, 16, 16, 1, true, kAllRoofs, 0}, temp.File("x"), "NaN");
   EXPECT_EQ(bad_place.status, 1);
-  EXPECT_NE(bad_place.err.find("whole pixel"), std::string::npos) << bad_place.err;
+  EXPECT_NE(bad_place.err.find("x must be a whole number"), std::string::npos) << bad_place.err;
   const ProgramRun bad_palette =
       DrawInNode({"", 0, 0, 16, 16, 1, true, kAllRoofs, 9}, temp.File("x"));
   EXPECT_EQ(bad_palette.status, 1);

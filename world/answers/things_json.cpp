@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <functional>
 
+#include "world/answers/answers.h"
+
 using base::SuperchunkOfTile;
 
 namespace world {
@@ -95,8 +97,12 @@ void AppendThingJson(const WorldThings& world, const Thing& thing, std::string* 
   Field("name", JsonString(ThingName(world, thing)), true, out);
   Field("shape", Number(thing.shape), false, out);
   Field("frame", Number(thing.frame), false, out);
-  Field("quality", Number(thing.quality), false, out);
-  Field("quantity", Number(thing.quantity), false, out);
+  Field("quality", thing.quality >= 0 ? Number(thing.quality) : "null", false, out);
+  Field("quantity", thing.counted ? Number(thing.quantity) : "null", false, out);
+  std::string flags = "[";
+  for (const std::string& flag : QualityFlags(thing))
+    flags += (flags.size() > 1 ? "," : "") + JsonString(flag);
+  Field("flags", flags + "]", false, out);
   Field("x", Number(thing.x), false, out);
   Field("y", Number(thing.y), false, out);
   Field("lift", Number(thing.lift), false, out);
@@ -165,13 +171,15 @@ void AppendPersonJson(const WorldThings& world, std::size_t index, int hour, std
     carried += (carried.size() > 1 ? "," : "") + Number(thing);
   Field("carries", carried + "]", false, out);
   if (hour >= 0) {
-    const ScheduleEntry* now = EntryAt(schedule, hour);
-    std::string at = "null";
-    if (now != nullptr) {
-      at.clear();
-      AppendEntryJson(*now, &at);
-    }
-    Field("at_hour", at, false, out);
+    const PersonPlace place = PersonAt(world, index, hour);
+    std::string at = "{";
+    Field("activity", JsonString(ActivityName(place.activity)), true, &at);
+    Field("x", place.placed ? Number(place.x) : "null", false, &at);
+    Field("y", place.placed ? Number(place.y) : "null", false, &at);
+    Field("lift", place.placed ? Number(place.lift) : "null", false, &at);
+    Field("scheduled", Bool(place.scheduled), false, &at);
+    Field("why", JsonString(place.why), false, &at);
+    Field("at_hour", at + "}", false, out);
   }
   *out += '}';
 }
