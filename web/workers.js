@@ -120,7 +120,9 @@
       if (g.kind !== 'STATIC' || g.folder !== statics || !wantedInStatic(name) || seen[name])
         return;
       seen[name] = true;
-      if (!patched[name]) chosen.push({ path: 'STATIC/' + g.name, file: g.file });
+      // A patch folder's USECODE lies over STATIC's (its functions in the place
+      // of those of the same id): both are read.
+      if (!patched[name] || name === 'USECODE') chosen.push({ path: 'STATIC/' + g.name, file: g.file });
     });
     if (!seen.U7MAP && !seen.U7CHUNKS && !seen['SHAPES.VGA'])
       return Promise.reject(new Error('the folder has no STATIC folder with the game\'s map ' +
