@@ -1,5 +1,6 @@
 // vantrel-tool objects and npcs: what the world holds, and its people with
 // their days, as a table, CSV or JSON, from world/things.h.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -256,6 +257,9 @@ bool Prepare(const char* command, void (*usage)(std::FILE*), int argc, char** ar
     std::fprintf(stderr, "vantrel-tool %s: note: %s\n", command,
                  Printable(world->texts_problem).c_str());
   }
+  if (!people_only && !world->texts_note.empty())
+    std::fprintf(stderr, "vantrel-tool %s: note: %s\n", command,
+                 Printable(world->texts_note).c_str());
   return true;
 }
 
@@ -368,9 +372,14 @@ int RunObjects(int argc, char** argv) {
   struct Quality {
     std::string quality, quantity, flags;
   };
-  const std::vector<std::string> columns = {"name",  "shape:frame", "quality", "quantity",
-                                            "x",     "y",           "lift",    "superchunk",
-                                            "chunk", "held by",     "what",    "text"};
+  std::vector<std::string> columns = {"name", "shape:frame", "quality", "quantity", "x",   "y",
+                                      "lift", "superchunk",  "chunk",   "held by",  "what"};
+  // The text column only when something listed says something.
+  const bool with_text = std::any_of(things.begin(), things.end(), [&](int i) {
+    return world::TextsOf(world, static_cast<std::size_t>(i)) != nullptr;
+  });
+  if (with_text)
+    columns.push_back("text");
   const auto put = [&](std::vector<std::string>* row, const std::string& name, int shape, int frame,
                        const Quality& quality, int x, int y, int lift, std::string held,
                        std::string what) {
@@ -403,7 +412,8 @@ int RunObjects(int argc, char** argv) {
           thing.y, thing.lift, HeldBy(world, thing),
           thing.egg >= 0 ? EggSummary(world, world.eggs[static_cast<std::size_t>(thing.egg)])
                          : KeysAndLocks(world, thing));
-      row->push_back(TextOfThing(world, static_cast<std::size_t>(things[r])));
+      if (with_text)
+        row->push_back(TextOfThing(world, static_cast<std::size_t>(things[r])));
       return;
     }
     const Person& person = world.people[static_cast<std::size_t>(people[r - things.size()])];
@@ -412,7 +422,8 @@ int RunObjects(int argc, char** argv) {
     const std::string flags = PersonStatus(person);
     put(row, PersonName(world, person), person.shape, person.frame, Quality{}, person.x, person.y,
         person.lift, "", who + (flags.empty() ? "" : " (" + flags + ")"));
-    row->push_back("");
+    if (with_text)
+      row->push_back("");
   };
   PrintListing(world, columns, things.size() + people.size(), make_row, a.format);
   return kExitDone;

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "render/render.h"
+#include "render/text_picture.h"
 #include "world/answers/answers_json.h"
 #include "world/answers/things_json.h"
+#include "world/fonts.h"
 #include "world/things_files.h"
 #include "world/world.h"
 
@@ -61,10 +63,23 @@ namespace {
 struct LoadedAnswers {
   PageAnswers page;
   SearchResult search;
+  std::vector<world::Font> fonts;  // FONTS.VGA, for what signs and books say
 };
 
 std::unique_ptr<LoadedAnswers> known;
-std::string answer;  // the last answer, kept for the caller to read
+std::string answer;                   // the last answer, kept for the caller to read
+std::vector<std::uint8_t> text_rgba;  // the last text picture, kept for the caller to read
+
+// What a text is shown on: a sign's wood, a gravestone's stone, a plaque's
+// gold, a page's paper.
+void Ground(const world::UsecodeText& text, std::uint8_t rgb[3]) {
+  static const std::uint8_t kWood[3] = {156, 112, 66}, kStone[3] = {150, 150, 146},
+                            kGold[3] = {214, 178, 84}, kPaper[3] = {236, 224, 190};
+  const std::uint8_t* ground = kPaper;
+  if (!text.book)
+    ground = text.font == 3 ? kStone : text.font == 6 || text.font == 10 ? kGold : kWood;
+  std::memcpy(rgb, ground, 3);
+}
 
 // What the page asks about: the save when there is one, else the new game.
 const WorldThings& Shown() {
@@ -95,6 +110,10 @@ EMSCRIPTEN_KEEPALIVE int VantrelLoadThings(const char* game_dir, const char* sav
   load.save_path = save_dir;
   if (!LoadPageAnswers(game_dir, load, &read->page, &answer))
     return 0;
+  // The texts are told in plain letters without their fonts.
+  std::string ignored;
+  if (!world::LoadFonts(game_dir, &read->fonts, &ignored))
+    read->fonts.clear();
   known = std::move(read);
   return 1;
 }
@@ -294,6 +313,12 @@ EMSCRIPTEN_KEEPALIVE const char* VantrelEggs() {
   return Answer(EggsJson(Shown()));
 }
 
+EMSCRIPTEN_KEEPALIVE const char* VantrelTextMarks() {
+  if (!known)
+    return Answer("[]");
+  return Answer(world::TextMarksJson(Shown()));
+}
+
 EMSCRIPTEN_KEEPALIVE const char* VantrelChanges() {
   if (!known || !known->page.has_save)
     return Answer("[]");
@@ -355,6 +380,47 @@ EMSCRIPTEN_KEEPALIVE int VantrelDrawFrame(int shape, int frame, int palette, std
     }
   }
   return 1;
+}
+
+// Draws page of text (in the order the thing's function showed them) in its
+// font, in palette's colours on its ground, and keeps it for
+// VantrelTextPixels (4 bytes a pixel). Answers its width << 16 | height, or 0
+// when there is no such page or no font to draw it in.
+EMSCRIPTEN_KEEPALIVE int VantrelTextPicture(int thing, int text, int page, int palette) {
+  text_rgba.clear();
+  if (!known || thing < 0 || static_cast<std::size_t>(thing) >= Shown().things.size())
+    return 0;
+  const world::UsecodeTextRun* run = world::TextsOf(Shown(), static_cast<std::size_t>(thing));
+  if (run == nullptr || text < 0 || static_cast<std::size_t>(text) >= run->texts.size())
+    return 0;
+  const world::UsecodeText& shown = run->texts[static_cast<std::size_t>(text)];
+  if (page < 0 || static_cast<std::size_t>(page) >= shown.pages.size() || shown.font < 0 ||
+      static_cast<std::size_t>(shown.font) >= known->fonts.size() ||
+      known->fonts[static_cast<std::size_t>(shown.font)].glyphs.frames.empty())
+    return 0;
+  RenderOptions options;
+  options.palette = palette;
+  base::Palette rgb;
+  std::string why;
+  if (!RenderPaletteRgb(known->page.pictures, options, &rgb, &why))
+    return 0;
+  constexpr int kPageWidthPx = 180;  // about a book's page in the game
+  const render::TextPicture picture = render::DrawTextLines(
+      known->fonts[static_cast<std::size_t>(shown.font)], world::FontLeadPx(shown.font),
+      shown.pages[static_cast<std::size_t>(page)], !shown.book, shown.book ? kPageWidthPx : 0);
+  std::uint8_t ground[3];
+  Ground(shown, ground);
+  text_rgba.resize(picture.pixels.size() * 4);
+  for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+    const std::uint8_t index = picture.pixels[i];
+    std::memcpy(&text_rgba[4 * i], index == kTransparentPixel ? ground : &rgb[3 * index], 3);
+    text_rgba[4 * i + 3] = 255;
+  }
+  return picture.width_px << 16 | picture.height_px;
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* VantrelTextPixels() {
+  return text_rgba.data();
 }
 
 }  // extern "C"

@@ -410,6 +410,45 @@ TEST_F(WebmapAnswers, TheReadoutGivesTheSextantsReading) {
   EXPECT_NE(south_east.find("\nSextant 2 South 2 East"), std::string::npos) << south_east;
 }
 
+// What signs and books say: the "Texts" layer marks them, the search finds
+// their words, and a card draws a page in its font beside its plain letters.
+TEST_F(WebmapAnswers, ASignsCardDrawsWhatItSaysInItsRunes) {
+  // The canvases of the card's texts that are drawn: "width x height" each.
+  const std::string drawn =
+      "Array.from(document.querySelectorAll('#texts canvas')).filter(function (c) { return "
+      "!c.hidden; }).map(function (c) { return c.width + 'x' + c.height; }).join(' ')";
+  const std::vector<std::string> steps = {
+      "{\"open\":\"#6/2503/331/roofs?layers=texts\"}",                 // 0
+      kReady,                                                          // 1
+      Eval("document.querySelectorAll('.vantrel-text-mark').length"),  // 2
+      "{\"type\":\"ferryman\",\"into\":\"#search\"}",                  // 3: words of a scroll
+      TextOf("#search-results .vantrel-group"),                        // 4
+      Click("#search-results .vantrel-hit"),                           // 5
+      TextOf("#texts"),                                                // 6
+      Click(".leaflet-marker-icon[title=\"a sign\"]"),                 // 7: a town's sign
+      TextOf("#details .vantrel-card h3"),                             // 8
+      TextOf("#texts"),                                                // 9
+      Eval(drawn),                                                     // 10
+      // 11: the runes drawn, not the ground alone: pixels of more than one colour
+      Eval("var c = document.querySelector('#texts canvas'); var d = c.getContext('2d')"
+           ".getImageData(0, 0, c.width, c.height).data; var seen = {}; for (var i = 0; i < "
+           "d.length; i += 4) seen[d[i] + ',' + d[i + 1] + ',' + d[i + 2]] = 1; "
+           "Object.keys(seen).length"),
+      "{\"shot\":\"sign-card.png\",\"controls\":true}",  // 12
+  };
+  const PageRun seen = Drive("webmap-answers", steps);
+  EXPECT_GE(std::stoi(seen.values.at(2)), 6);  // the first town's on screen
+  EXPECT_EQ(Value(seen, 4).rfind("a scroll", 0), 0u) << Value(seen, 4);
+  EXPECT_NE(Value(seen, 6).find("The ferry runs from dawn until dusk."), std::string::npos)
+      << Value(seen, 6);
+  EXPECT_EQ(Value(seen, 8), "a sign");
+  EXPECT_NE(Value(seen, 9).find("Sign, in runes (gump 49, font 1)"), std::string::npos)
+      << Value(seen, 9);
+  EXPECT_NE(Value(seen, 9).find("\nWELCOME TO\n"), std::string::npos) << Value(seen, 9);
+  EXPECT_NE(Value(seen, 10), "") << "no page drawn";
+  EXPECT_GE(std::stoi(seen.values.at(11)), 2);
+}
+
 TEST_F(WebmapAnswers, ReadableOnAPhoneAndAtTheDesk) {
   const std::string fits =
       "var r = document.querySelector('#answers').getBoundingClientRect(); "

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -461,7 +462,17 @@ SearchResult SearchThings(const WorldThings& world, const std::string& query) {
   for (const int p : FindPeople(world, wanted))
     add(true, p, PersonName(world, world.people[static_cast<std::size_t>(p)]), 1);
   wanted.kinds = 0;
-  for (const int i : FindThings(world, wanted)) {
+  std::vector<int> found = FindThings(world, wanted);
+  // Words are also looked for in what signs and books say.
+  if (!wanted.name.empty()) {
+    ThingQuery saying;
+    saying.text = wanted.name;
+    std::vector<int> by_text = FindThings(world, saying), both;
+    std::set_union(found.begin(), found.end(), by_text.begin(), by_text.end(),
+                   std::back_inserter(both));
+    found = std::move(both);
+  }
+  for (const int i : found) {
     const Thing& thing = world.things[static_cast<std::size_t>(i)];
     add(false, i, ObjectName(world.shape_names, thing.shape, 1), thing.quantity);
   }

@@ -77,7 +77,7 @@ std::string TextsJson(const UsecodeTextRun& run) {
     if (json.size() > 1)
       json += ',';
     json += '{';
-    Field("kind", JsonString(text.book ? (text.scroll ? "scroll" : "book") : "sign"), true, &json);
+    Field("kind", JsonString(TextKindName(text)), true, &json);
     Field("gump", Number(text.gump), false, &json);
     Field("font", Number(text.font), false, &json);
     Field("runes", Bool(IsRunicFont(text.font)), false, &json);
