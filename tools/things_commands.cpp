@@ -1,5 +1,6 @@
 // vantrel-tool objects and npcs: what the world holds, and its people with
 // their days, as a table, CSV or JSON, from world/things.h.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,6 +24,7 @@ using world::CarriedBy;
 using world::EggSummary;
 using world::FindPeople;
 using world::FindThings;
+using world::GameName;
 using world::HeldBy;
 using world::KeysAndLocks;
 using world::kKindPeople;
@@ -32,6 +34,7 @@ using world::Person;
 using world::PersonAt;
 using world::PersonName;
 using world::PersonPlace;
+using world::PersonStatus;
 using world::QualityFlags;
 using world::ScheduleEntry;
 using world::TextOfThing;
@@ -254,6 +257,9 @@ bool Prepare(const char* command, void (*usage)(std::FILE*), int argc, char** ar
     std::fprintf(stderr, "vantrel-tool %s: note: %s\n", command,
                  Printable(world->texts_problem).c_str());
   }
+  if (!people_only && !world->texts_note.empty())
+    std::fprintf(stderr, "vantrel-tool %s: note: %s\n", command,
+                 Printable(world->texts_note).c_str());
   return true;
 }
 
@@ -261,20 +267,6 @@ std::string Hex(int superchunk) {
   char text[8];
   std::snprintf(text, sizeof text, "%02x", superchunk);
   return text;
-}
-
-std::string PersonStatus(const Person& person) {
-  std::string status;
-  const auto add = [&](bool on, const char* word) {
-    if (on)
-      status += (status.empty() ? "" : ",") + std::string(word);
-  };
-  add(person.unused, "unused");
-  add(person.dead, "dead");
-  add(person.in_party, "in party");
-  add(person.asleep, "asleep");
-  add(person.number < 0, "monster");
-  return status;
 }
 
 std::string Place(int x, int y) {
@@ -285,21 +277,28 @@ std::string Clock(int hour) {
   return std::to_string(hour) + ":00";
 }
 
-std::string Day(const std::vector<ScheduleEntry>& schedule) {
+std::string Day(const WorldThings& world, const std::vector<ScheduleEntry>& schedule) {
   std::string day;
   for (const ScheduleEntry& entry : schedule) {
     day += (day.empty() ? "" : "; ") + Clock(entry.period * kPeriodHours) + " " +
-           ActivityName(entry.activity) + " at " + Place(entry.x, entry.y);
+           ActivityName(world, entry.activity) + " at " + Place(entry.x, entry.y);
   }
   return day;
 }
 
-void PrintListing(const std::vector<std::string>& columns, std::size_t rows, const RowMaker& row,
-                  ListingFormat format) {
-  if (format == ListingFormat::kCsv)
+// The game, above a table (a CSV file keeps to its rows).
+void PrintListing(const WorldThings& world, const std::vector<std::string>& columns,
+                  std::size_t rows, const RowMaker& row, ListingFormat format) {
+  if (format == ListingFormat::kCsv) {
     PrintCsv(columns, rows, row, stdout);
-  else
-    PrintTable(columns, rows, row, stdout);
+    return;
+  }
+  std::printf("game: %s\n", GameName(world.game));
+  PrintTable(columns, rows, row, stdout);
+}
+
+std::string GameJson(const WorldThings& world) {
+  return std::string("\"game\":\"") + GameName(world.game) + "\",";
 }
 
 // Tells, once each, why the run of a listed thing's function was stopped: its
@@ -333,7 +332,7 @@ int RunObjects(int argc, char** argv) {
       a.query.text.empty() ? FindPeople(world, a.query) : std::vector<int>{};
   NoteTextFaults(world, things);
   if (a.format == ListingFormat::kJson) {
-    std::string json = "{\"objects\":[";
+    std::string json = "{" + GameJson(world) + "\"objects\":[";
     for (std::size_t i = 0; i < things.size(); ++i) {
       json += i > 0 ? ",\n" : "\n";
       AppendThingJson(world, world.things[static_cast<std::size_t>(things[i])], &json);
@@ -342,6 +341,9 @@ int RunObjects(int argc, char** argv) {
         json.clear();
       }
     }
+    json += "],\n\"key_ring\":[";
+    for (std::size_t k = 0; k < world.key_ring.size(); ++k)
+      json += (k > 0 ? "," : "") + std::to_string(world.key_ring[k]);
     json += "],\n\"people\":[";
     for (std::size_t i = 0; i < people.size(); ++i) {
       json += i > 0 ? ",\n" : "\n";
@@ -351,32 +353,40 @@ int RunObjects(int argc, char** argv) {
     std::fputs(json.c_str(), stdout);
     return kExitDone;
   }
-  const bool csv = a.format == ListingFormat::kCsv;
+  if (a.format == ListingFormat::kCsv) {
+    // The one layout the page's search writes too.
+    PrintCsv(
+        world::ThingsCsvColumns(), things.size() + people.size(),
+        [&](std::size_t r, std::vector<std::string>* row) {
+          *row =
+              r < things.size()
+                  ? world::ThingCsvCells(world, static_cast<std::size_t>(things[r]))
+                  : world::PersonCsvCells(
+                        world, world.people[static_cast<std::size_t>(people[r - things.size()])]);
+        },
+        stdout);
+    return kExitDone;
+  }
   // The quality byte as the shape's class means it: a quality, a quantity,
-  // or flags (in the table, in the quality's place).
+  // or flags (in the quality's place).
   struct Quality {
     std::string quality, quantity, flags;
   };
-  std::vector<std::string> columns =
-      csv ? std::vector<std::string>{"name",  "shape",   "frame", "quality", "quantity",
-                                     "flags", "x",       "y",     "lift",    "superchunk",
-                                     "chunk", "held_by", "what"}
-          : std::vector<std::string>{"name", "shape:frame", "quality", "quantity", "x",   "y",
-                                     "lift", "superchunk",  "chunk",   "held by",  "what"};
-  columns.push_back("text");
+  std::vector<std::string> columns = {"name", "shape:frame", "quality", "quantity", "x",   "y",
+                                      "lift", "superchunk",  "chunk",   "held by",  "what"};
+  // The text column only when something listed says something.
+  const bool with_text = std::any_of(things.begin(), things.end(), [&](int i) {
+    return world::TextsOf(world, static_cast<std::size_t>(i)) != nullptr;
+  });
+  if (with_text)
+    columns.push_back("text");
   const auto put = [&](std::vector<std::string>* row, const std::string& name, int shape, int frame,
                        const Quality& quality, int x, int y, int lift, std::string held,
                        std::string what) {
     row->push_back(name);
-    if (csv) {
-      row->push_back(std::to_string(shape));
-      row->push_back(std::to_string(frame));
-      row->insert(row->end(), {quality.quality, quality.quantity, quality.flags});
-    } else {
-      row->push_back(std::to_string(shape) + ":" + std::to_string(frame));
-      row->push_back(quality.quality.empty() ? quality.flags : quality.quality);
-      row->push_back(quality.quantity);
-    }
+    row->push_back(std::to_string(shape) + ":" + std::to_string(frame));
+    row->push_back(quality.quality.empty() ? quality.flags : quality.quality);
+    row->push_back(quality.quantity);
     row->push_back(std::to_string(x));
     row->push_back(std::to_string(y));
     row->push_back(std::to_string(lift));
@@ -402,7 +412,8 @@ int RunObjects(int argc, char** argv) {
           thing.y, thing.lift, HeldBy(world, thing),
           thing.egg >= 0 ? EggSummary(world, world.eggs[static_cast<std::size_t>(thing.egg)])
                          : KeysAndLocks(world, thing));
-      row->push_back(TextOfThing(world, static_cast<std::size_t>(things[r])));
+      if (with_text)
+        row->push_back(TextOfThing(world, static_cast<std::size_t>(things[r])));
       return;
     }
     const Person& person = world.people[static_cast<std::size_t>(people[r - things.size()])];
@@ -411,9 +422,10 @@ int RunObjects(int argc, char** argv) {
     const std::string flags = PersonStatus(person);
     put(row, PersonName(world, person), person.shape, person.frame, Quality{}, person.x, person.y,
         person.lift, "", who + (flags.empty() ? "" : " (" + flags + ")"));
-    row->push_back("");
+    if (with_text)
+      row->push_back("");
   };
-  PrintListing(columns, things.size() + people.size(), make_row, a.format);
+  PrintListing(world, columns, things.size() + people.size(), make_row, a.format);
   return kExitDone;
 }
 
@@ -426,7 +438,7 @@ int RunNpcs(int argc, char** argv) {
   a.query.kinds = kKindPeople;
   const std::vector<int> people = FindPeople(world, a.query);
   if (a.format == ListingFormat::kJson) {
-    std::string json = "{\"people\":[";
+    std::string json = "{" + GameJson(world) + "\"people\":[";
     for (std::size_t i = 0; i < people.size(); ++i) {
       json += i > 0 ? ",\n" : "\n";
       AppendPersonJson(world, static_cast<std::size_t>(people[i]), a.hour, &json);
@@ -468,7 +480,7 @@ int RunNpcs(int argc, char** argv) {
                  PersonStatus(person), CarriedBy(world, index)});
     if (a.hour >= 0) {
       const PersonPlace place = PersonAt(world, index, a.hour);
-      const std::string doing = ActivityName(place.activity);
+      const std::string doing = ActivityName(world, place.activity);
       row->insert(row->end(),
                   {csv || place.placed ? doing + (csv || place.why.empty() ? "" : ", " + place.why)
                                        : place.why,
@@ -477,10 +489,10 @@ int RunNpcs(int argc, char** argv) {
       if (csv)
         row->push_back(place.why);
     } else {
-      row->push_back(Day(schedule));
+      row->push_back(Day(world, schedule));
     }
   };
-  PrintListing(columns, people.size(), make_row, a.format);
+  PrintListing(world, columns, people.size(), make_row, a.format);
   return kExitDone;
 }
 
