@@ -254,7 +254,7 @@ TEST_F(WebmapAnswers, PeopleStandWhereTheirDayPutsThemAtEachHour) {
   const std::string marks = Value(seen, 12);
   EXPECT_EQ(marks.substr(0, marks.find(' ')), marks.substr(marks.find(' ') + 1)) << marks;
   EXPECT_EQ(Value(seen, 14).rfind("Marta", 0), 0u) << Value(seen, 14);
-  EXPECT_EQ(Value(seen, 15), "6:00 tend shop|18:00 eat|21:00 sleep");
+  EXPECT_EQ(Value(seen, 15), "6:00 Tend shop|18:00 Eat|21:00 Sleep");
   EXPECT_EQ(seen.values.at(17), "0");
   EXPECT_EQ(Value(seen, 18).find("who="), std::string::npos) << Value(seen, 18);
   EXPECT_EQ(Value(seen, 20), "6:00, in the morning");
