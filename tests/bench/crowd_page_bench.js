@@ -14,6 +14,9 @@
 //   pan_ms             each of 10 pans at 1:1, the median
 //   people_shown       how many people and eggs the layers show
 //   eggs_shown
+//
+// With VANTREL_BENCH_PHASES set, how many long tasks were seen by the end of
+// each step goes to standard error, to tell which step ran them.
 'use strict';
 
 const path = require('path');
