@@ -125,6 +125,14 @@ base::Palette DemoNightPalette() {
   return night;
 }
 
+base::Palette DemoDuskPalette() {
+  const base::Palette day = DemoPalette(), night = DemoNightPalette();
+  base::Palette dusk = day;
+  for (std::size_t i = 0; i < dusk.size(); ++i)
+    dusk[i] = static_cast<std::uint8_t>((day[i] + night[i] + 1) / 2);
+  return dusk;
+}
+
 std::vector<std::array<std::uint8_t, 256>> DemoXformTables(const base::Palette& palette) {
   std::vector<std::array<std::uint8_t, 256>> tables(kTranslucentColours);
   for (int colour = kTranslucentFirst; colour <= kLastDrawnColour; ++colour) {

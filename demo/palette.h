@@ -112,8 +112,12 @@ inline std::uint8_t AccentColour(int accent) {
 // The bundled palette; also entry 0 (daylight) of the demo world's PALETTES.FLX.
 base::Palette DemoPalette();
 
-// Entry 1 of PALETTES.FLX: the same world by night, lamplight still warm.
+// Entry 2 of PALETTES.FLX, as the game orders them: the same world by night,
+// lamplight still warm.
 base::Palette DemoNightPalette();
+
+// Entry 1: dusk and dawn, halfway between the day and the night.
+base::Palette DemoDuskPalette();
 
 // XFORM.TBL for a palette: table 254 - p gives, for each colour beneath, the
 // nearest opaque colour to translucent colour p laid over it.

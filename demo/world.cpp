@@ -78,8 +78,10 @@ void TurnMap(GameWorld* world, int shift_column, int shift_row) {
 }
 
 void AddPalettes(GameWorld* world) {
-  const base::Palette day = DemoPalette(), night = DemoNightPalette();
-  world->palettes = {std::string(day.begin(), day.end()), std::string(night.begin(), night.end())};
+  // In the game's order: daylight, dusk and dawn, night.
+  const base::Palette day = DemoPalette(), dusk = DemoDuskPalette(), night = DemoNightPalette();
+  world->palettes = {std::string(day.begin(), day.end()), std::string(dusk.begin(), dusk.end()),
+                     std::string(night.begin(), night.end())};
 }
 
 }  // namespace

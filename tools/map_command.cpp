@@ -40,7 +40,8 @@ using world::WorldPalette;
 
 namespace {
 
-constexpr int kScales[] = {1, 2, 4, 8, 16, 32, 64, 96};
+// Every scale that divides the world's 24,576 pixels a side, up to 96.
+constexpr int kScales[] = {1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64, 96};
 
 void PrintUsage(std::FILE* out) {
   std::fprintf(
@@ -61,7 +62,8 @@ void PrintUsage(std::FILE* out) {
       "  --superchunk N       one of the 144 superchunks, 0 to 143 (or 0x0 to 0x8f)\n"
       "  --chunk X,Y          one chunk of the 192 x 192, X and Y from 0 to 191\n"
       "                       (default: the whole world, 24576 x 24576 pixels at 1:1)\n"
-      "  --scale N            one pixel for N x N: 1, 2, 4, 8, 16, 32, 64 or 96\n"
+      "  --scale N            one pixel for N x N: 1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64\n"
+      "                       or 96 (the divisors of the world's 24,576 pixels)\n"
       "                       (1 is written with the game's palette, the others in RGB)\n"
       "  --ground-only        the ground tiles alone, as the viewer shows them\n"
       "%s"
@@ -155,7 +157,7 @@ bool TakeMapOption(int argc, char** argv, int* i, Options* o, std::string* probl
     long n = 0;
     if (!has_value || !ParseNumber(value, 1, 96, &n) ||
         std::find(std::begin(kScales), std::end(kScales), n) == std::end(kScales))
-      return needs("one of 1, 2, 4, 8, 16, 32, 64 and 96");
+      return needs("one of 1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64 and 96");
     o->scale = int(n);
     ++*i;
   } else if (arg == "--ground-only") {

@@ -241,7 +241,7 @@ bool Prepare(const char* command, void (*usage)(std::FILE*), int argc, char** ar
     return false;
   }
   if (!LoadWorldThings(arguments->files.game_dir, WorldLoadOptionsOf(arguments->files), world,
-                       &error)) {
+                       &error, nullptr, people_only)) {
     std::fprintf(stderr, "vantrel-tool %s: %s\n", command, Printable(error).c_str());
     *status = kExitFailed;
     return false;

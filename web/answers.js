@@ -192,7 +192,13 @@
     if (loaded) restore();
     else pending = location.hash.split('?')[1] || '';
   };
-  M.hooks.world = function (files, gamedat) { startAnswers(files, gamedat); };
+  // Whether the map draws the game's objects: the written map's setting, or
+  // on the empty page, whether a saved game was chosen.
+  var drawsGameObjects = !!S.gameObjects;
+  M.hooks.world = function (files, gamedat) {
+    if (S.kind === 'empty') drawsGameObjects = !!gamedat;
+    startAnswers(files, gamedat);
+  };
 
   // ---- The panel ------------------------------------------------------------
 
@@ -216,7 +222,7 @@
       ui.search = el('input', '', null, find);
       ui.search.type = 'search';
       ui.search.id = 'search';
-      ui.search.placeholder = 'Search: name, #shape, shape:frame';
+      ui.search.placeholder = 'Search: name, #shape, shape:frame, or a place: 2495, 332 or 80N 156E';
       ui.search.setAttribute('aria-label', 'Search names, people, #shape or shape:frame');
       ui.search.maxLength = 200;
       ui.csv = button('CSV', 'Download the results as CSV', find, downloadCsv);
@@ -320,11 +326,51 @@
   map.on('click', function (e) {
     var x = Math.floor(e.latlng.lng), y = Math.floor(e.latlng.lat);
     if (!loaded || x < 0 || y < 0 || x >= S.worldTiles || y >= S.worldTiles) return;
-    // A person or egg drawn under the pointer is what was clicked.
+    // A click elsewhere takes a person's route away.
+    if (state.who !== null) layers.hideRoute();
+    // A person or egg drawn under the pointer is what was clicked; else the
+    // thing drawn in front there (a roof, a lamp post's top), its tile's
+    // list after its card; else the tile.
     var picked = layers.pick(e.latlng);
-    if (picked) selectTile(picked.x, picked.y, picked.card, true).then(changed);
-    else selectTile(x, y, null, false).then(changed);
+    if (picked) {
+      selectTile(picked.x, picked.y, picked.card, true).then(changed);
+      return;
+    }
+    var mine = ++clicks;
+    var roofs = M.look.roofs === undefined ? S.allRoofs : M.look.roofs;
+    ask('VantrelPick', Math.floor(e.latlng.lng * 8), Math.floor(e.latlng.lat * 8),
+        roofs === 0 ? 0 : roofs, drawsGameObjects ? 1 : 0).then(function (drawn) {
+      if (mine !== clicks) return null;
+      if (!drawn.length) return selectTile(x, y, null, false);
+      return ask('VantrelThing', drawn[0]).then(function (thing) {
+        if (mine !== clicks) return null;
+        return selectTile(thing.x, thing.y, 't' + drawn[0], true).then(function () {
+          if (mine === clicks && drawn.length > 1) return showDrawnBehind(drawn.slice(1));
+        });
+      });
+    }).then(changed);
   });
+
+  var clicks = 0;
+
+  // What else is drawn under the pointer, front to back, each a way to its card.
+  function showDrawnBehind(behind) {
+    var mine = selections;
+    return Promise.all(behind.map(function (i) { return ask('VantrelThing', i); })).then(function (things) {
+      if (mine !== selections) return;
+      var holder = el('div', 'vantrel-behind', null, null);
+      holder.id = 'drawn-behind';
+      el('h4', '', 'Behind it, under the pointer', holder);
+      var list = el('ul', 'vantrel-links', null, holder);
+      things.forEach(function (thing, n) {
+        if (!thing) return;
+        goButton(thing.name + ' at ' + thing.x + ', ' + thing.y, thing.x, thing.y,
+                 el('li', '', null, list), 't' + behind[n]);
+      });
+      var card = ui.details.querySelector('.vantrel-card');
+      ui.details.insertBefore(holder, card ? card.nextSibling : null);
+    });
+  }
 
   function clearSelection() {
     ++selections;
@@ -533,7 +579,9 @@
         var body = el('tbody', '', null, table);
         person.day.forEach(function (entry) {
           var row = el('tr', '', null, body);
-          el('td', '', entry.hour + ':00', row);
+          // A period's hour sets the map's hour.
+          button(entry.hour + ':00', 'Show everyone at ' + entry.hour + ':00', el('td', '', null, row),
+                 function () { setHour(entry.hour); }).classList.add('vantrel-period-hour');
           el('td', '', entry.activity, row);
           goButton(entry.x + ', ' + entry.y, entry.x, entry.y, el('td', '', null, row));
         });
@@ -551,8 +599,7 @@
 
   var layers = VantrelAnswerLayers({
     map: map, S: S, state: state, ui: ui, ask: ask, send: send, changed: changed, el: el, button: button,
-    tip: tip,
-    centre: centre, picture: picture, goButton: goButton, selectTile: selectTile,
+    tip: tip, centre: centre, goButton: goButton,
     hasSave: function () { return !!(loaded && loaded.hasSave); }
   });
   var setHour = layers.setHour, showHourControl = layers.showHourControl;

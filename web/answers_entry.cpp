@@ -10,9 +10,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "render/render.h"
+#include "render/render_order.h"
 #include "render/text_picture.h"
 #include "world/answers/answers_json.h"
 #include "world/answers/things_json.h"
@@ -20,8 +22,11 @@
 #include "world/things_files.h"
 #include "world/world.h"
 
+using render::CompareSprites;
 using render::RenderOptions;
 using render::RenderPaletteRgb;
+using render::SetFootprint;
+using render::Sprite;
 using world::ActivityName;
 using world::ChangesJson;
 using world::Egg;
@@ -30,8 +35,12 @@ using world::EggKindName;
 using world::EggsJson;
 using world::GameName;
 using world::HeldJson;
+using world::InfoOf;
 using world::JsonString;
+using world::kHiddenShapeClass;
+using world::kLiftPixels;
 using world::kNoActivity;
+using world::kReflectedFrame;
 using world::kTransparentPixel;
 using world::LoadPageAnswers;
 using world::PageAnswers;
@@ -50,6 +59,7 @@ using world::SearchHitsJson;
 using world::SearchResult;
 using world::SearchThings;
 using world::ShapeFrame;
+using world::ShapeInfo;
 using world::Thing;
 using world::ThingIsAtTile;
 using world::ThingJson;
@@ -59,6 +69,17 @@ using world::World;
 using world::WorldThings;
 
 namespace {
+
+// Whether the map draws a after b: flat objects at lift 0 before the rest,
+// then as the renderer orders them, then by depth and index.
+bool DrawnAfter(const Sprite& a, const Sprite& b) {
+  if (a.flat != b.flat)
+    return b.flat;
+  const int order = CompareSprites(a, b);
+  if (order != 0)
+    return order > 0;
+  return std::tie(a.depth, a.id) > std::tie(b.depth, b.id);
+}
 
 struct LoadedAnswers {
   PageAnswers page;
@@ -324,6 +345,77 @@ EMSCRIPTEN_KEEPALIVE const char* VantrelChanges() {
     return Answer("[]");
   return Answer(ChangesJson(known->page.new_game, known->page.saved,
                             SaveChanges(known->page.new_game, known->page.saved)));
+}
+
+// What is drawn at world pixel (px, py), front to back, as the map draws it
+// with objects from roof_lift up left out and game objects when
+// game_objects: the things on the ground whose picture holds an opaque pixel
+// there, ordered as the renderer orders them (render/render_order.h), the
+// one drawn last first. A JSON list of their indices, at most kMostPicked.
+EMSCRIPTEN_KEEPALIVE const char* VantrelPick(int px, int py, int roof_lift, int game_objects) {
+  if (!known)
+    return Answer("[]");
+  constexpr std::size_t kMostPicked = 32;
+  const WorldThings& world = Shown();
+  std::vector<Sprite> sprites;
+  std::vector<int> picked;
+  for (const int i : ShownIndex().top) {
+    const Thing& thing = world.things[static_cast<std::size_t>(i)];
+    const ShapeInfo& info = InfoOf(world, thing.shape);
+    if (info.shape_class == kHiddenShapeClass || thing.lift >= roof_lift ||
+        (!thing.fixed && game_objects == 0))
+      continue;
+    // A picture reaches up and left of its place, never far right or down.
+    const int hot_x = (thing.x + 1) * 8 - 1 - kLiftPixels * thing.lift;
+    const int hot_y = (thing.y + 1) * 8 - 1 - kLiftPixels * thing.lift;
+    if (px > hot_x + 64 || py > hot_y + 64 || px < hot_x - 512 || py < hot_y - 512)
+      continue;
+    bool reflected = false;
+    const ShapeFrame* frame = FrameToDraw(known->page.pictures, thing.shape, thing.frame, &reflected);
+    if (frame == nullptr || frame->width_px <= 0 || frame->height_px <= 0)
+      continue;
+    Sprite s;
+    s.frame = frame;
+    s.reflected = reflected;
+    s.left = hot_x - (reflected ? frame->hot_y : frame->hot_x);
+    s.top = hot_y - (reflected ? frame->hot_x : frame->hot_y);
+    s.right = s.left + (reflected ? frame->height_px : frame->width_px);
+    s.bottom = s.top + (reflected ? frame->width_px : frame->height_px);
+    if (px < s.left || px >= s.right || py < s.top || py >= s.bottom)
+      continue;
+    const int ox = px - s.left, oy = py - s.top;
+    const std::uint8_t pixel =
+        frame->pixels[reflected ? static_cast<std::size_t>(ox) * frame->width_px + oy
+                                : static_cast<std::size_t>(oy) * frame->width_px + ox];
+    const bool encoded = known->page.pictures.shapes[static_cast<std::size_t>(thing.shape)].encoded;
+    if (encoded && pixel == kTransparentPixel)
+      continue;
+    const bool turned = thing.frame >= kReflectedFrame;
+    SetFootprint(thing.x, thing.y, thing.lift, turned ? info.y_tiles : info.x_tiles,
+                 turned ? info.x_tiles : info.y_tiles, info.height_lifts, &s);
+    s.id = static_cast<std::uint64_t>(i);
+    sprites.push_back(s);
+    picked.push_back(i);
+  }
+  // Front to back: each time, one that no other left is drawn after.
+  std::vector<bool> taken(sprites.size(), false);
+  std::string out = "[";
+  for (std::size_t n = 0; n < sprites.size() && n < kMostPicked; ++n) {
+    std::size_t front = sprites.size();
+    for (std::size_t a = 0; a < sprites.size(); ++a) {
+      if (taken[a])
+        continue;
+      if (front == sprites.size()) {
+        front = a;
+        continue;
+      }
+      if (DrawnAfter(sprites[a], sprites[front]))
+        front = a;
+    }
+    taken[front] = true;
+    out += (n > 0 ? "," : "") + std::to_string(picked[front]);
+  }
+  return Answer(out + "]");
 }
 
 // The size of the picture of shape:frame, width << 16 | height, or 0 when

@@ -5,14 +5,13 @@
 (function () {
   'use strict';
 
-  // A: { map, S, state, ui, ask, send, changed, el, tip, centre, picture,
-  // goButton, selectTile, hasSave() } from answers.js. Answers the layers' calls.
+  // A: { map, S, state, ui, ask, send, changed, el, button, tip, centre,
+  // goButton, hasSave() } from answers.js. Answers the layers' calls.
   function answerLayers(A) {
     var map = A.map, S = A.S, state = A.state, ui = A.ui, ask = A.ask, changed = A.changed;
     var M = window.VantrelMap;
     window.vantrelMarks = { people: null, eggs: null };
-    var el = A.el, tip = A.tip, centre = A.centre, picture = A.picture;
-    var goButton = A.goButton, selectTile = A.selectTile;
+    var el = A.el, tip = A.tip, centre = A.centre, goButton = A.goButton;
 
     // ---- People through the day -------------------------------------------------
 
@@ -26,11 +25,15 @@
       showPeople().then(changed);
     }
 
+    // The game's eight periods of three hours, by their time of day.
+    var periodWords = ['in the night', 'before dawn', 'in the morning', 'late in the morning',
+                       'in the afternoon', 'late in the afternoon', 'in the evening', 'late in the evening'];
+
     function showHourControl() {
       var hour = state.hour;
       ui.hour.value = typeof hour === 'number' ? String(hour) : '12';
       ui.hourWords.textContent = hour === null ? '' : hour === 'now' ? 'Now, as the game has them'
-                                                     : hour + ':00, period ' + Math.floor(hour / 3);
+                                                     : hour + ':00, ' + periodWords[Math.floor(hour / 3)];
       ui.now.setAttribute('aria-pressed', hour === 'now' ? 'true' : 'false');
     }
 
@@ -216,7 +219,7 @@
     }
 
     // The name of the person under the pointer, in one tooltip.
-    var hover = L.tooltip({ direction: 'top', offset: [0, -8] });
+    var hover = L.tooltip({ direction: 'top', offset: [0, -8], className: 'vantrel-hover' });
     var hovered = null;
     var lines = {};
     map.on('mousemove', function (e) {
@@ -244,6 +247,16 @@
       });
     });
     map.on('mouseout', function () { hovered = null; map.closeTooltip(hover); });
+
+    // The route goes with Esc, as with a click elsewhere on the map (answers.js).
+    document.addEventListener('keydown', function (e) {
+      if (e.key === 'Escape' && state.who !== null) hideRoute();
+    });
+    function hideRoute() {
+      state.who = null;
+      window.vantrelRoute = null;
+      return showPeople().then(changed);
+    }
 
     var peopleShown = 0;  // the hour's slider asks again and again: the last answer counts
     function showPeople() {
@@ -273,11 +286,28 @@
       if (state.who !== null) {
         work.push(ask('VantrelPerson', state.who, hour).then(function (person) {
           if (mine !== peopleShown || !person || !person.day.length) return;
+          // The day in order, round to its start: each leg a line with an
+          // arrow at its middle, each place labelled with the hour it begins.
           var points = person.day.map(function (e) { return centre(e.x, e.y); });
-          routeLayer.addLayer(L.polyline(points, { color: '#4ad3ff', weight: 3, interactive: false }));
+          routeLayer.addLayer(L.polyline(points.concat([points[0]]),
+                                         { color: '#4ad3ff', weight: 3, interactive: false }));
+          points.forEach(function (from, n) {
+            var to = points[(n + 1) % points.length];
+            var a = map.latLngToLayerPoint(from), b = map.latLngToLayerPoint(to);
+            if (a.distanceTo(b) < 1) return;
+            var degrees = Math.atan2(b.y - a.y, b.x - a.x) * 180 / Math.PI;
+            var arrow = el('span', 'vantrel-route-arrow', '\u27a4');
+            arrow.style.transform = 'rotate(' + degrees + 'deg)';
+            routeLayer.addLayer(L.marker(L.latLng((from.lat + to.lat) / 2, (from.lng + to.lng) / 2), {
+              interactive: false, keyboard: false,
+              icon: L.divIcon({ className: 'vantrel-route-icon', html: arrow, iconSize: [14, 14] })
+            }));
+          });
           person.day.forEach(function (e) {
             routeLayer.addLayer(L.circleMarker(centre(e.x, e.y), { radius: 5, color: '#4ad3ff' })
-                                    .bindTooltip(tip(person.name + ' from ' + e.hour + ':00: ' + e.activity)));
+                                    .bindTooltip(tip(e.hour + ':00 ' + e.activity),
+                                                 { permanent: true, direction: 'right',
+                                                   className: 'vantrel-route-hour' }));
           });
           routeLayer.addTo(map);
           window.vantrelRoute = person.day;
@@ -303,7 +333,6 @@
         return;
       }
       var ints = eggs.ints;
-      var reach = 0;
       eggs.each(x0 - 64, y0 - 64, x0 + span + 64, y0 + span + 64, function (i) {
         var r = Math.max(ints[i * stride + 5], 0.5) * unit;
         var cx = (ints[i * stride + 1] + 0.5 - x0) * unit, cy = (ints[i * stride + 2] + 0.5 - y0) * unit;
@@ -312,7 +341,6 @@
         g.beginPath();
         g.arc(cx, cy, r, 0, 2 * Math.PI);
         g.stroke();
-        ++reach;
       });
       var side = Math.max(8, Math.min(16, unit * 2));
       g.font = 'bold ' + Math.round(side * 0.75) + 'px sans-serif';
@@ -453,7 +481,7 @@
                           recounted: '#ffe14a', 'new': '#6bff8a', gone: '#ff5b5b' };
 
     return { setHour: setHour, showHourControl: showHourControl, showPeople: showPeople,
-             showEggs: showEggs, showChanges: showChanges, pick: pick };
+             showEggs: showEggs, showChanges: showChanges, pick: pick, hideRoute: hideRoute };
   }
 
   window.VantrelAnswerLayers = answerLayers;

@@ -18,6 +18,27 @@
     var searchMarks = null;
     var searches = 0;  // a newer search's answer replaces an older one's
 
+    // A place as guides give one: a tile ("2495, 332"; in hex with 0x or
+    // a letter, or after "hex", as the readout writes it) or the sextant's
+    // reading ("80N 156E", "80 North 156 East"), taken at the middle of the
+    // tenths it names. Null for anything else, or a place off the map.
+    function placeOf(query) {
+      var words = query.trim();
+      var tile = /^(hex\s+)?(0x)?([0-9a-f]{1,4})\s*[,\s]\s*(0x)?([0-9a-f]{1,4})$/i.exec(words);
+      if (tile) {
+        var hex = !!tile[1] || !!tile[2] || !!tile[4] || /[a-f]/i.test(tile[3] + tile[5]);
+        var x = parseInt(tile[3], hex ? 16 : 10), y = parseInt(tile[5], hex ? 16 : 10);
+        return x < S.worldTiles && y < S.worldTiles ? { x: x, y: y } : null;
+      }
+      var reading = /^([0-9]{1,3})\s*(n|s|north|south)[\s,]+([0-9]{1,3})\s*(e|w|east|west)$/i.exec(words);
+      if (!reading) return null;
+      var latitude = Number(reading[1]), longitude = Number(reading[3]);
+      var south = /^s/i.test(reading[2]), east = /^e/i.test(reading[4]);
+      var py = 1134 + (latitude === 0 ? 0 : (south ? 1 : -1) * (10 * latitude + 5));
+      var px = 933 + (longitude === 0 ? 0 : (east ? 1 : -1) * (10 * longitude + 5));
+      return px >= 0 && py >= 0 && px < S.worldTiles && py < S.worldTiles ? { x: px, y: py } : null;
+    }
+
     function search(query) {
       query = String(query).slice(0, 200);
       state.query = query.trim() ? query : '';
@@ -25,11 +46,18 @@
       results = null;
       ui.rows.textContent = '';
       if (searchMarks) { map.removeLayer(searchMarks); searchMarks = null; }
+      ui.results.hidden = true;
       if (!state.query) {
         ui.summary.textContent = '';
-        ui.results.hidden = true;
         ui.csv.disabled = true;
         return Promise.resolve();
+      }
+      var place = placeOf(state.query);
+      if (place) {
+        ui.summary.textContent = 'The place at tile ' + place.x + ', ' + place.y;
+        ui.csv.disabled = true;
+        fly(place.x, place.y);
+        return selectTile(place.x, place.y, null, true);
       }
       var start = performance.now();
       return ask('VantrelSearch', state.query).then(function (found) {
@@ -84,7 +112,9 @@
         var h = hits[hit - page * pageHits];
         if (!h) return;
         var isPerson = h[0] === 1, index = h[1], x = h[3], y = h[4];
-        var b = button(h[5] + ' at ' + x + ', ' + y + (h[6] ? ', ' + h[6] : ''), 'Go there', div, function () {
+        var words = h[5] + ' at ' + x + ', ' + y + (h[6] ? ', ' + h[6] : '');
+        // The whole place under the pointer, where the row has no room for it.
+        var b = button(words, 'Go there: ' + words, div, function () {
           fly(x, y);
           selectTile(x, y, (isPerson ? 'p' : 't') + index, true).then(changed);
         });

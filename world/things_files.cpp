@@ -179,7 +179,7 @@ bool LoadWorldThings(const std::string& game_dir, const std::string& save_path, 
 }
 
 bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, WorldThings* world,
-                     std::string* error, ReadingBudget* shared_budget) {
+                     std::string* error, ReadingBudget* shared_budget, bool people_only) {
   StaticFiles statics;
   if (!FindStaticFiles(game_dir, load.patch_dir, load.map, &statics, error))
     return false;
@@ -197,8 +197,11 @@ bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, 
   if (!ReadGame(statics.statics, &read.game, error, &budget))
     return refuse();
   std::size_t shape_count = kShapeCount;
-  if (!CountShapes(statics, budget, &shape_count, error))
-    return refuse();
+  if (!CountShapes(statics, budget, &shape_count, error)) {
+    if (!people_only)
+      return refuse();
+    shape_count = kShapeCount;
+  }
   read.infos.assign(shape_count, ShapeInfo{});
   budget.Fits(shape_count * sizeof(ShapeInfo), true, nullptr);  // a few hundred KB
   if (!AddStaticFile(statics, "TFA.DAT", false, kLargestSmallFileBytes, budget, error,
@@ -244,7 +247,7 @@ bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, 
   // few at a time they would take up to three times their size meanwhile, in
   // memory that a WebAssembly module never gives back.
   const std::uint64_t most_things =
-      MostFixedThings(statics, budget) + MostGameThings(data, load.map);
+      people_only ? 0 : MostFixedThings(statics, budget) + MostGameThings(data, load.map);
   std::string past;
   if (!budget.Fits(most_things * sizeof(Thing), true, &past)) {
     *error = AboutFile(statics.statics.path,
@@ -254,7 +257,7 @@ bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, 
     return refuse();
   }
   read.things.reserve(most_things);
-  for (int s = 0; s < kSuperchunkCount; ++s) {
+  for (int s = 0; s < kSuperchunkCount && !people_only; ++s) {
     if (!AddStaticFile(statics, SuperchunkFileName("U7IFIX", s), true, kLargestObjectsBytes, budget,
                        error, [&](const std::uint8_t* b, std::size_t n, std::string* why) {
                          return AddFixedThings(b, n, s, &read, why);
@@ -274,7 +277,7 @@ bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, 
     }
     return true;
   };
-  for (int s = 0; s < kSuperchunkCount; ++s) {
+  for (int s = 0; s < kSuperchunkCount && !people_only; ++s) {
     if (!add_game_file(map_prefix + SuperchunkFileName("U7IREG", s),
                        [&](const std::uint8_t* b, std::size_t n, std::string* why) {
                          return AddGameThings(b, n, s, &read, why);

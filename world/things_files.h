@@ -22,8 +22,12 @@ bool LoadWorldThings(const std::string& game_dir, const std::string& save_path, 
 // game_objects is not looked at: what the world holds always includes them).
 // What is read is charged to budget, which stays charged with what the
 // things keep (a budget of its own when null); a saved game named that
-// holds no U7IREGnn is refused.
+// holds no U7IREGnn is refused. With people_only, the people alone, with
+// their days and what they carry: the objects of U7IFIXnn and U7IREGnn are
+// not read, nor SHAPES.VGA but for how many shapes it numbers (the original
+// games' count when it cannot say), so that a damaged one of those does not
+// keep the people from being listed.
 bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, WorldThings* world,
-                     std::string* error, ReadingBudget* budget = nullptr);
+                     std::string* error, ReadingBudget* budget = nullptr, bool people_only = false);
 
 }  // namespace world

@@ -25,6 +25,7 @@
 using base::kChunkTiles;
 using base::kWorldChunks;
 using demo::BuildDemoWorld;
+using demo::DemoNightPalette;
 using demo::DemoObjectFrame;
 using demo::DemoPalette;
 using demo::GROUND_BEACH;
@@ -211,9 +212,19 @@ TEST(DemoWorld, WritesTheGameFilesInTheirFormats) {
 
   const std::vector<std::string> palettes =
       FlexEntries(ReadFileBytes(temp.File("game/STATIC/PALETTES.FLX")));
-  ASSERT_GE(palettes.size(), 1u);
-  const base::Palette bundled = DemoPalette();
+  // In the game's order: daylight, then dusk and dawn, then night.
+  ASSERT_EQ(palettes.size(), 3u);
+  const base::Palette bundled = DemoPalette(), night = DemoNightPalette();
   EXPECT_EQ(palettes[0], std::string(bundled.begin(), bundled.end()));
+  EXPECT_EQ(palettes[2], std::string(night.begin(), night.end()));
+  const auto light = [](const std::string& palette) {
+    int sum = 0;
+    for (const char c : palette)
+      sum += static_cast<std::uint8_t>(c);
+    return sum;
+  };
+  EXPECT_LT(light(palettes[1]), light(palettes[0])) << "dusk is darker than the day";
+  EXPECT_GT(light(palettes[1]), light(palettes[2])) << "and lighter than the night";
   for (const std::string& palette : palettes) {
     ASSERT_EQ(palette.size(), 768u);
     for (char c : palette)

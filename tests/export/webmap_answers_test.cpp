@@ -220,7 +220,15 @@ TEST_F(WebmapAnswers, PeopleStandWhereTheirDayPutsThemAtEachHour) {
       Eval("window.vantrelPeopleAt().then(function (people) { return window.vantrelMarks.people"
            ".length / 6 + ' ' + people.length; })"),  // 12
       at_marta("mousemove"),                          // 13: her name, over her
-      TextOf(".leaflet-tooltip"),                     // 14
+      TextOf(".vantrel-hover"),                       // 14
+      // 15: her route's places, each with its hour
+      Eval("Array.from(document.querySelectorAll('.vantrel-route-hour')).map(function (t) { "
+           "return t.textContent; }).join('|')"),
+      "{\"press\":\"Escape\"}",                                         // 16: the route goes
+      Eval("document.querySelectorAll('.vantrel-route-hour').length"),  // 17
+      "{\"eval\":\"location.hash\"}",                                   // 18
+      Click(".vantrel-period-hour"),                                    // 19: her first period
+      TextOf("#hour-words"),                                            // 20
   };
   const PageRun seen = Drive("webmap-answers", steps);
   const std::string at0 = Value(seen, 2), at12 = Value(seen, 4), table = Value(seen, 6);
@@ -246,6 +254,10 @@ TEST_F(WebmapAnswers, PeopleStandWhereTheirDayPutsThemAtEachHour) {
   const std::string marks = Value(seen, 12);
   EXPECT_EQ(marks.substr(0, marks.find(' ')), marks.substr(marks.find(' ') + 1)) << marks;
   EXPECT_EQ(Value(seen, 14).rfind("Marta", 0), 0u) << Value(seen, 14);
+  EXPECT_EQ(Value(seen, 15), "6:00 Tend shop|18:00 Eat|21:00 Sleep");
+  EXPECT_EQ(seen.values.at(17), "0");
+  EXPECT_EQ(Value(seen, 18).find("who="), std::string::npos) << Value(seen, 18);
+  EXPECT_EQ(Value(seen, 20), "6:00, in the morning");
 }
 
 // The game is in the title; at an hour the party's companion, the dead, the
@@ -301,6 +313,55 @@ TEST_F(WebmapAnswers, ASavedGameListsWhatItChangedAndTheNewGameDoesNot) {
   const PageRun fresh = Drive("webmap-answers-new", steps);
   EXPECT_EQ(Value(fresh, 2), "");
   EXPECT_EQ(Value(fresh, 3), "none");
+}
+
+// A click picks what is drawn under the pointer, front to back as the map
+// draws it: over a house, its roof, then what lies under the roof; with the
+// roofs cut, what stands inside.
+TEST_F(WebmapAnswers, AClickPicksWhatIsDrawnUnderThePointer) {
+  const std::string click =
+      Eval("window.VantrelMap.map.fire('click', { latlng: L.latLng(326.5, 2490.5) })");
+  const PageRun seen =
+      Drive("webmap-answers-new",
+            {"{\"open\":\"#7/2490.5/326.5/roofs\"}", kReady, click,
+             TextOf("#details .vantrel-card h3"), TextOf("#drawn-behind"), TextOf("#details h2"),
+             "{\"select\":\"#roofs\",\"value\":4}", click, TextOf("#details .vantrel-card h3")});
+  EXPECT_EQ(Value(seen, 3), "a roof");
+  EXPECT_NE(Value(seen, 4).find("a wall at "), std::string::npos) << Value(seen, 4);
+  EXPECT_NE(Value(seen, 5), "Tile 2490, 326");  // the roof's own tile, not the pointer's
+  EXPECT_NE(Value(seen, 8), "");
+  EXPECT_NE(Value(seen, 8), "a roof");
+}
+
+// The search box goes to a place as guides give it: a tile, in hex too, or
+// the sextant's reading; what is no place is searched for as words.
+TEST_F(WebmapAnswers, TheSearchGoesToATileOrASextantsReading) {
+  struct Case {
+    const char* typed;
+    const char* tile;  // the details' heading, "" for a search of words
+  };
+  const Case cases[] = {
+      {"2495, 332", "Tile 2495, 332"},         {"0x9bf 0x14c", "Tile 2495, 332"},
+      {"hex 09bf, 014c", "Tile 2495, 332"},    {"80N 156E", "Tile 2498, 329"},
+      {"80 north 156 east", "Tile 2498, 329"}, {"3072, 5", ""},
+  };
+  std::vector<std::string> steps = {"{\"open\":\"#6/1500/1500/roofs\"}", kReady};
+  for (const Case& c : cases) {
+    steps.push_back(Eval("var b = document.querySelector('#search'); b.value = '" +
+                         std::string(c.typed) +
+                         "'; b.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter' }))"));
+    steps.push_back(
+        Eval("document.querySelector('#search-summary').textContent + '|' + "
+             "document.querySelector('#details h2').textContent"));
+  }
+  const PageRun seen = Drive("webmap-answers-new", steps);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string shown = Value(seen, static_cast<int>(3 + 2 * i));
+    if (cases[i].tile[0] != '\0')
+      EXPECT_EQ(shown.substr(shown.find('|') + 1), cases[i].tile) << cases[i].typed;
+    else
+      EXPECT_EQ(shown.rfind("Nothing found|", 0), 0u) << cases[i].typed << ": " << shown;
+  }
 }
 
 // A link's card that is not of its tile on this map (made on another): the
@@ -449,20 +510,30 @@ TEST_F(WebmapAnswers, ASignsCardDrawsWhatItSaysInItsRunes) {
   EXPECT_GE(std::stoi(seen.values.at(11)), 2);
 }
 
+// At the desk the panel lies whole in the window; on a phone (390 x 844)
+// the panels are one sheet along the bottom that leaves the map two thirds
+// of the screen, and the readout of the place touched stands in sight.
 TEST_F(WebmapAnswers, ReadableOnAPhoneAndAtTheDesk) {
   const std::string fits =
       "var r = document.querySelector('#answers').getBoundingClientRect(); "
       "(r.left >= 0 && r.right <= window.innerWidth && r.top >= 0 && r.bottom <= "
       "window.innerHeight && r.width >= 200) + ' ' + Math.round(r.width)";
+  const std::string sheet =
+      "var s = document.querySelector('.leaflet-top.leaflet-right').getBoundingClientRect(); "
+      "var a = document.querySelector('#answers').getBoundingClientRect(); "
+      "var o = document.querySelector('#readout').getBoundingClientRect(); "
+      "[s.top >= window.innerHeight * 2 / 3 - 1, a.left >= 0 && a.right <= window.innerWidth, "
+      "o.top >= 0 && o.bottom <= s.top && o.width > 0].join(' ')";
   const PageRun seen = Drive("webmap-answers", {
                                                    "{\"open\":\"#6/2500/330/roofs\"}",
                                                    kReady,
                                                    Eval(fits),
-                                                   "{\"window\":[390,780]}",
-                                                   Eval(fits),
+                                                   "{\"window\":[390,844,true]}",
+                                                   "{\"tap\":[195,300]}",
+                                                   Eval(sheet),
                                                });
   EXPECT_EQ(Value(seen, 2).rfind("true ", 0), 0u) << Value(seen, 2);
-  EXPECT_EQ(Value(seen, 4).rfind("true ", 0), 0u) << Value(seen, 4);
+  EXPECT_EQ(Value(seen, 5), "true true true");
 }
 
 // A game whose key is named with markup: the page shows the markup as
@@ -514,20 +585,24 @@ TEST_F(WebmapAnswers, NamesFromTheFilesAreShownAsText) {
 // A finger on a phone: a period's button touched sets the hour (where the
 // first run found it), a tile touched shows what lies there.
 TEST_F(WebmapAnswers, WorksByTouch) {
+  // The sheet scrolled to the button, as a finger would, then its place.
+  const std::string scrolled = Eval(
+      "Array.from(document.querySelectorAll('.vantrel-periods button')).filter(function "
+      "(b) { return b.textContent === '12'; })[0].scrollIntoView({ block: 'center' })");
   const std::string twelve =
       "var b = Array.from(document.querySelectorAll('.vantrel-periods button')).filter(function "
       "(b) { return b.textContent === '12'; })[0].getBoundingClientRect(); "
       "[Math.round(b.x + b.width / 2), Math.round(b.y + b.height / 2)]";
-  const PageRun first =
-      Drive("webmap-answers", {"{\"window\":[390,780,true]}",
-                               "{\"open\":\"#7/2495.5/332.5/roofs\"}", kReady, Eval(twelve)});
-  const std::string button = first.values.count(3) ? first.values.at(3) : "[0,0]";
+  const PageRun first = Drive(
+      "webmap-answers", {"{\"window\":[390,780,true]}", "{\"open\":\"#7/2495.5/332.5/roofs\"}",
+                         kReady, scrolled, Eval(twelve)});
+  const std::string button = first.values.count(4) ? first.values.at(4) : "[0,0]";
   const PageRun seen = Drive("webmap-answers",
                              {"{\"window\":[390,780,true]}", "{\"open\":\"#7/2495.5/332.5/roofs\"}",
-                              kReady, "{\"tap\":" + button + "}", TextOf("#hour-words"),
-                              "{\"tap\":[195,120]}", TextOf("#details h2")});
-  EXPECT_EQ(Value(seen, 4), "12:00, period 4");
-  EXPECT_EQ(Value(seen, 6).rfind("Tile ", 0), 0u) << Value(seen, 6);
+                              kReady, scrolled, "{\"tap\":" + button + "}", TextOf("#hour-words"),
+                              "{\"tap\":[195,220]}", TextOf("#details h2")});
+  EXPECT_EQ(Value(seen, 5), "12:00, in the afternoon");
+  EXPECT_EQ(Value(seen, 7).rfind("Tile ", 0), 0u) << Value(seen, 7);
 }
 
 TEST_F(WebmapAnswers, ADamagedSaveIsRefusedWithAMessage) {

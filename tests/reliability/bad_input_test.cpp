@@ -894,6 +894,31 @@ std::vector<Case> Cases() {
        "",
        1,
        "'game/STATIC/TEXT.FLX' has entry 0 of "},
+      // npcs reads neither the shapes' pictures nor the objects of the map.
+      {"npcs over a damaged SHAPES.VGA",
+       [] {
+         std::vector<PersonRecord> people(1);
+         people[0].name = "Iolo";
+         WriteStartFiles({{"NPC.DAT", PeopleFileBytes(people, false)}});
+         WriteFileBytes("game/STATIC/SHAPES.VGA", "no Flex archive");
+       },
+       kTool,
+       {"npcs", "game"},
+       "",
+       0,
+       "Iolo"},
+      {"npcs over a U7IFIX00 cut short",
+       [] {
+         std::vector<PersonRecord> people(1);
+         people[0].name = "Iolo";
+         WriteStartFiles({{"NPC.DAT", PeopleFileBytes(people, false)}});
+         WriteFileBytes("game/STATIC/U7IFIX00", "short");
+       },
+       kTool,
+       {"npcs", "game"},
+       "",
+       0,
+       "Iolo"},
       // The drawn web map answers from what objects reads: a damaged file of
       // it is refused, not written into a page whose answers are dead.
       {"webmap over a TEXT.FLX with a name past its end",

@@ -318,7 +318,8 @@ TEST(MapCommand, UsageErrorsEndWithStatusTwoAndWriteNothing) {
       {"", "which game directory?"},
       {"game", "which picture? name it with -o OUT.png"},
       {"game -o", "-o needs a file name"},
-      {"game -o x.png --scale 3", "--scale needs one of 1, 2, 4, 8, 16, 32, 64 and 96"},
+      {"game -o x.png --scale 5",
+       "--scale needs one of 1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64 and 96"},
       {"game -o x.png --scale 128", "--scale needs"},
       {"game -o x.png --scale", "--scale needs"},
       {"game -o x.png --region 1,2,3", "--region needs X,Y,W,H"},
@@ -372,7 +373,7 @@ TEST(MapCommand, FailuresNameTheFileEndWithStatusOneAndLeaveNoFile) {
       {DemoGameDir() + " -o link.png", "'link.png' is a symbolic link"},
       {DemoGameDir() + " -o missing/out.png", "cannot create a file beside 'missing/out.png'"},
       {DemoGameDir() + " -o old.png --palette 7",
-       "/STATIC/PALETTES.FLX' has no entry 7: it holds 2"},
+       "/STATIC/PALETTES.FLX' has no entry 7: it holds 3"},
   };
   for (const Case& c : cases) {
     const ProgramRun run = RunMap(c.arguments);

@@ -186,6 +186,15 @@ std::vector<std::string> Groups(const SearchResult& result) {
 
 TEST(SearchThings, FindsNamesShapesAndPeopleInsideContainersAndInventories) {
   Fixture f;
+  // An egg that makes three bags: found by what it makes.
+  Egg spawner;
+  spawner.kind = EggKind::kMonster;
+  spawner.monster_shape = kBag;
+  spawner.monster_count = 3;
+  Thing egg = Fixture::At(kEggShape, 50, 50);
+  egg.egg = static_cast<int>(f.world.eggs.size());
+  f.world.eggs.push_back(spawner);
+  f.Add(egg);
   struct Case {
     const char* query;
     std::vector<std::string> groups;
@@ -205,6 +214,7 @@ TEST(SearchThings, FindsNamesShapesAndPeopleInsideContainersAndInventories) {
       {"", {}},
       {"#", {}},
       {"#99999999", {}},
+      {"bags", {"a bag:1:1", "shape 21:1:1"}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Groups(SearchThings(f.world, c.query)), c.groups) << c.query;

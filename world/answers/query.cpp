@@ -117,7 +117,12 @@ std::vector<int> FindThings(const WorldThings& world, const ThingQuery& query) {
       continue;
     if (!query.text.empty() && !TextHoldsWords(TextOfThing(world, i), query.text))
       continue;
-    if (matches_name(thing.shape))
+    // A monster egg is found by what it makes as well: "wolf" finds the egg of three wolves.
+    const Egg* egg = thing.egg >= 0 ? &world.eggs[static_cast<std::size_t>(thing.egg)] : nullptr;
+    const bool spawns = egg != nullptr && egg->kind == EggKind::kMonster &&
+                        egg->monster_shape >= 0 && !wanted.empty() &&
+                        matches_name(egg->monster_shape);
+    if (matches_name(thing.shape) || spawns)
       found.push_back(static_cast<int>(i));
   }
   return found;

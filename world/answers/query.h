@@ -44,7 +44,8 @@ bool TextHoldsWords(const std::string& text, const std::string& words);
 // "carried", "npcs": the kind's bit; 0 for another word.
 unsigned ThingKindOf(const std::string& word);
 
-// The things that match, in the order of world.things.
+// The things that match, in the order of world.things; a monster egg
+// matches a name by the name of what it makes too.
 std::vector<int> FindThings(const WorldThings& world, const ThingQuery& query);
 
 // The people that match (by their own names, shape and place) when the
