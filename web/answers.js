@@ -35,20 +35,16 @@
     return call('ask', [name, args]).then(function (text) { return JSON.parse(text); });
   }
 
-  // Copies of the files the answers read: the things and people, and the
-  // shapes and palettes of their pictures. The map's chunks (U7MAP,
-  // U7CHUNKS) and its translucency (XFORM.TBL) are the drawing workers'
-  // alone. Copies, to be handed over whole: the page's own may be views of
-  // one buffer that holds them all.
-  function answersFiles(files) {
-    return files.filter(function (file) {
-      return /^GAMEDAT\//.test(file.path) ||
-          /^STATIC\/(SHAPES\.VGA|PALETTES\.FLX|TFA\.DAT|TEXT\.FLX|INITGAME\.DAT|SCHEDULE\.DAT|U7IFIX[0-9A-F]{2})$/i
-              .test(file.path);
-    }).map(function (file) { return { path: file.path, bytes: file.bytes.slice() }; });
+  // The worker is handed the map's pack, or copies of the chosen files to
+  // own whole (the page's may be views of one buffer); it reads only those
+  // the answers need (answers_worker.js).
+  function handOver(world) {
+    if (world.pack) return { what: { pack: world.pack }, transfer: [] };
+    var files = world.files.map(function (file) { return { path: file.path, bytes: file.bytes.slice() }; });
+    return { what: { files: files }, transfer: files.map(function (file) { return file.bytes.buffer; }) };
   }
 
-  function startAnswers(files, gamedat) {
+  function startAnswers(world, gamedat) {
     // The old world's questions are dropped unanswered: what asked them is gone.
     if (channel) channel.close();
     if (loaded) pending = hashPart();
@@ -57,9 +53,9 @@
     channel = new VantrelWorkers.Channel('the answers',
                                          '\n(' + VantrelAnswersWorker.toString() + ')();\n');
     loading = true;
-    var read = answersFiles(files);
-    call('load', [{ files: read, gamedat: gamedat }],
-         read.map(function (file) { return file.bytes.buffer; })).then(function (m) {
+    var given = handOver(world);
+    given.what.gamedat = gamedat;
+    call('load', [given.what], given.transfer).then(function (m) {
       loading = false;
       loaded = { hasSave: m.hasSave };
       ui.changesRow.hidden = !m.hasSave;
@@ -185,7 +181,7 @@
     if (loaded) restore();
     else pending = location.hash.split('?')[1] || '';
   };
-  M.hooks.world = function (files, gamedat) { startAnswers(files, gamedat); };
+  M.hooks.world = function (world, gamedat) { startAnswers(world, gamedat); };
 
   // ---- The panel ------------------------------------------------------------
 

@@ -6,7 +6,7 @@
   'use strict';
 
   // The calls:
-  //   load({ files, gamedat }) -> { hasSave }
+  //   load({ files or pack, gamedat }) -> { hasSave }
   //   ask(name, args) -> the text (JSON, or the CSV) of the module's question
   //     name, one of those exports.txt lists as answering one
   //   frame(shape, frame, palette) -> { width, height, pixels (RGBA,
@@ -21,11 +21,20 @@
       return module;
     }
 
+    // The files the answers read: the things and people, and the shapes and
+    // palettes of their pictures. The map's chunks (U7MAP, U7CHUNKS) and its
+    // translucency (XFORM.TBL) are the drawing workers' alone.
+    function read(path) {
+      return /^GAMEDAT\//.test(path) ||
+          /^STATIC\/(SHAPES\.VGA|PALETTES\.FLX|TFA\.DAT|TEXT\.FLX|INITGAME\.DAT|SCHEDULE\.DAT|U7IFIX[0-9A-F]{2})$/i
+              .test(path);
+    }
+
     serve({
       load: function (what) {
-        return withGameFiles(what.files, 'the answers', function (made) {
+        return withGameFiles(what, read, 'the answers', function (made, files) {
           if (!made.ccall('VantrelLoadThings', 'number', ['string', 'string'],
-                          ['/game', what.gamedat ? '/game/GAMEDAT' : '']))
+                          ['/game', hasSave(what, files) ? '/game/GAMEDAT' : '']))
             throw new Refusal(made.ccall('VantrelAnswersError', 'string', [], []));
           module = made;
           return { hasSave: made._VantrelHasSave() === 1 };

@@ -325,7 +325,7 @@ TEST_F(WebmapDrawn, AWorkerWhoseModuleTrapsWhileDrawingIsReplaced) {
       "window.VANTREL_WORKER_SOURCE += ';var drawOne = drawingCalls.draw;"
       " drawingCalls.draw = function (r) {"
       " if (r.x === 3072 && r.y === 8448) renderer._VantrelDraw(0x7ffffff0);"
-      " return drawOne(r); };'";
+      " return drawOne.apply(null, arguments); };'";
   const PageRun seen = Drive("webmap-empty", {
                                                  "{\"open\":\"#7/422/1084/lift5\"}",     // 0
                                                  "{\"eval\":\"" + trap_at_tile + "\"}",  // 1
