@@ -219,13 +219,26 @@
       ui.results.hidden = true;
       ui.rows = el('div', 'vantrel-rows', null, ui.results);
       ui.results.addEventListener('scroll', drawRows);
-      var typing = null;
-      ui.search.addEventListener('input', function () {
-        clearTimeout(typing);
-        typing = setTimeout(function () { search(ui.search.value).then(changed); }, 150);
-      });
+      // Asked at each key: while one question is out, only the box's last
+      // words wait for its answer, those typed meanwhile never asked.
+      var asking = false, typedMeanwhile = false;
+      function searchTyped() {
+        if (asking) {
+          typedMeanwhile = true;
+          return;
+        }
+        asking = true;
+        search(ui.search.value).then(changed, function () {}).then(function () {
+          asking = false;
+          if (typedMeanwhile) {
+            typedMeanwhile = false;
+            searchTyped();
+          }
+        });
+      }
+      ui.search.addEventListener('input', searchTyped);
       ui.search.addEventListener('keydown', function (e) {
-        if (e.key === 'Enter') { clearTimeout(typing); search(ui.search.value).then(changed); }
+        if (e.key === 'Enter') searchTyped();
       });
 
       var day = el('div', 'vantrel-day', null, div);

@@ -109,8 +109,10 @@
     createTile: function (coords, done) {
       var canvas = document.createElement('canvas');
       canvas.width = canvas.height = S.tileSize;
+      // shown: it holds a picture; current: the picture of the look now
+      // (or, past the world's edge, none).
       canvas.vantrel = { coords: coords, g: canvas.getContext('2d'), tile: null, job: 0,
-                         generation: 0, finish: null };
+                         generation: 0, finish: null, shown: false, current: false };
       fillTile(canvas, function () { done(null, canvas); });
       return canvas;
     },
@@ -129,6 +131,7 @@
   function fillTile(canvas, then) {
     var t = canvas.vantrel;
     dropFill(t);
+    t.current = false;
     var mine = t.generation;
     var coords = t.coords;
     var size = S.tileSize;
@@ -148,6 +151,7 @@
           forgetTile(canvas);
           t.g.clearRect(0, 0, size, size);
           t.g.drawImage(img, 0, 0);
+          t.shown = t.current = true;
         }
         finish();
       };
@@ -163,6 +167,8 @@
     if (!pool || !loaded || width <= 0 || height <= 0) {
       forgetTile(canvas);
       t.g.clearRect(0, 0, size, size);
+      t.shown = false;
+      t.current = width <= 0 || height <= 0;
       setTimeout(finish, 0);
       return;
     }
@@ -193,6 +199,7 @@
         } else {
           paintTile(t.tile);
         }
+        t.shown = t.current = true;
       }
       finish();
     });
@@ -590,7 +597,7 @@
   // Each drawing worker holds the whole world: their number is bounded by
   // the memory they take together (about 40 MB each for the demo world) and
   // by the cores beside the page's own thread.
-  var mostWorkers = 2;
+  var mostWorkers = 1;
   var workerCount = Math.max(1, Math.min((navigator.hardwareConcurrency || 2) - 1, mostWorkers));
 
   // Loads world ({ pack } or { files }) into the workers; gamedat: whether it
@@ -621,6 +628,7 @@
     var ready = loadScript('renderer.js').then(function () {
       pool = new VantrelWorkers.Pool(workerCount);
       pool.onTrap = function (why) { showStatus(why, true); };
+      if (S.kind === 'drawn') pool.prepare();
     });
     if (S.kind === 'drawn') {
       Promise.all([ready, loadScript('world-pack.js')])

@@ -71,34 +71,72 @@ function serve(calls, who) {
 }
 
 // The map's pack, its gzip stream in base64, as [{ path, bytes }]: unpacked
-// here, off the page's thread; its layout that of export/webmap_pack.h.
+// here, off the page's thread, into one buffer of the size its gzip trailer
+// gives (at most the bound any game's files keep to); its layout that of
+// export/webmap_pack.h.
+var largestPackBytes = 512 * 1024 * 1024;
+
 function unpack(base64) {
-  var raw = atob(base64);
-  var zipped = new Uint8Array(raw.length);
-  for (var i = 0; i < raw.length; ++i) zipped[i] = raw.charCodeAt(i);
-  var stream = new Blob([zipped]).stream().pipeThrough(new DecompressionStream('gzip'));
-  return new Response(stream).arrayBuffer().then(function (buffer) {
-    var bytes = new Uint8Array(buffer);
-    var view = new DataView(buffer);
-    var files = [];
-    var at = 0;
-    while (at < bytes.length) {
-      if (at + 2 > bytes.length) throw new Refusal('the pack is damaged');
-      var nameLength = view.getUint16(at, true);
-      if (at + 2 + nameLength + 4 > bytes.length) throw new Refusal('the pack is damaged');
-      var path = String.fromCharCode.apply(null, bytes.subarray(at + 2, at + 2 + nameLength));
-      var size = view.getUint32(at + 2 + nameLength, true);
-      var from = at + 2 + nameLength + 4;
-      if (from + size > bytes.length) throw new Refusal('the pack is damaged at ' + path);
-      // Views of the one unpacked buffer: the files are not copied again.
-      files.push({ path: path, bytes: bytes.subarray(from, from + size) });
-      at = from + size;
-    }
-    return files;
+  var zipped = Uint8Array.fromBase64 ? Uint8Array.fromBase64(base64) : decodeBase64(base64);
+  if (zipped.length < 18) return Promise.reject(new Refusal('the pack is damaged'));
+  var t = zipped.length - 4;
+  var size = (zipped[t] | zipped[t + 1] << 8 | zipped[t + 2] << 16 | zipped[t + 3] << 24) >>> 0;
+  if (size > largestPackBytes) return Promise.reject(new Refusal('the pack is damaged'));
+  var inflating = new DecompressionStream('gzip');
+  var writer = inflating.writable.getWriter();
+  writer.write(zipped).catch(function () {});
+  writer.close().catch(function () {});
+  var reader = inflating.readable.getReader();
+  var bytes = new Uint8Array(size);
+  var at = 0;
+  function more() {
+    return reader.read().then(function (chunk) {
+      if (chunk.done) return at;
+      if (at + chunk.value.length > size) throw new Refusal('the pack is damaged');
+      bytes.set(chunk.value, at);
+      at += chunk.value.length;
+      return more();
+    });
+  }
+  return more().then(function (end) {
+    if (end !== size) throw new Refusal('the pack is damaged');
+    return packedFiles(bytes);
+  }, function (error) {
+    throw error instanceof Refusal ? error : new Refusal('the pack is damaged');
   });
 }
 
-// Starts a module, hands it the game's files of what was sent ({ files } or
+function decodeBase64(base64) {
+  var raw = atob(base64);
+  var bytes = new Uint8Array(raw.length);
+  for (var i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
+  return bytes;
+}
+
+// The files one after another in bytes, as views of it (not copied again).
+function packedFiles(bytes) {
+  var view = new DataView(bytes.buffer);
+  var files = [];
+  var at = 0;
+  while (at < bytes.length) {
+    if (at + 2 > bytes.length) throw new Refusal('the pack is damaged');
+    var nameLength = view.getUint16(at, true);
+    if (at + 2 + nameLength + 4 > bytes.length) throw new Refusal('the pack is damaged');
+    var path = String.fromCharCode.apply(null, bytes.subarray(at + 2, at + 2 + nameLength));
+    var size = view.getUint32(at + 2 + nameLength, true);
+    var from = at + 2 + nameLength + 4;
+    if (from + size > bytes.length) throw new Refusal('the pack is damaged at ' + path);
+    files.push({ path: path, bytes: bytes.subarray(from, from + size) });
+    at = from + size;
+  }
+  return files;
+}
+
+// The module, made as the worker starts: it compiles while the page still
+// fetches the world's files.
+var starting = VantrelRenderer({ print: function () {}, printErr: function () {} });
+
+// Takes the worker's module, hands it the game's files of what was sent ({ files } or
 // { pack }) for which wanted(path) holds, in its own file system under /game
 // (the bytes themselves rather than copies), answers what read(module,
 // files) answers, and takes the files away again: what the module keeps of them it
@@ -107,8 +145,7 @@ function unpack(base64) {
 function withGameFiles(what, wanted, who, read) {
   var reading = '';
   var files = null;
-  return Promise.all([what.pack ? unpack(what.pack) : what.files,
-                      VantrelRenderer({ print: function () {}, printErr: function () {} })])
+  return Promise.all([what.pack ? unpack(what.pack) : what.files, starting])
       .then(function (both) {
         files = both[0].filter(function (file) { return wanted(file.path); });
         var module = both[1];

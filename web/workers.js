@@ -198,12 +198,22 @@
     this.jobs = {};
     this.nextId = 1;
     this.load = null;
+    this.spares = [];
     this.onTrap = function () {};
   }
 
+  // Makes the workers of the next load now, so that their modules compile
+  // while the world's files are still on their way.
+  Pool.prototype.prepare = function () {
+    for (var i = 0; i < this.count; ++i)
+      if (!this.spares[i]) this.spares[i] = new Channel('the renderer');
+  };
+
   Pool.prototype.spawn = function (slot) {
     var pool = this;
-    var worker = { channel: new Channel('the renderer'), busy: null, ready: false, slot: slot };
+    var channel = this.spares[slot] || new Channel('the renderer');
+    this.spares[slot] = null;
+    var worker = { channel: channel, busy: null, ready: false, slot: slot };
     pool.workers[slot] = worker;
     worker.channel.call('load', [pool.load.what]).then(function (reply) {
       worker.ready = true;

@@ -1,9 +1,11 @@
 // The web map that draws its own tiles, side by side with the native
-// renderer: a 256 x 256 tile and a 1280 x 800 view of the demo world at 1:1
-// drawn here on one thread, and the page in headless Chromium (page_bench.js)
-// drawing the same tiles in a worker, opening from disk, completing a view,
-// animating its colours, and the memory it holds. The page's figures are
-// counters of BM_PageInChromium, in milliseconds, shares of a core and MB.
+// renderer and with the pre-drawn map: a 256 x 256 tile and a 1280 x 800 view
+// of the demo world at 1:1 drawn here on one thread, and in headless Chromium
+// (page_bench.js) the page that draws and the --prerendered one opened from
+// disk on the same 1:1 view, panned, and the memory they hold; the drawn
+// page's redraw, search while typing, tiles in a worker and animation. The
+// page's figures are counters of BM_PageInChromium, in milliseconds, frames,
+// shares of a core and MB.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -78,40 +80,57 @@ double Field(const std::string& json, const std::string& name) {
   return at == std::string::npos ? -1 : std::stod(json.substr(at + name.size() + 3));
 }
 
+// The bytes of the files below folder.
+double FolderBytes(const fs::path& folder) {
+  double bytes = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file())
+      bytes += static_cast<double>(entry.file_size());
+  return bytes;
+}
+
 void BM_PageInChromium(benchmark::State& state) {
-  const fs::path map =
+  const fs::path base =
       fs::temp_directory_path() / ("vantrel-page-bench-" + std::to_string(getpid()));
-  const std::string write =
-      "'" VANTREL_TOOL "' webmap '" + kBuild + "/run/demo' -o '" + map.string() + "' --quiet";
-  if (std::system(write.c_str()) != 0) {
-    state.SkipWithError("vantrel-tool webmap failed");
-    return;
+  const fs::path drawn = base / "drawn", prerendered = base / "prerendered";
+  fs::create_directories(base);
+  for (const auto& [map, kind] :
+       {std::pair<fs::path, std::string>{drawn, ""}, {prerendered, " --prerendered"}}) {
+    const std::string write = "'" VANTREL_TOOL "' webmap '" + kBuild + "/run/demo' -o '" +
+                              map.string() + "' --quiet" + kind;
+    if (std::system(write.c_str()) != 0) {
+      state.SkipWithError("vantrel-tool webmap failed");
+      fs::remove_all(base);
+      return;
+    }
   }
   for (auto _ : state) {
     const std::string command = "node '" VANTREL_SOURCE_DIR "/tests/bench/page_bench.js' '" +
                                 kBuild + "/tests/browser/node_modules' /usr/bin/chromium '" +
-                                map.string() + "' " + std::to_string(kTownX) + " " +
-                                std::to_string(kTownY);
+                                drawn.string() + "' '" + prerendered.string() + "' " +
+                                std::to_string(kTownX) + " " + std::to_string(kTownY);
     std::FILE* pipe = ::popen(command.c_str(), "r");
     std::string json;
     char buffer[512];
     while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr)
       json += buffer;
-    if (pipe == nullptr || ::pclose(pipe) != 0 || Field(json, "tile_ms") < 0) {
+    if (pipe == nullptr || ::pclose(pipe) != 0 || Field(json, "drawn_near_ms") < 0) {
       state.SkipWithError("the page benchmark failed (Chromium, puppeteer-core?)");
       break;
     }
-    for (const char* name : {"first_picture_ms", "first_near_ms", "tile_ms", "tile_back_to_back_ms",
-                             "tile_round_trip_ms", "tile_queued_ms", "view_ms", "animation_core",
-                             "memory_mb", "memory_end_mb"})
-      state.counters[name] = Field(json, name);
+    for (const char* page : {"drawn_", "prerendered_"})
+      for (const char* name : {"first_ms", "near_ms", "memory_mb", "pan_blank_frames"})
+        state.counters[std::string(page) + name] = Field(json, std::string(page) + name);
+    for (const char* name : {"redraw_ms", "redraw_main_ms", "search_ms", "tile_ms",
+                             "tile_back_to_back_ms", "animation_core"})
+      state.counters[std::string("drawn_") + name] = Field(json, std::string("drawn_") + name);
+    // The goal's measure: the drawn page's 1:1 view against the pre-drawn one's.
+    state.counters["near_vs_prerendered"] =
+        Field(json, "drawn_near_ms") / Field(json, "prerendered_near_ms");
   }
-  double bytes = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(map))
-    if (entry.is_regular_file())
-      bytes += static_cast<double>(entry.file_size());
-  state.counters["folder_MB"] = bytes / 1e6;
-  fs::remove_all(map);
+  state.counters["drawn_folder_MB"] = FolderBytes(drawn) / 1e6;
+  state.counters["prerendered_folder_MB"] = FolderBytes(prerendered) / 1e6;
+  fs::remove_all(base);
 }
 BENCHMARK(BM_PageInChromium)->Unit(benchmark::kSecond)->Iterations(1);
 
