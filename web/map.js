@@ -98,8 +98,8 @@
 
   // The drawn map's tiles are canvases that keep what they show until what
   // replaces it is ready: a look changed, or the world loaded, draws each
-  // again in place, never blank. Before the world is loaded a tile is clear,
-  // the far pictures beneath showing through (a blurred view, not none).
+  // again in place, never blank. Until a tile is first drawn it shows the
+  // far picture enlarged (a blurred view, not none).
   var fills = 0;  // tiles being drawn or drawn again
 
   var DrawnLayer = L.GridLayer.extend({
@@ -169,9 +169,11 @@
       t.g.clearRect(0, 0, size, size);
       t.shown = false;
       t.current = width <= 0 || height <= 0;
+      if (!t.current) showFar(canvas, mine);
       setTimeout(finish, 0);
       return;
     }
+    if (!t.shown) showFar(canvas, mine);
     var request = {
       x: x, y: y, width: width, height: height, scale: scale,
       objects: look.roofs !== 0, gameObjects: loaded.gameObjects,
@@ -203,6 +205,34 @@
       }
       finish();
     });
+  }
+
+  // Until a tile is drawn it shows its part of the far picture that holds
+  // it, enlarged (a map that draws has them; an empty page shows none).
+  var farPictures = {};
+  function showFar(canvas, mine) {
+    if (S.kind !== 'drawn') return;
+    var t = canvas.vantrel;
+    var z = Math.min(t.coords.z, S.farLevel);
+    var f = Math.pow(2, t.coords.z - z);
+    var src = L.Util.template(S.tilePath, { layer: S.layers[0].name, z: z,
+                                            x: Math.floor(t.coords.x / f),
+                                            y: Math.floor(t.coords.y / f) });
+    var img = farPictures[src];
+    if (!img) {
+      img = farPictures[src] = new Image();
+      img.src = src;
+    }
+    var part = S.tileSize / f;
+    var paint = function () {
+      if (mine !== t.generation || t.shown || !img.naturalWidth) return;
+      t.g.imageSmoothingEnabled = false;
+      t.g.drawImage(img, (t.coords.x % f) * part, (t.coords.y % f) * part, part, part, 0, 0,
+                    S.tileSize, S.tileSize);
+      t.shown = true;
+    };
+    if (img.complete) paint();
+    else img.addEventListener('load', paint);
   }
 
   // What a tile's fill waits for is dropped, the fill ended.
@@ -345,14 +375,6 @@
 
   var drawnLayer = null;
   if (drawn) {
-    // Beneath the drawn tiles, the far pictures, scaled up at the near zooms:
-    // what shows while the world loads.
-    if (S.kind === 'drawn') {
-      L.tileLayer(S.tilePath, {
-        layer: S.layers[0].name, tileSize: S.tileSize, minZoom: 0, maxZoom: S.maxZoom,
-        maxNativeZoom: S.farLevel, bounds: world, noWrap: true, keepBuffer: 1, zIndex: 0
-      }).addTo(map);
-    }
     drawnLayer = new DrawnLayer();
     drawnLayer.on('tileunload', function (e) {
       dropFill(e.tile.vantrel);
@@ -597,7 +619,7 @@
   // Each drawing worker holds the whole world: their number is bounded by
   // the memory they take together (about 40 MB each for the demo world) and
   // by the cores beside the page's own thread.
-  var mostWorkers = 1;
+  var mostWorkers = 2;
   var workerCount = Math.max(1, Math.min((navigator.hardwareConcurrency || 2) - 1, mostWorkers));
 
   // Loads world ({ pack } or { files }) into the workers; gamedat: whether it
