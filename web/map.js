@@ -606,9 +606,12 @@
     status.div.style.display = words ? '' : 'none';
   }
 
-  function loadScript(name) {
+  // A script of the map's folder; charset, how its bytes are read when not
+  // as the page's.
+  function loadScript(name, charset) {
     return new Promise(function (done, fail) {
       var script = document.createElement('script');
+      if (charset) script.charset = charset;
       script.src = name;
       script.onload = done;
       script.onerror = function () { fail(new Error(name + ' is missing from the map\'s folder')); };
@@ -653,7 +656,7 @@
       if (S.kind === 'drawn') pool.prepare();
     });
     if (S.kind === 'drawn') {
-      Promise.all([ready, loadScript('world-pack.js')])
+      Promise.all([ready, loadScript('world-pack.js', 'x-user-defined')])
           .then(function () {
             var pack = window.VANTREL_PACK;
             window.VANTREL_PACK = null;

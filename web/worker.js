@@ -70,14 +70,16 @@ function serve(calls, who) {
   };
 }
 
-// The map's pack, its gzip stream in base64, as [{ path, bytes }]: unpacked
-// here, off the page's thread, into one buffer of the size its gzip trailer
-// gives (at most the bound any game's files keep to); its layout that of
-// export/webmap_pack.h.
+// The map's pack, its gzip stream a byte a character (the character's low 8
+// bits: world-pack.js is read as x-user-defined), as [{ path, bytes }]:
+// unpacked here, off the page's thread, into one buffer of the size its gzip
+// trailer gives (at most the bound any game's files keep to); its layout
+// that of export/webmap_pack.h.
 var largestPackBytes = 512 * 1024 * 1024;
 
-function unpack(base64) {
-  var zipped = Uint8Array.fromBase64 ? Uint8Array.fromBase64(base64) : decodeBase64(base64);
+function unpack(text) {
+  var zipped = new Uint8Array(text.length);
+  for (var i = 0; i < text.length; ++i) zipped[i] = text.charCodeAt(i) & 0xFF;
   if (zipped.length < 18) return Promise.reject(new Refusal('the pack is damaged'));
   var t = zipped.length - 4;
   var size = (zipped[t] | zipped[t + 1] << 8 | zipped[t + 2] << 16 | zipped[t + 3] << 24) >>> 0;
@@ -104,13 +106,6 @@ function unpack(base64) {
   }, function (error) {
     throw error instanceof Refusal ? error : new Refusal('the pack is damaged');
   });
-}
-
-function decodeBase64(base64) {
-  var raw = atob(base64);
-  var bytes = new Uint8Array(raw.length);
-  for (var i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
-  return bytes;
 }
 
 // The files one after another in bytes, as views of it (not copied again).

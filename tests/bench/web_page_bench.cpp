@@ -8,10 +8,15 @@
 // shares of a core and MB.
 #include <benchmark/benchmark.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,6 +94,41 @@ double FolderBytes(const fs::path& folder) {
   return bytes;
 }
 
+// The bytes gzip -9 makes of each of the demo game's files that the pack
+// holds, one by one.
+double FilesGzipped() {
+  double bytes = 0;
+  for (const auto& entry : fs::directory_iterator(kBuild + "/run/demo/STATIC")) {
+    const std::string name = entry.path().filename().string();
+    if (name == "DEMOWRLD.TXT")
+      continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, file.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(file.data()));
+    stream.avail_in = static_cast<uInt>(file.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    bytes += static_cast<double>(stream.total_out);
+    deflateEnd(&stream);
+  }
+  return bytes;
+}
+
+// Distinct files among the tiles below folder (hard links counted once).
+double DistinctFiles(const fs::path& folder) {
+  std::set<std::uintmax_t> inodes;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    struct stat file {};
+    if (entry.path().extension() == ".png" && ::stat(entry.path().c_str(), &file) == 0)
+      inodes.insert(file.st_ino);
+  }
+  return static_cast<double>(inodes.size());
+}
+
 void BM_PageInChromium(benchmark::State& state) {
   const fs::path base =
       fs::temp_directory_path() / ("vantrel-page-bench-" + std::to_string(getpid()));
@@ -129,6 +169,11 @@ void BM_PageInChromium(benchmark::State& state) {
         Field(json, "drawn_near_ms") / Field(json, "prerendered_near_ms");
   }
   state.counters["drawn_folder_MB"] = FolderBytes(drawn) / 1e6;
+  // The pack against gzip -9 of its files, one by one (the page's reader of
+  // it, worker.js's unpack, is some 2 kB more).
+  state.counters["pack_MB"] = static_cast<double>(fs::file_size(drawn / "world-pack.js")) / 1e6;
+  state.counters["files_gzip9_MB"] = FilesGzipped() / 1e6;
+  state.counters["prerendered_tile_files"] = DistinctFiles(prerendered);
   state.counters["prerendered_folder_MB"] = FolderBytes(prerendered) / 1e6;
   fs::remove_all(base);
 }

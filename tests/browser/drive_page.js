@@ -36,7 +36,8 @@
 //   { "tap": [x, y] }               touch the screen there with a finger
 //   { "screencast": "prefix", ...a step } the step (open or select) filmed:
 //                                   every frame the page shows from before it
-//                                   until it has settled, as prefix-NNN.png
+//                                   until it has settled, as prefix-NNN.png,
+//                                   the last a screenshot once it has
 // The result is lines of tab-separated words, line breaks in them written \n:
 //   error TEXT            a console error or an uncaught exception
 //   failed URL WHY        a request that failed
@@ -242,6 +243,9 @@ async function main() {
       if (filming) {
         await new Promise((done) => setTimeout(done, 300));
         await filming.session.send('Page.stopScreencast');
+        // The screencast may leave out the last change: the film ends on a
+        // screenshot of the page as it now is.
+        filming.frames.push((await page.screenshot({ type: 'png', encoding: 'base64' })));
         filming.frames.forEach((data, i) => {
           fs.writeFileSync(step.screencast + '-' + String(i).padStart(3, '0') + '.png',
                            Buffer.from(data, 'base64'));
