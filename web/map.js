@@ -248,7 +248,14 @@
   function refreshTiles() {
     if (!drawnLayer || !map.hasLayer(drawnLayer)) return;
     var tiles = drawnLayer._tiles;
-    Object.keys(tiles).forEach(function (key) { fillTile(tiles[key].el, function () {}); });
+    // Those in view first: nearest the centre.
+    var centre = map.project(map.getCenter(), map.getZoom()).divideBy(S.tileSize);
+    var distance = function (key) {
+      var c = tiles[key].coords;
+      return Math.abs(c.x + 0.5 - centre.x) + Math.abs(c.y + 0.5 - centre.y);
+    };
+    Object.keys(tiles).sort(function (a, b) { return distance(a) - distance(b); })
+        .forEach(function (key) { fillTile(tiles[key].el, function () {}); });
   }
 
   // The animation runs in steps of 100 ms, as the game's does. The colours
@@ -302,19 +309,15 @@
   function newTile(g, drawn, scale, width, height, palette) {
     var tile = { g: g, image: null, width: width, height: height, palette: palette,
                  indices: null, request: null, redraw: 0 };
-    if (scale === 1) setIndices(tile, new Uint8Array(drawn.pixels));
+    if (scale === 1) setIndices(tile, new Uint8Array(drawn.pixels), drawn.cycles);
     return tile;
   }
 
   // A tile's palette indices, and whether it is among those that cycle.
-  function setIndices(tile, pixels) {
+  function setIndices(tile, pixels, cycles) {
     tile.indices = pixels;
-    cycling.delete(tile);
-    for (var i = 0; i < pixels.length; ++i)
-      if (pixels[i] >= firstCycled && pixels[i] <= lastCycled) {
-        cycling.add(tile);
-        break;
-      }
+    if (cycles) cycling.add(tile);
+    else cycling.delete(tile);
   }
 
   // Draws a tile with animated objects again for the step it should show; one
@@ -330,7 +333,7 @@
         showStatus(error, true);
         return;
       }
-      setIndices(tile, new Uint8Array(drawn.pixels));
+      setIndices(tile, new Uint8Array(drawn.pixels), drawn.cycles);
       paintTile(tile);
       // Stopped while this step was being drawn: back to the stored frames.
       if (tick !== tickFor(1) && !animation.on) redrawMoving(tile);
@@ -652,6 +655,7 @@
     // the pack, off this thread.
     var ready = loadScript('renderer.js').then(function () {
       pool = new VantrelWorkers.Pool(workerCount);
+      pool.cycled = [firstCycled, lastCycled];
       pool.onTrap = function (why) { showStatus(why, true); };
       if (S.kind === 'drawn') pool.prepare();
     });

@@ -15,13 +15,15 @@
 //     -> { palettes: [768 bytes of RGB each], gameObjects, gamedat }
 //     (gamedat, whether a saved game was loaded, as sent or, when not, as
 //     the files hold one)
-//   draw(request, colours) -> { bitmap, pixels, animates, ms }: request holds
+//   draw(request, colours, cycled) -> { bitmap, pixels, animates, cycles, ms }:
+//     request holds
 //     the fields the module names in VantrelDrawRequestFields (x, y, width,
 //     height, scale, objects, gameObjects, roofLift, palette, tick: -1 for
 //     the stored frames). bitmap, an ImageBitmap to show as it is: at 1:1
 //     the palette indices in colours (256 RGBA words; none without them),
 //     scaled the module's RGB. pixels: at 1:1 the indices, which the page
-//     colours again as the colours cycle. Both transferred.
+//     colours again as the colours cycle. Both transferred. cycles: whether
+//     any index is in cycled ([first, last]) when given.
 // A trap while loading is answered with an error naming the file the module
 // was reading.
 'use strict';
@@ -222,7 +224,7 @@ var drawingCalls = {
     });
   },
 
-  draw: function (request, colours) {
+  draw: function (request, colours, cycled) {
     if (!renderer) throw new Refusal('no world is loaded');
     writeRequest(request);
     var start = performance.now();
@@ -231,7 +233,8 @@ var drawingCalls = {
     if (!drawn) throw new Refusal(moduleText(renderer, 'VantrelError'));
     var at = renderer._VantrelDrawnPixels();
     var pixels = renderer.HEAPU8.slice(at, at + renderer._VantrelDrawnBytes());
-    var answer = { pixels: pixels.buffer, animates: drawn === 2, ms: ms, bitmap: null };
+    var answer = { pixels: pixels.buffer, animates: drawn === 2, ms: ms, bitmap: null,
+                   cycles: !!cycled && holdsAny(pixels, cycled[0], cycled[1]) };
     if (request.scale !== 1) answer.pixels = null;
     if (request.scale === 1 && !colours) return new Transfer(answer, [pixels.buffer]);
     return createImageBitmap(picture(request, pixels, request.scale === 1 ? colours : null))
@@ -241,6 +244,13 @@ var drawingCalls = {
     });
   }
 };
+
+// Whether any of the indices is from first to last.
+function holdsAny(indices, first, last) {
+  for (var i = 0; i < indices.length; ++i)
+    if (indices[i] >= first && indices[i] <= last) return true;
+  return false;
+}
 
 // The picture of a drawing, to be shown as it is: palette indices (1:1) in
 // colours (256 RGBA words), or RGB.

@@ -199,6 +199,7 @@
     this.nextId = 1;
     this.load = null;
     this.spares = [];
+    this.cycled = null;  // [first, last]: the indices whose colours cycle, for draw's cycles
     this.onTrap = function () {};
   }
 
@@ -271,7 +272,7 @@
     if (!job) return;
     var pool = this;
     worker.busy = job;
-    worker.channel.call('draw', [job.request, job.colours]).then(function (drawn) {
+    worker.channel.call('draw', [job.request, job.colours, job.cycled]).then(function (drawn) {
       worker.busy = null;
       delete pool.jobs[job.id];
       if (job.then === dropped && drawn.bitmap) drawn.bitmap.close();
@@ -290,11 +291,12 @@
   // Queues a rectangle to draw (the fields of the module's drawing request:
   // x, y, width, height, scale, objects, gameObjects, roofLift, palette,
   // tick), coloured at 1:1 in colours when given (worker.js's draw);
-  // then(error, drawn) is called once, drawn { bitmap, pixels, animates, ms }.
+  // then(error, drawn) is called once, drawn { bitmap, pixels, animates,
+  // cycles, ms }.
   // Answers the job's id for cancel.
   Pool.prototype.draw = function (request, colours, then) {
     var id = this.nextId++;
-    var job = { id: id, request: request, colours: colours, then: then };
+    var job = { id: id, request: request, colours: colours, cycled: this.cycled, then: then };
     this.jobs[id] = job;
     this.queue.push(job);
     for (var i = 0; i < this.workers.length; ++i) this.next(this.workers[i]);

@@ -85,12 +85,17 @@ double Field(const std::string& json, const std::string& name) {
   return at == std::string::npos ? -1 : std::stod(json.substr(at + name.size() + 3));
 }
 
-// The bytes of the files below folder.
+// The bytes of the files below folder, each file once however many names
+// it has.
 double FolderBytes(const fs::path& folder) {
+  std::set<std::uintmax_t> seen;
   double bytes = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(folder))
-    if (entry.is_regular_file())
-      bytes += static_cast<double>(entry.file_size());
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    struct stat file {};
+    if (entry.is_regular_file() && ::stat(entry.path().c_str(), &file) == 0 &&
+        seen.insert(file.st_ino).second)
+      bytes += static_cast<double>(file.st_size);
+  }
   return bytes;
 }
 
