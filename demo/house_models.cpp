@@ -388,4 +388,54 @@ ShapeFrame Egg() {
   return Draw(m, 610);
 }
 
+// ---------------------------------------------------------------------------
+// What signs and books stand on: a signpost, a gravestone, a plaque on a
+// plinth, a book and a rolled scroll.
+
+ShapeFrame Signpost() {
+  Model m(1, 1, 4);
+  const int post = m.AddPaint(Ramp8(OBJECT_TIMBER, 0.4f, 0.6f, 0.06f));
+  const int board = m.AddPaint(Ramp8(OBJECT_TIMBER, 0.65f, 0.6f, 0.1f));
+  m.Box(3, 4, 3, 4, 0, 13, post);
+  m.Box(0, 7, 3, 4, 7, 13, board);
+  return Draw(m, 700);
+}
+
+ShapeFrame Gravestone() {
+  Model m(1, 1, 3);
+  const int stone = m.AddPaint(Ramp16(RAMP_STONE, 0.55f, 0.6f, 0.2f));
+  m.Box(1, 6, 3, 5, 0, 7, stone);
+  m.Ellipsoid(3.5f, 4.0f, 7.5f, 2.6f, 1.5f, 2.6f, stone);
+  return Draw(m, 710);
+}
+
+ShapeFrame Plaque() {
+  Model m(1, 1, 2);
+  const int stone = m.AddPaint(Ramp16(RAMP_STONE, 0.5f, 0.5f, 0.15f));
+  const int brass = m.AddPaint(Fixed(AccentColour(ACCENT_GOLD)));
+  m.Box(1, 6, 1, 6, 0, 4, stone);
+  m.Box(2, 5, 2, 5, 5, 5, brass);
+  return Draw(m, 720);
+}
+
+ShapeFrame Book() {
+  Model m(1, 1, 1);
+  const int cover = m.AddPaint(Fixed(AccentColour(ACCENT_RED)));
+  const int pages = m.AddPaint(Fixed(AccentColour(ACCENT_LINEN)));
+  m.Box(2, 6, 2, 5, 0, 1, pages);
+  m.Box(1, 6, 1, 6, 0, 0, cover);
+  m.Box(1, 6, 1, 6, 2, 2, cover);
+  m.Box(1, 1, 1, 6, 0, 2, cover);
+  return Draw(m, 730);
+}
+
+ShapeFrame Scroll() {
+  Model m(1, 1, 1);
+  const int parchment = m.AddPaint(Fixed(AccentColour(ACCENT_LINEN)));
+  const int seal = m.AddPaint(Fixed(AccentColour(ACCENT_RED)));
+  m.Rod(1.0f, 4.0f, 1.0f, 7.0f, 4.0f, 1.0f, 1.0f, parchment);
+  m.Set(4, 5, 1, seal);
+  return Draw(m, 740);
+}
+
 }  // namespace demo

@@ -162,6 +162,11 @@ world::ShapeFrame Well();
 world::ShapeFrame LampPost(int frame);
 world::ShapeFrame LightPool();
 world::ShapeFrame Egg();
+world::ShapeFrame Signpost();
+world::ShapeFrame Gravestone();
+world::ShapeFrame Plaque();
+world::ShapeFrame Book();
+world::ShapeFrame Scroll();
 // The people (frame 0 of SHAPE_MAN, SHAPE_WOMAN and SHAPE_GUARD), the wolf and
 // what people carry, in demo/people_models.cpp:
 world::ShapeFrame Person(int shape);

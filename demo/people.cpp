@@ -8,6 +8,7 @@
 
 #include "demo/models.h"
 #include "demo/objects.h"
+#include "demo/texts.h"
 #include "world/eggs.h"
 #include "world/ireg.h"
 #include "world/world.h"
@@ -50,7 +51,7 @@ const char* const kGuards[] = {"Garrick", "Tomas", "Ulf", "Bram", "Edric", "Jory
 
 // TEXT.FLX: what the game calls each shape ("" for none, as for the ground).
 std::vector<std::string> ShapeNames() {
-  std::vector<std::string> names(SHAPE_KEY + 1);
+  std::vector<std::string> names(SHAPE_PLAQUE + 1);
   const std::pair<int, const char*> named[] = {{SHAPE_OAK, "an/oak//s"},
                                                {SHAPE_FIR, "a/fir//s"},
                                                {SHAPE_BIRCH, "a/birch//es"},
@@ -81,6 +82,8 @@ std::vector<std::string> ShapeNames() {
                                                {SHAPE_WOLF, "a/wol/f/ves"},
                                                {SHAPE_KEY, "a/key//s"}};
   for (const auto& [shape, name] : named)
+    names[static_cast<std::size_t>(shape)] = name;
+  for (const auto& [shape, name] : TextShapeNames())
     names[static_cast<std::size_t>(shape)] = name;
   for (int shape = SHAPE_MOUNTAIN; shape < SHAPE_MOUNTAIN_END; ++shape)
     names[static_cast<std::size_t>(shape)] = "mountain";
@@ -229,7 +232,8 @@ void AddPeople(const std::vector<Town>& towns, const std::vector<House>& houses,
                int shift_row, GameWorld* world) {
   PeopleMaker maker(shift_column, shift_row, world);
   world->static_files.emplace_back("TEXT.FLX", NamesFileBytes(ShapeNames()));
-  world->shape_info.resize(SHAPE_KEY + 1);
+  if (world->shape_info.size() < SHAPE_KEY + 1)
+    world->shape_info.resize(SHAPE_KEY + 1);
   ShapeInfo person;
   person.shape_class = 13;  // a person
   person.height_lifts = 4;

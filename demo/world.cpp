@@ -11,6 +11,7 @@
 #include "demo/objects.h"
 #include "demo/palette.h"
 #include "demo/people.h"
+#include "demo/texts.h"
 #include "world/world.h"
 
 namespace demo {
@@ -159,6 +160,9 @@ GameWorld BuildDemoWorld() {
   const auto [shift_column, shift_row] = LivelyTownStart(terrain, towns);
   TurnMap(&world, shift_column, shift_row);
   StoreObjects(&world, placed, shift_column, shift_row);
+  // The signs and books first: the saved game that AddPeople writes holds
+  // them too, as a player's save holds what they left alone.
+  demo::AddTexts(towns, shift_column, shift_row, &world);
   demo::AddPeople(towns, houses, shift_column, shift_row, &world);
   AddPalettes(&world);
   base::Palette day = DemoPalette();

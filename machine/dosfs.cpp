@@ -209,9 +209,64 @@ std::FILE* OpenForReading(const char* name, const char* mode) {
   return file;
 }
 
+// The files and folders mapped elsewhere (DosMapFile, DosMapFolder), by the
+// lower-case spelling of their name.
+struct NameMaps {
+  std::unordered_map<std::string, std::string> files;
+  std::unordered_map<std::string, std::string> folders;
+};
+NameMaps maps;
+
+std::string LowerCase(const std::string& text) {
+  std::string lower = text;
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+// The host path of a relative name that a map covers, "" when none does.
+std::string MappedHostPath(const char* name) {
+  const char* end = name;
+  while (*end != '\0' && !IsSeparator(*end))
+    ++end;
+  const std::string first = LowerCase(std::string(name, end));
+  if (*end == '\0') {
+    const auto file = maps.files.find(first);
+    if (file != maps.files.end())
+      return file->second;
+  }
+  const auto folder = maps.folders.find(first);
+  std::string here;
+  if (folder == maps.folders.end() || FindIgnoringCase("", std::string(name, end), &here))
+    return "";
+  return DosHostPath((folder->second + "/" + end).c_str());
+}
+
 }  // namespace
 
+void DosMapFile(const std::string& name, const std::string& host_path) {
+  ForgetResolvedNames();
+  maps.files[LowerCase(name)] = host_path;
+}
+
+void DosMapFolder(const std::string& folder_name, const std::string& host_folder) {
+  ForgetResolvedNames();
+  maps.folders[LowerCase(folder_name)] = host_folder;
+}
+
+void DosClearMaps() {
+  ForgetResolvedNames();
+  maps = NameMaps();
+}
+
 std::string DosHostPath(const char* name) {
+  if (!IsSeparator(*name) && *name != '\0' && (!maps.files.empty() || !maps.folders.empty())) {
+    const std::string mapped = MappedHostPath(name);
+    if (!mapped.empty())
+      return mapped;
+  }
   std::string path;
   const char* p = name;
   if (IsSeparator(*p))

@@ -26,6 +26,18 @@ std::string DosHostPath(const char* name);
 // still be found in the old directory until a name is resolved afresh.
 bool DosChangeDirectory(const std::string& folder);
 
+// Where the run's own files stand when the current directory is not theirs
+// (a viewer installed and started elsewhere). A name of one component that
+// equals name without regard to case stands for host_path, whatever the
+// current directory holds.
+void DosMapFile(const std::string& name, const std::string& host_path);
+// A relative name whose first component equals folder_name without regard to
+// case, and which the current directory does not hold, is found in
+// host_folder instead (the rest of its components matched there as ever).
+void DosMapFolder(const std::string& folder_name, const std::string& host_folder);
+// Forgets every file and folder mapped.
+void DosClearMaps();
+
 enum class DosWriteStep { kOpenForWriting, kWrite, kFlushToDisk, kRename, kDelete };
 
 // Answers true to make the step fail. context is the pointer given with it.

@@ -25,6 +25,7 @@ int RunMapCommand(int argc, char** argv);
 int RunWebmapCommand(int argc, char** argv);
 int RunObjectsCommand(int argc, char** argv);
 int RunNpcsCommand(int argc, char** argv);
+int RunGamesCommand(int argc, char** argv);
 
 // Bytes from a file (a record's name or note) as they may be shown on a
 // terminal: control bytes, bytes above 126 and the backslash are written as

@@ -178,25 +178,41 @@ bool TakeMapOption(int argc, char** argv, int* i, Options* o, std::string* probl
   return true;
 }
 
-// Answers kExitDone, or kExitUsage once the problem is reported.
-int Parse(int argc, char** argv, Options* o) {
-  const auto take_own = [o](int count, char** args, int* i, std::string* problem) {
+// Reads the arguments into *o: false with *status the one to end with
+// (kExitDone once --help has shown the usage).
+bool Parse(int argc, char** argv, Options* o, int* status) {
+  WorldCommandSpec spec;
+  spec.command = "map";
+  spec.print_usage = PrintUsage;
+  spec.output_needs = "a file name";
+  spec.no_output = "which picture? name it with -o OUT.png";
+  spec.take_own = [o](int count, char** args, int* i, std::string* problem) {
     return TakeMapOption(count, args, i, o, problem);
   };
-  return ParseWorldCommand("map", PrintUsage, argc, argv, "a file name",
-                           "which picture? name it with -o OUT.png", take_own, &o->world);
+  switch (ParseWorldCommand(spec, argc, argv, &o->world)) {
+    case WorldParse::kHelp:
+      PrintUsage(stdout);
+      *status = kExitDone;
+      return false;
+    case WorldParse::kUsageError:
+      *status = kExitUsage;
+      return false;
+    case WorldParse::kRun:
+      break;
+  }
+  if (std::string problem; !ResolveKnownGame(&o->world, &problem)) {
+    *status = Failure(problem);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 int RunMapCommand(int argc, char** argv) {
   Options options;
-  if (const int status = Parse(argc, argv, &options))
+  if (int status = kExitDone; !Parse(argc, argv, &options, &status))
     return status;
-  if (options.world.help) {
-    PrintUsage(stdout);
-    return kExitDone;
-  }
   const auto start = std::chrono::steady_clock::now();
 
   // A write past a file size limit fails as a write instead of ending the program.

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "base/data_folders.h"
+#include "common/viewer_state.h"
 #include "demo/palette.h"
 #include "demo/pointer_image.h"
 #include "gfx/bitmap.h"
@@ -30,7 +32,6 @@
 #include "tools/output_file.h"
 #include "tools/tool_host.h"
 #include "viewer/trans_table.h"
-#include "viewer/viewer_state.h"
 #include "world/palettes_flx.h"
 
 using base::NotReplaceable;
@@ -74,7 +75,7 @@ void OnFatalEnd() {
 
 void PrintUsage(std::FILE* out) {
   std::fprintf(out,
-               "usage: vantrel-tool resources [--game DIR] [-o FILE] [--quiet]\n"
+               "usage: vantrel-tool resources [--game DIR] [-o FILE | --user] [--quiet]\n"
                "\n"
                "Builds the viewer's database (by default %s in the current directory)\n"
                "holding its palette %s, its pointer image %s and the transparency\n"
@@ -85,6 +86,10 @@ void PrintUsage(std::FILE* out) {
                "              is one, of DIR/patch/PALETTES.FLX, as map and webmap take it\n"
                "              (default: the bundled palette of the demo world)\n"
                "  -o FILE     the database to write\n"
+               "  --user      write the user's own database, which the viewer reads when it\n"
+               "              is started from a folder without a vantrel.tdb:\n"
+               "              $XDG_DATA_HOME/vantrel/vantrel.tdb\n"
+               "              (~/.local/share/vantrel/vantrel.tdb)\n"
                "  --quiet     do not show the progress of the transparency table\n",
                kDefaultOutput, kPaletteRecord, kPointerRecord, kTransTableFileName);
 }
@@ -102,7 +107,9 @@ int Failure(const std::string& problem) {
 
 struct Options {
   const char* game = nullptr;
-  const char* output = kDefaultOutput;
+  std::string output = kDefaultOutput;
+  bool output_named = false;
+  bool user = false;
   bool quiet = false;
   bool help = false;
 };
@@ -118,7 +125,14 @@ int Parse(int argc, char** argv, Options* options) {
     if (arg == "--game" || arg == "-o") {
       if (i + 1 >= argc || argv[i + 1][0] == '\0')
         return UsageError(arg + " needs a value");
-      (arg == "--game" ? options->game : options->output) = argv[++i];
+      if (arg == "--game") {
+        options->game = argv[++i];
+      } else {
+        options->output = argv[++i];
+        options->output_named = true;
+      }
+    } else if (arg == "--user") {
+      options->user = true;
     } else if (arg == "--quiet" || arg == "-q") {
       options->quiet = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -127,6 +141,8 @@ int Parse(int argc, char** argv, Options* options) {
       return UsageError("unexpected argument '" + arg + "'");
     }
   }
+  if (options->user && options->output_named)
+    return UsageError("-o and --user both name the database: give one");
   return kExitDone;
 }
 
@@ -181,6 +197,16 @@ int RunResourcesCommand(int argc, char** argv) {
     palette_source = "entry 0 of " + path;
   }
 
+  if (options.user) {
+    const std::string folder = base::UserDataFolder();
+    if (folder.empty())
+      return Failure("no folder for the user's database: HOME and XDG_DATA_HOME are unset");
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+      return Failure("cannot make the folder '" + folder + "': " + error.message());
+    options.output = folder + "/" + kDefaultOutput;
+  }
   const std::filesystem::path output(options.output);
   cleanup.output = options.output;
   const std::string file_name = output.filename().string();

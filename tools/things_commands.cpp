@@ -8,6 +8,7 @@
 #include "tools/commands.h"
 #include "tools/listing.h"
 #include "tools/world_options.h"
+#include "world/answers/answers.h"
 #include "world/answers/query.h"
 #include "world/answers/things_json.h"
 #include "world/things_files.h"
@@ -28,8 +29,12 @@ using world::kKindPeople;
 using world::kPeriodHours;
 using world::LoadWorldThings;
 using world::Person;
+using world::PersonAt;
 using world::PersonName;
+using world::PersonPlace;
+using world::QualityFlags;
 using world::ScheduleEntry;
+using world::TextOfThing;
 using world::Thing;
 using world::ThingKindOf;
 using world::ThingName;
@@ -43,14 +48,20 @@ void PrintObjectsUsage(std::FILE* out) {
       out,
       "usage: vantrel-tool objects GAME_DIR [--game-objects SAVE] [--name TEXT]\n"
       "                            [--shape N[:FRAME]] [--region X,Y,W,H | --near X,Y,R]\n"
-      "                            [--kind KIND[,KIND...]] [--format table|csv|json]\n"
+      "                            [--kind KIND[,KIND...]] [--text WORDS]\n"
+      "                            [--format table|csv|json]\n"
       "                            [--patch DIR | --mod NAME] [--map N]\n"
       "\n"
       "Lists every object of the game installed in GAME_DIR that matches, wherever it\n"
       "is: on the ground, inside a container, carried by someone. Each with its name as\n"
-      "the game words it (and its quantity), shape:frame, quality, tile x and y (0 to\n"
+      "the game words it (and its quantity), shape:frame, quality and quantity as the\n"
+      "shape's class means its quality byte (a quantity shape's count, the flags of a\n"
+      "shape whose byte is flags, none for a spell book), tile x and y (0 to\n"
       "3071), lift, superchunk (hex, as U7IFIXnn names it) and chunk, where it is held,\n"
-      "and what an egg does, a key opens or a lock needs.\n"
+      "what an egg does, a key opens or a lock needs, and what a sign, plaque,\n"
+      "gravestone, book or scroll says (its shape's function in STATIC/USECODE run\n"
+      "for a double-click: lines joined with \" / \", pages with \" // \", runes in\n"
+      "plain letters; JSON keeps each text's lines, gump and font).\n"
       "\n"
       "  --game-objects SAVE  the objects of a saved game (a GAMEDAT folder, a saved\n"
       "                       game of Exult or of the game itself) instead of those\n"
@@ -63,6 +74,7 @@ void PrintObjectsUsage(std::FILE* out) {
       "  --near X,Y,R         within R tiles of tile X,Y\n"
       "  --kind KIND          eggs, containers, keys, locks, quantities, fixed, game,\n"
       "                       carried or npcs (the people themselves); several with commas\n"
+      "  --text WORDS         things whose text holds every one of the words, any case\n"
       "  --format FORMAT      table (default), csv (RFC 4180, a header row) or json\n"
       "\n"
       "A thing held is at the tile of what holds it at the top. A key's quality is the\n"
@@ -85,7 +97,9 @@ void PrintNpcsUsage(std::FILE* out) {
                "  --patch DIR, --mod NAME\n"
                "                       the patch folder, as for vantrel-tool map\n"
                "  --name TEXT          a part of the name, any case\n"
-               "  --at HOUR            where each one is and what they do at HOUR (0 to 23)\n"
+               "  --at HOUR            where each one is and what they do at HOUR (0 to 23);\n"
+               "                       of those the game keeps off their day, why: not in\n"
+               "                       the world, dead, with the party, follows a script\n"
                "  --format FORMAT      table (default), csv (RFC 4180, a header row) or json\n");
 }
 
@@ -94,7 +108,6 @@ struct Arguments {
   ListingFormat format = ListingFormat::kTable;
   ThingQuery query;
   int hour = -1;
-  bool help = false;
 };
 
 // "A,B,..." into count numbers each within [low, high].
@@ -113,129 +126,135 @@ bool ParseNumbers(const std::string& text, int count, long low, long high, long*
   return true;
 }
 
-// The arguments of objects (npcs when people_only); a problem as the answer.
-std::string ParseArguments(int argc, char** argv, bool people_only, Arguments* a) {
-  for (int i = 0; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool has_value = i + 1 < argc;
-    const std::string value = has_value ? argv[i + 1] : "";
-    long v[4];
-    std::string problem;
-    const auto needs = [&](const char* what) { return arg + " needs " + what; };
-    if (arg == "--help" || arg == "-h") {
-      a->help = true;
-      return "";
-    } else if (arg == "--game-objects" || arg.rfind("--game-objects=", 0) == 0) {
-      a->files.save_path =
-          arg == "--game-objects" ? value : arg.substr(std::strlen("--game-objects="));
-      if (a->files.save_path.empty())
-        return "--game-objects needs a saved game (a GAMEDAT folder or a saved game file)";
-      i += arg == "--game-objects";
-    } else if (TakeWorldFilesOption(argc, argv, &i, &a->files, &problem)) {
-      if (!problem.empty())
-        return problem;
-    } else if (arg == "--name") {
-      if (!has_value || value.empty())
-        return needs("a part of a name");
-      a->query.name = value;
-      ++i;
-    } else if (arg == "--format") {
-      if (!has_value || !ParseListingFormat(value, &a->format))
-        return needs("table, csv or json");
-      ++i;
-    } else if (people_only && arg == "--at") {
-      if (!has_value || !ParseNumber(value, 0, 23, v))
-        return needs("an hour from 0 to 23");
-      a->hour = static_cast<int>(v[0]);
-      ++i;
-    } else if (!people_only && arg == "--shape") {
-      const bool with_frame = value.find(':') != std::string::npos;
-      if (!has_value ||
-          !(with_frame ? ParseNumbers(value, 2, 0, 65535, v, ':')
-                       : ParseNumber(value, 0, 65535, v)) ||
-          (with_frame && v[1] > 255))
-        return needs("N or N:FRAME, N from 0 to 65535, FRAME from 0 to 255");
-      a->query.shape = static_cast<int>(v[0]);
-      a->query.frame = with_frame ? static_cast<int>(v[1]) : -1;
-      ++i;
-    } else if (!people_only && arg == "--region") {
-      if (!has_value || !ParseNumbers(value, 4, 0, kWorldTiles, v) || v[0] >= kWorldTiles ||
-          v[1] >= kWorldTiles || v[2] < 1 || v[3] < 1)
-        return needs("X,Y,W,H in tiles: X and Y from 0 to 3071, W and H from 1 to 3072");
-      if (a->query.near)
-        return "--near and --region: name one place";
-      a->query.in_region = true;
-      a->query.region_x = static_cast<int>(v[0]);
-      a->query.region_y = static_cast<int>(v[1]);
-      a->query.region_width = static_cast<int>(v[2]);
-      a->query.region_height = static_cast<int>(v[3]);
-      ++i;
-    } else if (!people_only && arg == "--near") {
-      if (!has_value || !ParseNumbers(value, 3, 0, kWorldTiles, v) || v[0] >= kWorldTiles ||
-          v[1] >= kWorldTiles)
-        return needs("X,Y,R in tiles: X and Y from 0 to 3071, R from 0 to 3072");
-      if (a->query.in_region)
-        return "--region and --near: name one place";
-      a->query.near = true;
-      a->query.near_x = static_cast<int>(v[0]);
-      a->query.near_y = static_cast<int>(v[1]);
-      a->query.near_tiles = static_cast<int>(v[2]);
-      ++i;
-    } else if (!people_only && arg == "--kind") {
-      if (!has_value)
-        return needs(
-            "a kind: eggs, containers, keys, locks, quantities, fixed, game, carried, npcs");
-      std::size_t start = 0;
-      for (;;) {
-        const std::size_t comma = value.find(',', start);
-        const std::string word =
-            value.substr(start, comma == std::string::npos ? comma : comma - start);
-        const unsigned kind = ThingKindOf(word);
-        if (kind == 0)
-          return "--kind: '" + Printable(word) +
-                 "' is not one of eggs, containers, keys, locks, quantities, fixed, game, "
-                 "carried, npcs";
-        a->query.kinds |= kind;
-        if (comma == std::string::npos)
-          break;
-        start = comma + 1;
-      }
-      ++i;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return "unknown option " + Printable(arg);
-    } else if (a->files.game_dir.empty()) {
-      if (arg.empty())
-        return "the game directory is an empty name";
-      a->files.game_dir = arg;
-    } else {
-      return "unexpected argument '" + Printable(arg) + "'";
+// Takes the option at argv[*i] when it is one of objects' own (npcs' when
+// people_only), moving *i past its value: false when it is none, else true
+// with *problem set when it is misused.
+bool TakeListingOption(int argc, char** argv, int* i, bool people_only, Arguments* a,
+                       std::string* problem) {
+  const std::string arg = argv[*i];
+  const bool has_value = *i + 1 < argc;
+  const std::string value = has_value ? argv[*i + 1] : "";
+  long v[4];
+  const auto fail = [&](const std::string& why) {
+    *problem = why;
+    return true;
+  };
+  const auto needs = [&](const char* what) { return fail(arg + " needs " + what); };
+  if (arg == "--name") {
+    if (!has_value || value.empty())
+      return needs("a part of a name");
+    a->query.name = value;
+  } else if (!people_only && arg == "--text") {
+    if (!has_value || value.find_first_not_of(' ') == std::string::npos)
+      return needs("words that a sign or book says");
+    a->query.text = value;
+  } else if (arg == "--format") {
+    if (!has_value || !ParseListingFormat(value, &a->format))
+      return needs("table, csv or json");
+  } else if (people_only && arg == "--at") {
+    if (!has_value || !ParseNumber(value, 0, 23, v))
+      return needs("an hour from 0 to 23");
+    a->hour = static_cast<int>(v[0]);
+  } else if (!people_only && arg == "--shape") {
+    const bool with_frame = value.find(':') != std::string::npos;
+    if (!has_value ||
+        !(with_frame ? ParseNumbers(value, 2, 0, 65535, v, ':')
+                     : ParseNumber(value, 0, 65535, v)) ||
+        (with_frame && v[1] > 255))
+      return needs("N or N:FRAME, N from 0 to 65535, FRAME from 0 to 255");
+    a->query.shape = static_cast<int>(v[0]);
+    a->query.frame = with_frame ? static_cast<int>(v[1]) : -1;
+  } else if (!people_only && arg == "--region") {
+    if (!has_value || !ParseNumbers(value, 4, 0, kWorldTiles, v) || v[0] >= kWorldTiles ||
+        v[1] >= kWorldTiles || v[2] < 1 || v[3] < 1)
+      return needs("X,Y,W,H in tiles: X and Y from 0 to 3071, W and H from 1 to 3072");
+    if (a->query.near)
+      return fail("--near and --region: name one place");
+    a->query.in_region = true;
+    a->query.region_x = static_cast<int>(v[0]);
+    a->query.region_y = static_cast<int>(v[1]);
+    a->query.region_width = static_cast<int>(v[2]);
+    a->query.region_height = static_cast<int>(v[3]);
+  } else if (!people_only && arg == "--near") {
+    if (!has_value || !ParseNumbers(value, 3, 0, kWorldTiles, v) || v[0] >= kWorldTiles ||
+        v[1] >= kWorldTiles)
+      return needs("X,Y,R in tiles: X and Y from 0 to 3071, R from 0 to 3072");
+    if (a->query.in_region)
+      return fail("--region and --near: name one place");
+    a->query.near = true;
+    a->query.near_x = static_cast<int>(v[0]);
+    a->query.near_y = static_cast<int>(v[1]);
+    a->query.near_tiles = static_cast<int>(v[2]);
+  } else if (!people_only && arg == "--kind") {
+    if (!has_value)
+      return needs("a kind: eggs, containers, keys, locks, quantities, fixed, game, carried, npcs");
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t comma = value.find(',', start);
+      const std::string word =
+          value.substr(start, comma == std::string::npos ? comma : comma - start);
+      const unsigned kind = ThingKindOf(word);
+      if (kind == 0)
+        return fail("--kind: '" + Printable(word) +
+                    "' is not one of eggs, containers, keys, locks, quantities, fixed, game, "
+                    "carried, npcs");
+      a->query.kinds |= kind;
+      if (comma == std::string::npos)
+        break;
+      start = comma + 1;
     }
+  } else {
+    return false;
   }
-  if (!a->help && a->files.game_dir.empty())
-    return "which game directory?";
-  return "";
+  ++*i;
+  return true;
 }
 
-// Parses and loads; answers kExitDone to go on, else the status to end with.
-int Prepare(const char* command, void (*usage)(std::FILE*), int argc, char** argv, bool people_only,
-            Arguments* arguments, WorldThings* world) {
-  const std::string problem = ParseArguments(argc, argv, people_only, arguments);
-  if (!problem.empty()) {
-    std::fprintf(stderr, "vantrel-tool %s: %s\n\n", command, problem.c_str());
-    usage(stderr);
-    return kExitUsage;
-  }
-  if (arguments->help) {
-    usage(stdout);
-    return -1;
+// Parses and loads: true to go on, else false with *status the one to end
+// with (kExitDone once --help has shown the usage).
+bool Prepare(const char* command, void (*usage)(std::FILE*), int argc, char** argv,
+             bool people_only, Arguments* arguments, WorldThings* world, int* status) {
+  WorldCommandSpec spec;
+  spec.command = command;
+  spec.print_usage = usage;
+  spec.draws = false;
+  spec.take_own = [people_only, arguments](int count, char** args, int* i, std::string* problem) {
+    return TakeListingOption(count, args, i, people_only, arguments, problem);
+  };
+  switch (ParseWorldCommand(spec, argc, argv, &arguments->files)) {
+    case WorldParse::kHelp:
+      usage(stdout);
+      *status = kExitDone;
+      return false;
+    case WorldParse::kUsageError:
+      *status = kExitUsage;
+      return false;
+    case WorldParse::kRun:
+      break;
   }
   std::string error;
+  if (!ResolveKnownGame(&arguments->files, &error)) {
+    *status = CommandFailed(command, error);
+    return false;
+  }
   if (!LoadWorldThings(arguments->files.game_dir, WorldLoadOptionsOf(arguments->files), world,
                        &error)) {
     std::fprintf(stderr, "vantrel-tool %s: %s\n", command, Printable(error).c_str());
-    return kExitFailed;
+    *status = kExitFailed;
+    return false;
   }
-  return kExitDone;
+  if (!people_only && !world->texts_problem.empty()) {
+    // Only a search by text needs the texts; otherwise their absence is told.
+    if (!arguments->query.text.empty()) {
+      std::fprintf(stderr, "vantrel-tool %s: %s\n", command,
+                   Printable(world->texts_problem).c_str());
+      *status = kExitFailed;
+      return false;
+    }
+    std::fprintf(stderr, "vantrel-tool %s: note: %s\n", command,
+                 Printable(world->texts_problem).c_str());
+  }
+  return true;
 }
 
 std::string Hex(int superchunk) {
@@ -283,14 +302,36 @@ void PrintListing(const std::vector<std::string>& columns, std::size_t rows, con
     PrintTable(columns, rows, row, stdout);
 }
 
+// Tells, once each, why the run of a listed thing's function was stopped: its
+// other texts, and everything else, are still listed.
+void NoteTextFaults(const WorldThings& world, const std::vector<int>& things) {
+  std::vector<char> told(world.text_runs.size(), 0);
+  for (const int index : things) {
+    const int run =
+        world.text_run_of.empty() ? -1 : world.text_run_of[static_cast<std::size_t>(index)];
+    if (run < 0 || told[static_cast<std::size_t>(run)] ||
+        world.text_runs[static_cast<std::size_t>(run)].fault.empty())
+      continue;
+    told[static_cast<std::size_t>(run)] = 1;
+    const Thing& thing = world.things[static_cast<std::size_t>(index)];
+    std::fprintf(
+        stderr,
+        "vantrel-tool objects: note: the text of shape %d (frame %d, quality %d) stopped: %s\n",
+        thing.shape, thing.frame, thing.quality,
+        Printable(world.text_runs[static_cast<std::size_t>(run)].fault).c_str());
+  }
+}
+
 int RunObjects(int argc, char** argv) {
   Arguments a;
   WorldThings world;
-  const int status = Prepare("objects", PrintObjectsUsage, argc, argv, false, &a, &world);
-  if (status != kExitDone)
-    return status < 0 ? kExitDone : status;
+  int status = kExitDone;
+  if (!Prepare("objects", PrintObjectsUsage, argc, argv, false, &a, &world, &status))
+    return status;
   const std::vector<int> things = FindThings(world, a.query);
-  const std::vector<int> people = FindPeople(world, a.query);
+  const std::vector<int> people =
+      a.query.text.empty() ? FindPeople(world, a.query) : std::vector<int>{};
+  NoteTextFaults(world, things);
   if (a.format == ListingFormat::kJson) {
     std::string json = "{\"objects\":[";
     for (std::size_t i = 0; i < things.size(); ++i) {
@@ -311,22 +352,31 @@ int RunObjects(int argc, char** argv) {
     return kExitDone;
   }
   const bool csv = a.format == ListingFormat::kCsv;
-  const std::vector<std::string> columns =
-      csv ? std::vector<std::string>{"name", "shape",      "frame", "quality", "x",   "y",
-                                     "lift", "superchunk", "chunk", "held_by", "what"}
-          : std::vector<std::string>{"name", "shape:frame", "quality", "x",       "y",
-                                     "lift", "superchunk",  "chunk",   "held by", "what"};
+  // The quality byte as the shape's class means it: a quality, a quantity,
+  // or flags (in the table, in the quality's place).
+  struct Quality {
+    std::string quality, quantity, flags;
+  };
+  std::vector<std::string> columns =
+      csv ? std::vector<std::string>{"name",  "shape",   "frame", "quality", "quantity",
+                                     "flags", "x",       "y",     "lift",    "superchunk",
+                                     "chunk", "held_by", "what"}
+          : std::vector<std::string>{"name", "shape:frame", "quality", "quantity", "x",   "y",
+                                     "lift", "superchunk",  "chunk",   "held by",  "what"};
+  columns.push_back("text");
   const auto put = [&](std::vector<std::string>* row, const std::string& name, int shape, int frame,
-                       const std::string& quality, int x, int y, int lift, std::string held,
+                       const Quality& quality, int x, int y, int lift, std::string held,
                        std::string what) {
     row->push_back(name);
     if (csv) {
       row->push_back(std::to_string(shape));
       row->push_back(std::to_string(frame));
+      row->insert(row->end(), {quality.quality, quality.quantity, quality.flags});
     } else {
       row->push_back(std::to_string(shape) + ":" + std::to_string(frame));
+      row->push_back(quality.quality.empty() ? quality.flags : quality.quality);
+      row->push_back(quality.quantity);
     }
-    row->push_back(quality);
     row->push_back(std::to_string(x));
     row->push_back(std::to_string(y));
     row->push_back(std::to_string(lift));
@@ -335,22 +385,33 @@ int RunObjects(int argc, char** argv) {
     row->push_back(std::move(held));
     row->push_back(std::move(what));
   };
+  const auto quality_of = [](const Thing& thing) {
+    Quality q;
+    if (thing.quality >= 0)
+      q.quality = std::to_string(thing.quality);
+    if (thing.counted)
+      q.quantity = std::to_string(thing.quantity);
+    for (const std::string& flag : QualityFlags(thing))
+      q.flags += (q.flags.empty() ? "" : ", ") + flag;
+    return q;
+  };
   const auto make_row = [&](std::size_t r, std::vector<std::string>* row) {
     if (r < things.size()) {
       const Thing& thing = world.things[static_cast<std::size_t>(things[r])];
-      put(row, ThingName(world, thing), thing.shape, thing.frame,
-          thing.fixed ? "" : std::to_string(thing.quality), thing.x, thing.y, thing.lift,
-          HeldBy(world, thing),
+      put(row, ThingName(world, thing), thing.shape, thing.frame, quality_of(thing), thing.x,
+          thing.y, thing.lift, HeldBy(world, thing),
           thing.egg >= 0 ? EggSummary(world, world.eggs[static_cast<std::size_t>(thing.egg)])
                          : KeysAndLocks(world, thing));
+      row->push_back(TextOfThing(world, static_cast<std::size_t>(things[r])));
       return;
     }
     const Person& person = world.people[static_cast<std::size_t>(people[r - things.size()])];
     const std::string who =
         person.number >= 0 ? "person " + std::to_string(person.number) : "a monster";
     const std::string flags = PersonStatus(person);
-    put(row, PersonName(world, person), person.shape, person.frame, "", person.x, person.y,
+    put(row, PersonName(world, person), person.shape, person.frame, Quality{}, person.x, person.y,
         person.lift, "", who + (flags.empty() ? "" : " (" + flags + ")"));
+    row->push_back("");
   };
   PrintListing(columns, things.size() + people.size(), make_row, a.format);
   return kExitDone;
@@ -359,9 +420,9 @@ int RunObjects(int argc, char** argv) {
 int RunNpcs(int argc, char** argv) {
   Arguments a;
   WorldThings world;
-  const int status = Prepare("npcs", PrintNpcsUsage, argc, argv, true, &a, &world);
-  if (status != kExitDone)
-    return status < 0 ? kExitDone : status;
+  int status = kExitDone;
+  if (!Prepare("npcs", PrintNpcsUsage, argc, argv, true, &a, &world, &status))
+    return status;
   a.query.kinds = kKindPeople;
   const std::vector<int> people = FindPeople(world, a.query);
   if (a.format == ListingFormat::kJson) {
@@ -385,6 +446,8 @@ int RunNpcs(int argc, char** argv) {
     const std::string at = "at " + Clock(a.hour) + ": ";
     columns.insert(columns.end(),
                    {csv ? "activity" : at + "doing", csv ? "at_x" : "x", csv ? "at_y" : "y"});
+    if (csv)
+      columns.push_back("why");
   } else {
     columns.push_back("day");
   }
@@ -404,10 +467,15 @@ int RunNpcs(int argc, char** argv) {
                 {std::to_string(person.x), std::to_string(person.y), std::to_string(person.lift),
                  PersonStatus(person), CarriedBy(world, index)});
     if (a.hour >= 0) {
-      const ScheduleEntry* now = EntryAt(schedule, a.hour);
-      row->insert(row->end(), {now != nullptr ? ActivityName(now->activity) : "",
-                               now != nullptr ? std::to_string(now->x) : "",
-                               now != nullptr ? std::to_string(now->y) : ""});
+      const PersonPlace place = PersonAt(world, index, a.hour);
+      const std::string doing = ActivityName(place.activity);
+      row->insert(row->end(),
+                  {csv || place.placed ? doing + (csv || place.why.empty() ? "" : ", " + place.why)
+                                       : place.why,
+                   place.placed ? std::to_string(place.x) : "",
+                   place.placed ? std::to_string(place.y) : ""});
+      if (csv)
+        row->push_back(place.why);
     } else {
       row->push_back(Day(schedule));
     }

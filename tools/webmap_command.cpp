@@ -12,16 +12,47 @@
 #include "tools/ending_signals.h"
 #include "tools/progress_bar.h"
 #include "tools/world_options.h"
+#include "world/files/static_files.h"
+#include "world/things_files.h"
 #include "world/world.h"
 
 using exporter::WebmapKind;
 using exporter::WebmapOptions;
 using exporter::WebmapResult;
 using exporter::WriteWebmap;
+using world::FindStaticFile;
+using world::FindStaticFiles;
 using world::LoadWorld;
+using world::LoadWorldThings;
+using world::StaticFiles;
 using world::World;
+using world::WorldLoadOptions;
+using world::WorldThings;
 
 namespace {
+
+// The drawn page answers from the same files as objects and npcs, and reads
+// them as they do: a damaged one is refused here, not left for the page to
+// find. A world without INITGAME.DAT draws, its answers told they are none.
+bool PageCanAnswer(const WorldCommandOptions& options, std::string* error) {
+  WorldLoadOptions load = WorldLoadOptionsOf(options);
+  StaticFiles statics;
+  if (load.save_path.empty() &&
+      FindStaticFiles(options.game_dir, load.patch_dir, load.map, &statics, error) &&
+      FindStaticFile(statics, "INITGAME.DAT", false).empty()) {
+    std::fprintf(stderr,
+                 "vantrel-tool webmap: note: the game has no INITGAME.DAT, so the page draws the "
+                 "map but cannot tell what lies where\n");
+    return true;
+  }
+  WorldThings things;
+  const std::string save = load.save_path;
+  load.save_path.clear();
+  if (!LoadWorldThings(options.game_dir, load, &things, error))
+    return false;
+  load.save_path = save;
+  return save.empty() || LoadWorldThings(options.game_dir, load, &things, error);
+}
 
 void PrintUsage(std::FILE* out) {
   std::fprintf(out,
@@ -54,9 +85,15 @@ void PrintUsage(std::FILE* out) {
                kWorldFilesUsage, kMaxWorldThreads);
 }
 
-// Answers kExitDone, or kExitUsage once the problem is reported.
-int Parse(int argc, char** argv, WorldCommandOptions* o, WebmapKind* kind) {
-  const auto own_options = [o, kind](int, char** args, int* i, std::string* problem) {
+// Reads the arguments into *o and *kind: false with *status the one to end
+// with (kExitDone once --help has shown the usage).
+bool Parse(int argc, char** argv, WorldCommandOptions* o, WebmapKind* kind, int* status) {
+  WorldCommandSpec spec;
+  spec.command = "webmap";
+  spec.print_usage = PrintUsage;
+  spec.output_needs = "a folder";
+  spec.no_output = "which folder to write? (-o OUT_DIR)";
+  spec.take_own = [o, kind](int, char** args, int* i, std::string* problem) {
     const std::string arg = args[*i];
     if (arg != "--prerendered" && arg != "--empty")
       return false;
@@ -67,15 +104,28 @@ int Parse(int argc, char** argv, WorldCommandOptions* o, WebmapKind* kind) {
     o->needs_game_dir = chosen != WebmapKind::kEmpty;
     return true;
   };
-  const int status = ParseWorldCommand("webmap", PrintUsage, argc, argv, "a folder",
-                                       "which folder to write? (-o OUT_DIR)", own_options, o);
-  if (status == kExitDone && *kind == WebmapKind::kEmpty && !o->help &&
-      (!o->game_dir.empty() || o->game_objects)) {
+  switch (ParseWorldCommand(spec, argc, argv, o)) {
+    case WorldParse::kHelp:
+      PrintUsage(stdout);
+      *status = FinishStandardOutput(kExitDone);
+      return false;
+    case WorldParse::kUsageError:
+      *status = kExitUsage;
+      return false;
+    case WorldParse::kRun:
+      break;
+  }
+  if (*kind == WebmapKind::kEmpty && (!o->game_dir.empty() || o->game_objects)) {
     std::fprintf(stderr, "vantrel-tool webmap: --empty takes no game: the visitor chooses one\n\n");
     PrintUsage(stderr);
-    return kExitUsage;
+    *status = kExitUsage;
+    return false;
   }
-  return status;
+  if (std::string problem; !ResolveKnownGame(o, &problem)) {
+    *status = CommandFailed("webmap", problem);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -83,12 +133,8 @@ int Parse(int argc, char** argv, WorldCommandOptions* o, WebmapKind* kind) {
 int RunWebmapCommand(int argc, char** argv) {
   WorldCommandOptions options;
   WebmapKind kind = WebmapKind::kDrawn;
-  if (const int status = Parse(argc, argv, &options, &kind); status != kExitDone)
+  if (int status = kExitDone; !Parse(argc, argv, &options, &kind, &status))
     return status;
-  if (options.help) {
-    PrintUsage(stdout);
-    return FinishStandardOutput(kExitDone);
-  }
 
   if (options.output == "-") {
     std::fprintf(stderr,
@@ -114,6 +160,8 @@ int RunWebmapCommand(int argc, char** argv) {
     return CommandFailed("webmap", error);
   }
   PrintWorldNotes("webmap", world);
+  if (kind == WebmapKind::kDrawn && !PageCanAnswer(options, &error))
+    return CommandFailed("webmap", error);
 
   WebmapOptions webmap;
   webmap.kind = kind;

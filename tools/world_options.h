@@ -1,5 +1,7 @@
-// The options that the commands drawing the world (map, webmap) share, and
-// the parsing of a number within bounds.
+// The one reading of the options of the world commands (map, webmap, objects,
+// npcs): the game, its saved game, patch folder and map, and for the commands
+// that draw, the picture's palette, threads and output; and the parsing of a
+// number within bounds.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +19,6 @@ bool ParseNumber(const std::string& text, long low, long high, long* value);
 struct WorldCommandOptions {
   std::string game_dir;
   std::string output;  // what -o names
-  bool help = false;
   bool game_objects = false;
   std::string save_path;  // the saved game (a GAMEDAT folder or a saved game file), if named
   std::string patch_dir;  // --patch: files in place of STATIC's ("" for GAME_DIR/patch)
@@ -33,33 +34,51 @@ struct WorldCommandOptions {
 // when it is one, answering true, with *problem set when it is misused.
 using OwnOptionTaker = std::function<bool(int argc, char** argv, int* i, std::string* problem)>;
 
+// What a world command reads besides the options every one of them takes.
+struct WorldCommandSpec {
+  const char* command;  // "map", for messages
+  void (*print_usage)(std::FILE* out);
+  // The commands that draw take -o (output_needs words its value, "a folder";
+  // no_output is the problem when it is missing), --palette, --threads and
+  // --quiet; the others write to standard output and take none of them.
+  bool draws = true;
+  const char* output_needs = "";
+  const char* no_output = "";
+  OwnOptionTaker take_own;  // the command's own options, if any
+};
+
+enum class WorldParse {
+  kRun,         // the options are read: run the command
+  kHelp,        // --help or -h: the caller shows its usage on standard output
+  kUsageError,  // the problem and the usage are on standard error
+};
+
+// Reads the arguments of a world command: GAME_DIR; --game-objects [SAVE]
+// (or --game-objects=SAVE), --patch DIR, --mod NAME, --map N; for a command
+// that draws, -o or --output, --palette N, --threads N and --quiet or -q; the
+// command's own options; --help or -h, which ends the reading. The word after
+// --game-objects is its saved game only once GAME_DIR is named and when it is
+// no option, so that "--game-objects GAME_DIR" still reads as it looks.
+WorldParse ParseWorldCommand(const WorldCommandSpec& spec, int argc, char** argv,
+                             WorldCommandOptions* options);
+
+// Turns a known game's name (as vantrel-tool games lists them) into its
+// folder, with the patch and mods folders its settings name, and a saved
+// game's number (--game-objects 3) into its path. A GAME_DIR or SAVE that is
+// there as a path stays what it is. False with *problem when the name or
+// number is none that is known.
+bool ResolveKnownGame(WorldCommandOptions* options, std::string* problem);
+
 // The lines of a command's usage that tell of the options for the game's
 // files: --game-objects (and the forms of saved game it takes), --patch, --map.
 extern const char kWorldFilesUsage[];
 
-// Reads the arguments of the world command named command: GAME_DIR; -o or
-// --output and what it writes (output_needs words the value, "a folder");
-// --help or -h, which ends the reading; --game-objects [SAVE],
-// --game-objects=SAVE, --patch DIR, --mod NAME, --map N, --palette N, --threads N,
-// --quiet or -q; and the
-// command's own options through take_own. The word after --game-objects is
-// its folder only once GAME_DIR is named, so that "--game-objects GAME_DIR"
-// still reads as it looks; no_output is the problem when -o is missing.
-// Answers kExitDone, or kExitUsage once the problem and the usage that
-// print_usage writes are on standard error.
-int ParseWorldCommand(const char* command, void (*print_usage)(std::FILE*), int argc, char** argv,
-                      const char* output_needs, const char* no_output,
-                      const OwnOptionTaker& take_own, WorldCommandOptions* options);
-
-// Why writing output would write over or into the game's own files (its
-// STATIC folder, or the saved game's GAMEDAT folder, which the run reads):
-// "" when it would not.
+// Why writing output would write over or into the game's own files: into
+// any folder the run reads, at any depth (STATIC and its mapNN folders, the
+// patch folder, a mod's, the saved game's GAMEDAT and its folders), or over
+// any file it reads (the saved game's file, or one of those folders' under
+// another name): "" when it would not.
 std::string WritesIntoTheGame(const WorldCommandOptions& options, const std::string& output);
-// Takes --patch DIR, --mod NAME or --map N at argv[*i] into options (moving
-// *i past its value), answering true when it is one of them, with *problem
-// set when its value is wrong.
-bool TakeWorldFilesOption(int argc, char** argv, int* i, WorldCommandOptions* options,
-                          std::string* problem);
 
 // What LoadWorld takes from the options.
 namespace world {

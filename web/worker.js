@@ -142,7 +142,10 @@ var starting = VantrelRenderer({ print: function () {}, printErr: function () {}
 function withGameFiles(what, wanted, who, read) {
   var reading = '';
   var files = null;
-  return Promise.all([what.pack ? unpack(what.pack) : what.files, starting])
+  // Exult's ZIP archives among them with their members inflated, which the
+  // module reads stored (zip_inflate.js).
+  var given = what.pack ? unpack(what.pack) : Promise.resolve(what.files);
+  return Promise.all([given.then(VantrelZipInflate.storeArchives), starting])
       .then(function (both) {
         files = both[0].filter(function (file) { return wanted(file.path); });
         var module = both[1];

@@ -173,8 +173,30 @@ bool ReadGameObjectFile(const std::uint8_t* bytes, std::size_t size_bytes,
   return ReadGameObjectList(bytes, size_bytes, &at, 0, infos, objects, error);
 }
 
+QualityMeaning MeaningOfQuality(const GameObject& object, const std::vector<ShapeInfo>& infos) {
+  QualityMeaning meaning;
+  const int byte = object.quality & 0xFF;
+  switch (ShapeClassOf(object.shape, infos)) {
+    case kQuantityShapeClass:
+      meaning.quantity = (byte & 0x7F) != 0 ? byte & 0x7F : 1;
+      meaning.okay_to_take = object.body_bytes <= 10 && (byte & 0x80) != 0;
+      break;
+    case kQualityFlagsShapeClass:
+      meaning.invisible = (byte & 1) != 0;
+      meaning.okay_to_take = (byte & 8) != 0;
+      break;
+    case kSpellbookShapeClass:
+    case kBargeShapeClass:
+      break;
+    default:
+      meaning.quality = byte;
+  }
+  return meaning;
+}
+
 int GameObjectQuantity(const GameObject& object, const std::vector<ShapeInfo>& infos) {
-  return ShapeClassOf(object.shape, infos) == kQuantityShapeClass ? object.quality & 0x7F : 1;
+  const int quantity = MeaningOfQuality(object, infos).quantity;
+  return quantity > 0 ? quantity : 1;
 }
 
 }  // namespace world

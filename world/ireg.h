@@ -42,7 +42,7 @@ struct GameObject {
   int lift = 0;
   int x = 0;  // tile within the superchunk, 0 to 255 (chunk x 16 + tile); in a container its place
   int y = 0;
-  int quality = 0;     // as stored; a quantity shape's count is its low 7 bits
+  int quality = 0;     // the byte as stored (MeaningOfQuality says what it means)
   int container = -1;  // index of the object that holds it in the same list, -1 for none
   int depth = 0;       // containers around it within the list (its holder not counted)
   int body_bytes = 6;  // 6, 10, 12, 13, 14 or 18 (after an Exult shape escape, one less)
@@ -76,7 +76,22 @@ bool ReadGameObjectFile(const std::uint8_t* bytes, std::size_t size_bytes,
                         const std::vector<ShapeInfo>& infos, std::vector<GameObject>* objects,
                         std::string* error);
 
-// The count of a quantity shape (quality's low 7 bits), else 1.
+// What an object's quality byte means for its shape's class, as the game
+// reads it: of a quantity shape (class 3) its low 7 bits are the count (0
+// counting as 1) and, in a 6- or 10-byte body, bit 7 says it is okay to
+// take; of a shape whose byte is flags (quality flags, class 5) bit 0 says
+// invisible and bit 3 okay to take; a spell book (8) and a barge (9) have no
+// quality; every other class keeps the byte as its quality (keys and locks
+// among them).
+struct QualityMeaning {
+  int quality = -1;   // -1: none
+  int quantity = -1;  // of a quantity shape, else -1
+  bool okay_to_take = false;
+  bool invisible = false;
+};
+QualityMeaning MeaningOfQuality(const GameObject& object, const std::vector<ShapeInfo>& infos);
+
+// The count of a quantity shape, else 1.
 int GameObjectQuantity(const GameObject& object, const std::vector<ShapeInfo>& infos);
 
 }  // namespace world

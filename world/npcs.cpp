@@ -20,23 +20,30 @@ constexpr std::size_t kNameBytes = 16;
 constexpr std::size_t kFunctionNameAt = 78;
 
 // Passes over scheduled usecode entries: each 255, a type, a 16-bit length
-// and its bytes, until 255, 2.
+// and its bytes, until 255, 2. Its writer always ends the list: a list
+// without its end mark is not this person's, and nothing after it is read.
 bool SkipScheduledUsecode(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t* at,
                           std::string* error) {
   std::size_t p = *at;
-  while (p < size_bytes && bytes[p] == kIregSpecialEntry) {
+  for (;;) {
+    if (p >= size_bytes || bytes[p] != kIregSpecialEntry)
+      return Fail(error, "scheduled usecode at byte %zu is not ended by 255, 2", *at);
     if (p + 2 > size_bytes)
-      return Fail(error, "has scheduled usecode at byte %zu cut short", p);
+      return Fail(error, "scheduled usecode at byte %zu is cut short", p);
     if (bytes[p + 1] == kIregSpecialEndMark) {
-      p += 2;
-      break;
+      *at = p + 2;
+      return true;
     }
     if (p + 4 > size_bytes || p + 4 + LoadLE16(bytes + p + 2) > size_bytes)
-      return Fail(error, "has scheduled usecode at byte %zu cut short", p);
+      return Fail(error, "scheduled usecode at byte %zu is cut short", p);
     p += 4 + LoadLE16(bytes + p + 2);
   }
-  *at = p;
-  return true;
+}
+
+// "person 4 (Dupre)", "a monster (troll)", for messages.
+std::string Who(const Person& person) {
+  std::string who = person.number >= 0 ? "person " + std::to_string(person.number) : "a monster";
+  return person.name.empty() ? who : who + " (" + person.name + ")";
 }
 
 // One person (or monster) at bytes[*at]; *at is left after it.
@@ -87,16 +94,15 @@ bool ReadPerson(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t* 
   p = name_at + kNameBytes;
   const bool has_inventory =
       new_game ? inventory_flags != 0 && !person->unused : (inventory_flags & 1) != 0;
+  std::string why;
   if (has_inventory) {
-    std::string why;
-    if (!ReadGameObjectList(bytes, size_bytes, &p, 1, infos, &person->inventory, &why)) {
-      return Fail(error, "has in the inventory of %s: %s",
-                  number >= 0 ? ("person " + std::to_string(number)).c_str() : "a monster",
-                  why.c_str());
-    }
+    if (!ReadGameObjectList(bytes, size_bytes, &p, 1, infos, &person->inventory, &why))
+      return Fail(error, "has in the inventory of %s: %s", Who(*person).c_str(), why.c_str());
   }
-  if (scheduled_usecode && !SkipScheduledUsecode(bytes, size_bytes, &p, error))
-    return false;
+  if (scheduled_usecode && !SkipScheduledUsecode(bytes, size_bytes, &p, &why)) {
+    return Fail(error, "has for %s, whose flags say a list of scheduled usecode follows, %s",
+                Who(*person).c_str(), why.c_str());
+  }
   *at = p;
   return true;
 }

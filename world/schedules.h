@@ -32,6 +32,16 @@ struct ScheduleEntry {
   int days = 0x7F;
 };
 
+// The activities the game's day does not place: one who waits stays where
+// they are; a special period (24) and Exult's scripted ones (from 128, its
+// SCHEDULE.DAT's script names) are run by scripts.
+constexpr int kWaitActivity = 15;
+constexpr int kSpecialActivity = 24;
+constexpr int kFirstScriptedActivity = 128;
+inline bool IsScriptedActivity(int activity) {
+  return activity == kSpecialActivity || activity >= kFirstScriptedActivity;
+}
+
 // The entries of each person by number (the Avatar's list empty). False
 // with a sentence that follows the file's name.
 bool ReadScheduleFile(const std::uint8_t* bytes, std::size_t size_bytes,

@@ -13,9 +13,9 @@ namespace {
 void NoteKeyOrLock(WorldThings* world, int index) {
   Thing& thing = world->things[static_cast<std::size_t>(index)];
   const ShapeInfo& info = InfoOf(*world, thing.shape);
-  thing.is_key = thing.shape == kKeyShape;
-  thing.is_lock = !thing.is_key && thing.quality != 0 &&
-                  (info.door || info.shape_class == kContainerShapeClass);
+  thing.is_key = thing.shape == kKeyShape && thing.quality >= 0;
+  thing.is_lock =
+      !thing.is_key && thing.quality > 0 && (info.door || info.shape_class == kContainerShapeClass);
   const std::size_t quality = static_cast<std::size_t>(thing.quality & 0xFF);
   if (thing.is_key)
     world->keys_by_quality[quality].push_back(index);
@@ -34,8 +34,13 @@ void AddObjects(const std::vector<GameObject>& objects, int superchunk, int pers
     Thing thing;
     thing.shape = object.shape;
     thing.frame = object.frame;
-    thing.quality = object.quality;
-    thing.quantity = GameObjectQuantity(object, world->infos);
+    const QualityMeaning meaning = MeaningOfQuality(object, world->infos);
+    thing.quality = meaning.quality;
+    thing.counted = meaning.quantity > 0;
+    thing.quantity = thing.counted ? meaning.quantity : 1;
+    thing.okay_to_take = meaning.okay_to_take;
+    thing.invisible = meaning.invisible;
+    thing.quality_byte = object.quality & 0xFF;
     thing.lift = object.lift;
     thing.person = person;
     if (object.container >= 0) {
@@ -117,6 +122,7 @@ bool AddFixedThings(const std::uint8_t* bytes, std::size_t size_bytes, int super
     thing.x = object.tx;
     thing.y = object.ty;
     thing.fixed = true;
+    thing.quality = -1;
     world->things.push_back(thing);
   }
   return true;
@@ -160,6 +166,15 @@ bool AddSchedules(const std::uint8_t* bytes, std::size_t size_bytes, WorldThings
       world->schedules[p] = by_number[static_cast<std::size_t>(number)];
   }
   return true;
+}
+
+std::vector<std::string> QualityFlags(const Thing& thing) {
+  std::vector<std::string> flags;
+  if (thing.okay_to_take)
+    flags.push_back("okay to take");
+  if (thing.invisible)
+    flags.push_back("invisible");
+  return flags;
 }
 
 std::string ShapeName(const WorldThings& world, int shape, int quantity) {

@@ -9,7 +9,7 @@
 //
 // A key is an object of shape kKeyShape (the key of both games); its quality
 // is the lock it opens. A lock is a door or a container whose quality is not
-// 0: the keys of that quality open it.
+// 0 (nor none): the keys of that quality open it.
 #pragma once
 
 #include <array>
@@ -22,6 +22,7 @@
 #include "world/names.h"
 #include "world/npcs.h"
 #include "world/schedules.h"
+#include "world/usecode_texts.h"
 
 namespace world {
 
@@ -30,8 +31,15 @@ constexpr int kKeyShape = 641;
 struct Thing {
   int shape = 0;
   int frame = 0;
+  // The quality byte as its shape's class means it (world/ireg.h's
+  // MeaningOfQuality): the quality, -1 for none; the count of a quantity
+  // shape (1 for any other); the flags it holds.
   int quality = 0;
-  int quantity = 1;  // of a quantity shape, else 1
+  int quantity = 1;
+  bool counted = false;  // a quantity shape: quantity is its count
+  bool okay_to_take = false;
+  bool invisible = false;
+  int quality_byte = 0;  // as stored
   int lift = 0;
   // The world tile of the object, or, when held, that of the object or
   // person that holds it at the top.
@@ -61,7 +69,26 @@ struct WorldThings {
   // Keys and locks by quality: indices in things.
   std::array<std::vector<int>, 256> keys_by_quality;
   std::array<std::vector<int>, 256> locks_by_quality;
+  // What signs and books say (world/usecode_texts.h): one run for each shape,
+  // frame and quality whose shape's function shows texts, and each thing's
+  // run (-1 for none), by index in things.
+  std::vector<UsecodeTextRun> text_runs;
+  std::vector<int> text_run_of;
+  // Why there are no texts, naming the file: USECODE missing or damaged.
+  std::string texts_problem;
 };
+
+// Reads USECODE's bytes into world's texts: its things' texts, run for
+// game's intrinsics. False with a sentence when they cannot be read (the
+// texts are then left empty).
+bool AddThingTexts(std::vector<std::uint8_t> usecode_bytes, UsecodeGame game, WorldThings* world,
+                   std::string* error);
+
+// The thing's texts, null when it shows none.
+const UsecodeTextRun* TextsOf(const WorldThings& world, std::size_t thing);
+// Its texts in one line (world/usecode_texts.h's TextInOneLine), several
+// joined with " // "; "" for none.
+std::string TextOfThing(const WorldThings& world, std::size_t thing);
 
 // Each answers true, or false with a sentence that follows the file's name.
 bool AddShapeNames(const std::uint8_t* bytes, std::size_t size_bytes, WorldThings* world,
@@ -85,6 +112,9 @@ std::string ThingName(const WorldThings& world, const Thing& thing);
 std::string ShapeName(const WorldThings& world, int shape, int quantity);
 // A person's own name, or, without one, that of their shape.
 std::string PersonName(const WorldThings& world, const Person& person);
+
+// The flags a thing's quality byte holds, named: "okay to take", "invisible".
+std::vector<std::string> QualityFlags(const Thing& thing);
 
 // What TFA.DAT says of shape, the defaults for a shape past its end.
 const ShapeInfo& InfoOf(const WorldThings& world, int shape);

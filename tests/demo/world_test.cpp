@@ -16,6 +16,7 @@
 #include "demo/objects.h"
 #include "demo/palette.h"
 #include "demo/people.h"
+#include "demo/texts.h"
 #include "tests/demo/demo_world_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "world/readers.h"
@@ -168,7 +169,8 @@ TEST(DemoWorld, WritesTheGameFilesInTheirFormats) {
     names.insert(entry.path().filename().string());
   }
   std::set<std::string> expected = {"SHAPES.VGA", "U7MAP",     "U7CHUNKS",     "PALETTES.FLX",
-                                    "TFA.DAT",    "XFORM.TBL", "INITGAME.DAT", "TEXT.FLX"};
+                                    "TFA.DAT",    "XFORM.TBL", "INITGAME.DAT", "TEXT.FLX",
+                                    "USECODE",    "FONTS.VGA"};
   for (int s = 0; s < 144; ++s) {
     char name[16];
     std::snprintf(name, sizeof name, "U7IFIX%02x", s);
@@ -179,10 +181,12 @@ TEST(DemoWorld, WritesTheGameFilesInTheirFormats) {
 
   const std::vector<std::string> shapes =
       FlexEntries(ReadFileBytes(temp.File("game/STATIC/SHAPES.VGA")));
-  // The object shapes, then the people's and what they carry, up to the key.
-  ASSERT_EQ(shapes.size(), static_cast<std::size_t>(SHAPE_KEY + 1));
-  for (int shape :
-       {SHAPE_MAN, SHAPE_WOMAN, SHAPE_GUARD, SHAPE_BAG, SHAPE_GEM, SHAPE_WOLF, SHAPE_KEY})
+  // The object shapes, then the people's and what they carry, up to the
+  // key, then the signs and books up to the plaque.
+  ASSERT_EQ(shapes.size(), static_cast<std::size_t>(demo::SHAPE_PLAQUE + 1));
+  const int pictured[] = {SHAPE_MAN,  SHAPE_WOMAN, SHAPE_GUARD,      SHAPE_BAG,       SHAPE_GEM,
+                          SHAPE_WOLF, SHAPE_KEY,   demo::SHAPE_SIGN, demo::SHAPE_BOOK};
+  for (const int shape : pictured)
     EXPECT_FALSE(shapes[static_cast<std::size_t>(shape)].empty())
         << "no picture of shape " << shape;
   for (int n = 0; n < kGroundShapes; ++n) {
@@ -430,16 +434,19 @@ void Footprint(const GameWorld& world, const Standing& o, int* x_tiles, int* y_t
 // walls or mountains, nor furniture into furniture.
 TEST(DemoWorld, ObjectsHaveTheirFramesAndNeverStandInEachOther) {
   const GameWorld& world = DemoWorld();
-  std::vector<int> frame_counts(kDemoShapes, 0);
-  for (int n = kGroundShapes; n < kDemoShapes; ++n) {
+  // The objects' layout, and the shapes of signs and books past it.
+  std::vector<int> frame_counts(world.shapes.size(), 0);
+  for (std::size_t n = kGroundShapes; n < world.shapes.size(); ++n) {
     std::string error;
-    frame_counts[n] = static_cast<int>(Decoded(world.shapes[n], &error).frames.size());
+    if (static_cast<int>(n) < kDemoShapes || !world.shapes[n].empty())
+      frame_counts[n] = static_cast<int>(Decoded(world.shapes[n], &error).frames.size());
   }
   constexpr int kTiles = kWorldChunks * kChunkTiles;
   std::vector<std::uint16_t> lifts_taken(static_cast<std::size_t>(kTiles) * kTiles, 0);
   int reflected = 0, overlaps = 0;
   for (const Standing& o : StandingObjects(world)) {
-    ASSERT_TRUE(o.shape >= kGroundShapes && o.shape < kDemoShapes) << o.shape;
+    ASSERT_TRUE(o.shape >= kGroundShapes && static_cast<std::size_t>(o.shape) < frame_counts.size())
+        << o.shape;
     ASSERT_LT(o.frame % 32, frame_counts[o.shape]) << "shape " << o.shape << " frame " << o.frame;
     reflected += o.frame >= 32;
     const int height = world.shape_info[o.shape].height_lifts;

@@ -70,6 +70,34 @@ TEST(DosFs, TheThreeTemporaryNamesAreOneFile) {
   EXPECT_FALSE(FileExists(dir.File("$u7TEMP$.TMP")));
 }
 
+// An installed viewer's own files stand elsewhere: a mapped name wherever the
+// current directory is, a mapped folder only where it holds none of the name.
+TEST(DosFs, MappedNamesAndFoldersStandForTheirHostPaths) {
+  TempDir dir;
+  WriteFileBytes("elsewhere/db", "database");
+  WriteFileBytes("installed/STATIC/U7MAP", "installed map");
+  DosMapFile("Vantrel.TDB", dir.File("elsewhere/db"));
+  DosMapFile("$u7vdat$.tmp", dir.File("private/$u7vdat$.tmp"));
+  DosMapFolder("demo", dir.File("installed"));
+  EXPECT_EQ(ReadAll("vantrel.tdb"), "database");
+  EXPECT_EQ(ReadAll("DEMO\\static\\u7map"), "installed map");
+  // Written, renamed and deleted where the map says.
+  std::filesystem::create_directory("private");
+  std::FILE* file = DosOpen("$U7VDAT$.TMP", "wb");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  EXPECT_TRUE(FileExists(dir.File("private/$u7vdat$.tmp")));
+  EXPECT_TRUE(DosDelete("$u7vdat$.tmp"));
+  EXPECT_FALSE(FileExists(dir.File("private/$u7vdat$.tmp")));
+  // A name with a folder in front is no mapped file.
+  EXPECT_EQ(ReadAll("elsewhere\\vantrel.tdb"), "<none>");
+  // The current directory's own folder of that name comes first.
+  WriteFileBytes("Demo/STATIC/U7MAP", "own map");
+  EXPECT_EQ(ReadAll("demo\\static\\u7map"), "own map");
+  DosClearMaps();
+  EXPECT_EQ(ReadAll("vantrel.tdb"), "<none>");
+}
+
 TEST(DosFs, SizeRenameAndExistence) {
   TempDir dir;
   WriteFileBytes("OLD.DAT", "12345");

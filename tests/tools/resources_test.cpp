@@ -216,6 +216,7 @@ TEST(ResourcesCommand, UsageAndOutputErrors) {
       {"extra", 2, "unexpected argument 'extra'"},
       {"-o no-such-dir/vantrel.tdb", 1, "cannot enter the directory 'no-such-dir'"},
       {"-o sub", 1, "'sub' is a directory"},
+      {"--user -o x.tdb", 2, "-o and --user both name the database"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -232,8 +233,23 @@ TEST(ResourcesCommand, UsageAndOutputErrors) {
   TempDir dir;
   const ProgramRun help = RunVantrelTool("resources --help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: vantrel-tool resources [--game DIR] [-o FILE]", 0), 0u);
+  EXPECT_EQ(help.out.rfind("usage: vantrel-tool resources [--game DIR] [-o FILE | --user]", 0), 0u);
   EXPECT_TRUE(FilesIn(dir.path()).empty());
+}
+
+// --user writes the database that an installed viewer reads first, in the
+// user's data folder (made when missing), and nothing where it is run.
+TEST(ResourcesCommand, UserWritesTheUsersOwnDatabase) {
+  TempDir dir;
+  std::filesystem::create_directory("here");
+  std::filesystem::current_path("here");
+  const ProgramRun run = RunProgram({ToolProgram(), "resources", "--user", "--quiet"}, "",
+                                    {"XDG_DATA_HOME=" + dir.File("data")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Wrote " + dir.File("data/vantrel/vantrel.tdb")), std::string::npos)
+      << run.out;
+  EXPECT_TRUE(FileExists(dir.File("data/vantrel/vantrel.tdb")));
+  EXPECT_TRUE(FilesIn(dir.File("here")).empty());
 }
 
 // Palette 0 of resources is palette 0 of the map: a patch folder's

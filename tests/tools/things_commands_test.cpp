@@ -284,7 +284,7 @@ TEST_F(ThingsCommands, WritesCsvWithItsHeaderAndJsonThatParses) {
   const ProgramRun csv = Run("objects", {"--region", "2490,320,20,20", "--format", "csv"});
   ASSERT_EQ(csv.status, 0) << csv.err;
   EXPECT_EQ(csv.out.substr(0, csv.out.find("\r\n")),
-            "name,shape,frame,quality,x,y,lift,superchunk,chunk,held_by,what");
+            "name,shape,frame,quality,quantity,flags,x,y,lift,superchunk,chunk,held_by,what,text");
   const auto records = Records(csv.out);
   ASSERT_FALSE(records.empty());
   for (const auto& r : records) {
@@ -299,6 +299,74 @@ TEST_F(ThingsCommands, WritesCsvWithItsHeaderAndJsonThatParses) {
   EXPECT_NE(json.out.find("\"name\":\"Garrick\""), std::string::npos);
 }
 
+TEST_F(ThingsCommands, SignsAndBooksSayWhatTheirQualityPicks) {
+  const ProgramRun all = Run("objects", {"--kind", "game", "--format", "csv"});
+  ASSERT_EQ(all.status, 0) << all.err;
+  EXPECT_EQ(all.err, "");
+  std::map<std::string, std::set<std::string>> said;  // by name
+  std::map<std::string, std::string> book_by_quality;
+  for (const auto& r : Records(all.out)) {
+    if (!r.at("text").empty())
+      said[r.at("name")].insert(r.at("text"));
+    if (r.at("name") == "a book")
+      book_by_quality[r.at("quality")] = r.at("text").substr(0, 24);
+  }
+  // Every town's sign its own words; the runes' digraphs in plain letters.
+  EXPECT_EQ(said["a sign"].size(), 8u);
+  EXPECT_EQ(said["a sign"].count("WELCOME TO / NORTHWICK"), 1u);
+  EXPECT_EQ(said["a sign"].count("WELCOME TO / KINGSBRIDGE"), 1u);
+  EXPECT_EQ(said["a gravestone"],
+            std::set<std::string>{"HERE LIES / ODO THE SMITH / WHO FORGED / HIS LAST NAIL"});
+  EXPECT_EQ(said["a plaque"], std::set<std::string>{"RING THE BELL / AT EASTER DAWN"});
+  EXPECT_EQ(book_by_quality,
+            (std::map<std::string, std::string>{{"0", "The pages of this book a"},
+                                                {"1", "The Chronicle of Ashford"},
+                                                {"2", "Herbs of the Marsh /  / "}}));
+  EXPECT_EQ(said["a scroll"].size(), 3u);
+
+  // Found by their words, any case, every word; JSON keeps the lines and the gump.
+  const ProgramRun found = Run("objects", {"--text", "welcome northWICK", "--format", "csv"});
+  ASSERT_EQ(found.status, 0) << found.err;
+  const auto records = Records(found.out);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].at("name"), "a sign");
+  EXPECT_EQ(Records(Run("objects", {"--text", "welcome nowhere", "--format", "csv"}).out).size(),
+            0u);
+  const ProgramRun plaque = Run("objects", {"--text", "bell", "--format", "json"});
+  ASSERT_EQ(plaque.status, 0) << plaque.err;
+  EXPECT_TRUE(JsonChecker(plaque.out).Valid()) << plaque.out;
+  EXPECT_NE(plaque.out.find("\"texts\":[{\"kind\":\"sign\",\"gump\":51,\"font\":6,\"runes\":true,"
+                            "\"pages\":[[\"RI* (E BELL\",\"AT +,ER DAWN\"]]"),
+            std::string::npos)
+      << plaque.out;
+  EXPECT_NE(plaque.out.find("\"depends_on_flag\":true"), std::string::npos);
+  const ProgramRun scroll = Run("objects", {"--text", "ferry", "--format", "json"});
+  EXPECT_NE(scroll.out.find("{\"kind\":\"scroll\",\"gump\":55,\"font\":4,\"runes\":false,"
+                            "\"pages\":[[\"Notice\",\"\",\"The ferry runs"),
+            std::string::npos)
+      << scroll.out;
+}
+
+TEST_F(ThingsCommands, AUsecodeThatCannotBeReadFailsOnlyTheSearchByText) {
+  TempDir dir;
+  ASSERT_TRUE(WriteGameDirectory(dir.File("game"), DemoWorld()));
+  ASSERT_TRUE(
+      world::WriteWholeFile(dir.File("game/STATIC/USECODE"), std::string("\x34\x03\xff\x7f", 4)));
+  const auto run = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {ToolProgram(), "objects", dir.File("game")});
+    return RunProgram(arguments, "", {}, 60000);
+  };
+  const ProgramRun search = run({"--text", "welcome"});
+  EXPECT_EQ(search.status, 1);
+  EXPECT_NE(search.err.find("game/STATIC/USECODE"), std::string::npos) << search.err;
+  EXPECT_EQ(search.out, "");
+  const ProgramRun listing = run({"--name", "sign"});
+  EXPECT_EQ(listing.status, 0) << listing.err;
+  EXPECT_NE(listing.err.find("note: "), std::string::npos) << listing.err;
+  EXPECT_NE(listing.err.find("game/STATIC/USECODE"), std::string::npos) << listing.err;
+  EXPECT_NE(listing.out.find("a sign"), std::string::npos);
+}
+
 TEST_F(ThingsCommands, UsageErrorsExitTwo) {
   const char* const cases[] = {
       "objects",                     // no game directory
@@ -309,9 +377,12 @@ TEST_F(ThingsCommands, UsageErrorsExitTwo) {
       "objects G --region 0,0,0,5",  // empty
       "objects G --near 1,2 --region 0,0,1,1",
       "objects G --near 1,2,3 --region 0,0,1,1",
-      "npcs G --at 24",         // no such hour
-      "npcs G --kind eggs",     // objects' option
-      "npcs G --game-objects",  // no save
+      "npcs G --at 24",           // no such hour
+      "npcs G --kind eggs",       // objects' option
+      "objects G --palette 1",    // a drawing option
+      "npcs G --game-objects= ",  // an empty save
+      "objects G --text",         // no words
+      "npcs G --text sign",       // objects' option
   };
   for (const char* args : cases) {
     const ProgramRun run = RunVantrelTool(args);

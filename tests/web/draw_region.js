@@ -23,18 +23,23 @@ const [x, y, width, height, scale, objects, roofLift, palette, tick] = rest.map(
 // The worker's script run as a worker runs it, its messages answered here.
 function startWorker() {
   const answers = {};
-  const context = { self: {}, performance, console, VantrelRenderer: require(path.resolve(modulePath)) };
+  const context = { performance, console, VantrelRenderer: require(path.resolve(modulePath)) };
   // A picture a worker makes is taken here as the RGBA it holds.
   context.ImageData = function (w, h) { this.data = new Uint8ClampedArray(w * h * 4); };
   context.createImageBitmap = (image) => Promise.resolve(image);
   context.postMessage = (m) => answers[m.id](m);
   vm.createContext(context);
+  // self is the worker's own global, as in a worker; the archives' inflating
+  // runs before worker.js, as in the workers' Blob.
+  context.self = context;
+  vm.runInContext(fs.readFileSync(path.join(path.dirname(workerPath), 'zip_inflate.js'), 'utf8'),
+                  context);
   vm.runInContext(fs.readFileSync(workerPath, 'utf8'), context);
   let nextId = 1;
   return (call, args) => new Promise((done) => {
     const id = nextId++;
     answers[id] = done;
-    context.self.onmessage({ data: { id, call, args } });
+    context.onmessage({ data: { id, call, args } });
   });
 }
 

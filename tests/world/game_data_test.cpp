@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
+#include "world/files/game_identity.h"
 #include "world/files/zip_archive.h"
 #include "world/writers/game_writers.h"
 
@@ -63,3 +64,32 @@ TEST(ReadGameData, EachFormGivesTheMainMapsFilesAndAnotherMapsByFolder) {
 }
 
 }  // namespace
+
+TEST(GameOfIdentity, NamesTheFourGamesAndNothingElse) {
+  const std::pair<const char*, world::Game> cases[] = {
+      {"ULTIMA7\r\n", world::Game::kUltima7},        {"FORGE\x1a", world::Game::kForgeOfVirtue},
+      {"SERPENT ISLE\n", world::Game::kSerpentIsle}, {"SILVER SEED", world::Game::kSilverSeed},
+      {"serpent isle", world::Game::kUnknown},       {"", world::Game::kUnknown},
+  };
+  for (const auto& [text, game] : cases)
+    EXPECT_EQ(world::GameOfIdentity(text), game) << text;
+  EXPECT_STREQ(world::GameName(world::Game::kUnknown), "unknown");
+  EXPECT_STREQ(world::GameName(world::Game::kSerpentIsle), "Serpent Isle");
+}
+
+TEST(ReadGame, TakesStaticsInitGameNotAPatchFolders) {
+  TempDir dir;
+  std::filesystem::create_directories("game/STATIC");
+  std::filesystem::create_directories("game/patch");
+  world::Game game = world::Game::kUltima7;
+  std::string error;
+  ASSERT_TRUE(world::ReadGame("game", &game, &error)) << error;
+  EXPECT_EQ(game, world::Game::kUnknown) << "no INITGAME.DAT at all";
+  WriteFileBytes("game/STATIC/INITGAME.DAT", InitGameBytes({{"IDENTITY", "SERPENT ISLE\r\n"}}));
+  WriteFileBytes("game/patch/INITGAME.DAT", InitGameBytes({{"IDENTITY", "ULTIMA7\r\n"}}));
+  ASSERT_TRUE(world::ReadGame("game", &game, &error)) << error;
+  EXPECT_EQ(game, world::Game::kSerpentIsle);
+  WriteFileBytes("game/STATIC/INITGAME.DAT", "neither a Flex nor a ZIP archive");
+  EXPECT_FALSE(world::ReadGame("game", &game, &error));
+  EXPECT_NE(error.find("INITGAME.DAT"), std::string::npos) << error;
+}

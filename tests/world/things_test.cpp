@@ -2,13 +2,16 @@
 // each read from bytes built here.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
 #include "world/answers/query.h"
 #include "world/answers/things_json.h"
 #include "world/names.h"
 #include "world/things.h"
+#include "world/things_files.h"
 #include "world/writers/game_writers.h"
 #include "world/writers/people_writers.h"
 
@@ -214,6 +217,40 @@ std::vector<ShapeInfo> Infos() {
   return infos;
 }
 
+// The quality byte as the game reads it for the shape's class.
+TEST(MeaningOfQuality, IsWhatTheShapesClassMakesOfTheByte) {
+  std::vector<ShapeInfo> infos = Infos();
+  infos[500].shape_class = world::kQualityFlagsShapeClass;
+  infos[501].shape_class = world::kSpellbookShapeClass;
+  struct Case {
+    const char* name;
+    int shape, byte, body_bytes;
+    int quality, quantity;
+    bool okay_to_take, invisible;
+  };
+  const Case cases[] = {
+      {"5 coins, okay to take", 644, 0x85, 6, -1, 5, true, false},
+      {"5 coins", 644, 5, 6, -1, 5, false, false},
+      {"coins of count 0 count 1", 644, 0x80, 6, -1, 1, true, false},
+      {"a long body's bit 7 is the count's", 644, 0x85, 12, -1, 5, false, false},
+      {"flags: invisible and okay to take", 500, 9, 6, -1, -1, true, true},
+      {"a spell book has none", 501, 200, 18, -1, -1, false, false},
+      {"a key keeps its byte", kKeyShape, 0x85, 6, 0x85, -1, false, false},
+      {"a chest keeps its byte", 800, 7, 12, 7, -1, false, false},
+  };
+  for (const Case& c : cases) {
+    GameObject object;
+    object.shape = c.shape;
+    object.quality = c.byte;
+    object.body_bytes = c.body_bytes;
+    const world::QualityMeaning meaning = world::MeaningOfQuality(object, infos);
+    EXPECT_EQ(meaning.quality, c.quality) << c.name;
+    EXPECT_EQ(meaning.quantity, c.quantity) << c.name;
+    EXPECT_EQ(meaning.okay_to_take, c.okay_to_take) << c.name;
+    EXPECT_EQ(meaning.invisible, c.invisible) << c.name;
+  }
+}
+
 TEST(ReadPeopleFile, ReadsEachPersonAndWhatTheyCarry) {
   std::vector<PersonRecord> people(3);
   people[0].name = "Avatar";
@@ -264,6 +301,43 @@ TEST(ReadPeopleFile, ReadsPastExultsFunctionNameInASave) {
   EXPECT_EQ(read[1].name, "Dupre");
 }
 
+// Exult, and its map editor in patch/INITGAME.DAT, write a list of
+// scheduled usecode after each person; only STATIC's INITGAME.DAT is read
+// with a new game's rules.
+TEST(ReadPeopleFile, ReadsExultsListsAfterEachPersonAsASaveAndFromAPatchFolder) {
+  std::vector<PersonRecord> people(3);
+  people[0].name = "Avatar";
+  people[1].name = "Iolo";
+  people[1].inventory = {GameObjectRecord{5, 6, kKeyShape, 0, 0, 9, 6, {}, {}, {}, {}}};
+  people[2].name = "Spark";
+  people[2].x = 700;
+  const std::string exults = PeopleFileBytes(people, true, true);
+  std::vector<Person> read;
+  std::string error;
+  ASSERT_TRUE(ReadPeopleFile(Data(exults), exults.size(), false, Infos(), &read, &error)) << error;
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_EQ(read[2].name, "Spark");
+  EXPECT_EQ(read[2].x, 700);
+  EXPECT_EQ(read[1].inventory.size(), 1u);
+
+  TempDir dir;
+  std::filesystem::create_directories("game/STATIC");
+  std::filesystem::create_directories("game/patch");
+  people[2].name = "Static Spark";
+  WriteFileBytes("game/STATIC/INITGAME.DAT",
+                 world::InitGameBytes({{"NPC.DAT", PeopleFileBytes(people, false)}}));
+  for (const bool patched : {false, true}) {
+    if (patched)
+      WriteFileBytes("game/patch/INITGAME.DAT", world::InitGameBytes({{"NPC.DAT", exults}}));
+    WorldThings world;
+    ASSERT_TRUE(world::LoadWorldThings("game", "", &world, &error)) << error;
+    ASSERT_EQ(world.people.size(), 3u) << patched;
+    EXPECT_EQ(world.people[2].name, patched ? "Spark" : "Static Spark");
+    EXPECT_EQ(world.people[2].shape, 0) << patched;
+    EXPECT_FALSE(world.people[2].unused) << patched;
+  }
+}
+
 TEST(ThePeoplesFiles, RefuseWhatTheirBytesCannotHold) {
   std::vector<PersonRecord> people(2);
   people[1].inventory = {GameObjectRecord{1, 1, 644, 0, 0, 3, 6, {}, {}, {}, {}}};
@@ -276,6 +350,8 @@ TEST(ThePeoplesFiles, RefuseWhatTheirBytesCannotHold) {
   past[6] = '\x05';  // person 1's entries end at 5, but there is 1
   std::string huge = schedules;
   huge[3] = '\x7F';
+  const std::string exults = PeopleFileBytes(people, true, true);
+  const std::string unlisted = exults.substr(0, exults.size() - 2);
   struct Case {
     const char* name;
     bool schedule;
@@ -294,6 +370,9 @@ TEST(ThePeoplesFiles, RefuseWhatTheirBytesCannotHold) {
       {"a count beyond any NPC.DAT", true, huge,
        "claims 2130706434 people, more than NPC.DAT's 16-bit counts can number"},
       {"no count", true, "ab", "is too short for its count (2 bytes)"},
+      {"a list of scheduled usecode never ended", false, unlisted,
+       "has for person 1, whose flags say a list of scheduled usecode follows, scheduled "
+       "usecode at byte 248 is not ended by 255, 2"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -411,6 +490,11 @@ TEST(ThingJson, IsEscapedAndNamesWhatHoldsIt) {
       << json;
   EXPECT_NE(json.find("\"opens\":[4]"), std::string::npos) << json;
   EXPECT_NE(json.find("\"container\":null,\"person\":1"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"quality\":17,\"quantity\":null,\"flags\":[]"), std::string::npos) << json;
+  std::string coins;
+  AppendThingJson(world, world.things[2], &coins);
+  EXPECT_NE(coins.find("\"quality\":null,\"quantity\":30,\"flags\":[]"), std::string::npos)
+      << coins;
 }
 
 }  // namespace

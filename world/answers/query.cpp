@@ -55,6 +55,24 @@ unsigned KindsOf(const WorldThings& world, const Thing& thing) {
 
 }  // namespace
 
+bool TextHoldsWords(const std::string& text, const std::string& words) {
+  const std::string lower = Lower(text);
+  std::size_t start = 0;
+  bool any = false;
+  while (start < words.size()) {
+    std::size_t end = words.find(' ', start);
+    if (end == std::string::npos)
+      end = words.size();
+    if (end > start) {
+      any = true;
+      if (lower.find(Lower(words.substr(start, end - start))) == std::string::npos)
+        return false;
+    }
+    start = end + 1;
+  }
+  return any;
+}
+
 unsigned ThingKindOf(const std::string& word) {
   static const std::pair<const char*, ThingKind> kWords[] = {
       {"eggs", kKindEggs},   {"containers", kKindContainers}, {"keys", kKindKeys},
@@ -96,6 +114,8 @@ std::vector<int> FindThings(const WorldThings& world, const ThingQuery& query) {
         (query.frame >= 0 && thing.frame != query.frame) || !InPlace(query, thing.x, thing.y))
       continue;
     if (query.kinds != 0 && (KindsOf(world, thing) & query.kinds) == 0)
+      continue;
+    if (!query.text.empty() && !TextHoldsWords(TextOfThing(world, i), query.text))
       continue;
     if (matches_name(thing.shape))
       found.push_back(static_cast<int>(i));

@@ -32,7 +32,13 @@ struct ThingQuery {
   bool near = false;
   int near_x = 0, near_y = 0, near_tiles = 0;
   unsigned kinds = 0;  // any of these ThingKind bits; 0 for all but the people
+  // Words that what a sign or book says holds, each of them, any case (in
+  // plain letters: runes read as the letters they stand for); "" for any.
+  std::string text;
 };
+
+// Whether text holds every word of words, without regard to case.
+bool TextHoldsWords(const std::string& text, const std::string& words);
 
 // "eggs", "containers", "keys", "locks", "quantities", "fixed", "game",
 // "carried", "npcs": the kind's bit; 0 for another word.

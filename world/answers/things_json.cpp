@@ -1,6 +1,9 @@
 #include "world/answers/things_json.h"
 
 #include <cstdio>
+#include <functional>
+
+#include "world/answers/answers.h"
 
 using base::SuperchunkOfTile;
 
@@ -59,6 +62,34 @@ std::string JsonString(const std::string& text) {
   return json + "\"";
 }
 
+std::string TextsJson(const UsecodeTextRun& run) {
+  std::string json = "[";
+  for (const UsecodeText& text : run.texts) {
+    if (json.size() > 1)
+      json += ',';
+    json += '{';
+    Field("kind", JsonString(text.book ? (text.scroll ? "scroll" : "book") : "sign"), true, &json);
+    Field("gump", Number(text.gump), false, &json);
+    Field("font", Number(text.font), false, &json);
+    Field("runes", Bool(IsRunicFont(text.font)), false, &json);
+    std::string pages = "[";
+    for (const std::vector<std::string>& page : text.pages) {
+      if (pages.size() > 1)
+        pages += ',';
+      std::string lines = "[";
+      for (const std::string& line : page)
+        lines += (lines.size() > 1 ? "," : "") + JsonString(line);
+      pages += lines + "]";
+    }
+    Field("pages", pages + "]", false, &json);
+    Field("plain", JsonString(TextInOneLine(text)), false, &json);
+    Field("depends_on_flag", Bool(text.depends_on_flag), false, &json);
+    Field("depends_on_time", Bool(text.depends_on_time), false, &json);
+    json += '}';
+  }
+  return json + "]";
+}
+
 void AppendThingJson(const WorldThings& world, const Thing& thing, std::string* out) {
   char superchunk[8];
   std::snprintf(superchunk, sizeof superchunk, "0x%02x", SuperchunkOfTile(thing.x, thing.y));
@@ -66,8 +97,12 @@ void AppendThingJson(const WorldThings& world, const Thing& thing, std::string* 
   Field("name", JsonString(ThingName(world, thing)), true, out);
   Field("shape", Number(thing.shape), false, out);
   Field("frame", Number(thing.frame), false, out);
-  Field("quality", Number(thing.quality), false, out);
-  Field("quantity", Number(thing.quantity), false, out);
+  Field("quality", thing.quality >= 0 ? Number(thing.quality) : "null", false, out);
+  Field("quantity", thing.counted ? Number(thing.quantity) : "null", false, out);
+  std::string flags = "[";
+  for (const std::string& flag : QualityFlags(thing))
+    flags += (flags.size() > 1 ? "," : "") + JsonString(flag);
+  Field("flags", flags + "]", false, out);
   Field("x", Number(thing.x), false, out);
   Field("y", Number(thing.y), false, out);
   Field("lift", Number(thing.lift), false, out);
@@ -92,6 +127,18 @@ void AppendThingJson(const WorldThings& world, const Thing& thing, std::string* 
     Field(thing.is_key ? "opens" : "needs", list + "]", false, out);
     Field("matching", Number(static_cast<int>(matching.size())), false, out);
     Field("keys_and_locks", JsonString(KeysAndLocks(world, thing)), false, out);
+  }
+  // A thing of world.things may show texts; one made elsewhere shows none.
+  const Thing* first = world.things.data();
+  if (!world.things.empty() && !std::less<const Thing*>()(&thing, first) &&
+      std::less<const Thing*>()(&thing, first + world.things.size())) {
+    const std::size_t index = static_cast<std::size_t>(&thing - first);
+    if (const UsecodeTextRun* run = TextsOf(world, index)) {
+      Field("text", JsonString(TextOfThing(world, index)), false, out);
+      Field("texts", TextsJson(*run), false, out);
+      if (!run->fault.empty())
+        Field("text_fault", JsonString(run->fault), false, out);
+    }
   }
   *out += '}';
 }
@@ -124,13 +171,15 @@ void AppendPersonJson(const WorldThings& world, std::size_t index, int hour, std
     carried += (carried.size() > 1 ? "," : "") + Number(thing);
   Field("carries", carried + "]", false, out);
   if (hour >= 0) {
-    const ScheduleEntry* now = EntryAt(schedule, hour);
-    std::string at = "null";
-    if (now != nullptr) {
-      at.clear();
-      AppendEntryJson(*now, &at);
-    }
-    Field("at_hour", at, false, out);
+    const PersonPlace place = PersonAt(world, index, hour);
+    std::string at = "{";
+    Field("activity", JsonString(ActivityName(place.activity)), true, &at);
+    Field("x", place.placed ? Number(place.x) : "null", false, &at);
+    Field("y", place.placed ? Number(place.y) : "null", false, &at);
+    Field("lift", place.placed ? Number(place.lift) : "null", false, &at);
+    Field("scheduled", Bool(place.scheduled), false, &at);
+    Field("why", JsonString(place.why), false, &at);
+    Field("at_hour", at + "}", false, out);
   }
   *out += '}';
 }

@@ -137,7 +137,11 @@ constexpr int kPlainShapeClass = 0;
 constexpr int kQuantityShapeClass = 3;  // its quality's low 7 bits are a count
 constexpr int kBreakableShapeClass = 4;
 constexpr int kContainerShapeClass = 6;
-constexpr int kHiddenShapeClass = 7;        // eggs and other things never drawn
+constexpr int kHiddenShapeClass = 7;  // eggs and other things never drawn
+constexpr int kQualityFlagsShapeClass =
+    5;                                   // its quality byte is flags: 0 invisible, 3 okay to take
+constexpr int kSpellbookShapeClass = 8;  // no quality: its spells are in its body
+constexpr int kBargeShapeClass = 9;      // its quality byte is the barge's flags
 constexpr int kVirtueStoneShapeClass = 11;  // its bytes 4 to 7 are a place, not contents
 constexpr int kBuildingShapeClass = 14;     // walls, roofs and other building parts
 

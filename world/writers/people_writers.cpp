@@ -32,7 +32,9 @@ void Append32(std::string* out, std::uint32_t value) {
 
 }  // namespace
 
-std::string PeopleFileBytes(const std::vector<PersonRecord>& people, bool saved_game) {
+std::string PeopleFileBytes(const std::vector<PersonRecord>& people, bool saved_game,
+                            bool exult_lists) {
+  exult_lists = exult_lists && saved_game;
   std::string out;
   Append16(&out, static_cast<int>(people.size()));
   Append16(&out, 0);
@@ -41,7 +43,7 @@ std::string PeopleFileBytes(const std::vector<PersonRecord>& people, bool saved_
     record[0] = static_cast<char>(person.x % kSuperchunkTiles);
     record[1] = static_cast<char>(person.y % kSuperchunkTiles);
     Put16(&record, 2, RecordShapeFrame(person.shape, person.frame));
-    Put16(&record, 4, person.inventory.empty() ? 0 : 1);
+    Put16(&record, 4, (person.inventory.empty() ? 0 : 1) | (exult_lists ? 2 | 16 : 0));
     record[6] = static_cast<char>(person.y / kSuperchunkTiles * kSuperchunksAcross +
                                   person.x / kSuperchunkTiles);
     Put16(&record, 8, (person.lift & 15) << 12);
@@ -56,6 +58,10 @@ std::string PeopleFileBytes(const std::vector<PersonRecord>& people, bool saved_
     if (!person.inventory.empty()) {
       out += GameObjectFileBytes(person.inventory);
       out.push_back(kIregContentsEnd);
+    }
+    if (exult_lists) {
+      out.push_back(static_cast<char>(kIregSpecialEntry));
+      out.push_back(static_cast<char>(kIregSpecialEndMark));
     }
   }
   return out;

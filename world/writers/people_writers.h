@@ -26,8 +26,12 @@ struct PersonRecord {
   std::vector<GameObjectRecord> inventory;  // x and y: places in the inventory
 };
 
-// NPC.DAT: all the people counted as having usecode, person 0 first.
-std::string PeopleFileBytes(const std::vector<PersonRecord>& people, bool saved_game);
+// NPC.DAT: all the people counted as having usecode, person 0 first. As
+// Exult writes a saved game (exult_lists, with saved_game): each person's
+// flags say a list of scheduled usecode follows, and an empty one (255, 2)
+// does, after the inventory.
+std::string PeopleFileBytes(const std::vector<PersonRecord>& people, bool saved_game,
+                            bool exult_lists = false);
 
 // SCHEDULE.DAT: by person number (person 0's list is not written), with
 // 4-byte entries, or Exult's 8-byte ones (the -1 layout).

@@ -1,0 +1,326 @@
+// USECODE read in each of its forms and run for what signs and books show,
+// from functions assembled here.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "world/usecode.h"
+#include "world/usecode_texts.h"
+#include "world/writers/usecode_writer.h"
+
+using world::PlainLetters;
+using world::ReadUsecode;
+using world::RunTextFunction;
+using world::ShapeFunctionId;
+using world::ShapeShowsTexts;
+using world::TextInOneLine;
+using world::TextItem;
+using world::Usecode;
+using world::UsecodeAssembler;
+using world::UsecodeFileBytes;
+using world::UsecodeFunctionSource;
+using world::UsecodeGame;
+using world::UsecodeHeader;
+using world::UsecodeText;
+using world::UsecodeTextRun;
+
+namespace {
+
+constexpr int kDisplayRunes = 0x32;  // Ultima VII's numbers
+constexpr int kBookMode = 0x55;
+constexpr int kGetItemQuality = 0x14;
+constexpr int kGameHour = 0x38;
+
+Usecode Read(const std::string& bytes) {
+  Usecode usecode;
+  std::string error;
+  EXPECT_TRUE(ReadUsecode(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), &usecode, &error))
+      << error;
+  return usecode;
+}
+
+void ShowSign(UsecodeAssembler* a, int gump, const std::vector<std::string>& lines) {
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+    a->PushString(*line);
+  a->MakeArray(static_cast<int>(lines.size()));
+  a->PushInt(gump);
+  a->CallIntrinsic(kDisplayRunes, 2, false);
+}
+
+UsecodeFunctionSource SignFunction(std::uint32_t id, UsecodeHeader header, int gump,
+                                   const std::vector<std::string>& lines) {
+  UsecodeFunctionSource f;
+  f.id = id;
+  f.header = header;
+  UsecodeAssembler a(&f);
+  ShowSign(&a, gump, lines);
+  a.Return();
+  EXPECT_TRUE(a.Finish());
+  return f;
+}
+
+std::vector<std::string> Lines(const UsecodeTextRun& run, std::size_t text = 0,
+                               std::size_t page = 0) {
+  if (text >= run.texts.size() || page >= run.texts[text].pages.size())
+    return {};
+  return run.texts[text].pages[page];
+}
+
+TEST(Usecode, EveryHeaderFormFindsTheShapesFunctionAndItsLinesInOrder) {
+  struct Case {
+    const char* name;
+    UsecodeHeader header;
+    std::uint32_t id;
+    int shape;
+    bool symbol_table;
+  } const cases[] = {
+      {"original", UsecodeHeader::kOriginal, 0x334, 0x334, false},
+      {"extended 16-bit id", UsecodeHeader::kExtended, 0x2cb, 0x2cb, false},
+      {"wide id from the symbol table", UsecodeHeader::kWideId, 0x12345, 1500, true},
+      {"high shape without a table", UsecodeHeader::kExtended, 0x1000 + 76, 1100, false},
+  };
+  for (const Case& c : cases) {
+    // Another function first, so that the one asked for is found by its id.
+    const std::vector<UsecodeFunctionSource> functions = {
+        SignFunction(0x200, UsecodeHeader::kOriginal, 49, {"WRONG"}),
+        SignFunction(c.id, c.header, 51, {"FIRST", "SECOND", "THIRD"})};
+    std::vector<std::pair<int, std::uint32_t>> table;
+    if (c.symbol_table)
+      table = {{1200, 0x999}, {c.shape, c.id}};
+    const Usecode usecode = Read(UsecodeFileBytes(functions, table));
+    EXPECT_EQ(ShapeFunctionId(usecode, c.shape), static_cast<long>(c.id)) << c.name;
+    EXPECT_TRUE(ShapeShowsTexts(usecode, UsecodeGame::kBlackGate, c.shape)) << c.name;
+    const UsecodeTextRun run = RunTextFunction(usecode, UsecodeGame::kBlackGate, {c.shape, 0, 0});
+    EXPECT_EQ(run.fault, "") << c.name;
+    ASSERT_EQ(run.texts.size(), 1u) << c.name;
+    EXPECT_EQ(Lines(run), (std::vector<std::string>{"FIRST", "SECOND", "THIRD"})) << c.name;
+    EXPECT_EQ(run.texts[0].gump, 51) << c.name;
+    EXPECT_EQ(run.texts[0].font, 6) << c.name;  // the gold plaque's embossed runes
+  }
+  // With a symbol table, a high shape it does not name runs nothing.
+  const Usecode usecode = Read(UsecodeFileBytes(
+      {SignFunction(0x1000, UsecodeHeader::kExtended, 49, {"X"})}, {{1500, 0x1000}}));
+  EXPECT_EQ(ShapeFunctionId(usecode, 1024), -1);
+  EXPECT_EQ(ShapeFunctionId(usecode, 1500), 0x1000);
+}
+
+// Quality q: subtracted by 3 while above 3 (a jump back), then 1 and 2 show
+// signs and 3 a book (jumps forward).
+UsecodeFunctionSource QualityFunction() {
+  UsecodeFunctionSource f;
+  f.id = 0x282;
+  f.locals = 1;
+  UsecodeAssembler a(&f);
+  const int top = a.NewLabel(), reduced = a.NewLabel(), not_one = a.NewLabel(),
+            not_two = a.NewLabel();
+  a.PushItem();
+  a.CallIntrinsic(kGetItemQuality, 1, true);
+  a.PopLocal(0);
+  a.Place(top);
+  a.PushLocal(0);
+  a.PushInt(3);
+  a.Compare(0x16);  // q > 3
+  a.JumpIfFalse(reduced);
+  a.PushLocal(0);
+  a.PushInt(3);
+  a.Raw({0x0a});  // q - 3
+  a.PopLocal(0);
+  a.Jump(top);
+  a.Place(reduced);
+  a.PushLocal(0);
+  a.PushInt(1);
+  a.Compare(0x22);
+  a.JumpIfFalse(not_one);
+  ShowSign(&a, 50, {"RE,", "IN", "P+CE"});
+  a.Return();
+  a.Place(not_one);
+  a.PushLocal(0);
+  a.PushInt(2);
+  a.Compare(0x22);
+  a.JumpIfFalse(not_two);
+  ShowSign(&a, 49, {"TWO"});
+  a.Return();
+  a.Place(not_two);
+  a.PushItem();
+  a.CallIntrinsic(kBookMode, 1, false);
+  a.AddString("The first line~the second*The second page");
+  a.Say();
+  a.AddString("~~and more of it");
+  a.Say();
+  a.Return();
+  EXPECT_TRUE(a.Finish());
+  return f;
+}
+
+TEST(Usecode, TheItemsQualityPicksItsText) {
+  const Usecode usecode = Read(UsecodeFileBytes({QualityFunction()}));
+  struct Case {
+    int quality;
+    bool book;
+    int gump, font;
+    std::vector<std::vector<std::string>> pages;
+  } const cases[] = {
+      {1, false, 50, 3, {{"RE,", "IN", "P+CE"}}},
+      {7, false, 50, 3, {{"RE,", "IN", "P+CE"}}},
+      {5, false, 49, 1, {{"TWO"}}},
+      {6,
+       true,
+       32,
+       4,
+       {{"The first line", "the second"}, {"The second page", "", "and more of it"}}},
+  };
+  for (const Case& c : cases) {
+    const UsecodeTextRun run =
+        RunTextFunction(usecode, UsecodeGame::kBlackGate, {0x282, 0, c.quality});
+    EXPECT_EQ(run.fault, "") << c.quality;
+    ASSERT_EQ(run.texts.size(), 1u) << c.quality;
+    EXPECT_EQ(run.texts[0].book, c.book) << c.quality;
+    EXPECT_EQ(run.texts[0].gump, c.gump) << c.quality;
+    EXPECT_EQ(run.texts[0].font, c.font) << c.quality;
+    EXPECT_EQ(run.texts[0].pages, c.pages) << c.quality;
+  }
+  // Scroll 797 is shown on the scroll's gump; the runes read as letters.
+  const UsecodeTextRun scroll = RunTextFunction(Read(UsecodeFileBytes({[] {
+                                                  UsecodeFunctionSource f = QualityFunction();
+                                                  f.id = 797;
+                                                  return f;
+                                                }()})),
+                                                UsecodeGame::kBlackGate, {797, 0, 3});
+  ASSERT_EQ(scroll.texts.size(), 1u);
+  EXPECT_TRUE(scroll.texts[0].scroll);
+  EXPECT_EQ(scroll.texts[0].gump, 55);
+  const UsecodeTextRun grave = RunTextFunction(usecode, UsecodeGame::kBlackGate, {0x282, 0, 1});
+  EXPECT_EQ(TextInOneLine(grave.texts[0]), "REST / IN / PEACE");
+  EXPECT_EQ(
+      TextInOneLine(RunTextFunction(usecode, UsecodeGame::kBlackGate, {0x282, 0, 3}).texts[0]),
+      "The first line / the second // The second page /  / and more of it");
+}
+
+TEST(Usecode, IntrinsicsAreTheGamesOwn) {
+  // The same function in Serpent Isle: 0x32 and 0x55 are other intrinsics there.
+  const Usecode usecode = Read(UsecodeFileBytes({QualityFunction()}));
+  EXPECT_TRUE(ShapeShowsTexts(usecode, UsecodeGame::kBlackGate, 0x282));
+  EXPECT_FALSE(ShapeShowsTexts(usecode, UsecodeGame::kSerpentIsle, 0x282));
+  EXPECT_TRUE(RunTextFunction(usecode, UsecodeGame::kSerpentIsle, {0x282, 0, 1}).texts.empty());
+  EXPECT_EQ(world::UsecodeGameOfIdentity("SERPENT ISLE"), UsecodeGame::kSerpentIsle);
+  EXPECT_EQ(world::UsecodeGameOfIdentity("ULTIMA7"), UsecodeGame::kBlackGate);
+}
+
+TEST(Usecode, TextsReadAfterAFlagOrTheTimeSaySo) {
+  UsecodeFunctionSource f;
+  f.id = 0x300;
+  UsecodeAssembler a(&f);
+  const int unset = a.NewLabel();
+  ShowSign(&a, 49, {"ALWAYS"});
+  a.PushFlag(5);
+  a.JumpIfFalse(unset);
+  ShowSign(&a, 49, {"FLAG SET"});
+  a.Return();
+  a.Place(unset);
+  ShowSign(&a, 49, {"FLAG UNSET"});
+  a.CallIntrinsic(kGameHour, 0, true);
+  a.Raw({0x12, 0x00, 0x00});  // into local 0, which it lacks: a fault after both signs
+  EXPECT_TRUE(a.Finish());
+  const UsecodeTextRun run =
+      RunTextFunction(Read(UsecodeFileBytes({f})), UsecodeGame::kBlackGate, {0x300, 0, 0});
+  ASSERT_EQ(run.texts.size(), 2u);
+  EXPECT_EQ(Lines(run, 0), std::vector<std::string>{"ALWAYS"});
+  EXPECT_FALSE(run.texts[0].depends_on_flag);
+  EXPECT_EQ(Lines(run, 1), std::vector<std::string>{"FLAG UNSET"});
+  EXPECT_TRUE(run.texts[1].depends_on_flag);
+  EXPECT_FALSE(run.texts[1].depends_on_time);
+  EXPECT_NE(run.fault.find("uses local 0 of its 0"), std::string::npos) << run.fault;
+}
+
+TEST(Usecode, AFaultyFunctionIsStoppedAndNamedKeepingWhatItShowed) {
+  struct Case {
+    const char* name;
+    void (*body)(UsecodeAssembler*, UsecodeFunctionSource*);
+    const char* why;
+  } const cases[] = {
+      {"loops",
+       [](UsecodeAssembler* a, UsecodeFunctionSource*) {
+         const int top = a->NewLabel();
+         a->Place(top);
+         a->Jump(top);
+       },
+       "runs more than 200000 steps"},
+      {"jumps outside",
+       [](UsecodeAssembler* a, UsecodeFunctionSource*) {
+         a->Raw({0x06, 0x00, 0x10});
+       },
+       "jumps outside itself"},
+      {"overflows its stack",
+       [](UsecodeAssembler* a, UsecodeFunctionSource*) {
+         const int top = a->NewLabel();
+         a->Place(top);
+         a->PushInt(1);
+         a->Jump(top);
+       },
+       "overflows its stack"},
+      {"reads past its data",
+       [](UsecodeAssembler* a, UsecodeFunctionSource*) {
+         a->Raw({0x1d, 0xff, 0x00});
+       },
+       "reads past its data"},
+      {"calls itself",
+       [](UsecodeAssembler* a, UsecodeFunctionSource* f) {
+         f->externals = {0x3f0};
+         a->Call(0);
+       },
+       "calls itself"},
+      {"runs off its end", [](UsecodeAssembler*, UsecodeFunctionSource*) {}, "runs past its end"},
+  };
+  for (const Case& c : cases) {
+    UsecodeFunctionSource f;
+    f.id = 0x3f0;
+    UsecodeAssembler a(&f);
+    ShowSign(&a, 49, {"BEFORE"});
+    c.body(&a, &f);
+    ASSERT_TRUE(a.Finish()) << c.name;
+    const std::vector<UsecodeFunctionSource> functions = {
+        f, SignFunction(0x3f1, UsecodeHeader::kOriginal, 49, {"OTHER"})};
+    const Usecode usecode = Read(UsecodeFileBytes(functions));
+    const UsecodeTextRun run = RunTextFunction(usecode, UsecodeGame::kBlackGate, {0x3f0, 0, 0});
+    EXPECT_EQ(run.fault.rfind("function 0x03f0 at offset 0x", 0), 0u)
+        << c.name << ": " << run.fault;
+    EXPECT_NE(run.fault.find(c.why), std::string::npos) << c.name << ": " << run.fault;
+    EXPECT_EQ(Lines(run), std::vector<std::string>{"BEFORE"}) << c.name;
+    // The other function still shows its text.
+    EXPECT_EQ(Lines(RunTextFunction(usecode, UsecodeGame::kBlackGate, {0x3f1, 0, 0})),
+              std::vector<std::string>{"OTHER"})
+        << c.name;
+  }
+}
+
+TEST(Usecode, AFileThatCannotBeReadIsRefusedWithAReason) {
+  const std::string good =
+      UsecodeFileBytes({SignFunction(0x1000, UsecodeHeader::kWideId, 49, {"X"})}, {{1500, 0x1000}});
+  const std::string plain =
+      UsecodeFileBytes({SignFunction(0x100, UsecodeHeader::kOriginal, 49, {"X"})});
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* why;
+  } const cases[] = {
+      {"cut inside a function", good.substr(0, good.size() - 3), "longer than the file"},
+      {"cut inside a header", plain + std::string("\xfe\xff\x01", 3), "ends inside the header"},
+      {"cut inside the symbol table", good.substr(0, 20), "symbol table"},
+  };
+  for (const Case& c : cases) {
+    Usecode usecode;
+    std::string error;
+    EXPECT_FALSE(
+        ReadUsecode(std::vector<std::uint8_t>(c.bytes.begin(), c.bytes.end()), &usecode, &error))
+        << c.name;
+    EXPECT_NE(error.find(c.why), std::string::npos) << c.name << ": " << error;
+  }
+}
+
+TEST(Usecode, RunesReadAsPlainLetters) {
+  EXPECT_EQ(PlainLetters("(E ,ONE*|+)", 1), "THE STONENG EAEE");
+  EXPECT_EQ(PlainLetters("(as is)", 4), "(as is)");  // a book's letters are letters
+}
+
+}  // namespace
