@@ -142,6 +142,7 @@
       finished = true;
       --fills;
       then();
+      if (fills === 0) drawnAll();
     };
     if (preDrawn(coords.z)) {
       var img = new Image();
@@ -233,6 +234,27 @@
     };
     if (img.complete) paint();
     else img.addEventListener('load', paint);
+  }
+
+  // Calls then once no tile is being drawn, or after a second at most.
+  var whenDrawn = [];
+  function afterDrawing(then) {
+    if (fills === 0) {
+      then();
+      return;
+    }
+    var once = function () {
+      var at = whenDrawn.indexOf(once);
+      if (at < 0) return;
+      whenDrawn.splice(at, 1);
+      then();
+    };
+    whenDrawn.push(once);
+    setTimeout(once, 1000);
+  }
+
+  function drawnAll() {
+    whenDrawn.slice().forEach(function (then) { then(); });
   }
 
   // What a tile's fill waits for is dropped, the fill ended.
@@ -630,15 +652,21 @@
 
   // Loads world ({ pack } or { files }) into the workers; gamedat: whether it
   // holds a saved game (undefined: as its files say).
+  var worldLoads = 0;  // a later load's world replaces an earlier one's
   function startWorld(world, gameObjects, gamedat) {
     showStatus('Loading the world\u2026');
     loaded = null;
+    var mine = ++worldLoads;
     return pool.start(world, gameObjects, gamedat).then(function (reply) {
       loaded = reply;
-      if (hooks.world) hooks.world(world, reply.gamedat, reply.palettes);
       fillPalettes(reply.palettes.length);
       showStatus('');
       refreshTiles();
+      // The view is drawn first; the answers' worker, which loads its own
+      // world, after it.
+      afterDrawing(function () {
+        if (hooks.world && mine === worldLoads) hooks.world(world, reply.gamedat, reply.palettes);
+      });
     }, function (error) {
       showStatus(String(error.message || error), true);
       refreshTiles();

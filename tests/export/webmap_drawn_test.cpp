@@ -173,9 +173,11 @@ TEST_F(WebmapDrawn, TheViewIsNeverBlankWhileThePageWorks) {
     const std::vector<double> brightness =
         FilmedBrightness(temp_.File(films[step]), std::stoi(seen.frames.at(step)));
     ASSERT_GE(brightness.size(), 2u) << "frames that show the map";
-    const double darkest_end = std::min(brightness.front(), brightness.back());
+    // Within a twentieth: the panels brighten a little as the answers become
+    // usable; a blank view is the page's background, far darker.
+    const double darkest_end = std::min(brightness.front(), brightness.back()) * 0.95;
     for (std::size_t i = 0; i < brightness.size(); ++i)
-      EXPECT_GE(brightness[i], darkest_end - 1.0)
+      EXPECT_GE(brightness[i], darkest_end)
           << "frame " << i << " of " << brightness.size() << ": " << brightness[i] << ", the ends "
           << brightness.front() << " and " << brightness.back();
   }
