@@ -558,6 +558,10 @@ std::string PersonStatus(const Person& person) {
   add(person.dead, "dead");
   add(person.in_party, "in party");
   add(person.asleep, "asleep");
+  add(person.met && person.number > 0, "met");
+  add(person.zombie, "zombie");
+  add(person.petra, "petra");
+  add(person.polymorphed, "polymorphed");
   add(person.number < 0, "monster");
   return status;
 }
