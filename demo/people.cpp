@@ -232,7 +232,8 @@ void AddPeople(const std::vector<Town>& towns, const std::vector<House>& houses,
                int shift_row, GameWorld* world) {
   PeopleMaker maker(shift_column, shift_row, world);
   world->static_files.emplace_back("TEXT.FLX", NamesFileBytes(ShapeNames()));
-  world->shape_info.resize(SHAPE_KEY + 1);
+  if (world->shape_info.size() < SHAPE_KEY + 1)
+    world->shape_info.resize(SHAPE_KEY + 1);
   ShapeInfo person;
   person.shape_class = 13;  // a person
   person.height_lifts = 4;

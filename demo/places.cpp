@@ -152,58 +152,87 @@ int FloorFrame(int tx, int ty) {
   return static_cast<int>((static_cast<unsigned>(tx) * 3u + static_cast<unsigned>(ty) * 5u) % 8u);
 }
 
+namespace {
+
+// The places around town number k for its houses, in the order they are
+// tried: along the north and south sides of the square, then the west and
+// east; a second ring further out.
+std::vector<House> HousePlaces(const Town& t, std::size_t k) {
+  const int s = t.size_tiles;
+  std::vector<House> candidates;
+  auto size_of = [&](int n) {
+    return kHouseSizes[Hash(SALT_HOUSES + 2, static_cast<std::uint32_t>(k),
+                            static_cast<std::uint32_t>(n)) %
+                       4];
+  };
+  int n = 0;
+  for (int ring = 0; ring < 2; ++ring) {
+    const int out = 3 + kRingTiles * ring;
+    for (int side = 0; side < 4; ++side) {
+      const bool turned = side >= 2;
+      int along = (turned ? t.y : t.x) - 1 - kRingTiles * ring;
+      const int end = (turned ? t.y : t.x) + s + 1 + kRingTiles * ring;
+      for (;;) {
+        const HouseSize size = size_of(n++);
+        House house{0, 0, size.long_tiles, size.short_tiles, turned, 0, ring};
+        if (along + size.long_tiles > end)
+          break;
+        switch (side) {
+          case 0:
+            house.x = along, house.y = t.y - out - size.short_tiles;
+            break;
+          case 1:
+            house.x = along, house.y = t.y + s + out;
+            break;
+          case 2:
+            house.x = t.x - out - size.short_tiles, house.y = along;
+            break;
+          default:
+            house.x = t.x + s + out, house.y = along;
+            break;
+        }
+        house.style = static_cast<int>(
+            Hash(SALT_HOUSES + 3, static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(n)) %
+            3);
+        candidates.push_back(house);
+        along += size.long_tiles + 2 +
+                 static_cast<int>(Hash(SALT_HOUSES + 4, static_cast<std::uint32_t>(k),
+                                       static_cast<std::uint32_t>(n)) %
+                                  3);
+      }
+    }
+  }
+  return candidates;
+}
+
+// Clears the ground around a house, and paves a path from its door to the
+// town's square.
+void ClearAroundHouse(const House& house, const Town& t, Terrain* terrain) {
+  for (int y = house.y - 1; y <= house.y + house.Depth() + 1; ++y)
+    for (int x = house.x - 1; x <= house.x + house.Width() + 1; ++x)
+      terrain->At(x, y) = GROUND_GRASS;
+  const int l = house.long_tiles, d = house.short_tiles;
+  if (house.ring > 0) {
+    // no path: the inner ring stands between it and the square
+  } else if (!house.turned && house.y < t.y) {
+    for (int y = house.y + d; y <= t.y; ++y)
+      for (int x = house.x + l - 3; x <= house.x + l - 2; ++x)
+        terrain->At(x, y) = GROUND_ROAD;
+  } else if (house.turned && house.x < t.x) {
+    for (int x = house.x + d; x <= t.x; ++x)
+      for (int y = house.y + l - 3; y <= house.y + l - 2; ++y)
+        terrain->At(x, y) = GROUND_ROAD;
+  }
+}
+
+}  // namespace
+
 std::vector<House> PlanHouses(Terrain* terrain, const std::vector<Town>& towns) {
   std::vector<House> houses;
   for (std::size_t k = 0; k < towns.size(); ++k) {
     const Town& t = towns[k];
-    const int s = t.size_tiles;
-    std::vector<House> candidates;
-    auto size_of = [&](int n) {
-      return kHouseSizes[Hash(SALT_HOUSES + 2, static_cast<std::uint32_t>(k),
-                              static_cast<std::uint32_t>(n)) %
-                         4];
-    };
-    int n = 0;
-    // Along the north and south sides of the square, then the west and east;
-    // a second ring further out.
-    for (int ring = 0; ring < 2; ++ring) {
-      const int out = 3 + kRingTiles * ring;
-      for (int side = 0; side < 4; ++side) {
-        const bool turned = side >= 2;
-        int along = (turned ? t.y : t.x) - 1 - kRingTiles * ring;
-        const int end = (turned ? t.y : t.x) + s + 1 + kRingTiles * ring;
-        for (;;) {
-          const HouseSize size = size_of(n++);
-          House house{0, 0, size.long_tiles, size.short_tiles, turned, 0, ring};
-          if (along + size.long_tiles > end)
-            break;
-          switch (side) {
-            case 0:
-              house.x = along, house.y = t.y - out - size.short_tiles;
-              break;
-            case 1:
-              house.x = along, house.y = t.y + s + out;
-              break;
-            case 2:
-              house.x = t.x - out - size.short_tiles, house.y = along;
-              break;
-            default:
-              house.x = t.x + s + out, house.y = along;
-              break;
-          }
-          house.style = static_cast<int>(
-              Hash(SALT_HOUSES + 3, static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(n)) %
-              3);
-          candidates.push_back(house);
-          along += size.long_tiles + 2 +
-                   static_cast<int>(Hash(SALT_HOUSES + 4, static_cast<std::uint32_t>(k),
-                                         static_cast<std::uint32_t>(n)) %
-                                    3);
-        }
-      }
-    }
     int built = 0;
-    for (const House& house : candidates) {
+    for (const House& house : HousePlaces(t, k)) {
       if (built == kHousesPerTown)
         break;
       if (!AllGround(*terrain, house.x - 1, house.y - 1, house.x + house.Width(),
@@ -215,22 +244,7 @@ std::vector<House> PlanHouses(Terrain* terrain, const std::vector<Town>& towns) 
         free = free && !Overlaps(house, other, 2);
       if (!free)
         continue;
-      // Cleared ground around it, and a path from its door to the square.
-      for (int y = house.y - 1; y <= house.y + house.Depth() + 1; ++y)
-        for (int x = house.x - 1; x <= house.x + house.Width() + 1; ++x)
-          terrain->At(x, y) = GROUND_GRASS;
-      const int l = house.long_tiles, d = house.short_tiles;
-      if (house.ring > 0) {
-        // no path: the inner ring stands between it and the square
-      } else if (!house.turned && house.y < t.y) {
-        for (int y = house.y + d; y <= t.y; ++y)
-          for (int x = house.x + l - 3; x <= house.x + l - 2; ++x)
-            terrain->At(x, y) = GROUND_ROAD;
-      } else if (house.turned && house.x < t.x) {
-        for (int x = house.x + d; x <= t.x; ++x)
-          for (int y = house.y + l - 3; y <= house.y + l - 2; ++y)
-            terrain->At(x, y) = GROUND_ROAD;
-      }
+      ClearAroundHouse(house, t, terrain);
       houses.push_back(house);
       ++built;
     }
@@ -349,20 +363,92 @@ struct Plant {
   bool reflects;
 };
 
-void GrowPlants(const Terrain& terrain, const std::vector<std::uint8_t>& blocked,
-                const Mountains& mountains, Objects* out) {
-  // Firs where the forest climbs towards the hills.
+// The height above which the forest grows firs: a quarter of the land,
+// sampled, lies higher.
+float UplandHeight(const Terrain& terrain) {
   std::vector<float> sample;
   for (std::size_t i = 0; i < terrain.height.size(); i += 101)
     sample.push_back(terrain.height[i]);
   std::nth_element(sample.begin(),
                    sample.begin() + static_cast<std::ptrdiff_t>(sample.size() * 3 / 4),
                    sample.end());
-  const float upland = sample[sample.size() * 3 / 4];
-  const Plant oak{SHAPE_OAK, 3, 3, true}, fir{SHAPE_FIR, 2, 3, true},
+  return sample[sample.size() * 3 / 4];
+}
+
+// What grows in a cell of this ground, by the cell's roll (0 to 999); high
+// says the cell lies above the upland height. Null: nothing.
+const Plant* PlantFor(int ground, int roll, bool high) {
+  static const Plant oak{SHAPE_OAK, 3, 3, true}, fir{SHAPE_FIR, 2, 3, true},
       birch{SHAPE_BIRCH, 2, 3, true}, bush{SHAPE_BUSH, 2, 3, true},
       stones{SHAPE_STONES, 1, 4, true}, boulder{SHAPE_BOULDER, 2, 3, true},
       reeds{SHAPE_REEDS, 1, 2, true}, dead{SHAPE_DEAD_TREE, 2, 2, true};
+  switch (ground) {
+    case GROUND_FOREST:  // firs where the forest climbs towards the hills
+      if (roll < 100)
+        return &birch;
+      if (roll < 880)
+        return high || roll < 300 ? &fir : &oak;
+      return roll < 930 ? &bush : nullptr;
+    case GROUND_GRASS:
+      return roll < 50    ? &oak
+             : roll < 75  ? &birch
+             : roll < 130 ? &bush
+             : roll < 140 ? &boulder
+                          : nullptr;
+    case GROUND_HILLS:
+      return roll < 90    ? &stones
+             : roll < 150 ? &boulder
+             : roll < 200 ? &fir
+             : roll < 240 ? &bush
+                          : nullptr;
+    case GROUND_SWAMP:
+      return roll < 380 ? &reeds : roll < 420 ? &dead : roll < 450 ? &bush : nullptr;
+    case GROUND_BEACH:
+      return roll < 25 ? &stones : nullptr;
+    case GROUND_MOUNTAIN:
+      return roll < 120 ? &stones : roll < 170 ? &boulder : nullptr;
+    default:
+      return nullptr;
+  }
+}
+
+// Whether the footprint from first_x, first_y to x1, y1 lies on ground it may
+// grow on (a forest's plants on grass too), clear of what is built and of the
+// mountains.
+bool RoomToGrow(const Terrain& terrain, const std::vector<std::uint8_t>& blocked,
+                const Mountains& mountains, int ground, int first_x, int first_y, int x1, int y1) {
+  if (!AllGround(terrain, first_x, first_y, x1, y1,
+                 Bit(ground) | (ground == GROUND_FOREST ? Bit(GROUND_GRASS) : 0)))
+    return false;
+  bool clear = true;
+  for (int y = first_y; y <= y1 && clear; ++y)
+    for (int x = first_x; x <= x1 && clear; ++x)
+      clear = blocked[static_cast<std::size_t>(Wrap(y)) * kTiles + Wrap(x)] == 0 &&
+              !mountains.Covers(x, y);
+  return clear;
+}
+
+// Reeds grow in clumps: up to three more in the cell at x0, y0 beside the one
+// at tx, ty, on free swamp tiles, chosen by the cell's hash h.
+void AddReedClump(const Terrain& terrain, const std::vector<std::uint8_t>& blocked, std::uint32_t h,
+                  int x0, int y0, int tx, int ty, Objects* out) {
+  int taken = (tx - x0) + 4 * (ty - y0);
+  unsigned used = 1u << taken;
+  for (int k = 0; k < 3; ++k) {
+    const int rx = x0 + static_cast<int>((h >> (3 * k)) % 4),
+              ry = y0 + static_cast<int>((h >> (3 * k + 12)) % 4);
+    taken = (rx - x0) + 4 * (ry - y0);
+    if ((used & (1u << taken)) == 0 && AllGround(terrain, rx, ry, rx, ry, Bit(GROUND_SWAMP)) &&
+        blocked[static_cast<std::size_t>(Wrap(ry)) * kTiles + Wrap(rx)] == 0) {
+      used |= 1u << taken;
+      out->fixed.push_back({rx, ry, 0, SHAPE_REEDS, k % 2, {}});
+    }
+  }
+}
+
+void GrowPlants(const Terrain& terrain, const std::vector<std::uint8_t>& blocked,
+                const Mountains& mountains, Objects* out) {
+  const float upland = UplandHeight(terrain);
   const int cells = kTiles / kPlantCell;
   for (int cj = 0; cj < cells; ++cj) {
     for (int ci = 0; ci < cells; ++ci) {
@@ -370,46 +456,9 @@ void GrowPlants(const Terrain& terrain, const std::vector<std::uint8_t>& blocked
           Hash(SALT_PLANTS, static_cast<std::uint32_t>(ci), static_cast<std::uint32_t>(cj));
       const int x0 = ci * kPlantCell, y0 = cj * kPlantCell;
       const int ground = terrain.At(x0 + 2, y0 + 2);
-      const int roll = static_cast<int>(h % 1000);
-      const Plant* plant = nullptr;
-      switch (ground) {
-        case GROUND_FOREST: {
-          const bool high =
-              terrain.height[static_cast<std::size_t>(y0 + 2) * kTiles + x0 + 2] > upland;
-          if (roll < 100)
-            plant = &birch;
-          else if (roll < 880)
-            plant = high || roll < 300 ? &fir : &oak;
-          else if (roll < 930)
-            plant = &bush;
-          break;
-        }
-        case GROUND_GRASS:
-          plant = roll < 50    ? &oak
-                  : roll < 75  ? &birch
-                  : roll < 130 ? &bush
-                  : roll < 140 ? &boulder
-                               : nullptr;
-          break;
-        case GROUND_HILLS:
-          plant = roll < 90    ? &stones
-                  : roll < 150 ? &boulder
-                  : roll < 200 ? &fir
-                  : roll < 240 ? &bush
-                               : nullptr;
-          break;
-        case GROUND_SWAMP:
-          plant = roll < 380 ? &reeds : roll < 420 ? &dead : roll < 450 ? &bush : nullptr;
-          break;
-        case GROUND_BEACH:
-          plant = roll < 25 ? &stones : nullptr;
-          break;
-        case GROUND_MOUNTAIN:
-          plant = roll < 120 ? &stones : roll < 170 ? &boulder : nullptr;
-          break;
-        default:
-          break;
-      }
+      const bool high = ground == GROUND_FOREST &&
+                        terrain.height[static_cast<std::size_t>(y0 + 2) * kTiles + x0 + 2] > upland;
+      const Plant* plant = PlantFor(ground, static_cast<int>(h % 1000), high);
       if (plant == nullptr)
         continue;
       // The south-east tile, far enough into the cell for the footprint.
@@ -418,16 +467,8 @@ void GrowPlants(const Terrain& terrain, const std::vector<std::uint8_t>& blocked
           x0 + plant->size - 1 + static_cast<int>((h >> 10) % static_cast<unsigned>(room));
       const int ty =
           y0 + plant->size - 1 + static_cast<int>((h >> 14) % static_cast<unsigned>(room));
-      const int first_x = tx - plant->size + 1, first_y = ty - plant->size + 1;
-      if (!AllGround(terrain, first_x, first_y, tx, ty,
-                     Bit(ground) | (ground == GROUND_FOREST ? Bit(GROUND_GRASS) : 0)))
-        continue;
-      bool clear = true;
-      for (int y = first_y; y <= ty && clear; ++y)
-        for (int x = first_x; x <= tx && clear; ++x)
-          clear = blocked[static_cast<std::size_t>(Wrap(y)) * kTiles + Wrap(x)] == 0 &&
-                  !mountains.Covers(x, y);
-      if (!clear)
+      if (!RoomToGrow(terrain, blocked, mountains, ground, tx - plant->size + 1,
+                      ty - plant->size + 1, tx, ty))
         continue;
       int frame = static_cast<int>((h >> 18) % static_cast<unsigned>(plant->frames));
       // Autumn comes to a few birches only.
@@ -436,22 +477,8 @@ void GrowPlants(const Terrain& terrain, const std::vector<std::uint8_t>& blocked
       if (plant->reflects && (h >> 24) % 2 == 1)
         frame += kReflectedFrame;
       out->fixed.push_back({tx, ty, 0, plant->shape, frame, {}});
-      // Reeds grow in clumps.
-      if (plant->shape == SHAPE_REEDS) {
-        int taken = (tx - x0) + 4 * (ty - y0);
-        unsigned used = 1u << taken;
-        for (int k = 0; k < 3; ++k) {
-          const int rx = x0 + static_cast<int>((h >> (3 * k)) % 4),
-                    ry = y0 + static_cast<int>((h >> (3 * k + 12)) % 4);
-          taken = (rx - x0) + 4 * (ry - y0);
-          if ((used & (1u << taken)) == 0 &&
-              AllGround(terrain, rx, ry, rx, ry, Bit(GROUND_SWAMP)) &&
-              blocked[static_cast<std::size_t>(Wrap(ry)) * kTiles + Wrap(rx)] == 0) {
-            used |= 1u << taken;
-            out->fixed.push_back({rx, ry, 0, SHAPE_REEDS, k % 2, {}});
-          }
-        }
-      }
+      if (plant->shape == SHAPE_REEDS)
+        AddReedClump(terrain, blocked, h, x0, y0, tx, ty, out);
     }
   }
 }

@@ -172,9 +172,11 @@ std::vector<UsecodeFunctionSource> TextFunctions() {
     a.PopLocal(0);
     a.PushItem();
     a.CallIntrinsic(kBookMode, 1, false);
-    // Quality 1 and 2 have words; any other quality the last.
+    // Quality 1 and 2 have words; any other quality the last. (A structured
+    // binding cannot be captured in C++17: clang refuses it.)
+    const auto& pages = texts;
     ByQuality(&a, 0, {1, 2}, [&](std::size_t q) {
-      for (const std::string& part : texts[q])
+      for (const std::string& part : pages[q])
         a.AddString(part);
       a.Say();
     });

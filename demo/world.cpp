@@ -160,8 +160,10 @@ GameWorld BuildDemoWorld() {
   const auto [shift_column, shift_row] = LivelyTownStart(terrain, towns);
   TurnMap(&world, shift_column, shift_row);
   StoreObjects(&world, placed, shift_column, shift_row);
-  demo::AddPeople(towns, houses, shift_column, shift_row, &world);
+  // The signs and books first: the saved game that AddPeople writes holds
+  // them too, as a player's save holds what they left alone.
   demo::AddTexts(towns, shift_column, shift_row, &world);
+  demo::AddPeople(towns, houses, shift_column, shift_row, &world);
   AddPalettes(&world);
   base::Palette day = DemoPalette();
   for (const auto& table : DemoXformTables(day))

@@ -1,5 +1,5 @@
-// The machine's controls are for hosts, tools and tests. The four system
-// folders are compiled with VANTREL_SYSTEM_CODE defined and call the services
+// The machine's controls are for hosts, tools and tests. The system's folders
+// are compiled with VANTREL_SYSTEM_CODE defined and call the services
 // of platform/ only; reaching for the machine from there stops the build.
 #pragma once
 

@@ -341,6 +341,98 @@ constexpr int kPackBits = 21;
 constexpr std::uint64_t kPackMask = (std::uint64_t{1} << kPackBits) - 1;
 constexpr int kPackedRunMax = 8192;
 
+// How a picture at a scale above 1 is made: output rows in groups of whole
+// rows, at most about a chunk row of world pixels at a time; each group drawn
+// in bands of at most 128 world rows and panels of whole output columns.
+struct ScaledLayout {
+  int scale;
+  int rows_per_group;
+  int cols_per_panel;
+  int panel_px;
+  int band_px;
+};
+
+ScaledLayout ScaledLayoutFor(int scale) {
+  ScaledLayout layout;
+  layout.scale = scale;
+  layout.rows_per_group = std::max(1, kChunkPixels / scale);
+  layout.cols_per_panel = std::max(1, kPanelPx / scale);
+  layout.panel_px = layout.cols_per_panel * scale;
+  layout.band_px = std::min(kChunkPixels, scale * layout.rows_per_group);
+  return layout;
+}
+
+// Adds the colours of a drawn panel (world rows by to by1 - 1, cols output
+// columns wide) to the sums of the output pixels they fall in: sums holds
+// three per output pixel, width pixels a row, from the group's first row
+// (world row wy0) and the panel's first column.
+void SumPanel(const std::uint8_t* pixels, const ScaledLayout& layout, std::int64_t by,
+              std::int64_t by1, std::int64_t wy0, int cols, const std::uint64_t* packed,
+              std::uint64_t* sums, int width) {
+  const int scale = layout.scale;
+  for (std::int64_t y = by; y < by1; ++y) {
+    const std::uint8_t* row = pixels + (y - by) * layout.panel_px;
+    std::uint64_t* sum = sums + static_cast<std::size_t>((y - wy0) / scale) * width * 3;
+    for (int c = 0; c < cols; ++c, sum += 3) {
+      for (int run = 0; run < scale; run += kPackedRunMax) {
+        const int run_end = std::min(scale, run + kPackedRunMax);
+        std::uint64_t total = 0;
+        for (int i = run; i < run_end; ++i)
+          total += packed[row[c * scale + i]];
+        sum[0] += total & kPackMask;
+        sum[1] += (total >> kPackBits) & kPackMask;
+        sum[2] += total >> (2 * kPackBits);
+      }
+    }
+  }
+}
+
+// Draws rect at layout.scale: each output pixel the rounded mean of the
+// scale x scale world pixels it covers, in 8-bit RGB.
+void DrawScaled(const World& world, const RenderOptions& options, const ChunkMargins& margins,
+                const base::Palette& rgb, std::int64_t out_x0, std::int64_t out_y0,
+                const RenderRect& rect, std::uint8_t* out, std::size_t stride_bytes,
+                Scratch* scratch) {
+  const ScaledLayout layout = ScaledLayoutFor(options.scale);
+  const int scale = layout.scale;
+  std::uint64_t packed[256];
+  for (int i = 0; i < 256; ++i) {
+    packed[i] = rgb[3 * i] | (std::uint64_t{rgb[3 * i + 1]} << kPackBits) |
+                (std::uint64_t{rgb[3 * i + 2]} << (2 * kPackBits));
+  }
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(layout.panel_px) * layout.band_px);
+  std::vector<std::uint64_t> sums(static_cast<std::size_t>(layout.rows_per_group) * rect.width * 3);
+  const std::uint64_t n = static_cast<std::uint64_t>(scale) * scale;
+  for (int group_row = 0; group_row < rect.height; group_row += layout.rows_per_group) {
+    const int group_rows = std::min(layout.rows_per_group, rect.height - group_row);
+    std::fill(sums.begin(), sums.end(), 0);
+    const std::int64_t wy0 = (out_y0 + group_row) * scale;
+    const std::int64_t wy1 = wy0 + static_cast<std::int64_t>(group_rows) * scale;
+    for (std::int64_t by = wy0; by < wy1; by += layout.band_px) {
+      const std::int64_t by1 = std::min(by + layout.band_px, wy1);
+      for (int col = 0; col < rect.width; col += layout.cols_per_panel) {
+        const int cols = std::min(layout.cols_per_panel, rect.width - col);
+        Canvas canvas;
+        canvas.base = pixels.data();
+        canvas.stride = layout.panel_px;
+        canvas.x0 = (out_x0 + col) * scale;
+        canvas.x1 = canvas.x0 + static_cast<std::int64_t>(cols) * scale;
+        canvas.y0 = by;
+        canvas.y1 = by1;
+        DrawCanvas(world, options, margins, canvas, scratch);
+        SumPanel(pixels.data(), layout, by, by1, wy0, cols, packed,
+                 sums.data() + static_cast<std::size_t>(col) * 3, rect.width);
+      }
+    }
+    for (int r = 0; r < group_rows; ++r) {
+      std::uint8_t* dst = out + static_cast<std::size_t>(group_row + r) * stride_bytes;
+      const std::uint64_t* sum = sums.data() + static_cast<std::size_t>(r) * rect.width * 3;
+      for (std::size_t i = 0; i < static_cast<std::size_t>(rect.width) * 3; ++i)
+        dst[i] = static_cast<std::uint8_t>((sum[i] + n / 2) / n);
+    }
+  }
+}
+
 }  // namespace
 
 int RenderPixelBytes(const RenderOptions& options) {
@@ -396,63 +488,7 @@ bool RenderRegion(const World& world, const RenderOptions& options, const Render
     canvas.y1 = out_y0 + rect.height;
     DrawCanvas(world, options, margins, canvas, &scratch);
   } else {
-    std::uint64_t packed[256];
-    for (int i = 0; i < 256; ++i) {
-      packed[i] = rgb[3 * i] | (std::uint64_t{rgb[3 * i + 1]} << kPackBits) |
-                  (std::uint64_t{rgb[3 * i + 2]} << (2 * kPackBits));
-    }
-    // Output rows are made in groups of whole rows, at most about a chunk
-    // row of world pixels at a time; each group in sub-bands of at most 128
-    // world rows and panels of whole output columns.
-    const int rows_per_group = std::max(1, kChunkPixels / scale);
-    const int cols_per_panel = std::max(1, kPanelPx / scale);
-    const int panel_px = cols_per_panel * scale;
-    const int band_px = std::min(kChunkPixels, scale * rows_per_group);
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(panel_px) * band_px);
-    std::vector<std::uint64_t> sums(static_cast<std::size_t>(rows_per_group) * rect.width * 3);
-    const std::uint64_t n = static_cast<std::uint64_t>(scale) * scale;
-    for (int group_row = 0; group_row < rect.height; group_row += rows_per_group) {
-      const int group_rows = std::min(rows_per_group, rect.height - group_row);
-      std::fill(sums.begin(), sums.end(), 0);
-      const std::int64_t wy0 = (out_y0 + group_row) * scale;
-      const std::int64_t wy1 = wy0 + static_cast<std::int64_t>(group_rows) * scale;
-      for (std::int64_t by = wy0; by < wy1; by += band_px) {
-        const std::int64_t by1 = std::min(by + band_px, wy1);
-        for (int col = 0; col < rect.width; col += cols_per_panel) {
-          const int cols = std::min(cols_per_panel, rect.width - col);
-          Canvas canvas;
-          canvas.base = pixels.data();
-          canvas.stride = panel_px;
-          canvas.x0 = (out_x0 + col) * scale;
-          canvas.x1 = canvas.x0 + static_cast<std::int64_t>(cols) * scale;
-          canvas.y0 = by;
-          canvas.y1 = by1;
-          DrawCanvas(world, options, margins, canvas, &scratch);
-          for (std::int64_t y = by; y < by1; ++y) {
-            const std::uint8_t* row = pixels.data() + (y - by) * panel_px;
-            std::uint64_t* sum =
-                sums.data() + (static_cast<std::size_t>((y - wy0) / scale) * rect.width + col) * 3;
-            for (int c = 0; c < cols; ++c, sum += 3) {
-              for (int run = 0; run < scale; run += kPackedRunMax) {
-                const int run_end = std::min(scale, run + kPackedRunMax);
-                std::uint64_t total = 0;
-                for (int i = run; i < run_end; ++i)
-                  total += packed[row[c * scale + i]];
-                sum[0] += total & kPackMask;
-                sum[1] += (total >> kPackBits) & kPackMask;
-                sum[2] += total >> (2 * kPackBits);
-              }
-            }
-          }
-        }
-      }
-      for (int r = 0; r < group_rows; ++r) {
-        std::uint8_t* dst = out + static_cast<std::size_t>(group_row + r) * stride_bytes;
-        const std::uint64_t* sum = sums.data() + static_cast<std::size_t>(r) * rect.width * 3;
-        for (std::size_t i = 0; i < static_cast<std::size_t>(rect.width) * 3; ++i)
-          dst[i] = static_cast<std::uint8_t>((sum[i] + n / 2) / n);
-      }
-    }
+    DrawScaled(world, options, margins, rgb, out_x0, out_y0, rect, out, stride_bytes, &scratch);
   }
   if (options.grid)
     DrawGrid(scale, out_x0, out_y0, rect.width, rect.height, GridColoursFor(rgb), out,

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "common/fatal.h"
 #include "platform/dosfs.h"
 #include "resdb/vl_format.h"
-#include "viewer/fatal.h"
 
 VLState vl;
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "common/fatal.h"
 #include "platform/dosfs.h"
 #include "resdb/vl_database.h"
 #include "resdb/vl_format.h"
-#include "viewer/fatal.h"
 
 namespace {
 

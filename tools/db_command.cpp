@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fatal.h"
 #include "machine/dosfs.h"
 #include "platform/dosfs.h"
 #include "resdb/vl_database.h"
@@ -23,7 +24,6 @@
 #include "tools/commands.h"
 #include "tools/output_file.h"
 #include "tools/tool_host.h"
-#include "viewer/fatal.h"
 
 using base::NotReplaceable;
 

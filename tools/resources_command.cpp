@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/data_folders.h"
+#include "common/viewer_state.h"
 #include "demo/palette.h"
 #include "demo/pointer_image.h"
 #include "gfx/bitmap.h"
@@ -31,7 +32,6 @@
 #include "tools/output_file.h"
 #include "tools/tool_host.h"
 #include "viewer/trans_table.h"
-#include "viewer/viewer_state.h"
 #include "world/palettes_flx.h"
 
 using base::NotReplaceable;

@@ -12,16 +12,47 @@
 #include "tools/ending_signals.h"
 #include "tools/progress_bar.h"
 #include "tools/world_options.h"
+#include "world/files/static_files.h"
+#include "world/things_files.h"
 #include "world/world.h"
 
 using exporter::WebmapKind;
 using exporter::WebmapOptions;
 using exporter::WebmapResult;
 using exporter::WriteWebmap;
+using world::FindStaticFile;
+using world::FindStaticFiles;
 using world::LoadWorld;
+using world::LoadWorldThings;
+using world::StaticFiles;
 using world::World;
+using world::WorldLoadOptions;
+using world::WorldThings;
 
 namespace {
+
+// The drawn page answers from the same files as objects and npcs, and reads
+// them as they do: a damaged one is refused here, not left for the page to
+// find. A world without INITGAME.DAT draws, its answers told they are none.
+bool PageCanAnswer(const WorldCommandOptions& options, std::string* error) {
+  WorldLoadOptions load = WorldLoadOptionsOf(options);
+  StaticFiles statics;
+  if (load.save_path.empty() &&
+      FindStaticFiles(options.game_dir, load.patch_dir, load.map, &statics, error) &&
+      FindStaticFile(statics, "INITGAME.DAT", false).empty()) {
+    std::fprintf(stderr,
+                 "vantrel-tool webmap: note: the game has no INITGAME.DAT, so the page draws the "
+                 "map but cannot tell what lies where\n");
+    return true;
+  }
+  WorldThings things;
+  const std::string save = load.save_path;
+  load.save_path.clear();
+  if (!LoadWorldThings(options.game_dir, load, &things, error))
+    return false;
+  load.save_path = save;
+  return save.empty() || LoadWorldThings(options.game_dir, load, &things, error);
+}
 
 void PrintUsage(std::FILE* out) {
   std::fprintf(out,
@@ -129,6 +160,8 @@ int RunWebmapCommand(int argc, char** argv) {
     return CommandFailed("webmap", error);
   }
   PrintWorldNotes("webmap", world);
+  if (kind == WebmapKind::kDrawn && !PageCanAnswer(options, &error))
+    return CommandFailed("webmap", error);
 
   WebmapOptions webmap;
   webmap.kind = kind;

@@ -249,49 +249,59 @@ void PrintWorldNotes(const char* command, const World& world) {
 }
 
 std::string WritesIntoTheGame(const WorldCommandOptions& options, const std::string& output) {
-  FolderNames top;
+  namespace fs = std::filesystem;
+  // What the run reads: the folders STATIC and the patch folder, and the
+  // saved game (a folder, or a file), with everything in them at any depth.
   std::vector<std::string> inputs;
   const WorldLoadOptions load = WorldLoadOptionsOf(options);
+  FolderNames top;
   if (ListFolder(options.game_dir, &top)) {
     inputs.push_back(FindInFolder(top, "STATIC"));
-    // The patch folder whose files take the place of STATIC's.
     inputs.push_back(load.patch_dir.empty() ? FindInFolder(top, "patch") : load.patch_dir);
   }
-  if (!options.save_path.empty())
-    inputs.push_back(options.save_path);
-  std::filesystem::path target = std::filesystem::path(output).lexically_normal();
-  if (!target.has_filename())  // "DIR/": the folder itself
-    target = target.parent_path();
-  const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
-  struct stat at_folder, at_target;
-  const bool folder_known = ::stat(folder.c_str(), &at_folder) == 0;
-  const bool target_exists = ::stat(output.c_str(), &at_target) == 0;
+  inputs.push_back(options.save_path);
   const auto same = [](const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
   };
+  struct stat at_target;
+  const bool target_exists = ::stat(output.c_str(), &at_target) == 0;
+  // Every folder the output would be written in, its own (when it is one:
+  // webmap's) and each above it to the root.
+  std::vector<struct stat> folders;
+  std::error_code failed;
+  fs::path folder = fs::absolute(output, failed).lexically_normal();
+  if (!folder.has_filename())  // "DIR/": the folder itself
+    folder = folder.parent_path();
+  if (!target_exists || !S_ISDIR(at_target.st_mode))
+    folder = folder.parent_path();
+  for (;; folder = folder.parent_path()) {
+    struct stat at_folder;
+    if (::stat(folder.c_str(), &at_folder) == 0)
+      folders.push_back(at_folder);
+    if (folder == folder.root_path() || !folder.has_parent_path())
+      break;
+  }
   for (const std::string& input : inputs) {
     struct stat at_input;
     if (input.empty() || ::stat(input.c_str(), &at_input) != 0)
       continue;
-    const std::string refusal =
-        "'" + output + "' would be written into " + input + ", whose files the run reads";
     if (!S_ISDIR(at_input.st_mode)) {  // a saved game's file
       if (target_exists && same(at_input, at_target))
         return "'" + output + "' is " + input + ", which the run reads";
       continue;
     }
-    if (folder_known && same(at_folder, at_input))
-      return refusal;
-    // The same file under another name (a hard link).
-    FolderNames files;
-    if (!target_exists || !ListFolder(input, &files))
+    for (const struct stat& at_folder : folders) {
+      if (same(at_folder, at_input))
+        return "'" + output + "' would be written into " + input + ", whose files the run reads";
+    }
+    // The same file under another name (a hard link), at any depth.
+    if (!target_exists || S_ISDIR(at_target.st_mode))
       continue;
-    for (const auto& [lower, names] : files.by_lower) {
-      for (const std::string& name : names) {
-        struct stat at_file;
-        if (::stat((input + "/" + name).c_str(), &at_file) == 0 && same(at_file, at_target))
-          return "'" + output + "' is " + input + "/" + name + ", which the run reads";
-      }
+    for (fs::recursive_directory_iterator it(input, failed), end; !failed && it != end;
+         it.increment(failed)) {
+      struct stat at_file;
+      if (::stat(it->path().c_str(), &at_file) == 0 && same(at_file, at_target))
+        return "'" + output + "' is " + it->path().string() + ", which the run reads";
     }
   }
   return "";

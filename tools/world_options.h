@@ -73,9 +73,11 @@ bool ResolveKnownGame(WorldCommandOptions* options, std::string* problem);
 // files: --game-objects (and the forms of saved game it takes), --patch, --map.
 extern const char kWorldFilesUsage[];
 
-// Why writing output would write over or into the game's own files (its
-// STATIC folder, or the saved game's GAMEDAT folder, which the run reads):
-// "" when it would not.
+// Why writing output would write over or into the game's own files: into
+// any folder the run reads, at any depth (STATIC and its mapNN folders, the
+// patch folder, a mod's, the saved game's GAMEDAT and its folders), or over
+// any file it reads (the saved game's file, or one of those folders' under
+// another name): "" when it would not.
 std::string WritesIntoTheGame(const WorldCommandOptions& options, const std::string& output);
 
 // What LoadWorld takes from the options.

@@ -3,12 +3,12 @@
 #include <cassert>
 #include <cstring>
 
+#include "common/viewer_state.h"
 #include "platform/adapter.h"
 #include "platform/console.h"
 #include "platform/memory.h"
 #include "video/display_kit.h"
 #include "video/mode_menu.h"
-#include "viewer/viewer_state.h"
 
 #ifndef VANTREL_VBE_DOWNLOAD
 #define VANTREL_VBE_DOWNLOAD "your video card vendor's support pages"

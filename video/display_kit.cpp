@@ -4,13 +4,13 @@
 #include <cstring>
 #include <vector>
 
+#include "common/viewer_state.h"
 #include "platform/exit.h"
 #include "platform/little_endian.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
 #include "platform/vbe_bios.h"
 #include "platform/vga_palette.h"
-#include "viewer/viewer_state.h"
 
 namespace {
 

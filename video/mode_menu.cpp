@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
+#include "common/viewer_state.h"
 #include "platform/adapter.h"
 #include "platform/console.h"
 #include "platform/exit.h"
 #include "platform/vbe_bios.h"
 #include "video/display_kit.h"
-#include "viewer/viewer_state.h"
 
 #ifndef VANTREL_CREDITS_OWNER
 #define VANTREL_CREDITS_OWNER "Vantrel is free software by the Vantrel developers."

@@ -3,11 +3,11 @@
 #include <cassert>
 #include <cstdio>
 
+#include "common/fatal.h"
+#include "common/viewer_state.h"
 #include "platform/dosfs.h"
 #include "platform/little_endian.h"
-#include "viewer/fatal.h"
 #include "viewer/ground_shapes.h"
-#include "viewer/viewer_state.h"
 
 namespace {
 

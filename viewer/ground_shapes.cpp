@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/fatal.h"
 #include "platform/dosfs.h"
 #include "platform/little_endian.h"
-#include "viewer/fatal.h"
 
 namespace {
 

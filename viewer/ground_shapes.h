@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/viewer_state.h"
 #include "gfx/bitmap.h"
-#include "viewer/viewer_state.h"
 
 constexpr int kFramePixels = 64;
 constexpr int kShapeTableStart = 128;

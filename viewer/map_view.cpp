@@ -2,14 +2,14 @@
 
 #include <cstring>
 
+#include "common/fatal.h"
+#include "common/viewer_state.h"
 #include "gfx/bitmap.h"
 #include "platform/console.h"
 #include "video/display_init.h"
 #include "viewer/chunks.h"
-#include "viewer/fatal.h"
 #include "viewer/ground_shapes.h"
 #include "viewer/run_resources.h"
-#include "viewer/viewer_state.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
+#include "common/fatal.h"
+#include "common/viewer_state.h"
 #include "gfx/colour.h"
 #include "gfx/mouse.h"
 #include "gfx/palette_file.h"
 #include "gfx/pcx.h"
 #include "resdb/resource_file.h"
-#include "viewer/fatal.h"
-#include "viewer/viewer_state.h"
 
 void LoadRunResources() {
   // Zero-filled, so that a table resource shorter than 65,536 bytes leaves

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/fatal.h"
+#include "common/viewer_state.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
-#include "viewer/fatal.h"
-#include "viewer/viewer_state.h"
 
 // Each entry is the palette entry nearest to the blend target of its two
 // colours. Rather than searching all 256 entries for each of the 32,896 pairs

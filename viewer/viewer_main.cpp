@@ -1,14 +1,14 @@
 #include "viewer/viewer_main.h"
 
+#include "common/fatal.h"
+#include "common/viewer_state.h"
 #include "gfx/mouse.h"
 #include "platform/adapter.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
 #include "resdb/vl_database.h"
 #include "video/display_init.h"
-#include "viewer/fatal.h"
 #include "viewer/map_view.h"
-#include "viewer/viewer_state.h"
 
 int ProgramEntry(int argc, char** argv) {
   SetAdapterMode(3);

@@ -29,6 +29,11 @@
     });
   }
 
+  // One of the worker's own calls (frame, people, eggs) by name.
+  function send(name) {
+    return call(name, Array.prototype.slice.call(arguments, 1));
+  }
+
   function ask(name) {
     if (!loaded) return Promise.reject(new Error('nothing is loaded'));
     var args = Array.prototype.slice.call(arguments, 1);
@@ -42,8 +47,8 @@
   // one buffer that holds them all.
   function answersFiles(files) {
     return files.filter(function (file) {
-      return /^GAMEDAT\//.test(file.path) ||
-          /^STATIC\/(SHAPES\.VGA|PALETTES\.FLX|TFA\.DAT|TEXT\.FLX|INITGAME\.DAT|SCHEDULE\.DAT|U7IFIX[0-9A-F]{2})$/i
+      return /^GAMEDAT(\/|$)/.test(file.path) ||
+          /^(STATIC|patch)\/(SHAPES\.VGA|PALETTES\.FLX|TFA\.DAT|TEXT\.FLX|INITGAME\.DAT|SCHEDULE\.DAT|U7IFIX[0-9A-F]{2})$/i
               .test(file.path);
     }).map(function (file) { return { path: file.path, bytes: file.bytes.slice() }; });
   }
@@ -275,6 +280,8 @@
       }
       ui.peopleBox = box('layer-people', 'People', 'people').input;
       ui.eggsBox = box('layer-eggs', 'Eggs', 'eggs').input;
+      ui.eggLegend = el('div', 'vantrel-legend', null, layers);
+      ui.eggLegend.id = 'egg-legend';
       var changesBox = box('layer-changes', 'What the save changed', 'changes');
       ui.changesBox = changesBox.input;
       ui.changesRow = changesBox.label;
@@ -309,7 +316,10 @@
   map.on('click', function (e) {
     var x = Math.floor(e.latlng.lng), y = Math.floor(e.latlng.lat);
     if (!loaded || x < 0 || y < 0 || x >= S.worldTiles || y >= S.worldTiles) return;
-    selectTile(x, y, null, false).then(changed);
+    // A person or egg drawn under the pointer is what was clicked.
+    var picked = layers.pick(e.latlng);
+    if (picked) selectTile(picked.x, picked.y, picked.card, true).then(changed);
+    else selectTile(x, y, null, false).then(changed);
   });
 
   function clearSelection() {
@@ -332,10 +342,20 @@
     selection.addTo(map);
     eggMarks.clearLayers();
     if (!keepView && !map.getBounds().contains(centre(x, y))) fly(x, y);
-    return ask('VantrelAt', x, y).then(function (at) {
+    var hour = typeof state.hour === 'number' ? state.hour : -1;
+    var checked = card ? ask('VantrelCardAt', card[0] === 'p' ? 1 : 0, Number(card.slice(1)), x, y, hour)
+                       : Promise.resolve(true);
+    return Promise.all([ask('VantrelAt', x, y), checked]).then(function (answers) {
+      var at = answers[0];
       if (mine !== selections) return;
+      // A card the tile does not hold (a link made on another map) is not shown.
+      var refused = card && !answers[1];
+      if (refused) card = state.card = null;
       ui.details.textContent = '';
       el('h2', '', 'Tile ' + x + ', ' + y, ui.details);
+      if (refused)
+        el('p', 'vantrel-none', 'The link\'s card is not of this tile on this map: the tile alone is shown.',
+           ui.details).id = 'card-refused';
       if (card) {
         var holder = el('div', 'vantrel-card', null, ui.details);
         var shown = card[0] === 'p' ? showPersonCard(Number(card.slice(1)), holder)
@@ -358,7 +378,29 @@
     var list = el('ul', 'vantrel-tree', null, ui.details);
     list.id = 'tile-list';
     at.people.forEach(function (person) { personEntry(person, list); });
-    at.things.forEach(function (thing) { thingEntry(thing, list); });
+    at.things.forEach(function (thing) { thingEntry(thing, list, 0); });
+    // A tile's list tells the first of very many; the search finds the rest.
+    var left = (at.people_count || at.people.length) - at.people.length +
+        (at.things_count || at.things.length) - at.things.length;
+    if (left > 0) el('li', 'vantrel-none', 'and ' + left + ' more at this tile', list);
+  }
+
+  // What a thing holds or a person carries, a window at a time: the window
+  // given (from first on), then a button for the next while there are more,
+  // so that a chest of a million coins shows as quickly as one of ten.
+  function heldEntries(items, first, total, isPerson, holder, list, depth) {
+    items.forEach(function (t) { thingEntry(t, list, depth); });
+    var shown = first + items.length;
+    if (!total || total <= shown || !items.length) return;
+    var more = el('li', 'vantrel-more', null, list);
+    var next = button('Show the next ' + Math.min(items.length, total - shown) + ' of ' + (total - shown) +
+                      ' more', 'Show more of what it holds', more, function () {
+      next.disabled = true;
+      ask('VantrelHeld', isPerson ? 1 : 0, holder, shown).then(function (window) {
+        list.removeChild(more);
+        heldEntries(window, shown, total, isPerson, holder, list, depth);
+      });
+    });
   }
 
   function describe(thing) {
@@ -369,7 +411,7 @@
   }
 
   // One thing of a list, its contents a tree that opens.
-  function thingEntry(thing, list) {
+  function thingEntry(thing, list, depth) {
     var item = el('li', 'vantrel-thing', null, list);
     item.dataset.index = thing.index;
     var line = el('div', 'vantrel-line', null, item);
@@ -382,9 +424,12 @@
     if (thing.keys_and_locks) el('div', 'vantrel-keys', thing.keys_and_locks, item);
     if (thing.contents || thing.deeper) {
       var open = el('details', 'vantrel-contents', null, item);
-      el('summary', '', thing.contents ? 'Holds ' + thing.contents.length : 'Holds more', open);
+      // The first level unfolded: what a chest on the tile holds is in sight.
+      open.open = !depth;
+      el('summary', '', thing.contents ? 'Holds ' + (thing.contents_count || thing.contents.length)
+                                       : 'Holds more', open);
       var inner = el('ul', 'vantrel-tree', null, open);
-      (thing.contents || []).forEach(function (t) { thingEntry(t, inner); });
+      heldEntries(thing.contents || [], 0, thing.contents_count, false, thing.index, inner, (depth || 0) + 1);
       if (thing.deeper) el('li', 'vantrel-none', 'and more, deeper than can be shown', inner);
     }
     return item;
@@ -452,7 +497,7 @@
       }
       if (thing.contents) {
         var tree = el('ul', 'vantrel-tree', null, holder);
-        thing.contents.forEach(function (t) { thingEntry(t, tree); });
+        heldEntries(thing.contents, 0, thing.contents_count, false, thing.index, tree, 0);
       }
     });
   }
@@ -489,15 +534,16 @@
       el('h4', '', 'Carries', holder);
       if (!person.inventory.length) el('p', 'vantrel-none', 'Nothing.', holder);
       var tree = el('ul', 'vantrel-tree', null, holder);
-      person.inventory.forEach(function (t) { thingEntry(t, tree); });
+      heldEntries(person.inventory, 0, person.inventory_count, true, person.index, tree, 0);
     });
   }
 
   // ---- The layers (answers_layers.js) -----------------------------------------
 
   var layers = VantrelAnswerLayers({
-    map: map, state: state, ui: ui, ask: ask, changed: changed, el: el, tip: tip, centre: centre,
-    picture: picture, goButton: goButton, selectTile: selectTile,
+    map: map, S: S, state: state, ui: ui, ask: ask, send: send, changed: changed, el: el, button: button,
+    tip: tip,
+    centre: centre, picture: picture, goButton: goButton, selectTile: selectTile,
     hasSave: function () { return !!(loaded && loaded.hasSave); }
   });
   var setHour = layers.setHour, showHourControl = layers.showHourControl;
@@ -508,6 +554,10 @@
   var busy = window.vantrelBusy || function () { return false; };
   window.vantrelBusy = function () {
     return busy() || loading || (channel !== null && channel.pending() > 0);
+  };
+  // Every person where the page puts them at the hour shown, as JSON tells it.
+  window.vantrelPeopleAt = function () {
+    return ask('VantrelPeopleAt', typeof state.hour === 'number' ? state.hour : -1);
   };
   window.vantrelAnswersReady = function () { return loaded !== null; };
 })();

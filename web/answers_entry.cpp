@@ -14,20 +14,32 @@
 
 #include "render/render.h"
 #include "world/answers/answers_json.h"
+#include "world/answers/things_json.h"
 #include "world/things_files.h"
 #include "world/world.h"
 
 using render::RenderOptions;
 using render::RenderPaletteRgb;
+using world::ActivityName;
 using world::BuildThingsIndex;
 using world::ChangesJson;
+using world::Egg;
+using world::EggKind;
+using world::EggKindName;
 using world::EggsJson;
+using world::HeldJson;
+using world::JsonString;
+using world::kNoActivity;
 using world::kTransparentPixel;
 using world::LoadShapesAndPalettes;
 using world::LoadWorldThings;
 using world::PeopleAtHourJson;
 using world::Person;
+using world::PersonAt;
+using world::PersonIsAtTile;
 using world::PersonJson;
+using world::PersonName;
+using world::PersonPlace;
 using world::SaveChanges;
 using world::SaveIsOfThisGame;
 using world::SearchCsv;
@@ -38,10 +50,12 @@ using world::SearchResult;
 using world::SearchThings;
 using world::ShapeFrame;
 using world::Thing;
+using world::ThingIsAtTile;
 using world::ThingJson;
 using world::ThingsIndex;
 using world::TileJson;
 using world::World;
+using world::WorldLoadOptions;
 using world::WorldThings;
 
 namespace {
@@ -68,6 +82,20 @@ const ThingsIndex& ShownIndex() {
   return known->has_save ? known->saved_index : known->new_index;
 }
 
+// Whether the index of world's things fits what the reading has left,
+// taking it: a list for each thing and each person, and each thing in one of
+// them, grown by doubling. Else the refusal is the answer.
+bool IndexFits(const WorldThings& world, world::ReadingBudget* budget, const char* whose) {
+  const std::uint64_t bytes = world.things.size() * (sizeof(std::vector<int>) + 4 * sizeof(int)) +
+                              world.people.size() * sizeof(std::vector<int>);
+  std::string why;
+  if (budget->Fits(bytes, true, &why))
+    return true;
+  answer = std::string(whose) + " " + std::to_string(world.things.size()) +
+           " things, with the index the page finds them by, " + why;
+  return false;
+}
+
 const char* Answer(std::string text) {
   answer = std::move(text);
   return answer.c_str();
@@ -84,17 +112,26 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int VantrelLoadThings(const char* game_dir, const char* save_dir) {
   auto read = std::make_unique<LoadedAnswers>();
   known.reset();
-  if (!LoadShapesAndPalettes(game_dir, {}, &read->pictures, &answer) ||
-      !LoadWorldThings(game_dir, "", &read->new_game, &answer))
+  // The pictures, the new game and the save are read within one budget,
+  // as one world's reading is on the command line.
+  world::ReadingBudget budget;
+  if (!LoadShapesAndPalettes(game_dir, {}, &read->pictures, &answer, &budget) ||
+      !LoadWorldThings(game_dir, {}, &read->new_game, &answer, &budget))
+    return 0;
+  if (!IndexFits(read->new_game, &budget, "the new game's"))
     return 0;
   read->new_index = BuildThingsIndex(read->new_game);
   if (save_dir[0] != '\0') {
-    if (!LoadWorldThings(game_dir, save_dir, &read->saved, &answer))
+    WorldLoadOptions save;
+    save.save_path = save_dir;
+    if (!LoadWorldThings(game_dir, save, &read->saved, &answer, &budget))
       return 0;
     if (!SaveIsOfThisGame(read->new_game, read->saved)) {
       answer = "the saved game's people are not this game's: it is the save of another game";
       return 0;
     }
+    if (!IndexFits(read->saved, &budget, "the saved game's"))
+      return 0;
     read->saved_index = BuildThingsIndex(read->saved);
     read->has_save = true;
   }
@@ -126,6 +163,17 @@ EMSCRIPTEN_KEEPALIVE const char* VantrelPerson(int person, int hour) {
   if (!known || person < 0 || static_cast<std::size_t>(person) >= Shown().people.size())
     return Answer("null");
   return Answer(PersonJson(Shown(), ShownIndex(), person, hour));
+}
+
+// Whether the card of a thing (is_person 0) or person may stand under tile
+// (x, y) at hour (-1: now): "true" or "false", so that a link made on another
+// map opens no card it does not hold there.
+EMSCRIPTEN_KEEPALIVE const char* VantrelCardAt(int is_person, int index, int x, int y, int hour) {
+  if (!known)
+    return Answer("false");
+  const bool there = is_person != 0 ? PersonIsAtTile(Shown(), index, x, y, hour)
+                                    : ThingIsAtTile(Shown(), index, x, y, hour);
+  return Answer(there ? "true" : "false");
 }
 
 // Searches, keeps the result for VantrelSearchHits and VantrelSearchCsv, and
@@ -183,6 +231,96 @@ EMSCRIPTEN_KEEPALIVE const char* VantrelPeopleAt(int hour) {
   return Answer(PeopleAtHourJson(Shown(), hour < -1 || hour > 23 ? -1 : hour));
 }
 
+// The next window of what thing holder holds, or person holder carries.
+EMSCRIPTEN_KEEPALIVE const char* VantrelHeld(int is_person, int holder, int first) {
+  if (!known)
+    return Answer("[]");
+  return Answer(HeldJson(Shown(), ShownIndex(), is_person != 0, holder, first));
+}
+
+// How many people are in the game (the most VantrelPeoplePlaces writes).
+EMSCRIPTEN_KEEPALIVE int VantrelPeopleCount() {
+  return known ? static_cast<int>(Shown().people.size()) : 0;
+}
+
+// Where each person in the game of the map is at hour (-1: now), as
+// VantrelPeopleAt tells it, kPlaceInts ints each: index, x, y, lift, shape,
+// frame; at most most of them. Answers how many were written. Numbers, not
+// JSON, so that 131,070 people cost the page no parsing.
+constexpr int kPlaceInts = 6;
+EMSCRIPTEN_KEEPALIVE int VantrelPeoplePlaces(int hour, std::int32_t* out, int most) {
+  if (!known)
+    return 0;
+  const WorldThings& world = Shown();
+  int n = 0;
+  for (std::size_t p = 0; p < world.people.size() && n < most; ++p) {
+    const Person& person = world.people[p];
+    if (person.unused || person.map != 0)
+      continue;
+    const PersonPlace place = PersonAt(world, p, hour < -1 || hour > 23 ? -1 : hour);
+    std::int32_t* at = out + static_cast<std::size_t>(n) * kPlaceInts;
+    at[0] = static_cast<std::int32_t>(p);
+    at[1] = place.x;
+    at[2] = place.y;
+    at[3] = place.lift;
+    at[4] = person.shape;
+    at[5] = person.frame;
+    ++n;
+  }
+  return n;
+}
+
+EMSCRIPTEN_KEEPALIVE int VantrelThingsCount() {
+  return known ? static_cast<int>(Shown().things.size()) : 0;
+}
+
+// Every egg on the ground, kPlaceInts ints each: index (in things), x, y,
+// lift, kind (EggKind), distance; at most most. Answers how many.
+EMSCRIPTEN_KEEPALIVE int VantrelEggPlaces(std::int32_t* out, int most) {
+  if (!known)
+    return 0;
+  const WorldThings& world = Shown();
+  int n = 0;
+  for (std::size_t i = 0; i < world.things.size() && n < most; ++i) {
+    const Thing& thing = world.things[i];
+    if (thing.egg < 0 || thing.container >= 0 || thing.person >= 0)
+      continue;
+    const Egg& egg = world.eggs[static_cast<std::size_t>(thing.egg)];
+    std::int32_t* at = out + static_cast<std::size_t>(n) * kPlaceInts;
+    at[0] = static_cast<std::int32_t>(i);
+    at[1] = thing.x;
+    at[2] = thing.y;
+    at[3] = thing.lift;
+    at[4] = static_cast<std::int32_t>(egg.kind);
+    at[5] = egg.distance_tiles;
+    ++n;
+  }
+  return n;
+}
+
+// The names of the egg kinds by EggKind, as a JSON list.
+EMSCRIPTEN_KEEPALIVE const char* VantrelEggKinds() {
+  std::string out = "[";
+  for (int k = 0; k <= static_cast<int>(EggKind::kIntermap); ++k)
+    out += std::string(k ? "," : "") + "\"" + EggKindName(static_cast<EggKind>(k)) + "\"";
+  return Answer(out + "]");
+}
+
+// A person's name and what they do at hour, for a pointer over them:
+// {"name", "activity", "scheduled"}.
+EMSCRIPTEN_KEEPALIVE const char* VantrelPersonLine(int person, int hour) {
+  if (!known || person < 0 || static_cast<std::size_t>(person) >= Shown().people.size())
+    return Answer("null");
+  const WorldThings& world = Shown();
+  const PersonPlace place =
+      PersonAt(world, static_cast<std::size_t>(person), hour < -1 || hour > 23 ? -1 : hour);
+  return Answer(
+      "{\"name\":" + JsonString(PersonName(world, world.people[static_cast<std::size_t>(person)])) +
+      ",\"activity\":" +
+      JsonString(place.activity == kNoActivity ? "" : ActivityName(place.activity)) +
+      ",\"scheduled\":" + (place.scheduled ? "true" : "false") + "}");
+}
+
 EMSCRIPTEN_KEEPALIVE const char* VantrelEggs() {
   if (!known)
     return Answer("[]");
@@ -207,6 +345,17 @@ EMSCRIPTEN_KEEPALIVE int VantrelFrameSize(int shape, int frame) {
   const int width = reflected ? picture->height_px : picture->width_px;
   const int height = reflected ? picture->width_px : picture->height_px;
   return width << 16 | height;
+}
+
+// The hot spot of the picture of shape:frame (the pixel drawn at an
+// object's place), x << 16 | y, or 0 when the world has no such frame.
+EMSCRIPTEN_KEEPALIVE int VantrelFrameHotSpot(int shape, int frame) {
+  const World* world = known ? &known->pictures : nullptr;
+  bool reflected = false;
+  const ShapeFrame* picture = world ? FrameToDraw(*world, shape, frame, &reflected) : nullptr;
+  if (picture == nullptr)
+    return 0;
+  return reflected ? picture->hot_y << 16 | picture->hot_x : picture->hot_x << 16 | picture->hot_y;
 }
 
 // Draws shape:frame in palette's colours into rgba (the size VantrelFrameSize

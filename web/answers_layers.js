@@ -5,16 +5,17 @@
 (function () {
   'use strict';
 
-  // A: { map, state, ui, ask, changed, el, tip, centre, picture, goButton,
-  // selectTile, hasSave() } from answers.js. Answers the layers' calls.
+  // A: { map, S, state, ui, ask, send, changed, el, tip, centre, picture,
+  // goButton, selectTile, hasSave() } from answers.js. Answers the layers' calls.
   function answerLayers(A) {
-    var map = A.map, state = A.state, ui = A.ui, ask = A.ask, changed = A.changed;
+    var map = A.map, S = A.S, state = A.state, ui = A.ui, ask = A.ask, changed = A.changed;
+    var M = window.VantrelMap;
+    window.vantrelMarks = { people: null, eggs: null };
     var el = A.el, tip = A.tip, centre = A.centre, picture = A.picture;
     var goButton = A.goButton, selectTile = A.selectTile;
 
     // ---- People through the day -------------------------------------------------
 
-    var peopleLayer = L.layerGroup();
     var routeLayer = L.layerGroup();
 
     function setHour(hour) {
@@ -33,41 +34,240 @@
       ui.now.setAttribute('aria-pressed', hour === 'now' ? 'true' : 'false');
     }
 
-    function personIcon(person) {
-      var div = document.createElement('div');
-      div.className = 'vantrel-person-mark';
-      var canvas = picture(person.shape, person.frame);
-      div.appendChild(canvas);
-      return L.divIcon({ html: div, className: 'vantrel-icon', iconSize: [20, 20], iconAnchor: [10, 10] });
+    // ---- Marks on canvases ------------------------------------------------------
+    //
+    // People and eggs are drawn on the canvases of a grid layer, never as an
+    // element each: 131,070 people or 200,000 eggs cost the page what their
+    // numbers do. Their places come as numbers (six a mark: index, x, y, lift,
+    // and shape and frame for a person, kind and reach for an egg), sorted
+    // into the superchunks they lie in, so that a tile looks at its own.
+
+    var stride = 6;
+    var superTiles = 256;
+    // Past this many screen pixels a tile, a person is drawn in their own
+    // shape; nearer in than that, marks are gathered into dots by the count.
+    var shapesFromUnit = 2;
+    var cellPx = 8;
+
+    function Marks(ints) {
+      this.ints = ints;
+      this.count = ints.length / stride;
+      this.buckets = {};
+      for (var i = 0; i < this.count; ++i) {
+        var key = (ints[i * stride + 1] >> 8) * 16 + (ints[i * stride + 2] >> 8);
+        (this.buckets[key] = this.buckets[key] || []).push(i);
+      }
     }
+
+    // Calls fn(i) for each mark whose tile lies in [x0, x1) x [y0, y1).
+    Marks.prototype.each = function (x0, y0, x1, y1, fn) {
+      var ints = this.ints;
+      for (var sx = Math.max(0, Math.floor(x0 / superTiles)); sx <= Math.floor((x1 - 1) / superTiles); ++sx) {
+        for (var sy = Math.max(0, Math.floor(y0 / superTiles)); sy <= Math.floor((y1 - 1) / superTiles); ++sy) {
+          var list = this.buckets[sx * 16 + sy];
+          if (!list) continue;
+          for (var j = 0; j < list.length; ++j) {
+            var i = list[j], x = ints[i * stride + 1], y = ints[i * stride + 2];
+            if (x >= x0 && x < x1 && y >= y0 && y < y1) fn(i);
+          }
+        }
+      }
+    };
+
+    // A grid layer whose tiles paint(g, x0, y0, span, unit, size) draws: the
+    // world tiles from (x0, y0), span of them across, unit pixels each.
+    var MarksLayer = L.GridLayer.extend({
+      initialize: function (paint) {
+        this.paint = paint;
+        L.GridLayer.prototype.initialize.call(this, { tileSize: S.tileSize, pane: 'overlayPane',
+                                                      noWrap: true });
+      },
+      // Each tile painted in a task of its own, so that a view of many
+      // tiles over many marks never holds the page for long.
+      createTile: function (coords, done) {
+        var size = this.getTileSize().x;
+        var canvas = document.createElement('canvas');
+        canvas.width = canvas.height = size;
+        var paint = this.paint;
+        setTimeout(function () {
+          var g = canvas.getContext('2d');
+          g.imageSmoothingEnabled = false;
+          var unit = Math.pow(2, coords.z) * S.tilePixels / Math.pow(2, S.maxNativeZoom);
+          paint(g, coords.x * size / unit, coords.y * size / unit, size / unit, unit, size);
+          done(null, canvas);
+        }, 0);
+        return canvas;
+      }
+    });
+
+    // Marks too many to tell apart at this zoom, gathered: a dot for each
+    // cell of cellPx pixels that holds any, larger for more.
+    function paintGathered(marks, g, x0, y0, span, unit, size, colour) {
+      var cells = size / cellPx;
+      var counts = new Uint32Array(cells * cells);
+      marks.each(x0, y0, x0 + span, y0 + span, function (i) {
+        var cx = Math.floor((marks.ints[i * stride + 1] + 0.5 - x0) * unit / cellPx);
+        var cy = Math.floor((marks.ints[i * stride + 2] + 0.5 - y0) * unit / cellPx);
+        ++counts[cy * cells + cx];
+      });
+      g.fillStyle = colour;
+      g.strokeStyle = '#000';
+      for (var c = 0; c < counts.length; ++c) {
+        if (!counts[c]) continue;
+        var r = Math.min(cellPx / 2, 1.5 + Math.log(counts[c]) / Math.LN2 / 2);
+        g.beginPath();
+        g.arc((c % cells + 0.5) * cellPx, (Math.floor(c / cells) + 0.5) * cellPx, r, 0, 2 * Math.PI);
+        g.fill();
+        g.stroke();
+      }
+    }
+
+    // The pictures of frames, for the canvases: drawn once each by the
+    // answers' worker, the layers drawn again when one comes.
+    var frames = {};
+    var framesWaited = null;
+    function frameImage(shape, frame, layer) {
+      var key = shape + ':' + frame + ':' + (M.look.palette || 0);
+      var entry = frames[key];
+      if (entry) return entry.canvas ? entry : null;
+      entry = frames[key] = { canvas: null };
+      A.send('frame', shape, frame, M.look.palette || 0).then(function (m) {
+        if (!m.width) return;
+        var canvas = document.createElement('canvas');
+        canvas.width = m.width;
+        canvas.height = m.height;
+        canvas.getContext('2d').putImageData(
+            new ImageData(new Uint8ClampedArray(m.pixels), m.width, m.height), 0, 0);
+        entry.hotX = m.hotX;
+        entry.hotY = m.hotY;
+        entry.canvas = canvas;
+        if (!framesWaited) {
+          framesWaited = requestAnimationFrame(function () {
+            framesWaited = null;
+            if (map.hasLayer(layer)) layer.redraw();
+          });
+        }
+      }, function () {});
+      return null;
+    }
+
+    // Where a person's picture lies, in world pixels, or null without one.
+    function personBox(ints, i, image) {
+      var x = (ints[i * stride + 1] + 1) * 8 - 1 - 4 * ints[i * stride + 3];
+      var y = (ints[i * stride + 2] + 1) * 8 - 1 - 4 * ints[i * stride + 3];
+      if (!image) return { left: x - 4, top: y - 4, right: x + 4, bottom: y + 4 };
+      return { left: x - image.hotX, top: y - image.hotY, right: x - image.hotX + image.canvas.width,
+               bottom: y - image.hotY + image.canvas.height };
+    }
+
+    // A picture reaches at most this many tiles up and left of its place.
+    var reachTiles = 8;
+
+    // ---- People through the day -------------------------------------------------
+
+    var people = null;  // Marks of the hour shown
+    var peopleMarks = new MarksLayer(function (g, x0, y0, span, unit, size) {
+      if (!people) return;
+      if (unit < shapesFromUnit) {
+        paintGathered(people, g, x0, y0, span, unit, size, '#4ad3ff');
+        return;
+      }
+      // In the order the game draws people among themselves: north-west first.
+      var shown = [];
+      people.each(x0, y0, x0 + span + reachTiles, y0 + span + reachTiles, function (i) { shown.push(i); });
+      var ints = people.ints;
+      shown.sort(function (a, b) {
+        return (ints[a * stride + 1] + ints[a * stride + 2]) - (ints[b * stride + 1] + ints[b * stride + 2]) ||
+            ints[a * stride + 3] - ints[b * stride + 3];
+      });
+      var scale = unit / 8;
+      shown.forEach(function (i) {
+        var image = frameImage(ints[i * stride + 4], ints[i * stride + 5], peopleMarks);
+        var box = personBox(ints, i, image);
+        var left = box.left * scale - x0 * unit, top = box.top * scale - y0 * unit;
+        if (image) {
+          g.drawImage(image.canvas, left, top, image.canvas.width * scale, image.canvas.height * scale);
+        } else {
+          g.fillStyle = '#4ad3ff';
+          g.fillRect(left, top, 8 * scale, 8 * scale);
+        }
+      });
+    });
+
+    // The person drawn under a point of the map, the one in front; -1 for none.
+    function personAt(latlng) {
+      if (!people || !map.hasLayer(peopleMarks)) return -1;
+      var px = latlng.lng * 8, py = latlng.lat * 8;
+      var unit = Math.pow(2, map.getZoom()) * S.tilePixels / Math.pow(2, S.maxNativeZoom);
+      var slack = unit < shapesFromUnit ? cellPx / unit * 8 / 2 : 0;  // a dot's reach, in world pixels
+      var found = -1, ints = people.ints;
+      people.each(Math.floor(latlng.lng) - reachTiles, Math.floor(latlng.lat) - reachTiles,
+                  Math.floor(latlng.lng) + reachTiles + 1, Math.floor(latlng.lat) + reachTiles + 1,
+                  function (i) {
+        var image = unit < shapesFromUnit ? null
+                                           : frameImage(ints[i * stride + 4], ints[i * stride + 5], peopleMarks);
+        var box = personBox(ints, i, image);
+        if (px >= box.left - slack && px < box.right + slack && py >= box.top - slack &&
+            py < box.bottom + slack && (found < 0 || ints[i * stride + 1] + ints[i * stride + 2] >=
+                                        ints[found * stride + 1] + ints[found * stride + 2]))
+          found = i;
+      });
+      return found;
+    }
+
+    // The name of the person under the pointer, in one tooltip.
+    var hover = L.tooltip({ direction: 'top', offset: [0, -8] });
+    var hovered = null;
+    var lines = {};
+    map.on('mousemove', function (e) {
+      var mark = personAt(e.latlng), egg = mark < 0 ? eggAt(e.latlng) : -1;
+      var key = mark >= 0 ? 'p' + people.ints[mark * stride] + '@' + state.hour
+                          : egg >= 0 ? 'e' + eggs.ints[egg * stride] : null;
+      if (key === hovered) {
+        if (key) hover.setLatLng(e.latlng);
+        return;
+      }
+      hovered = key;
+      if (!key) { map.closeTooltip(hover); return; }
+      var hour = typeof state.hour === 'number' ? state.hour : -1;
+      if (!lines[key]) {
+        lines[key] = mark >= 0 ? ask('VantrelPersonLine', people.ints[mark * stride], hour).then(function (p) {
+          return p ? p.name + (p.activity ? ': ' + p.activity : '') +
+                     (p.scheduled ? '' : ' (where the game has them)') : '';
+        }) : ask('VantrelThing', eggs.ints[egg * stride]).then(function (t) { return t ? t.egg || t.name : ''; });
+      }
+      var at = e.latlng;
+      lines[key].then(function (words) {
+        if (hovered !== key || !words) return;
+        hover.setLatLng(at).setContent(tip(words));
+        map.openTooltip(hover);
+      });
+    });
+    map.on('mouseout', function () { hovered = null; map.closeTooltip(hover); });
 
     var peopleShown = 0;  // the hour's slider asks again and again: the last answer counts
     function showPeople() {
       var mine = ++peopleShown;
-      peopleLayer.clearLayers();
       routeLayer.clearLayers();
+      hovered = null;
+      map.closeTooltip(hover);
+      if (!state.layers.people) {
+        people = null;
+        map.removeLayer(peopleMarks);
+      }
       if (!state.layers.people && state.who === null) {
-        map.removeLayer(peopleLayer);
         map.removeLayer(routeLayer);
         return Promise.resolve();
       }
       var hour = typeof state.hour === 'number' ? state.hour : -1;
       var work = [];
       if (state.layers.people) {
-        work.push(ask('VantrelPeopleAt', hour).then(function (people) {
+        work.push(A.send('people', hour).then(function (m) {
           if (mine !== peopleShown) return;
-          people.forEach(function (person) {
-            var mark = L.marker(centre(person.x, person.y), { icon: personIcon(person), keyboard: true,
-                                                              title: person.name });
-            mark.bindTooltip(tip(person.name + ': ' + person.activity +
-                                 (person.scheduled ? '' : ' (where the game has them)')));
-            mark.on('click', function () {
-              selectTile(person.x, person.y, 'p' + person.index, true).then(changed);
-            });
-            peopleLayer.addLayer(mark);
-          });
-          window.vantrelPeopleShown = people;
-          peopleLayer.addTo(map);
+          people = new Marks(new Int32Array(m.marks));
+          window.vantrelMarks.people = people.ints;
+          if (map.hasLayer(peopleMarks)) peopleMarks.redraw();
+          else peopleMarks.addTo(map);
         }));
       }
       if (state.who !== null) {
@@ -88,35 +288,107 @@
 
     // ---- Eggs -------------------------------------------------------------------
 
-    var eggsLayer = L.layerGroup();
     var eggGlyphs = { monster: 'M', jukebox: 'J', 'sound effect': 'S', voice: 'V', usecode: 'U',
                       missile: 'X', teleport: 'T', weather: 'W', path: 'P', button: 'B',
                       intermap: 'I', egg: 'E' };
+    var eggColours = { M: '#e0457b', J: '#8d6bff', S: '#5aa0ff', V: '#45c4b0', U: '#d9a441',
+                       X: '#ff7a45', T: '#ff7ad9', W: '#8fb3c9', P: '#9e9e9e', B: '#c46bff',
+                       I: '#ffd54a', E: '#bbbbbb' };
+    var eggKinds = null;  // the kinds' names by number, from the module
+    var eggs = null;
+    var eggMarks = new MarksLayer(function (g, x0, y0, span, unit, size) {
+      if (!eggs) return;
+      if (unit < shapesFromUnit) {
+        paintGathered(eggs, g, x0, y0, span, unit, size, '#ff7ad9');
+        return;
+      }
+      var ints = eggs.ints;
+      var reach = 0;
+      eggs.each(x0 - 64, y0 - 64, x0 + span + 64, y0 + span + 64, function (i) {
+        var r = Math.max(ints[i * stride + 5], 0.5) * unit;
+        var cx = (ints[i * stride + 1] + 0.5 - x0) * unit, cy = (ints[i * stride + 2] + 0.5 - y0) * unit;
+        if (cx + r < 0 || cy + r < 0 || cx - r > size || cy - r > size) return;
+        g.strokeStyle = 'rgba(255, 122, 217, 0.6)';
+        g.beginPath();
+        g.arc(cx, cy, r, 0, 2 * Math.PI);
+        g.stroke();
+        ++reach;
+      });
+      var side = Math.max(8, Math.min(16, unit * 2));
+      g.font = 'bold ' + Math.round(side * 0.75) + 'px sans-serif';
+      g.textAlign = 'center';
+      g.textBaseline = 'middle';
+      eggs.each(x0 - 1, y0 - 1, x0 + span + 1, y0 + span + 1, function (i) {
+        var glyph = eggGlyphs[eggKinds[ints[i * stride + 4]]] || 'E';
+        var cx = (ints[i * stride + 1] + 0.5 - x0) * unit, cy = (ints[i * stride + 2] + 0.5 - y0) * unit;
+        g.fillStyle = eggColours[glyph];
+        g.fillRect(cx - side / 2, cy - side / 2, side, side);
+        g.fillStyle = '#fff';
+        g.fillText(glyph, cx, cy + 1);
+      });
+    });
+
+    function eggAt(latlng) {
+      if (!eggs || !map.hasLayer(eggMarks)) return -1;
+      var unit = Math.pow(2, map.getZoom()) * S.tilePixels / Math.pow(2, S.maxNativeZoom);
+      var half = Math.max(unit < shapesFromUnit ? cellPx : 8, unit) / 2 / unit;  // in tiles
+      var found = -1, nearest = Infinity, ints = eggs.ints;
+      eggs.each(Math.floor(latlng.lng - half - 1), Math.floor(latlng.lat - half - 1),
+                Math.floor(latlng.lng + half + 1), Math.floor(latlng.lat + half + 1), function (i) {
+        var dx = Math.abs(ints[i * stride + 1] + 0.5 - latlng.lng);
+        var dy = Math.abs(ints[i * stride + 2] + 0.5 - latlng.lat);
+        if (dx <= half && dy <= half && dx + dy < nearest) {
+          found = i;
+          nearest = dx + dy;
+        }
+      });
+      return found;
+    }
+
+    // What a click picks of the layers, before the tile: the person or egg
+    // drawn under it, { x, y, card }, or null.
+    function pick(latlng) {
+      var p = personAt(latlng);
+      if (p >= 0) {
+        var ints = people.ints;
+        return { x: ints[p * stride + 1], y: ints[p * stride + 2], card: 'p' + ints[p * stride] };
+      }
+      var e = eggAt(latlng);
+      if (e >= 0)
+        return { x: eggs.ints[e * stride + 1], y: eggs.ints[e * stride + 2], card: 't' + eggs.ints[e * stride] };
+      return null;
+    }
 
     var eggsShown = 0;
     function showEggs() {
       var mine = ++eggsShown;
-      eggsLayer.clearLayers();
+      ui.eggLegend.textContent = '';
       if (!state.layers.eggs) {
-        map.removeLayer(eggsLayer);
+        eggs = null;
+        map.removeLayer(eggMarks);
         return Promise.resolve();
       }
-      return ask('VantrelEggs').then(function (eggs) {
+      var kinds = eggKinds ? Promise.resolve(eggKinds) : ask('VantrelEggKinds');
+      return Promise.all([kinds, A.send('eggs')]).then(function (answers) {
         if (mine !== eggsShown) return;
-        eggs.forEach(function (egg) {
-          var glyph = eggGlyphs[egg.kind] || 'E';
-          var icon = L.divIcon({ className: 'vantrel-icon', iconSize: [18, 18], iconAnchor: [9, 9],
-                                 html: el('span', 'vantrel-egg-mark vantrel-egg-' + glyph, glyph) });
-          var mark = L.marker(centre(egg.x, egg.y), { icon: icon, keyboard: true, title: egg.kind + ' egg' });
-          mark.bindTooltip(tip(egg.summary));
-          mark.on('click', function () { selectTile(egg.x, egg.y, 't' + egg.index, true).then(changed); });
-          eggsLayer.addLayer(mark);
-          eggsLayer.addLayer(L.circle(centre(egg.x, egg.y), { radius: Math.max(egg.distance, 0.5), weight: 1,
-                                                               color: '#ff7ad9', fillOpacity: 0.05,
-                                                               interactive: false }));
+        eggKinds = answers[0];
+        eggs = new Marks(new Int32Array(answers[1].marks));
+        window.vantrelMarks.eggs = eggs.ints;
+        // The legend: each kind the world has, in words, with its count.
+        var counts = {};
+        for (var i = 0; i < eggs.count; ++i) {
+          var kind = eggKinds[eggs.ints[i * stride + 4]] || 'egg';
+          counts[kind] = (counts[kind] || 0) + 1;
+        }
+        Object.keys(counts).sort().forEach(function (kind) {
+          var row = el('span', 'vantrel-legend-row', null, ui.eggLegend);
+          var glyph = eggGlyphs[kind] || 'E';
+          var mark = el('span', 'vantrel-egg-glyph', glyph, row);
+          mark.style.background = eggColours[glyph];
+          row.appendChild(document.createTextNode(' ' + kind + ' ' + counts[kind]));
         });
-        window.vantrelEggsShown = eggs;
-        eggsLayer.addTo(map);
+        if (map.hasLayer(eggMarks)) eggMarks.redraw();
+        else eggMarks.addTo(map);
       });
     }
 
@@ -135,25 +407,40 @@
       }
       return ask('VantrelChanges').then(function (changes) {
         if (mine !== changesShown) return;
-        var colours = { moved: '#ffb347', appeared: '#6bff8a', gone: '#ff5b5b' };
-        el('h2', '', changes.length ? changes.length + ' changes since the new game'
+        el('h2', '', changes.length ? changes.length + (changes.length === 1 ? ' change' : ' changes') +
+                                          ' since the new game'
                                     : 'Nothing changed since the new game', ui.changes);
         var list = el('ul', 'vantrel-changes-list', null, ui.changes);
         list.id = 'changes-list';
+        // The list a window at a time, the map's marks for the first of them.
+        var windowed = 200;
+        function listFrom(first) {
+          changes.slice(first, first + windowed).forEach(function (c) {
+            var at = c.to || c.from;
+            var item = el('li', 'vantrel-change vantrel-change-' + c.change.replace(' ', '-'), null, list);
+            goButton(c.words, at.x, at.y, item, c.change === 'gone' ? null : 't' + c.index);
+          });
+          if (changes.length > first + windowed) {
+            var more = el('li', 'vantrel-more', null, list);
+            A.button('Show the next ' + Math.min(windowed, changes.length - first - windowed), 'Show more changes',
+                     more, function () {
+              list.removeChild(more);
+              listFrom(first + windowed);
+            });
+          }
+        }
+        listFrom(0);
         changes.forEach(function (c, i) {
           var at = c.to || c.from;
-          var item = el('li', 'vantrel-change-' + c.change, null, list);
-          var words = c.name + ' ' + (c.change === 'moved' ? 'moved from ' + place(c.from) + ' to ' + place(c.to) +
-                                           (c.from.name !== c.name ? ', was ' + c.from.name : '')
-                                       : c.change === 'appeared' ? 'appeared at ' + place(c.to)
-                                       : 'went away from ' + place(c.from));
-          goButton(words, at.x, at.y, item, c.change === 'gone' ? null : 't' + c.index);
           if (i < 2000) {
-            if (c.from && c.to)
-              changesLayer.addLayer(L.polyline([centre(c.from.x, c.from.y), centre(c.to.x, c.to.y)],
-                                               { color: colours.moved, weight: 2, interactive: false }));
-            changesLayer.addLayer(L.circleMarker(centre(at.x, at.y), { radius: 5, color: colours[c.change] })
-                                      .bindTooltip(tip(words)));
+            var colour = changeColours[c.change] || changeColours.moved;
+            var ends = (c.from && c.to ? [c.from] : []).concat(c.parts || []);
+            ends.forEach(function (end) {
+              changesLayer.addLayer(L.polyline([centre(end.x, end.y), centre(at.x, at.y)],
+                                               { color: colour, weight: 2, interactive: false }));
+            });
+            changesLayer.addLayer(L.circleMarker(centre(at.x, at.y), { radius: 5, color: colour })
+                                      .bindTooltip(tip(c.words)));
           }
         });
         window.vantrelChangesShown = changes;
@@ -161,12 +448,12 @@
       });
     }
 
-    function place(p) {
-      return p.x + ', ' + p.y + (p.held_by ? ' (' + p.held_by + ')' : '');
-    }
+    var changeColours = { moved: '#ffb347', split: '#ffb347', merged: '#ffb347', given: '#4ad3ff',
+                          taken: '#4ad3ff', 'put down': '#4ad3ff', changed: '#ffe14a',
+                          recounted: '#ffe14a', 'new': '#6bff8a', gone: '#ff5b5b' };
 
     return { setHour: setHour, showHourControl: showHourControl, showPeople: showPeople,
-             showEggs: showEggs, showChanges: showChanges };
+             showEggs: showEggs, showChanges: showChanges, pick: pick };
   }
 
   window.VantrelAnswerLayers = answerLayers;

@@ -9,8 +9,10 @@
   //   load({ files, gamedat }) -> { hasSave }
   //   ask(name, args) -> the text (JSON, or the CSV) of the module's question
   //     name, one of those exports.txt lists as answering one
-  //   frame(shape, frame, palette) -> { width, height, pixels (RGBA,
-  //     transferred) }, 0 x 0 when the world has no such frame
+  //   frame(shape, frame, palette) -> { width, height, hotX, hotY, pixels
+  //     (RGBA, transferred) }, 0 x 0 when the world has no such frame
+  //   people(hour), eggs() -> { marks }: six numbers a person or an egg
+  //     (answers_entry.cpp), an Int32Array's buffer, transferred
   //   places() -> the world tiles of the last search's hits, x then y
   //     (an Int32Array's buffer, transferred)
   function answersWorker() {
@@ -19,6 +21,17 @@
     function loaded() {
       if (!module) throw new Refusal('nothing is loaded');
       return module;
+    }
+
+    // The people at an hour, or the eggs, as six numbers each, handed over whole.
+    function marks(people, hour) {
+      var m = loaded();
+      var most = people ? m._VantrelPeopleCount() : m._VantrelThingsCount();
+      var out = m._malloc(Math.max(1, most) * 24);
+      var written = people ? m._VantrelPeoplePlaces(hour, out, most) : m._VantrelEggPlaces(out, most);
+      var ints = new Int32Array(m.HEAPU8.slice(out, out + written * 24).buffer);
+      m._free(out);
+      return new Transfer({ marks: ints.buffer }, [ints.buffer]);
     }
 
     serve({
@@ -48,8 +61,14 @@
         var pixels = m.HEAPU8.slice(at, at + width * height * 4);
         m._free(at);
         if (!ok) return { width: 0, height: 0 };
-        return new Transfer({ width: width, height: height, pixels: pixels.buffer }, [pixels.buffer]);
+        var hot = m._VantrelFrameHotSpot(shape, frame);
+        return new Transfer({ width: width, height: height, hotX: hot >> 16, hotY: hot & 0xFFFF,
+                              pixels: pixels.buffer }, [pixels.buffer]);
       },
+
+      people: function (hour) { return marks(true, hour); },
+
+      eggs: function () { return marks(false); },
 
       places: function () {
         var m = loaded();

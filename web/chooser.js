@@ -31,6 +31,12 @@
         save.id = 'gamedat-folder';
         save.webkitdirectory = true;
         save.multiple = true;
+        var fileLabel = L.DomUtil.create('label', '', div);
+        fileLabel.textContent = 'or a saved game of Exult (exultNNbg.sav, exultNNsi.sav) ';
+        var saveFile = L.DomUtil.create('input', '', fileLabel);
+        saveFile.type = 'file';
+        saveFile.id = 'save-file';
+        saveFile.accept = '.sav';
         var chosen = { game: null, gamedat: null };
         function use() {
           if (!chosen.game) return;
@@ -45,6 +51,13 @@
         }
         L.DomEvent.on(game, 'change', function () { chosen.game = game.files; use(); });
         L.DomEvent.on(save, 'change', function () { chosen.gamedat = save.files; use(); });
+        L.DomEvent.on(saveFile, 'change', function () {
+          var file = saveFile.files[0];
+          if (!file) return;
+          file.vantrelSaveFile = true;
+          chosen.gamedat = [file];
+          use();
+        });
         var container = map.getContainer();
         container.addEventListener('dragover', function (e) { e.preventDefault(); });
         container.addEventListener('drop', function (e) {

@@ -519,7 +519,11 @@
   function startWorld(files, gameObjects, gamedat) {
     showStatus('Loading the world\u2026');
     loaded = null;
-    return pool.start(files, gameObjects, gamedat).then(function (reply) {
+    // Exult's ZIP archives with their members inflated, for the module.
+    return VantrelZipInflate.storeArchives(files).then(function (stored) {
+      files = stored;
+      return pool.start(files, gameObjects, gamedat);
+    }).then(function (reply) {
       loaded = reply;
       if (hooks.world) hooks.world(files, gamedat, reply.palettes);
       fillPalettes(reply.palettes.length);

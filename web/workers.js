@@ -6,8 +6,47 @@
 (function () {
   'use strict';
 
-  // No game file is anywhere near this; a bigger one is refused, unread.
-  var largestFileBytes = 256 * 1024 * 1024;
+  // The bounds the commands read a game's files within (world/), held
+  // against the sizes of the files chosen before a byte of them is read.
+  var MB = 1024 * 1024;
+  var readingBudgetBytes = 512 * MB;  // all that reading a world may take
+  var largestFixedBytes = 64 * MB;    // the U7IFIXnn files together
+  var largestGameObjectsBytes = 32 * MB;  // the saved game's U7IREGnn together
+  var largestBytes = [
+    [/^SHAPES\.VGA$/, 256 * MB], [/^INITGAME\.DAT$/, 512 * MB], [/^U7CHUNKS$/, 48 * MB + 10],
+    [/^(U7MAP|TFA\.DAT|XFORM\.TBL)$/, MB], [/^(TEXT\.FLX|SCHEDULE\.DAT)$/, 16 * MB],
+    [/^(PALETTES\.FLX|U7IFIX[0-9A-F]{2})$/, 64 * MB]
+  ];
+  var largestSavedFileBytes = 64 * MB;
+
+  // Why the files chosen ({ path, file }) cannot be read as the commands
+  // read them, naming the file or the files and the bound, or ''.
+  function sizeProblem(chosen) {
+    var all = 0, fixed = 0, gameObjects = 0;
+    for (var i = 0; i < chosen.length; ++i) {
+      var c = chosen[i], size = c.file.size;
+      var name = c.path.slice(c.path.lastIndexOf('/') + 1).toUpperCase();
+      var most = largestSavedFileBytes;
+      if (!/^GAMEDAT\//.test(c.path))
+        largestBytes.forEach(function (b) { if (b[0].test(name)) most = b[1]; });
+      if (size > most)
+        return c.path + ' is ' + size + ' bytes, more than the ' + most / MB +
+               ' MB a file of its kind may be';
+      all += size;
+      if (/^U7IFIX/.test(name)) fixed += size;
+      if (/^GAMEDAT\/U7IREG/.test(c.path.toUpperCase())) gameObjects += size;
+    }
+    if (fixed > largestFixedBytes)
+      return 'the U7IFIX files come to ' + fixed + ' bytes, more than the 64 MB that a ' +
+             'world\'s fixed objects can justify';
+    if (gameObjects > largestGameObjectsBytes)
+      return 'the saved game\'s U7IREG files come to ' + gameObjects + ' bytes, more than the ' +
+             '32 MB that a world\'s game objects can justify';
+    if (all > readingBudgetBytes)
+      return 'the files chosen come to ' + all + ' bytes, more than the 512 MiB that reading ' +
+             'a world may take';
+    return '';
+  }
 
   // The files the world is made of, by their upper-case names in STATIC.
   function wantedInStatic(name) {
@@ -44,46 +83,59 @@
   }
 
   // The game's files among those of a chosen folder (File objects with a
-  // relative path): those of the folder called STATIC (or of the folder
-  // itself when it is STATIC), and when gamedat, every U7IREGnn of the saved
-  // game's folder and its people's files (NPC.DAT, MONSNPCS.DAT, SCHEDULE.DAT).
-  // Answers a promise of [{ path, bytes }], or rejects with a
-  // message naming what is missing or too large.
+  // relative path), as the commands read them: those of the folder called
+  // STATIC (or of the folder itself when it is STATIC), each in place of by
+  // the file of its name in the patch folder beside it; and when gamedat,
+  // the U7IREGnn and people's files (NPC.DAT, MONSNPCS.DAT, SCHEDULE.DAT) at
+  // the top of the saved game's folder, none from a folder inside it.
+  // Answers a promise of [{ path, bytes }], or rejects with a message naming
+  // what is missing, or the file and the bound passed, before any is read.
   function readChosen(gameFiles, gamedatFiles) {
     var chosen = [];
-    var seen = {};
     // One STATIC folder, the first in name order that holds a U7MAP, should
     // the chosen folder hold more than one game.
     var statics = null;
-    var inStatic = Array.prototype.filter.call(gameFiles, function (file) {
+    var games = Array.prototype.map.call(gameFiles, function (file) {
       var parts = (file.webkitRelativePath || file.relativePath || file.name).split('/');
-      var folder = parts.length > 1 ? parts[parts.length - 2].toUpperCase() : 'STATIC';
-      file.vantrelFolder = parts.slice(0, -1).join('/');
-      file.vantrelName = parts[parts.length - 1];
-      if (folder === 'STATIC' && file.vantrelName.toUpperCase() === 'U7MAP' &&
-          (statics === null || file.vantrelFolder < statics))
-        statics = file.vantrelFolder;
-      return folder === 'STATIC';
+      var entry = { file: file, folder: parts.slice(0, -1).join('/'),
+                    name: parts[parts.length - 1],
+                    kind: parts.length > 1 ? parts[parts.length - 2].toUpperCase() : 'STATIC' };
+      if (entry.kind === 'STATIC' && entry.name.toUpperCase() === 'U7MAP' &&
+          (statics === null || entry.folder < statics))
+        statics = entry.folder;
+      return entry;
     });
-    inStatic.forEach(function (file) {
-      var name = file.vantrelName.toUpperCase();
-      if (file.vantrelFolder !== statics || !wantedInStatic(name) || seen['STATIC/' + name])
+    var top = statics === null ? '' : statics.slice(0, statics.lastIndexOf('/') + 1);
+    var patched = {};
+    games.forEach(function (g) {
+      if (g.kind === 'PATCH' && g.folder.toUpperCase() === (top + 'patch').toUpperCase() &&
+          wantedInStatic(g.name.toUpperCase()) && !patched[g.name.toUpperCase()]) {
+        patched[g.name.toUpperCase()] = true;
+        chosen.push({ path: 'patch/' + g.name, file: g.file });
+      }
+    });
+    var seen = {};
+    games.forEach(function (g) {
+      var name = g.name.toUpperCase();
+      if (g.kind !== 'STATIC' || g.folder !== statics || !wantedInStatic(name) || seen[name])
         return;
-      seen['STATIC/' + name] = true;
-      chosen.push({ path: 'STATIC/' + file.vantrelName, file: file });
+      seen[name] = true;
+      if (!patched[name]) chosen.push({ path: 'STATIC/' + g.name, file: g.file });
     });
-    if (!seen['STATIC/U7MAP'] && !seen['STATIC/U7CHUNKS'] && !seen['STATIC/SHAPES.VGA'])
+    if (!seen.U7MAP && !seen.U7CHUNKS && !seen['SHAPES.VGA'])
       return Promise.reject(new Error('the folder has no STATIC folder with the game\'s map ' +
                                       '(U7MAP, U7CHUNKS, SHAPES.VGA)'));
     Array.prototype.forEach.call(gamedatFiles || [], function (file) {
+      // A saved game of Exult's as one file stands where the folder would.
+      if (file.vantrelSaveFile) { chosen.push({ path: 'GAMEDAT', file: file }); return; }
       var parts = (file.webkitRelativePath || file.relativePath || file.name).split('/');
       var name = parts[parts.length - 1];
-      if (/^(U7IREG[0-9A-F]{2}|NPC\.DAT|MONSNPCS\.DAT|SCHEDULE\.DAT)$/i.test(name)) chosen.push({ path: 'GAMEDAT/' + name, file: file });
+      if (parts.length <= 2 && /^(U7IREG[0-9A-F]{2}|NPC\.DAT|MONSNPCS\.DAT|SCHEDULE\.DAT)$/i.test(name))
+        chosen.push({ path: 'GAMEDAT/' + name, file: file });
     });
+    var problem = sizeProblem(chosen);
+    if (problem) return Promise.reject(new Error(problem));
     return Promise.all(chosen.map(function (c) {
-      if (c.file.size > largestFileBytes)
-        return Promise.reject(new Error(c.path + ' is too large to be a game file (' +
-                                        c.file.size + ' bytes)'));
       return c.file.arrayBuffer().then(function (buffer) {
         return { path: c.path, bytes: new Uint8Array(buffer) };
       }, function () {

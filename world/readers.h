@@ -14,7 +14,8 @@
 //   - PALETTES.FLX is read in one pass: a palette is kept for an entry that
 //     is one, a state of 8 bytes for any other;
 //   - a whole world (LoadWorld), the file being read included, takes at most
-//     kWorldMemoryBytes, whatever the number and size of its files.
+//     kWorldMemoryBytes (world/files/reading_budget.h), whatever the number
+//     and size of its files.
 // The cost of drawing is bounded too (render/render_order.h).
 #pragma once
 
@@ -24,12 +25,13 @@
 #include <vector>
 
 #include "world/files/flex.h"
+#include "world/files/reading_budget.h"
 #include "world/world.h"
 
 namespace world {
 
 // The most that reading a whole world may take in memory.
-constexpr std::uint64_t kWorldMemoryBytes = std::uint64_t{512} << 20;
+constexpr std::uint64_t kWorldMemoryBytes = kReadingBudgetBytes;
 
 // What a decoded frame costs beside its pixels: its record, and the heap
 // block of its pixels (malloc's header and rounding, at most 32 bytes).

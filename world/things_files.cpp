@@ -1,7 +1,9 @@
 #include "world/things_files.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <system_error>
 #include <utility>
 
 #include "world/files/game_data.h"
@@ -29,21 +31,22 @@ constexpr std::size_t kLongestIdentityBytes = 64;
 // Reads the static file called name (a patch folder's, or the map's own
 // with map_file, in the place of STATIC's) into *bytes; *found is false (and
 // the answer true) when there is none.
+// The file must fit what budget has left while it is held.
 bool ReadStaticFile(const StaticFiles& files, const std::string& name, bool map_file,
-                    std::uint64_t largest, bool* found, std::vector<std::uint8_t>* bytes,
-                    std::string* error) {
+                    std::uint64_t largest, const ReadingBudget& budget, bool* found,
+                    std::vector<std::uint8_t>* bytes, std::string* error) {
   const std::string path = FindStaticFile(files, name, map_file);
   *found = !path.empty();
-  return !*found || ReadWholeFile(path, largest, bytes, error);
+  return !*found || ReadWholeFile(path, largest, bytes, error, &budget);
 }
 
 // Adds the static file called name through add, when there is one.
 bool AddStaticFile(const StaticFiles& files, const std::string& name, bool map_file,
-                   std::uint64_t largest, std::string* error,
+                   std::uint64_t largest, const ReadingBudget& budget, std::string* error,
                    const std::function<bool(const std::uint8_t*, std::size_t, std::string*)>& add) {
   bool found = false;
   std::vector<std::uint8_t> bytes;
-  if (!ReadStaticFile(files, name, map_file, largest, &found, &bytes, error))
+  if (!ReadStaticFile(files, name, map_file, largest, budget, &found, &bytes, error))
     return false;
   std::string why;
   if (found && !add(bytes.data(), bytes.size(), &why)) {
@@ -55,9 +58,10 @@ bool AddStaticFile(const StaticFiles& files, const std::string& name, bool map_f
 
 // How many shapes SHAPES.VGA numbers (at least those of the original games),
 // so that a world of Exult's map editor keeps its shapes past 1,023.
-bool CountShapes(const StaticFiles& files, std::size_t* count, std::string* error) {
+bool CountShapes(const StaticFiles& files, const ReadingBudget& budget, std::size_t* count,
+                 std::string* error) {
   *count = kShapeCount;
-  return AddStaticFile(files, "SHAPES.VGA", false, kLargestShapesBytes, error,
+  return AddStaticFile(files, "SHAPES.VGA", false, kLargestShapesBytes, budget, error,
                        [&](const std::uint8_t* b, std::size_t n, std::string* why) {
                          std::vector<FlexEntry> entries;
                          if (!ReadFlexEntries(b, n, &entries, why))
@@ -68,25 +72,36 @@ bool CountShapes(const StaticFiles& files, std::size_t* count, std::string* erro
                        });
 }
 
+// What the U7IFIXnn files hold in all, by their sizes, before any is read.
+std::uint64_t FixedFilesBytes(const StaticFiles& files) {
+  std::uint64_t bytes = 0;
+  for (int s = 0; s < kSuperchunkCount; ++s) {
+    const std::string path = FindStaticFile(files, SuperchunkFileName("U7IFIX", s), true);
+    std::error_code failed;
+    const std::uintmax_t size = path.empty() ? 0 : std::filesystem::file_size(path, failed);
+    bytes += failed ? 0 : size;  // one that cannot be read says so when it is
+  }
+  return bytes;
+}
+
 // At most how many things the fixed objects make, a record of 4 bytes or
 // more each in the entries that are read. A file that cannot be read or is
 // damaged counts for nothing here: reading it says what is wrong.
-std::uint64_t MostFixedThings(const StaticFiles& files) {
+std::uint64_t MostFixedThings(const StaticFiles& files, const ReadingBudget& budget) {
   std::uint64_t record_bytes = 0;
   for (int s = 0; s < kSuperchunkCount; ++s) {
     bool found = false;
     std::vector<std::uint8_t> bytes;
     std::vector<FlexEntry> entries;
     std::string ignored;
-    if (!ReadStaticFile(files, SuperchunkFileName("U7IFIX", s), true, kLargestObjectsBytes, &found,
-                        &bytes, &ignored) ||
+    if (!ReadStaticFile(files, SuperchunkFileName("U7IFIX", s), true, kLargestObjectsBytes, budget,
+                        &found, &bytes, &ignored) ||
         !found || !ReadFlexEntries(bytes.data(), bytes.size(), &entries, &ignored))
       continue;
     for (std::size_t c = 0; c < std::min<std::size_t>(entries.size(), kChunksPerSuperchunk); ++c)
       record_bytes += entries[c].size;
   }
-  // More than can be justified is refused by the reading, not reserved.
-  return record_bytes > kLargestFixedBytes ? 0 : record_bytes / 4;
+  return record_bytes / 4;
 }
 
 // At most how many things the game's files make, the objects of map's
@@ -112,7 +127,8 @@ std::uint64_t MostGameThings(const GameData& data, int map) {
 // STATIC's), for the game IDENTITY names. The map and the rest of what the
 // world holds do not need them: a missing or damaged USECODE leaves a
 // sentence in texts_problem, not an error.
-void AddUsecodeTexts(const StaticFiles& files, const GameData& data, WorldThings* world) {
+void AddUsecodeTexts(const StaticFiles& files, const GameData& data, ReadingBudget* budget,
+                     WorldThings* world) {
   const std::string path = FindStaticFile(files, "USECODE");
   world->text_run_of.assign(world->things.size(), -1);
   if (path.empty()) {
@@ -122,8 +138,12 @@ void AddUsecodeTexts(const StaticFiles& files, const GameData& data, WorldThings
   }
   std::vector<std::uint8_t> bytes;
   std::string why;
-  if (!ReadWholeFile(path, kLargestUsecodeBytes, &bytes, &why)) {
+  if (!ReadWholeFile(path, std::min(kLargestUsecodeBytes, budget->left), &bytes, &why)) {
     world->texts_problem = why;
+    return;
+  }
+  if (!budget->Fits(bytes.size(), true, &why)) {
+    world->texts_problem = AboutFile(path, why);
     return;
   }
   std::string identity;
@@ -146,48 +166,84 @@ bool LoadWorldThings(const std::string& game_dir, const std::string& save_path, 
 }
 
 bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, WorldThings* world,
-                     std::string* error) {
+                     std::string* error, ReadingBudget* shared_budget) {
   StaticFiles statics;
   if (!FindStaticFiles(game_dir, load.patch_dir, load.map, &statics, error))
     return false;
+  ReadingBudget own;
+  ReadingBudget& budget = shared_budget != nullptr ? *shared_budget : own;
+  const ReadingBudget at_start = budget;
+  // Nothing read is kept when the reading fails.
+  const auto refuse = [&] {
+    budget = at_start;
+    return false;
+  };
   const std::string& save_path = load.save_path;
   WorldThings read;
   std::size_t shape_count = kShapeCount;
-  if (!CountShapes(statics, &shape_count, error))
-    return false;
+  if (!CountShapes(statics, budget, &shape_count, error))
+    return refuse();
   read.infos.assign(shape_count, ShapeInfo{});
-  if (!AddStaticFile(statics, "TFA.DAT", false, kLargestSmallFileBytes, error,
+  budget.Fits(shape_count * sizeof(ShapeInfo), true, nullptr);  // a few hundred KB
+  if (!AddStaticFile(statics, "TFA.DAT", false, kLargestSmallFileBytes, budget, error,
                      [&](const std::uint8_t* b, std::size_t n, std::string* why) {
                        return ReadShapeInfoFile(b, n, &read.infos, why, shape_count);
                      }) ||
-      !AddStaticFile(statics, "TEXT.FLX", false, kLargestNamesBytes, error,
+      !AddStaticFile(statics, "TEXT.FLX", false, kLargestNamesBytes, budget, error,
                      [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-                       return AddShapeNames(b, n, &read, why);
+                       // The names and their forms take no more than twice the file.
+                       return budget.Fits(2 * std::uint64_t{n}, true, why) &&
+                              AddShapeNames(b, n, &read, why);
                      }))
-    return false;
+    return refuse();
+  // Each 4-byte record becomes a thing of many more bytes: the files
+  // together are bounded, not each alone, before any is read.
+  const std::uint64_t fixed_bytes = FixedFilesBytes(statics);
+  if (fixed_bytes > kLargestFixedBytes) {
+    *error = AboutFile(statics.statics.path, "holds U7IFIX files of more than the " +
+                                                 std::to_string(kLargestFixedBytes >> 20) +
+                                                 " MB that a world's fixed objects can justify");
+    return refuse();
+  }
   GameData data;
-  if (!ReadGameData(statics, save_path, &data, error))
-    return false;
+  if (!ReadGameData(statics, save_path, &data, error, &budget))
+    return refuse();
+  if (!save_path.empty() && !HoldsGameObjects(data, load.map, error))
+    return refuse();
+  // As for the fixed objects: each entry of a few bytes becomes a thing.
+  std::uint64_t game_bytes = 0;
+  // Another map's objects come under its folder's name; its people are the game's.
+  const std::string map_prefix = load.map == 0 ? "" : MapFolderName(load.map) + "/";
+  for (int s = 0; s < kSuperchunkCount; ++s) {
+    const GameDataFile* file = FindGameDataFile(data, map_prefix + SuperchunkFileName("U7IREG", s));
+    game_bytes += file != nullptr ? file->bytes.size() : 0;
+  }
+  if (game_bytes > kLargestGameObjectsBytes) {
+    *error = AboutFile(data.origin, "holds U7IREG files of more than the " +
+                                        std::to_string(kLargestGameObjectsBytes >> 20) +
+                                        " MB that a world's game objects can justify");
+    return refuse();
+  }
   // The things are reserved once, for as many as the files can make: grown a
   // few at a time they would take up to three times their size meanwhile, in
   // memory that a WebAssembly module never gives back.
-  read.things.reserve(MostFixedThings(statics) + MostGameThings(data, load.map));
-  std::uint64_t fixed_bytes = 0;
+  const std::uint64_t most_things =
+      MostFixedThings(statics, budget) + MostGameThings(data, load.map);
+  std::string past;
+  if (!budget.Fits(most_things * sizeof(Thing), true, &past)) {
+    *error = AboutFile(statics.statics.path,
+                       "holds U7IFIX files of " + std::to_string(fixed_bytes) +
+                           " bytes whose objects, with the game's " +
+                           std::to_string(GameDataBytes(data)) + " bytes, " + past);
+    return refuse();
+  }
+  read.things.reserve(most_things);
   for (int s = 0; s < kSuperchunkCount; ++s) {
-    if (!AddStaticFile(statics, SuperchunkFileName("U7IFIX", s), true, kLargestObjectsBytes, error,
-                       [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-                         fixed_bytes += n;
+    if (!AddStaticFile(statics, SuperchunkFileName("U7IFIX", s), true, kLargestObjectsBytes, budget,
+                       error, [&](const std::uint8_t* b, std::size_t n, std::string* why) {
                          return AddFixedThings(b, n, s, &read, why);
                        }))
-      return false;
-    // Each 4-byte record becomes a thing of many more bytes: the files
-    // together are bounded, not each alone.
-    if (fixed_bytes > kLargestFixedBytes) {
-      *error = AboutFile(statics.statics.path, "holds U7IFIX files of more than the " +
-                                                   std::to_string(kLargestFixedBytes >> 20) +
-                                                   " MB that a world's fixed objects can justify");
-      return false;
-    }
+      return refuse();
   }
 
   // Exult reads only STATIC's INITGAME.DAT with a new game's rules.
@@ -202,26 +258,12 @@ bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, 
     }
     return true;
   };
-  // As for the fixed objects: each entry of a few bytes becomes a thing.
-  std::uint64_t game_bytes = 0;
-  // Another map's objects come under its folder's name; its people are the game's.
-  const std::string map_prefix = load.map == 0 ? "" : MapFolderName(load.map) + "/";
-  for (int s = 0; s < kSuperchunkCount; ++s) {
-    const GameDataFile* file = FindGameDataFile(data, map_prefix + SuperchunkFileName("U7IREG", s));
-    game_bytes += file != nullptr ? file->bytes.size() : 0;
-  }
-  if (game_bytes > kLargestGameObjectsBytes) {
-    *error = AboutFile(data.origin, "holds U7IREG files of more than the " +
-                                        std::to_string(kLargestGameObjectsBytes >> 20) +
-                                        " MB that a world's game objects can justify");
-    return false;
-  }
   for (int s = 0; s < kSuperchunkCount; ++s) {
     if (!add_game_file(map_prefix + SuperchunkFileName("U7IREG", s),
                        [&](const std::uint8_t* b, std::size_t n, std::string* why) {
                          return AddGameThings(b, n, s, &read, why);
                        }))
-      return false;
+      return refuse();
   }
   const auto add_schedules = [&](const std::uint8_t* b, std::size_t n, std::string* why) {
     return AddSchedules(b, n, &read, why);
@@ -233,15 +275,16 @@ bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, 
       !add_game_file("MONSNPCS.DAT", [&](const std::uint8_t* b, std::size_t n, std::string* why) {
         return AddMonsters(b, n, &read, why);
       }))
-    return false;
+    return refuse();
   if (FindGameDataFile(data, "SCHEDULE.DAT") != nullptr) {
     if (!add_game_file("SCHEDULE.DAT", add_schedules))
-      return false;
-  } else if (!AddStaticFile(statics, "SCHEDULE.DAT", false, kLargestNamesBytes, error,
+      return refuse();
+  } else if (!AddStaticFile(statics, "SCHEDULE.DAT", false, kLargestNamesBytes, budget, error,
                             add_schedules)) {
-    return false;
+    return refuse();
   }
-  AddUsecodeTexts(statics, data, &read);
+  AddUsecodeTexts(statics, data, &budget, &read);
+  budget.Give(GameDataBytes(data));  // let go with data
   *world = std::move(read);
   return true;
 }

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "world/files/reading_budget.h"
 #include "world/things.h"
 #include "world/world.h"
 
@@ -19,7 +20,10 @@ bool LoadWorldThings(const std::string& game_dir, const std::string& save_path, 
                      std::string* error);
 // The same read as load says: its saved game, patch folder and map (its
 // game_objects is not looked at: what the world holds always includes them).
+// What is read is charged to budget, which stays charged with what the
+// things keep (a budget of its own when null); a saved game named that
+// holds no U7IREGnn is refused.
 bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, WorldThings* world,
-                     std::string* error);
+                     std::string* error, ReadingBudget* budget = nullptr);
 
 }  // namespace world

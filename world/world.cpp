@@ -36,27 +36,14 @@ constexpr std::uint64_t kFixedRecordBytes = 4;
 constexpr std::uint64_t kGameRecordBytes = 7;
 constexpr std::uint64_t kObjectCostBytes = 3 * sizeof(WorldObject);
 
-// What the world read so far takes, out of kWorldMemoryBytes.
-struct ReadingBudget {
-  std::uint64_t left = kWorldMemoryBytes;
-
-  // Whether bytes more fit; takes them when take is set.
-  bool Fits(std::uint64_t bytes, bool take, std::string* why) {
-    if (bytes > left) {
-      return Fail(why, "would take the world past the %llu MiB that reading it may take",
-                  static_cast<unsigned long long>(kWorldMemoryBytes >> 20));
-    }
-    if (take)
-      left -= bytes;
-    return true;
-  }
-  // Whether a file of size_bytes, held while it is read, and the objects of
-  // its records of at least record_bytes each, beside those staged, fit.
-  bool FitsObjects(std::size_t staged, std::uint64_t size_bytes, std::uint64_t record_bytes,
-                   std::string* why) {
-    return Fits(size_bytes + (staged + size_bytes / record_bytes) * kObjectCostBytes, false, why);
-  }
-};
+// Whether a file of size_bytes, held while it is read, and the objects of
+// its records of at least record_bytes each, beside those staged, fit.
+bool FitsObjects(const ReadingBudget& budget, std::size_t staged, std::uint64_t size_bytes,
+                 std::uint64_t record_bytes, std::string* why) {
+  ReadingBudget trial = budget;
+  return trial.Fits(size_bytes + (staged + size_bytes / record_bytes) * kObjectCostBytes, false,
+                    why);
+}
 
 // Reads a static file by name (a patch folder's first; a map's own file
 // from its folders) and hands its bytes to read; a message names the file. A
@@ -78,7 +65,7 @@ bool ReadGameFile(const StaticFiles& files, const std::string& name, bool map_fi
     *found = true;
   std::vector<std::uint8_t> bytes;
   // The file's bytes are held while it is read.
-  if (!ReadWholeFile(path, std::min(largest, budget->left), &bytes, error))
+  if (!ReadWholeFile(path, largest, &bytes, error, budget))
     return false;
   std::string why;
   if (!read(bytes.data(), bytes.size(), &why)) {
@@ -220,32 +207,27 @@ bool ReadGameObjectsOf(const StaticFiles& files, const WorldLoadOptions& options
                        const std::vector<ShapeInfo>& infos, std::vector<WorldObject>* staged,
                        ReadingBudget* budget, std::vector<std::string>* notes, std::string* error) {
   GameData data;
-  if (!ReadGameData(files, options.save_path, &data, error))
+  // The saved game's files are charged as they are read, and held while its
+  // objects are made.
+  if (!ReadGameData(files, options.save_path, &data, error, budget))
     return false;
-  std::uint64_t data_bytes = 0;
-  for (const GameDataFile& file : data.files)
-    data_bytes += file.bytes.size();
   const std::string prefix = options.map == 0 ? "" : MapFolderName(options.map) + "/";
-  int found = 0;
+  if (!options.save_path.empty() && !HoldsGameObjects(data, options.map, error))
+    return false;
   for (int s = 0; s < kSuperchunkCount; ++s) {
     const GameDataFile* file = FindGameDataFile(data, prefix + SuperchunkFileName("U7IREG", s));
     if (file == nullptr)
       continue;
-    ++found;
     std::string why;
-    // The saved game's files are held while its objects are read.
-    if (!budget->FitsObjects(staged->size(), data_bytes, kGameRecordBytes, &why) ||
+    // The file itself is charged already, with the others.
+    const std::uint64_t records = file->bytes.size() / kGameRecordBytes;
+    if (!budget->Fits((staged->size() + records) * kObjectCostBytes, false, &why) ||
         !ReadGameObjects(file->bytes.data(), file->bytes.size(), s, infos, staged, &why)) {
       *error = AboutGameDataFile(data, *file, why);
       return false;
     }
   }
-  if (found == 0 && !options.save_path.empty()) {
-    *error = AboutFile(
-        data.origin, "holds no " + prefix + "U7IREGnn file: it is not a saved game of this world" +
-                         (options.map == 0 ? "" : "'s map " + std::to_string(options.map)));
-    return false;
-  }
+  budget->Give(GameDataBytes(data));
   notes->insert(notes->end(), data.notes.begin(), data.notes.end());
   return true;
 }
@@ -361,7 +343,7 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
     if (!ReadGameFile(
             files, SuperchunkFileName("U7IFIX", s), true, kLargestObjectsBytes, &found, error,
             [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-              return budget.FitsObjects(staged.size(), n, kFixedRecordBytes, why) &&
+              return FitsObjects(budget, staged.size(), n, kFixedRecordBytes, why) &&
                      ReadFixedObjects(b, n, s, loaded.shape_info, &staged, why);
             },
             &budget))
@@ -382,15 +364,17 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
 }
 
 bool LoadShapesAndPalettes(const std::string& game_dir, const WorldLoadOptions& options,
-                           World* world, std::string* error) {
+                           World* world, std::string* error, ReadingBudget* shared_budget) {
   StaticFiles files;
   if (!FindStaticFiles(game_dir, options.patch_dir, options.map, &files, error))
     return false;
   World loaded;
-  ReadingBudget budget;
+  ReadingBudget budget = shared_budget != nullptr ? *shared_budget : ReadingBudget{};
   if (!ReadShapesOf(files, &loaded, &budget, error) ||
       !ReadPalettesOf(files, game_dir, &loaded, &budget, error))
     return false;
+  if (shared_budget != nullptr)
+    *shared_budget = budget;
   *world = std::move(loaded);
   return true;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "world/files/formats.h"
+#include "world/files/reading_budget.h"
 #include "world/palettes_flx.h"
 
 namespace world {
@@ -93,10 +94,11 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
 
 // Only what drawing single frames takes (FrameToDraw, WorldPalette): the
 // shapes of SHAPES.VGA and the palettes of PALETTES.FLX, read from the same
-// folders and within the same bounds as LoadWorld reads them; the rest of
-// world is left empty. For pictures of things, not of the map.
+// folders and within the same bounds as LoadWorld reads them, charged to
+// budget when given (it stays charged with them); the rest of world is left
+// empty. For pictures of things, not of the map.
 bool LoadShapesAndPalettes(const std::string& game_dir, const WorldLoadOptions& options,
-                           World* world, std::string* error);
+                           World* world, std::string* error, ReadingBudget* budget = nullptr);
 
 // The frame to draw for an object's frame number: *reflected is set when the
 // frame is to be drawn reflected across its diagonal (x and y swapped).

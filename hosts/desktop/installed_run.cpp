@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "base/data_folders.h"
+#include "common/fatal.h"
 #include "machine/dosfs.h"
 #include "platform/dosfs.h"
 #include "resdb/resource_file.h"
 #include "resdb/vl_write.h"
-#include "viewer/fatal.h"
 
 namespace {
 

@@ -21,6 +21,101 @@ namespace {
 constexpr char kTakeOver[] = "\x1b[?1049h\x1b[?25l\x1b[?1000h\x1b[?1003h\x1b[?1006h\x1b[2J";
 constexpr char kGiveBack[] = "\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[?25h\x1b[?1049l";
 
+// Where a picture of width_px x height_px stands in the terminal of columns x
+// rows cells of cell_width x cell_height pixels: its display shape fitted
+// into the terminal less its last row, since printing into the last row would
+// scroll the screen.
+ViewRect FitInCells(int width_px, int height_px, int columns, int rows, int cell_width,
+                    int cell_height) {
+  // The display shape measured in cells; kFine keeps the fitting finer than
+  // whole cells.
+  constexpr int kFine = 16;
+  int shape_width = 0, shape_height = 0;
+  ModeDisplayShape(width_px, height_px, &shape_width, &shape_height);
+  const int usable_rows = std::max(rows - 1, 1);
+  const ViewRect fit = FitPicture(shape_width * cell_height, shape_height * cell_width,
+                                  columns * kFine, usable_rows * kFine);
+  ViewRect cells;
+  cells.x = 0;
+  cells.y = 0;
+  cells.width = std::clamp(fit.width / kFine, 1, columns);
+  cells.height = std::clamp(fit.height / kFine, 1, usable_rows);
+  return cells;
+}
+
+// The count pixels through the 6-bit dac as 8-bit RGBA.
+void ToRgba(const std::uint8_t* pixels, std::size_t count, const std::uint8_t* dac,
+            std::vector<std::uint8_t>* rgba) {
+  rgba->resize(count * 4);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t* colour = dac + 3 * pixels[i];
+    (*rgba)[4 * i] = Expand6To8(colour[0]);
+    (*rgba)[4 * i + 1] = Expand6To8(colour[1]);
+    (*rgba)[4 * i + 2] = Expand6To8(colour[2]);
+    (*rgba)[4 * i + 3] = 255;
+  }
+}
+
+// What libchafa prints for the RGBA picture drawn into cells; the caller
+// frees it.
+GString* ChafaText(ChafaTermInfo* term_info, ChafaPixelMode pixel_mode, const std::uint8_t* rgba,
+                   int width_px, int height_px, const ViewRect& cells, int cell_width,
+                   int cell_height) {
+  ChafaCanvasConfig* config = chafa_canvas_config_new();
+  chafa_canvas_config_set_geometry(config, cells.width, cells.height);
+  chafa_canvas_config_set_cell_geometry(config, cell_width, cell_height);
+  chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+  chafa_canvas_config_set_pixel_mode(config, pixel_mode);
+  ChafaCanvas* canvas = chafa_canvas_new(config);
+  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba, width_px, height_px,
+                               width_px * 4);
+  GString* text = chafa_canvas_print(canvas, term_info);
+  chafa_canvas_unref(canvas);
+  chafa_canvas_config_unref(config);
+  return text;
+}
+
+// Character cells come as rows of text, each complete in itself (its colours
+// set at its start, reset at its end): only rows that differ from the ones on
+// the terminal (shown_rows) are sent, each to the first column of its row.
+void SendChangedRows(std::FILE* output, const char* text, bool resized, bool force,
+                     std::vector<std::string>* shown_rows) {
+  std::vector<std::string> lines;
+  for (const char* p = text;;) {
+    const char* end = std::strchr(p, '\n');
+    lines.emplace_back(p, end != nullptr ? end : p + std::strlen(p));
+    if (end == nullptr)
+      break;
+    p = end + 1;
+  }
+  const bool redraw_all = resized || force || lines.size() != shown_rows->size();
+  if (resized)
+    std::fputs("\x1b[0m\x1b[2J", output);
+  for (std::size_t row = 0; row < lines.size(); ++row) {
+    if (!redraw_all && lines[row] == (*shown_rows)[row])
+      continue;
+    std::fprintf(output, "\x1b[%zu;1H", row + 1);
+    std::fputs(lines[row].c_str(), output);
+    std::fputs("\x1b[0m", output);
+  }
+  shown_rows->swap(lines);
+}
+
+// Kitty and sixel pictures are sent whole.
+void SendWhole(std::FILE* output, const char* text, bool resized) {
+  if (resized)
+    std::fputs("\x1b[0m\x1b[2J", output);
+  std::fputs("\x1b[H", output);
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p == '\n') {
+      std::fputs("\x1b[0m\r\n", output);
+    } else {
+      std::fputc(*p, output);
+    }
+  }
+  std::fputs("\x1b[0m", output);
+}
+
 }  // namespace
 
 struct TerminalPicture::Chafa {
@@ -87,77 +182,14 @@ void TerminalPicture::Draw(const std::uint8_t* pixels, int width_px, int height_
     cell_width = std::max(width_px_term / columns, 1);
     cell_height = std::max(height_px_term / rows, 1);
   }
-  // The picture's display shape measured in cells (a cell is cell_width x
-  // cell_height pixels), fitted into the terminal less its last row, since
-  // printing into the last row would scroll the screen. kFine keeps the
-  // fitting finer than whole cells.
-  constexpr int kFine = 16;
-  int shape_width = 0, shape_height = 0;
-  ModeDisplayShape(width_px, height_px, &shape_width, &shape_height);
-  const int usable_rows = std::max(rows - 1, 1);
-  const ViewRect fit = FitPicture(shape_width * cell_height, shape_height * cell_width,
-                                  columns * kFine, usable_rows * kFine);
-  cells_.x = 0;
-  cells_.y = 0;
-  cells_.width = std::clamp(fit.width / kFine, 1, columns);
-  cells_.height = std::clamp(fit.height / kFine, 1, usable_rows);
-
-  chafa_->rgba.resize(count * 4);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t* colour = dac + 3 * pixels[i];
-    chafa_->rgba[4 * i] = Expand6To8(colour[0]);
-    chafa_->rgba[4 * i + 1] = Expand6To8(colour[1]);
-    chafa_->rgba[4 * i + 2] = Expand6To8(colour[2]);
-    chafa_->rgba[4 * i + 3] = 255;
-  }
-  ChafaCanvasConfig* config = chafa_canvas_config_new();
-  chafa_canvas_config_set_geometry(config, cells_.width, cells_.height);
-  chafa_canvas_config_set_cell_geometry(config, cell_width, cell_height);
-  chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-  chafa_canvas_config_set_pixel_mode(config, chafa_->pixel_mode);
-  ChafaCanvas* canvas = chafa_canvas_new(config);
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, chafa_->rgba.data(),
-                               width_px, height_px, width_px * 4);
-  GString* text = chafa_canvas_print(canvas, chafa_->term_info);
-  if (chafa_->pixel_mode == CHAFA_PIXEL_MODE_SYMBOLS) {
-    // Character cells come as rows of text, each complete in itself (its
-    // colours set at its start, reset at its end): only rows that differ from
-    // the ones on the terminal are sent, each to the first column of its row.
-    std::vector<std::string> lines;
-    for (const char* p = text->str;;) {
-      const char* end = std::strchr(p, '\n');
-      lines.emplace_back(p, end != nullptr ? end : p + std::strlen(p));
-      if (end == nullptr)
-        break;
-      p = end + 1;
-    }
-    const bool redraw_all = resized || force || lines.size() != chafa_->shown_rows.size();
-    if (resized)
-      std::fputs("\x1b[0m\x1b[2J", output_);
-    for (std::size_t row = 0; row < lines.size(); ++row) {
-      if (!redraw_all && lines[row] == chafa_->shown_rows[row])
-        continue;
-      std::fprintf(output_, "\x1b[%zu;1H", row + 1);
-      std::fputs(lines[row].c_str(), output_);
-      std::fputs("\x1b[0m", output_);
-    }
-    chafa_->shown_rows.swap(lines);
-  } else {
-    if (resized)
-      std::fputs("\x1b[0m\x1b[2J", output_);
-    std::fputs("\x1b[H", output_);
-    // Kitty and sixel pictures are sent whole.
-    for (const char* p = text->str; *p != '\0'; ++p) {
-      if (*p == '\n') {
-        std::fputs("\x1b[0m\r\n", output_);
-      } else {
-        std::fputc(*p, output_);
-      }
-    }
-    std::fputs("\x1b[0m", output_);
-  }
+  cells_ = FitInCells(width_px, height_px, columns, rows, cell_width, cell_height);
+  ToRgba(pixels, count, dac, &chafa_->rgba);
+  GString* text = ChafaText(chafa_->term_info, chafa_->pixel_mode, chafa_->rgba.data(), width_px,
+                            height_px, cells_, cell_width, cell_height);
+  if (chafa_->pixel_mode == CHAFA_PIXEL_MODE_SYMBOLS)
+    SendChangedRows(output_, text->str, resized, force, &chafa_->shown_rows);
+  else
+    SendWhole(output_, text->str, resized);
   std::fflush(output_);
   g_string_free(text, TRUE);
-  chafa_canvas_unref(canvas);
-  chafa_canvas_config_unref(config);
 }

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "common/viewer_state.h"
 #include "hosts/headless_host.h"
 #include "machine/host.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "viewer/chunks.h"
 #include "viewer/ground_shapes.h"
-#include "viewer/viewer_state.h"
 
 using base::kWorldChunks;
 using world::ChunkPattern;

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/viewer_state.h"
 #include "machine/adapter.h"
 #include "machine/host.h"
 #include "platform/adapter.h"
 #include "tests/video/video_fixture.h"
 #include "video/display_init.h"
 #include "video/display_kit.h"
-#include "viewer/viewer_state.h"
 
 namespace {
 

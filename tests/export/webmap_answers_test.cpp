@@ -158,10 +158,13 @@ TEST_F(WebmapAnswers, AMapWithoutTheGamesObjectsAnswersToo) {
 
 TEST_F(WebmapAnswers, AnEggsDestinationIsOneClickAway) {
   const std::vector<std::string> steps = {
-      "{\"open\":\"#6/2500/330/roofs?layers=eggs\"}",                 // 0
-      kReady,                                                         // 1
-      Eval("document.querySelectorAll('.vantrel-egg-mark').length"),  // 2
-      Click(".leaflet-marker-icon[title=\"teleport egg\"]"),          // 3
+      "{\"open\":\"#6/2500/330/roofs?layers=eggs\"}",  // 0
+      kReady,                                          // 1
+      Eval("window.vantrelMarks.eggs.length / 6"),     // 2
+      // 3: a click on the teleport egg drawn on the map
+      Eval("var e = window.vantrelMarks.eggs; for (var i = 0; i < e.length; i += 6) if (e[i + 4] "
+           "=== 7) { window.VantrelMap.map.fire('click', { latlng: L.latLng(e[i + 2] + 0.5, e[i + "
+           "1] + 0.5) }); break; }"),
       // 4: where its words say it sends the party
       Eval("var m = /^teleport: to ([0-9]+),([0-9]+) / .exec(document.querySelector("
            "'#details .vantrel-card .vantrel-egg').textContent); m ? m[1] + ', ' + m[2] : ''"),
@@ -177,8 +180,15 @@ TEST_F(WebmapAnswers, AnEggsDestinationIsOneClickAway) {
 TEST_F(WebmapAnswers, PeopleStandWhereTheirDayPutsThemAtEachHour) {
   // Where the page puts Marta, and the place her day gives for the hour.
   const std::string marta =
-      "var m = window.vantrelPeopleShown.filter(function (p) { return p.name === 'Marta'; })[0];"
-      " m.x + ',' + m.y + ' ' + m.activity";
+      "window.vantrelPeopleAt().then(function (people) { var m = people.filter(function (p) { "
+      "return p.name === 'Marta'; })[0]; return m.x + ',' + m.y + ' ' + m.activity; })";
+  // An event of the map at Marta's place: a click, or the pointer over her.
+  const auto at_marta = [](const std::string& event) {
+    return Eval(
+        "window.vantrelPeopleAt().then(function (people) { var m = people.filter("
+        "function (p) { return p.name === 'Marta'; })[0]; window.VantrelMap.map.fire('" +
+        event + "', { latlng: L.latLng(m.y + 0.5, m.x + 0.5) }); })");
+  };
   // Her day's periods, "hour x,y activity" each, one a line.
   const std::string day =
       "Array.from(document.querySelectorAll('.vantrel-daytable tbody tr')).map(function (r) { "
@@ -191,7 +201,7 @@ TEST_F(WebmapAnswers, PeopleStandWhereTheirDayPutsThemAtEachHour) {
       Eval("Array.from(document.querySelectorAll('.vantrel-periods button')).filter(function (b) "
            "{ return b.textContent === '12'; })[0].click()"),  // 3
       Eval(marta),                                             // 4
-      Click(".leaflet-marker-icon[title=\"Marta\"]"),          // 5
+      at_marta("click"),                                       // 5
       Eval(day),                                               // 6
       Click("#show-route"),                                    // 7
       Eval("window.vantrelRoute.length"),                      // 8
@@ -200,8 +210,10 @@ TEST_F(WebmapAnswers, PeopleStandWhereTheirDayPutsThemAtEachHour) {
       // 11: the slider dragged through the day: each person marked once
       Eval("var h = document.querySelector('#hour'); for (var i = 0; i < 24; ++i) { h.value = i; "
            "h.dispatchEvent(new Event('input')); }"),
-      Eval("document.querySelectorAll('.vantrel-person-mark').length + ' ' + "
-           "window.vantrelPeopleShown.length"),  // 12
+      Eval("window.vantrelPeopleAt().then(function (people) { return window.vantrelMarks.people"
+           ".length / 6 + ' ' + people.length; })"),  // 12
+      at_marta("mousemove"),                          // 13: her name, over her
+      TextOf(".leaflet-tooltip"),                     // 14
   };
   const PageRun seen = Drive("webmap-answers", steps);
   const std::string at0 = Value(seen, 2), at12 = Value(seen, 4), table = Value(seen, 6);
@@ -226,24 +238,93 @@ TEST_F(WebmapAnswers, PeopleStandWhereTheirDayPutsThemAtEachHour) {
   EXPECT_NE(Value(seen, 10).find("h=now"), std::string::npos) << Value(seen, 10);
   const std::string marks = Value(seen, 12);
   EXPECT_EQ(marks.substr(0, marks.find(' ')), marks.substr(marks.find(' ') + 1)) << marks;
+  EXPECT_EQ(Value(seen, 14).rfind("Marta", 0), 0u) << Value(seen, 14);
 }
 
+// The demo's save: the shop's bag (its gems and coins inside) moved to
+// another chest, the square's pile split, the shopkeeper's key given to the
+// Avatar; told once each, as a player would.
 TEST_F(WebmapAnswers, ASavedGameListsWhatItChangedAndTheNewGameDoesNot) {
   const std::vector<std::string> steps = {
-      "{\"open\":\"#6/2500/330/roofs?layers=changes\"}",                   // 0
-      kReady,                                                              // 1
-      TextOf("#changes"),                                                  // 2
-      Eval("document.querySelector('#layer-changes').parentNode.hidden"),  // 3
+      "{\"open\":\"#6/2500/330/roofs?layers=changes\"}",  // 0
+      kReady,                                             // 1
+      TextOf("#changes"),                                 // 2
+      // 3: the box of the save's layer, as the visitor sees it
+      Eval("getComputedStyle(document.querySelector('#layer-changes').parentNode).display"),
   };
   const PageRun saved = Drive("webmap-answers", steps);
-  const std::string changes = Value(saved, 2);
-  EXPECT_NE(changes.find(" changes since the new game"), std::string::npos) << changes;
-  EXPECT_NE(changes.find("a bag moved from "), std::string::npos) << changes;
-  EXPECT_NE(changes.find("gold coins"), std::string::npos) << changes;
-  EXPECT_EQ(saved.values.at(3), "false");
+  EXPECT_EQ(Value(saved, 2),
+            "3 changes since the new game\n"
+            "a bag moved: was in a chest at 2495,332, now in a chest at 2493,311\n"
+            "40 gold coins at 2504,329 split: 6 stay, 34 now at 2507,329\n"
+            "a key given by Marta (person 1) to Avatar (person 0)");
+  EXPECT_NE(Value(saved, 3), "none");
   const PageRun fresh = Drive("webmap-answers-new", steps);
   EXPECT_EQ(Value(fresh, 2), "");
-  EXPECT_EQ(fresh.values.at(3), "true");
+  EXPECT_EQ(Value(fresh, 3), "none");
+}
+
+// A link's card that is not of its tile on this map (made on another): the
+// tile is shown alone, and the address forgets the card.
+TEST_F(WebmapAnswers, ACardOfAnotherTileIsNotShown) {
+  const PageRun seen = Drive(
+      "webmap-answers-new",
+      {"{\"open\":\"#7/2495.5/332.5/roofs?sel=2495,332&card=p1\"}", kReady, TextOf("#details h2"),
+       TextOf("#details .vantrel-card h3"), TextOf("#card-refused"), Eval(kCard)});
+  EXPECT_EQ(Value(seen, 2), "Tile 2495, 332");
+  EXPECT_EQ(Value(seen, 3), "");
+  EXPECT_NE(Value(seen, 4), "");
+  EXPECT_EQ(Value(seen, 5), "");
+}
+
+// The demo world in Exult's layout (a ZIP INITGAME.DAT, a ZIP saved game):
+// its map with the save, its map with the new game's objects, and the empty
+// page given the folder and the save as one file, served and from disk,
+// all answer.
+TEST_F(WebmapAnswers, ExultsArchivesAnswerToo) {
+  const std::string game = temp_.File("exult");
+  ASSERT_EQ(RunVantrelTool({"demo-world", game, "--layout", "exult"}).status, 0);
+  const std::string saved = temp_.File("saved"), fresh = temp_.File("fresh");
+  const std::string empty = BuiltProgram("tests/export/webmap-empty");
+  ASSERT_EQ(RunVantrelTool(
+                {"webmap", game, "-o", saved, "--quiet", "--game-objects", game + "/exult00bg.sav"})
+                .status,
+            0);
+  ASSERT_EQ(RunVantrelTool({"webmap", game, "-o", fresh, "--quiet", "--game-objects"}).status, 0);
+  const std::vector<std::string> ask = {kReady,
+                                        "{\"type\":\"gems\",\"into\":\"#search\"}",
+                                        TextOf("#search-summary"),
+                                        "{\"open\":\"#7/2495.5/332.5/roofs?sel=2495,332\"}",
+                                        kReady,
+                                        TextOf("#tile-list")};
+  struct Case {
+    const char* what;
+    std::string map;
+    std::vector<std::string> first;
+    bool served;
+  };
+  const Case cases[] = {
+      {"the save's map", saved, {"{\"open\":\"#6/2500/330/roofs\"}"}, true},
+      {"the new game's map", fresh, {"{\"open\":\"#6/2500/330/roofs\"}"}, false},
+      {"the empty page",
+       empty,
+       {"{\"open\":\"#6/2500/330/roofs\"}",
+        "{\"choose\":\"#game-folder\",\"folder\":\"" + game + "\"}", kReady,
+        "{\"choose\":\"#save-file\",\"folder\":\"" + game + "/exult00bg.sav\"}"},
+       false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> steps = c.first;
+    steps.insert(steps.end(), ask.begin(), ask.end());
+    const PageRun seen = driver_.Drive(c.map, steps, kWidth, kHeight, temp_.path(), c.served);
+    EXPECT_TRUE(seen.errors.empty()) << c.what << ": " << seen.errors[0];
+    EXPECT_TRUE(seen.statuses.empty()) << c.what << ": " << seen.statuses.begin()->second;
+    const int at = static_cast<int>(c.first.size());
+    EXPECT_NE(Value(seen, at + 2).find(" found in "), std::string::npos)
+        << c.what << ": " << Value(seen, at + 2);
+    EXPECT_NE(Value(seen, at + 5).find("a chest"), std::string::npos)
+        << c.what << ": " << Value(seen, at + 5);
+  }
 }
 
 TEST_F(WebmapAnswers, ACopiedLinkBringsBackTheViewAndAllThatIsChosen) {

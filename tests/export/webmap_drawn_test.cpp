@@ -316,6 +316,93 @@ TEST_F(WebmapDrawn, TheEmptyPageDrawsTheFolderAVisitorChoosesAndNamesADamagedFil
   }
 }
 
+// The empty page reads a chosen game as the commands read it, and refuses
+// what they refuse: the patch folder's files in place of STATIC's, the saved
+// game's files from the top of its folder alone, and sizes past the
+// commands' bounds named, with the bound, before a byte is read (the files
+// here are sparse: large, but nothing on the disk).
+TEST_F(WebmapDrawn, TheEmptyPageReadsAGameAsTheCommandsDoAndRefusesWhatTheyRefuse) {
+  // The patch folder's PALETTES.FLX, whose first palette is STATIC's second.
+  const std::string patched = temp_.File("patched");
+  fs::create_directories(patched + "/patch");
+  fs::copy(BuiltProgram("run/demo/STATIC"), patched + "/STATIC");
+  const std::string palettes = ReadFileBytes(patched + "/STATIC/PALETTES.FLX");
+  const auto entry = [&](int n) {
+    const auto le32 = [&](std::size_t at) {
+      return static_cast<std::uint32_t>(static_cast<std::uint8_t>(palettes[at])) |
+             static_cast<std::uint32_t>(static_cast<std::uint8_t>(palettes[at + 1])) << 8 |
+             static_cast<std::uint32_t>(static_cast<std::uint8_t>(palettes[at + 2])) << 16 |
+             static_cast<std::uint32_t>(static_cast<std::uint8_t>(palettes[at + 3])) << 24;
+    };
+    return palettes.substr(le32(0x80 + 8 * n), le32(0x80 + 8 * n + 4));
+  };
+  WriteFileBytes(patched + "/patch/PALETTES.FLX", FlexArchive("patch", {entry(1)}));
+  const auto sparse = [&](const std::string& name, const std::vector<std::string>& files,
+                          std::uintmax_t size) {
+    const std::string game = temp_.File(name);
+    fs::create_directories(game);
+    fs::copy(BuiltProgram("run/demo/STATIC"), game + "/STATIC");
+    for (const std::string& file : files)
+      fs::resize_file(game + "/STATIC/" + file, size);
+    return game;
+  };
+  const std::string one_too_large = sparse("one-large", {"U7IFIX00"}, 200u << 20);
+  const std::string fixed_too_large = sparse("fixed-large", {"U7IFIX00", "U7IFIX01"}, 40u << 20);
+  const std::string all_too_large = sparse("all-large", {"INITGAME.DAT", "SHAPES.VGA"}, 256u << 20);
+  // A saved game with a backup folder inside it, whose files are not read;
+  // and one with two files of one name.
+  const std::string backed_up = temp_.File("backed-up/GAMEDAT");
+  fs::create_directories(backed_up + "/backup");
+  fs::copy(BuiltProgram("run/demo/GAMEDAT"), backed_up);
+  WriteFileBytes(backed_up + "/backup/NPC.DAT", "not people");
+  const std::string twice = temp_.File("twice/GAMEDAT");
+  fs::create_directories(twice);
+  fs::copy(BuiltProgram("run/demo/GAMEDAT"), twice);
+  fs::copy(twice + "/NPC.DAT", twice + "/npc.dat");
+  const auto choose = [](const char* input, const std::string& folder) {
+    return "{\"choose\":\"#" + std::string(input) + "\",\"folder\":\"" + folder + "\"}";
+  };
+  const std::string demo = BuiltProgram("run/demo");
+  const PageRun seen = Drive("webmap-empty", {
+                                                 "{\"open\":\"#7/422/1084/lift5\"}",      // 0
+                                                 choose("game-folder", patched),          // 1
+                                                 Shot("patched.png"),                     // 2
+                                                 "{\"reload\":true}",                     // 3
+                                                 choose("game-folder", one_too_large),    // 4
+                                                 "{\"reload\":true}",                     // 5
+                                                 choose("game-folder", fixed_too_large),  // 6
+                                                 "{\"reload\":true}",                     // 7
+                                                 choose("game-folder", all_too_large),    // 8
+                                                 "{\"reload\":true}",                     // 9
+                                                 choose("game-folder", demo),             // 10
+                                                 choose("gamedat-folder", backed_up),     // 11
+                                                 "{\"reload\":true}",                     // 12
+                                                 choose("game-folder", demo),             // 13
+                                                 choose("gamedat-folder", twice),         // 14
+                                             });
+  if (HasFailure())
+    return;
+  EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
+  ExpectMap("patched.png", "--region 382,1054,80,60 --roofs 5 --palette 1");
+  for (const int step : {1, 10, 11, 13})
+    EXPECT_EQ(seen.statuses.count(step), 0u) << step << ": " << seen.statuses.at(step);
+  struct Message {
+    int step;
+    const char* says;
+  };
+  const Message messages[] = {
+      {4, "STATIC/U7IFIX00 is 209715200 bytes, more than the 64 MB a file of its kind may be"},
+      {6, "the U7IFIX files come to "},
+      {6, "more than the 64 MB that a world's fixed objects can justify"},
+      {8, "more than the 512 MiB that reading a world may take"},
+      {14, "holds npc.dat twice: its file NPC.DAT and its file npc.dat"},
+  };
+  for (const Message& m : messages) {
+    const std::string said = seen.statuses.count(m.step) ? seen.statuses.at(m.step) : "";
+    EXPECT_NE(said.find(m.says), std::string::npos) << "step " << m.step << ": " << said;
+  }
+}
+
 // A module that traps while drawing a tile (made to read a request from past
 // its memory here, for the tile at (3072, 8448)) costs that tile alone: the
 // page says the renderer stopped, replaces the worker, and the next view is
@@ -382,10 +469,10 @@ TEST_F(WebmapDrawn, AGameFolderDroppedOntoTheEmptyPageIsDrawn) {
   }
 }
 
-// A SHAPES.VGA of one shape whose 110 frames of 2,048 x 2,048 pixels take
+// A SHAPES.VGA of one shape whose 140 frames of 2,048 x 2,048 pixels take
 // 2 bytes each to say (a pixel at two opposite corners), padded with 60 MiB
-// that no entry holds: more than the renderer's module has memory for.
-std::string ShapesPastTheModulesMemory() {
+// that no entry holds: more than the 512 MiB that reading a world may take.
+std::string ShapesPastTheReadingBudget() {
   const auto le16 = [](std::string* out, int v) {
     out->push_back(static_cast<char>(v & 0xFF));
     out->push_back(static_cast<char>((v >> 8) & 0xFF));
@@ -400,7 +487,7 @@ std::string ShapesPastTheModulesMemory() {
     frame.push_back(7);
   }
   le16(&frame, 0);
-  constexpr int kFrames = 110;
+  constexpr int kFrames = 140;
   std::string table, frames;
   const int table_end = 4 + 4 * kFrames;
   for (int f = 0; f < kFrames; ++f) {
@@ -416,27 +503,45 @@ std::string ShapesPastTheModulesMemory() {
   return FlexArchive("", {record + table + frames}) + std::string(std::size_t{60} << 20, '\0');
 }
 
-// A damaged file that makes the module trap while the world is read is
-// named; the page carries on with fresh workers and draws the next folder.
-TEST_F(WebmapDrawn, AModuleThatTrapsIsNamedAndThePageCarriesOn) {
-  const std::string huge = DamagedGame(temp_, "huge", "SHAPES.VGA", ShapesPastTheModulesMemory());
+// A world past the reading's budget is refused naming the file and the
+// bound, as the commands refuse it; a module that traps while the world is
+// read (made to, here, trapping as the module does once it has opened
+// SHAPES.VGA) is named with the file
+// it was reading. The page carries on with fresh workers and draws the next
+// folder.
+TEST_F(WebmapDrawn, AWorldPastTheBudgetOrAModuleThatTrapsIsNamedAndThePageCarriesOn) {
+  const std::string huge = DamagedGame(temp_, "huge", "SHAPES.VGA", ShapesPastTheReadingBudget());
   const auto choose = [](const std::string& folder) {
     return "{\"choose\":\"#game-folder\",\"folder\":\"" + folder + "\"}";
   };
+  const std::string trap_while_loading =
+      "window.VANTREL_WORKER_SOURCE += ';var made = VantrelRenderer;"
+      " VantrelRenderer = function (o) { return made(o).then(function (m) {"
+      " var call = m.ccall; m.ccall = function (name) {"
+      " if (name === \\\"VantrelLoad\\\") {"
+      " m.FS.close(m.FS.open(\\\"/game/STATIC/SHAPES.VGA\\\", \\\"r\\\"));"
+      " throw new WebAssembly.RuntimeError(\\\"memory access out of bounds\\\"); }"
+      " return call.apply(this, arguments); }; return m; }); };'";
   const PageRun seen = Drive("webmap-empty", {
-                                                 "{\"open\":\"#7/422/1084/lift5\"}",  // 0
-                                                 choose(huge),                        // 1
-                                                 choose(BuiltProgram("run/demo")),    // 2
-                                                 Shot("after.png"),                   // 3
+                                                 "{\"open\":\"#7/422/1084/lift5\"}",           // 0
+                                                 choose(huge),                                 // 1
+                                                 choose(BuiltProgram("run/demo")),             // 2
+                                                 Shot("after.png"),                            // 3
+                                                 "{\"reload\":true}",                          // 4
+                                                 "{\"eval\":\"" + trap_while_loading + "\"}",  // 5
+                                                 choose(BuiltProgram("run/demo")),             // 6
                                              });
   if (HasFailure())
     return;
   EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
-  const std::string said = seen.statuses.count(1) ? seen.statuses.at(1) : "";
-  EXPECT_NE(said.find("STATIC/SHAPES.VGA"), std::string::npos) << said;
-  EXPECT_NE(said.find("the renderer stopped"), std::string::npos) << said;
+  const std::string refused = seen.statuses.count(1) ? seen.statuses.at(1) : "";
+  EXPECT_NE(refused.find("STATIC/SHAPES.VGA"), std::string::npos) << refused;
+  EXPECT_NE(refused.find("512 MiB"), std::string::npos) << refused;
+  EXPECT_EQ(refused.find("Aborted"), std::string::npos) << refused;
   EXPECT_EQ(seen.statuses.count(2), 0u) << seen.statuses.at(2);
   ExpectMap("after.png", "--region 382,1054,80,60 --roofs 5");
+  const std::string trapped = seen.statuses.count(6) ? seen.statuses.at(6) : "";
+  EXPECT_NE(trapped.find("reading STATIC/SHAPES.VGA"), std::string::npos) << trapped;
+  EXPECT_NE(trapped.find("the renderer stopped"), std::string::npos) << trapped;
 }
-
 }  // namespace

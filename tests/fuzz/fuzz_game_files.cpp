@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <string>
 
+#include "common/viewer_state.h"
 #include "gfx/bitmap.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/fuzz_targets.h"
 #include "viewer/chunks.h"
 #include "viewer/ground_shapes.h"
-#include "viewer/viewer_state.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <iterator>
 #include <vector>
 
+#include "common/viewer_state.h"
 #include "gfx/bitmap.h"
 #include "gfx/pcx.h"
 #include "machine/dosfs.h"
 #include "resdb/vl_database.h"
-#include "viewer/viewer_state.h"
 
 namespace {
 

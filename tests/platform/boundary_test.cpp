@@ -1,7 +1,9 @@
-// The boundary of the system: the four system folders and the services of
-// platform/ include the C++ standard library, each other and nothing else: no
-// SDL, chafa, termios, unistd or other POSIX header, no header of the machine's
-// controls, the hosts, the tools or the modern libraries.
+// The boundary of the system: the four subsystems' folders, the room below
+// them that they share (common/) and the services of platform/ include the
+// C++ standard library, each other and nothing else: no SDL, chafa, termios,
+// unistd or other POSIX header, no header of the machine's controls, the
+// hosts, the tools or the modern libraries; and none of those folders includes
+// one that stands above or beside it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,7 +14,7 @@
 
 namespace {
 
-const char* const kSystemFolders[] = {"viewer", "resdb", "gfx", "video", "platform"};
+const char* const kSystemFolders[] = {"viewer", "resdb", "gfx", "video", "common", "platform"};
 
 // The C++17 standard library, less what reaches past the DOS file layer to the
 // host's files or runs more than the system's one thread.
@@ -66,6 +68,35 @@ std::string IncludeProblem(const std::string& line) {
   return "includes \"" + name + "\"";
 }
 
+// How high each system folder stands: a folder includes its own headers and
+// those of folders below it, never one above or beside it.
+int Storey(const std::string& folder) {
+  struct Room {
+    const char* folder;
+    int storey;
+  };
+  static const Room rooms[] = {{"platform", 0}, {"gfx", 1},   {"common", 2},
+                               {"resdb", 3},    {"video", 3}, {"viewer", 4}};
+  for (const Room& room : rooms) {
+    if (folder == room.folder)
+      return room.storey;
+  }
+  return -1;
+}
+
+// What is wrong with one line of a file in folder: "" unless it includes a
+// system header from above or beside folder.
+std::string LayerProblem(const std::string& folder, const std::string& line) {
+  const std::string included = IncludedName(line);
+  if (included.empty() || included[0] != '"')
+    return "";
+  const std::string name = included.substr(1);
+  const std::string other = name.substr(0, name.find('/'));
+  if (other == folder || Storey(other) < 0 || Storey(other) < Storey(folder))
+    return "";
+  return "includes \"" + name + "\", which stands above or beside " + folder + "/";
+}
+
 TEST(SystemBoundary, AnIncludeIsRefusedUnlessItIsTheStandardLibraryOrTheSystemItself) {
   struct Case {
     const char* line;
@@ -74,7 +105,7 @@ TEST(SystemBoundary, AnIncludeIsRefusedUnlessItIsTheStandardLibraryOrTheSystemIt
   const Case cases[] = {
       {"#include <cstdint>", false},
       {"#include \"platform/dosfs.h\"", false},
-      {"#include \"viewer/viewer_state.h\"  // the state", false},
+      {"#include \"common/viewer_state.h\"  // the state", false},
       {"int x = 1;  // #include <unistd.h> in a comment that starts the line later", false},
       {"#include <unistd.h>", true},
       {"  #  include <termios.h>", true},
@@ -98,6 +129,29 @@ TEST(SystemBoundary, AnIncludeIsRefusedUnlessItIsTheStandardLibraryOrTheSystemIt
     EXPECT_EQ(!IncludeProblem(c.line).empty(), c.refused) << c.line;
 }
 
+TEST(SystemBoundary, NoIncludeRunsBackUpOrAcross) {
+  struct Case {
+    const char* folder;
+    const char* line;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"resdb", "#include \"common/fatal.h\"", false},
+      {"video", "#include \"common/viewer_state.h\"", false},
+      {"common", "#include \"gfx/bitmap.h\"", false},
+      {"viewer", "#include \"video/display_init.h\"", false},
+      {"viewer", "#include \"viewer/chunks.h\"", false},
+      {"gfx", "#include <cstdint>", false},
+      {"resdb", "#include \"viewer/fatal.h\"", true},
+      {"video", "#include \"viewer/viewer_state.h\"", true},
+      {"video", "#include \"resdb/vl_database.h\"", true},
+      {"gfx", "#include \"common/viewer_state.h\"", true},
+      {"platform", "#include \"gfx/bitmap.h\"", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(!LayerProblem(c.folder, c.line).empty(), c.refused) << c.folder << ": " << c.line;
+}
+
 TEST(SystemBoundary, HoldsForEveryFileOfTheSystemFolders) {
   int files = 0;
   for (const char* folder : kSystemFolders) {
@@ -111,7 +165,9 @@ TEST(SystemBoundary, HoldsForEveryFileOfTheSystemFolders) {
       std::ifstream in(entry.path());
       std::string line;
       for (int number = 1; std::getline(in, line); ++number) {
-        const std::string problem = IncludeProblem(line);
+        std::string problem = IncludeProblem(line);
+        if (problem.empty())
+          problem = LayerProblem(folder, line);
         EXPECT_TRUE(problem.empty()) << entry.path().lexically_relative(VANTREL_SOURCE_DIR).string()
                                      << ":" << number << " " << problem;
       }

@@ -296,6 +296,33 @@ std::function<void()> WithSave(const std::string& bytes) {
   };
 }
 
+// Exult's packed GAMEDAT member of these files: a 12-byte name and a
+// 32-bit size before each, a zero name at the end.
+std::string Packed(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::string bytes;
+  for (const auto& [name, contents] : files) {
+    std::string head = name;
+    head.resize(12, '\0');
+    head += std::string(4, '\0');
+    PutLe32(&head, 12, static_cast<std::uint32_t>(contents.size()));
+    bytes += head + contents;
+  }
+  return bytes + std::string(16, '\0');
+}
+
+// A saved game of 5 x 56 MB of U7IREG files packed in its GAMEDAT member,
+// a few hundred kB compressed: the member and its files together pass the
+// reading's budget.
+const std::string& PastTheBudgetSave() {
+  static const std::string save = [] {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int s = 0; s < 5; ++s)
+      files.emplace_back("U7IREG0" + std::to_string(s), std::string(56u << 20, '\0'));
+    return SavedGame({{"GAMEDAT", Packed(files)}});
+  }();
+  return save;
+}
+
 const std::vector<std::string> kMapSave = {"map",     "game",           "-o",
                                            "out.png", "--game-objects", "save.sav"};
 const std::vector<std::string> kMap = {"map", "game", "-o", "out.png"};
@@ -867,6 +894,41 @@ std::vector<Case> Cases() {
        "",
        1,
        "'game/STATIC/TEXT.FLX' has entry 0 of "},
+      // The drawn web map answers from what objects reads: a damaged file of
+      // it is refused, not written into a page whose answers are dead.
+      {"webmap over a TEXT.FLX with a name past its end",
+       [] {
+         std::string names = NamesFileBytes({"a/key//s"});
+         names[0x80 + 7] = '\x7F';
+         WriteFileBytes("game/STATIC/TEXT.FLX", names);
+         WriteStartFiles({});
+       },
+       kTool,
+       {"webmap", "game", "-o", "out", "--quiet"},
+       "",
+       1,
+       "'game/STATIC/TEXT.FLX' has entry 0 of "},
+      {"webmap over an INITGAME.DAT that is no archive",
+       [] {
+         WriteStartFiles({});
+         WriteFileBytes("game/STATIC/INITGAME.DAT", "not an archive of the game's files");
+       },
+       kTool,
+       {"webmap", "game", "-o", "out", "--quiet"},
+       "",
+       1,
+       "game/STATIC/INITGAME.DAT"},
+      {"webmap over an NPC.DAT counting more people than it holds",
+       [] {
+         std::string npcs = OnePersonWithAnInventory();
+         npcs[1] = '\x01';
+         WriteStartFiles({{"NPC.DAT", npcs}});
+       },
+       kTool,
+       {"webmap", "game", "-o", "out", "--quiet"},
+       "",
+       1,
+       "holds a NPC.DAT that claims 257 people"},
       {"demo-world without a directory",
        [] {},
        kTool,
@@ -1013,7 +1075,7 @@ std::vector<Case> Cases() {
        {"map", "game", "-o", "out.png", "--quiet"},
        "",
        1,
-       "U7IFIX01' would take the world past the 512 MiB that reading it may take",
+       "U7IFIX01' would take the reading past the 512 MiB that reading a world may take",
        {},
        {},
        false,
@@ -1138,6 +1200,63 @@ std::vector<Case> Cases() {
        "",
        1,
        "'saved/out.png' would be written into saved, whose files the run reads"},
+      // Nothing is written inside a folder the run reads, at any depth, nor
+      // over a file it reads.
+      {"map of map 1 over its own U7MAP",
+       [] {
+         WriteGameDirectory("game", ObjectWorld());
+         std::filesystem::create_directories("game/STATIC/map01");
+         std::filesystem::copy("game/STATIC/U7MAP", "game/STATIC/map01/U7MAP");
+       },
+       kTool,
+       {"map", "game", "--map", "1", "-o", "game/STATIC/map01/U7MAP", "--chunk", "0,0"},
+       "",
+       1,
+       "'game/STATIC/map01/U7MAP' would be written into game/STATIC, whose files the run reads"},
+      {"map into a map folder of the saved game it reads",
+       [] {
+         WriteGameDirectory("game", ObjectWorld());
+         WriteFileBytes("saved/U7IREG00", std::string(1, '\0'));
+         WriteFileBytes("saved/map01/U7IREG00", std::string(1, '\0'));
+       },
+       kTool,
+       {"map", "game", "--game-objects=saved", "-o", "saved/map01/out.png", "--chunk", "0,0"},
+       "",
+       1,
+       "'saved/map01/out.png' would be written into saved, whose files the run reads"},
+      {"webmap into a map folder of STATIC without --map",
+       [] {
+         WriteGameDirectory("game", ObjectWorld());
+         std::filesystem::create_directories("game/STATIC/map01/web");
+       },
+       kTool,
+       {"webmap", "game", "-o", "game/STATIC/map01/web"},
+       "",
+       1,
+       "'game/STATIC/map01/web' would be written into game/STATIC, whose files the run reads"},
+      {"map into a mod's patch folder",
+       [] {
+         WriteGameDirectory("game", ObjectWorld());
+         std::filesystem::create_directories("game/mods/m/patch/deep");
+       },
+       kTool,
+       {"map", "game", "--mod", "m", "-o", "game/mods/m/patch/deep/out.png", "--chunk", "0,0"},
+       "",
+       1,
+       "'game/mods/m/patch/deep/out.png' would be written into game/mods/m/patch, whose files the "
+       "run reads"},
+      {"map over a hard link to a file of a map folder",
+       [] {
+         WriteGameDirectory("game", ObjectWorld());
+         std::filesystem::create_directories("game/STATIC/map01");
+         WriteFileBytes("game/STATIC/map01/U7IFIX00", "fixed");
+         std::filesystem::create_hard_link("game/STATIC/map01/U7IFIX00", "out.png");
+       },
+       kTool,
+       {"map", "game", "-o", "out.png", "--chunk", "0,0"},
+       "",
+       1,
+       "'out.png' is game/STATIC/map01/U7IFIX00, which the run reads"},
       {"webmap over a map folder holding the user's photos",
        [] {
          WriteGameDirectory("game", ObjectWorld());
@@ -1318,8 +1437,7 @@ std::vector<Case> Cases() {
          return zip;
        }()),
        kTool, kMapSave, "", 1,
-       "'save.sav' holds more than the 536870912 bytes in all that a game's files take (at "
-       "'u7ireg05')"},
+       "bytes in all left of the 512 MiB that reading a world may take (at 'u7ireg05')"},
       {"a saved game's member whose name leads out of its folder",
        WithSave(Renamed(SavedGame({{"ABCu7ireg00", "x"}}), "ABCu7ireg00", "../u7ireg00")), kTool,
        kMapSave, "", 1,
@@ -1354,6 +1472,133 @@ std::vector<Case> Cases() {
        "",
        1,
        "'gamedat' holds no U7IREGnn file: it is not a saved game of this world"},
+      // A saved game is read one way by every command and the page: two
+      // files of one name, wherever each lies, and names no file has are
+      // refused.
+      {"a saved game with an npc.dat member and another NPC.DAT packed in its GAMEDAT",
+       WithSave(SavedGame({{"npc.dat", "people"},
+                           {"GAMEDAT", Packed({{"U7IREG00", std::string(1, '\0')},
+                                               {"NPC.DAT", "other people"}})}})),
+       kTool,
+       {"npcs", "game", "--game-objects", "save.sav"},
+       "",
+       1,
+       "'save.sav' holds NPC.DAT twice: its member 'npc.dat' and NPC.DAT in its member 'GAMEDAT' "
+       "(case aside)"},
+      {"a game's own saved game with an entry named '..'",
+       WithSave(InitGameBytes({{"U7IREG00", std::string(1, '\0')}, {"..", "x"}})), kTool, kMapSave,
+       "", 1, "'save.sav' has an entry '.' whose name no file of a game has"},
+      {"a game's own saved game with an entry without a name",
+       WithSave(InitGameBytes({{"U7IREG00", std::string(1, '\0')}, {"", "x"}})), kTool, kMapSave,
+       "", 1, "'save.sav' has an entry '' whose name no file of a game has"},
+      {"a GAMEDAT folder with npc.dat and NPC.DAT",
+       [] {
+         WriteFileBytes("game/STATIC/TFA.DAT", std::string(3 * 1024, '\0'));
+         WriteFileBytes("gamedat/U7IREG00", std::string(1, '\0'));
+         WriteFileBytes("gamedat/NPC.DAT", "people");
+         WriteFileBytes("gamedat/npc.dat", "other people");
+       },
+       kTool,
+       {"npcs", "game", "--game-objects", "gamedat"},
+       "",
+       1,
+       "'gamedat' holds npc.dat twice: its file NPC.DAT and its file npc.dat (case aside)"},
+      // A saved game that holds no game objects is refused by every command.
+      {"objects of an empty folder as the saved game",
+       [] {
+         WriteStartFiles({});
+         std::filesystem::create_directory("gamedat");
+       },
+       kTool,
+       {"objects", "game", "--game-objects", "gamedat"},
+       "",
+       1,
+       "'gamedat' holds no U7IREGnn file: it is not a saved game of this world"},
+      {"npcs of STATIC named as the saved game",
+       [] { WriteStartFiles({}); },
+       kTool,
+       {"npcs", "game", "--game-objects", "game/STATIC"},
+       "",
+       1,
+       "'game/STATIC' holds no U7IREGnn file: it is not a saved game of this world"},
+      {"objects of an empty ZIP as the saved game",
+       [] {
+         WriteStartFiles({});
+         WriteFileBytes("save.sav", SavedGame({}));
+       },
+       kTool,
+       {"objects", "game", "--game-objects", "save.sav"},
+       "",
+       1,
+       "'save.sav' holds no U7IREGnn file: it is not a saved game of this world"},
+      // One reading budget for every command, charged before anything is
+      // unpacked, naming the file that would pass it.
+      {"files packed in a GAMEDAT member past the reading's budget, drawn",
+       WithSave(PastTheBudgetSave()),
+       kTool,
+       kMapSave,
+       "",
+       1,
+       "in its member 'GAMEDAT' of 58720256 bytes that would take the reading past the 512 MiB "
+       "that reading a world may take",
+       {},
+       {},
+       false,
+       700},
+      {"files packed in a GAMEDAT member past the reading's budget, listed",
+       WithSave(PastTheBudgetSave()),
+       kTool,
+       {"objects", "game", "--game-objects", "save.sav"},
+       "",
+       1,
+       "in its member 'GAMEDAT' of 58720256 bytes that would take the reading past the 512 MiB "
+       "that reading a world may take",
+       {},
+       {},
+       false,
+       700},
+      {"a 70 MB NPC.DAT packed in a GAMEDAT member",
+       WithSave(SavedGame({{"GAMEDAT", Packed({{"U7IREG00", std::string(1, '\0')},
+                                               {"NPC.DAT", std::string(70u << 20, '\0')}})}})),
+       kTool,
+       {"npcs", "game", "--game-objects", "save.sav"},
+       "",
+       1,
+       "'save.sav' holds NPC.DAT in its member 'GAMEDAT' of 73400320 bytes, more than the 64 MB a "
+       "game's file takes"},
+      {"U7IFIX files of 66 MB in all, listed",
+       [] {
+         WriteStartFiles({});
+         const std::string file = FlexArchive("fixed", {std::string(22 << 20, '\0')});
+         for (const char* name : {"U7IFIX00", "U7IFIX01", "U7IFIX02"})
+           WriteFileBytes(std::string("game/STATIC/") + name, file);
+       },
+       kTool,
+       {"objects", "game"},
+       "",
+       1,
+       "'game/STATIC' holds U7IFIX files of more than the 64 MB that a world's fixed objects can "
+       "justify",
+       {},
+       {},
+       false,
+       120},
+      {"11 million fixed objects, listed",
+       [] {
+         WriteStartFiles({});
+         WriteFileBytes("game/STATIC/U7IFIX00",
+                        FlexArchive("fixed", {std::string(44 << 20, '\0')}));
+       },
+       kTool,
+       {"objects", "game"},
+       "",
+       1,
+       "'game/STATIC' holds U7IFIX files of 46137480 bytes whose objects, with the game's 0 bytes, "
+       "would take the reading past the 512 MiB that reading a world may take",
+       {},
+       {},
+       false,
+       200},
       {"an extended U7CHUNKS of a length that is not whole",
        [] { WriteFileBytes("game/STATIC/U7CHUNKS", ExtendedChunks(2, 0, 68)); }, kTool, kMap, "", 1,
        "'game/STATIC/U7CHUNKS' has 1468 bytes of patterns, not a whole number of 768-byte chunk "

@@ -1,6 +1,7 @@
-// scripts/test, the command CI runs, over stand-ins for cmake, ctest and the
-// fuzz script: every stage runs whatever the ones before it gave, the last
-// line holds the totals and the status says whether anything failed.
+// scripts/test, the command CI runs, over stand-ins for the checkers, cmake,
+// ctest and the fuzz script: every stage runs whatever the ones before it
+// gave, the last line holds the totals and the status says whether anything
+// failed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -18,12 +19,24 @@ void WriteScript(const std::string& path, const std::string& text) {
   ASSERT_EQ(::chmod(path.c_str(), 0755), 0) << path;
 }
 
-// The stand-ins take what they do from the environment: the status of each
-// build, the summary line each test run prints, what the fuzz script prints
-// and its status.
+// The stand-ins take what they do from the environment: the checkers that
+// find something, the status of each build, the summary line each test run
+// prints, what the fuzz script prints and its status.
 void WriteStandIns() {
   std::filesystem::create_directories("repo/scripts");
+  std::filesystem::create_directories("repo/base");
   std::filesystem::create_directories("bin");
+  WriteFileBytes("repo/base/colour.cpp", "int x;\n");
+  // A checker named in CHECKS_FAILING finds something in the one source file,
+  // said as clang-format says it.
+  for (const std::string checker : {"clang-format", "shellcheck", "eslint"}) {
+    WriteScript("bin/" + checker, "case \" $CHECKS_FAILING \" in *\" " + checker +
+                                      " \"*)\n"
+                                      "  echo './base/colour.cpp:1:1: error: code should be "
+                                      "clang-formatted [-Wclang-format-violations]' >&2\n"
+                                      "  exit 1 ;;\n"
+                                      "esac\n");
+  }
   std::filesystem::copy_file(std::string(VANTREL_SOURCE_DIR) + "/scripts/test",
                              "repo/scripts/test");
   WriteScript("repo/scripts/install-deps", "exit 0\n");
@@ -63,21 +76,24 @@ TEST(TestScript, RunsEveryStageAndEndsWithTheTotals) {
     int status;
     std::string failed_stages;  // "" when nothing failed
     int wasm_build_status = 0;
+    std::string checks_failing = "";  // the checkers that find something
   };
   const Case cases[] = {
-      {"all pass", all_ten, 0, fuzz_clean, 0, "22 passed, 0 failed", 0, ""},
-      {"plain tests fail", two_of_ten, 0, fuzz_clean, 0, "20 passed, 2 failed", 1,
+      {"all pass", all_ten, 0, fuzz_clean, 0, "25 passed, 0 failed", 0, ""},
+      {"plain tests fail", two_of_ten, 0, fuzz_clean, 0, "23 passed, 2 failed", 1,
        "the plain tests"},
       {"the plain tests end without a summary", "Segmentation fault", 0, fuzz_clean, 0,
-       "12 passed, 1 failed", 1, "the plain tests"},
-      {"the sanitized build fails", two_of_ten, 2, fuzz_clean, 0, "10 passed, 3 failed", 1,
+       "15 passed, 1 failed", 1, "the plain tests"},
+      {"the sanitized build fails", two_of_ten, 2, fuzz_clean, 0, "13 passed, 3 failed", 1,
        "the plain tests, the sanitize build"},
-      {"a fuzz target finds something", all_ten, 0, fuzz_finding, 1, "21 passed, 1 failed", 1,
+      {"a fuzz target finds something", all_ten, 0, fuzz_finding, 1, "24 passed, 1 failed", 1,
        "the fuzz targets"},
-      {"the fuzz targets cannot be built", all_ten, 0, "", 1, "20 passed, 1 failed", 1,
+      {"the fuzz targets cannot be built", all_ten, 0, "", 1, "23 passed, 1 failed", 1,
        "the fuzz targets"},
-      {"the WebAssembly build fails", all_ten, 0, fuzz_clean, 0, "22 passed, 1 failed", 1,
+      {"the WebAssembly build fails", all_ten, 0, fuzz_clean, 0, "25 passed, 1 failed", 1,
        "the WebAssembly build", 2},
+      {"clang-format and eslint find something", all_ten, 0, fuzz_clean, 0, "23 passed, 2 failed",
+       1, "the C++ formatting, the page's scripts", 0, "clang-format eslint"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -88,7 +104,7 @@ TEST(TestScript, RunsEveryStageAndEndsWithTheTotals) {
          "SANITIZE_SUMMARY=" + all_ten,
          "SANITIZE_BUILD_STATUS=" + std::to_string(c.sanitize_build_status),
          "WASM_BUILD_STATUS=" + std::to_string(c.wasm_build_status), "FUZZ_OUTPUT=" + c.fuzz_output,
-         "FUZZ_STATUS=" + std::to_string(c.fuzz_status)});
+         "FUZZ_STATUS=" + std::to_string(c.fuzz_status), "CHECKS_FAILING=" + c.checks_failing});
     ASSERT_TRUE(run.exited) << c.what;
     EXPECT_EQ(run.status, c.status) << c.what << ":\n" << run.out << run.err;
     std::string out = run.out;
@@ -97,6 +113,11 @@ TEST(TestScript, RunsEveryStageAndEndsWithTheTotals) {
     EXPECT_EQ(out.substr(out.rfind('\n') + 1), c.last_line) << c.what << ":\n" << run.out;
     EXPECT_NE(run.out.find("== sanitize build in build-sanitize"), std::string::npos) << c.what;
     EXPECT_NE(run.out.find("== fuzz targets, a minute each"), std::string::npos) << c.what;
+    // The files clang-format would change are named.
+    EXPECT_EQ(run.out.find("\n  base/colour.cpp\n") != std::string::npos,
+              c.checks_failing.find("clang-format") != std::string::npos)
+        << c.what << ":\n"
+        << run.out;
     if (c.failed_stages.empty()) {
       EXPECT_EQ(run.out.find("== failed:"), std::string::npos) << c.what;
     } else {

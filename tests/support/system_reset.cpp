@@ -1,5 +1,6 @@
 #include "tests/support/system_reset.h"
 
+#include "common/viewer_state.h"
 #include "gfx/bitmap.h"
 #include "gfx/pcx.h"
 #include "machine/adapter.h"
@@ -9,7 +10,6 @@
 #include "machine/ports.h"
 #include "resdb/vl_database.h"
 #include "video/display.h"
-#include "viewer/viewer_state.h"
 
 void ResetSystemForTest(const VbeCard& card) {
   ResetViewerState();

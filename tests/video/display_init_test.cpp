@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/viewer_state.h"
 #include "hosts/headless_host.h"
 #include "machine/adapter.h"
 #include "machine/ports.h"
@@ -12,7 +13,6 @@
 #include "tests/video/video_fixture.h"
 #include "video/display.h"
 #include "video/display_kit.h"
-#include "viewer/viewer_state.h"
 
 namespace {
 

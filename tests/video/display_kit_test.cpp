@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "common/viewer_state.h"
 #include "hosts/headless_host.h"
 #include "machine/adapter.h"
 #include "machine/ports.h"
 #include "platform/vbe_bios.h"
 #include "platform/vga_palette.h"
 #include "tests/video/video_fixture.h"
-#include "viewer/viewer_state.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "common/viewer_state.h"
 #include "hosts/headless_host.h"
 #include "machine/adapter.h"
 #include "tests/video/video_fixture.h"
 #include "video/display_init.h"
-#include "viewer/viewer_state.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "tests/video/video_fixture.h"
 
+#include "common/viewer_state.h"
 #include "machine/adapter.h"
 #include "machine/memory.h"
 #include "machine/ports.h"
 #include "video/display.h"
-#include "viewer/viewer_state.h"
 
 void PowerOn(const VbeCard& card) {
   ResetViewerState();

@@ -1,4 +1,4 @@
-#include "viewer/fatal.h"
+#include "common/fatal.h"
 
 #include <gtest/gtest.h>
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "common/viewer_state.h"
 #include "demo/palette.h"
 #include "hosts/headless_host.h"
 #include "machine/host.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/trans_table_reference.h"
-#include "viewer/viewer_state.h"
 
 using demo::DemoPalette;
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "common/viewer_state.h"
 #include "gfx/bitmap.h"
 #include "hosts/headless_host.h"
 #include "machine/adapter.h"
 #include "machine/host.h"
 #include "machine/ports.h"
 #include "tests/support/temp_dir.h"
-#include "viewer/viewer_state.h"
 
 class ModeNotingHost : public HeadlessHost {
  public:

@@ -13,12 +13,16 @@
 
 using world::BuildThingsIndex;
 using world::Change;
+using world::ChangeWords;
 using world::Egg;
 using world::EggKind;
 using world::EggsJson;
+using world::HeldJson;
 using world::kContainerShapeClass;
 using world::kKeyShape;
 using world::kMostContentDepth;
+using world::kMostListed;
+using world::kNoActivity;
 using world::kQuantityShapeClass;
 using world::kShapeCount;
 using world::NameFormsOf;
@@ -230,20 +234,28 @@ TEST(SearchCsv, QuotesCellsAndDisarmsFormulas) {
 
 TEST(PersonAt, TakesThePlaceOfTheHourOrTheGamesOwn) {
   Fixture f;
+  f.world.people[0].activity = 11;  // loiter, now
+  // The Avatar, with an activity in NPC.DAT and no day.
+  Person avatar = f.world.people[0];
+  avatar.number = 0;
+  f.world.people.push_back(avatar);
+  f.world.schedules.emplace_back();
   struct Case {
+    std::size_t person;
     int hour, x, y;
     bool scheduled;
+    int activity;
   };
-  const Case cases[] = {{-1, 400, 410, false},
-                        {0, 420, 430, true},
-                        {8, 420, 430, true},
-                        {9, 500, 510, true},
-                        {23, 500, 510, true}};
+  const Case cases[] = {{0, -1, 400, 410, false, 11},         {0, 0, 420, 430, true, 14},
+                        {0, 8, 420, 430, true, 14},           {0, 9, 500, 510, true, 7},
+                        {0, 23, 500, 510, true, 7},           {1, -1, 400, 410, false, kNoActivity},
+                        {1, 12, 400, 410, false, kNoActivity}};
   for (const Case& c : cases) {
-    const PersonPlace place = PersonAt(f.world, 0, c.hour);
-    EXPECT_EQ(place.x, c.x) << c.hour;
-    EXPECT_EQ(place.y, c.y) << c.hour;
-    EXPECT_EQ(place.scheduled, c.scheduled) << c.hour;
+    const PersonPlace place = PersonAt(f.world, c.person, c.hour);
+    EXPECT_EQ(place.x, c.x) << c.person << " at " << c.hour;
+    EXPECT_EQ(place.y, c.y) << c.person << " at " << c.hour;
+    EXPECT_EQ(place.scheduled, c.scheduled) << c.person << " at " << c.hour;
+    EXPECT_EQ(place.activity, c.activity) << c.person << " at " << c.hour;
   }
 }
 
@@ -299,40 +311,97 @@ TEST(PersonAt, KeepsOffTheirDayThoseTheGameKeepsOff) {
   EXPECT_NE(world::PeopleAtHourJson(f.world, -1), "[]");
 }
 
-TEST(SaveChanges, TellsWhatMovedAppearedAndWentAway) {
-  Fixture new_game, saved;
-  // Half the pile was spent, the single coin moved, the ground key was picked up by Dupre (a second
-  // key of lock 7 in his hands: a key moved), the bag's key went away, and a
-  // bag appeared on the ground.
-  Thing& pile = saved.world.things[static_cast<std::size_t>(saved.pile_)];
-  pile.quantity = pile.quality = 6;
-  saved.world.things[static_cast<std::size_t>(saved.coin_)].x = 320;
-  saved.world.things[static_cast<std::size_t>(saved.ground_key_)].person = 0;
-  saved.world.things[static_cast<std::size_t>(saved.ground_key_)].x = 400;
-  saved.world.things[static_cast<std::size_t>(saved.ground_key_)].y = 410;
-  saved.world.things[static_cast<std::size_t>(saved.inner_key_)].shape = kFloor;
-  saved.world.things[static_cast<std::size_t>(saved.inner_key_)].container = -1;
-  saved.world.things[static_cast<std::size_t>(saved.inner_key_)].fixed = true;
-  saved.Add(Fixture::At(kBag, 7, 8));
-  const std::vector<Change> changes = SaveChanges(new_game.world, saved.world);
-  struct Expected {
+Thing& at(Fixture* f, int i) {
+  return f->world.things[static_cast<std::size_t>(i)];
+}
+
+// Each case changes the fixture's save and tells what a player would say of
+// it: the one change, in words.
+TEST(SaveChanges, TellsEachChangeAsAPlayerWould) {
+  using Edit = void (*)(Fixture * saved);
+  struct Case {
+    const char* what;
+    Edit edit;
     Change::Kind kind;
-    int before, after;
+    const char* words;
   };
-  const Expected expected[] = {
-      {Change::kMoved, new_game.pile_, saved.pile_},
-      {Change::kMoved, new_game.coin_, saved.coin_},
-      // Two keys alike are not told apart: the first in Dupre's hands is the
-      // one he had, the second the one that moved.
-      {Change::kMoved, new_game.ground_key_, saved.carried_key_},
-      {Change::kAppeared, -1, static_cast<int>(saved.world.things.size()) - 1},
-      {Change::kGone, new_game.inner_key_, -1},
+  const Case cases[] = {
+      {"a coin moved on the ground", [](Fixture* f) { at(f, f->coin_).x = 320; }, Change::kMoved,
+       "a gold coin moved: was at 310,40, now at 320,40"},
+      {"the pile split, 5 left where it was",
+       [](Fixture* f) {
+         at(f, f->pile_).quantity = at(f, f->pile_).quality = 5;
+         Thing part = Fixture::At(kCoin, 305, 41);
+         part.quantity = part.quality = 7;
+         f->Add(part);
+       },
+       Change::kSplit, "12 gold coins at 300,40 split: 5 stay, 7 now at 305,41"},
+      {"the coin put on the pile",
+       [](Fixture* f) {
+         at(f, f->pile_).quantity = at(f, f->pile_).quality = 13;
+         at(f, f->coin_).shape = kFloor;  // the coin is no more
+         at(f, f->coin_).fixed = true;
+       },
+       Change::kMerged, "13 gold coins at 300,40, merged from 12 there and 1 that were at 310,40"},
+      {"coins spent", [](Fixture* f) { at(f, f->pile_).quantity = at(f, f->pile_).quality = 2; },
+       Change::kRecounted, "12 gold coins at 300,40: now 2"},
+      {"the ground key picked up",
+       [](Fixture* f) {
+         at(f, f->ground_key_).person = 0;
+         at(f, f->ground_key_).x = 400;
+         at(f, f->ground_key_).y = 410;
+       },
+       Change::kTaken, "a key taken by Dupre (person 4): was at 200,50"},
+      {"Dupre's key given to Iolo",
+       [](Fixture* f) {
+         Person iolo = f->world.people[0];
+         iolo.number = 5;
+         iolo.name = "Iolo";
+         f->world.people.push_back(iolo);
+         f->world.schedules.emplace_back();
+         at(f, f->carried_key_).person = 1;
+       },
+       Change::kGiven, "a key given by Dupre (person 4) to Iolo (person 5)"},
+      {"Dupre's key dropped",
+       [](Fixture* f) {
+         at(f, f->carried_key_).person = -1;
+         at(f, f->carried_key_).x = 401;
+       },
+       Change::kPutDown, "a key put down by Dupre (person 4): now at 401,410"},
+      {"the bag, key and all, moved to the ground",
+       [](Fixture* f) {
+         for (const int i : {f->bag_, f->inner_key_}) {
+           at(f, i).x = 50;
+           at(f, i).y = 60;
+         }
+         at(f, f->bag_).container = -1;
+         at(f, f->inner_key_).depth = 1;
+       },
+       Change::kMoved, "a bag moved: was in a chest at 101,100, now at 50,60"},
+      {"the chest opened", [](Fixture* f) { at(f, f->chest_).frame = 1; }, Change::kChanged,
+       "a chest at 101,100 changed: frame 0, now 1"},
+      {"the bag's key gone",
+       [](Fixture* f) {
+         at(f, f->inner_key_).shape = kFloor;
+         at(f, f->inner_key_).fixed = true;
+       },
+       Change::kGone, "a key gone: was in a bag, in a chest at 101,100"},
+      {"a new bag", [](Fixture* f) { f->Add(Fixture::At(kBag, 7, 8)); }, Change::kNew,
+       "a bag new: at 7,8"},
   };
-  ASSERT_EQ(changes.size(), std::size(expected));
-  for (std::size_t i = 0; i < changes.size(); ++i) {
-    EXPECT_EQ(changes[i].kind, expected[i].kind) << i;
-    EXPECT_EQ(changes[i].before, expected[i].before) << i;
-    EXPECT_EQ(changes[i].after, expected[i].after) << i;
+  Fixture new_game;
+  for (auto& t : new_game.world.things)
+    t.depth = t.container >= 0
+                  ? new_game.world.things[static_cast<std::size_t>(t.container)].depth + 1
+                  : 0;
+  for (const Case& c : cases) {
+    Fixture saved;
+    saved.world.things = new_game.world.things;
+    c.edit(&saved);
+    const std::vector<Change> changes = SaveChanges(new_game.world, saved.world);
+    ASSERT_EQ(changes.size(), 1u) << c.what;
+    EXPECT_EQ(changes[0].kind, c.kind) << c.what;
+    EXPECT_EQ(ChangeWords(new_game.world, saved.world, changes[0]), c.words) << c.what;
   }
   EXPECT_TRUE(SaveChanges(new_game.world, new_game.world).empty());
 }
@@ -448,6 +517,32 @@ TEST(LookupJson, CutsContentsTooDeepToShow) {
   }
   const std::string tile = TileJson(f.world, BuildThingsIndex(f.world), 101, 100);
   EXPECT_NE(tile.find("\"deeper\":true"), std::string::npos);
+}
+
+// A chest of a thousand piles: its card tells a window of them and their
+// count, the next windows come one by one, and past the end nothing.
+TEST(LookupJson, TellsALongListAWindowAtATime) {
+  Fixture f;
+  const int piles = 1000;
+  for (int p = 0; p < piles; ++p) {
+    Thing coin = Fixture::At(kCoin, 101, 100);
+    coin.container = f.chest_;
+    f.Add(coin);
+  }
+  const ThingsIndex index = BuildThingsIndex(f.world);
+  const std::string chest = ThingJson(f.world, index, f.chest_);
+  const auto count = [](const std::string& json, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = json.find(what); at != std::string::npos; at = json.find(what, at + 1))
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(count(chest, "\"name\":\"a gold coin\""), static_cast<std::size_t>(kMostListed) - 1);
+  EXPECT_NE(chest.find("\"contents_count\":1001"), std::string::npos);  // the bag, then the coins
+  const std::string last = HeldJson(f.world, index, false, f.chest_, 1000);
+  EXPECT_EQ(count(last, "\"name\":\"a gold coin\""), 1u) << last;
+  EXPECT_EQ(HeldJson(f.world, index, false, f.chest_, 1001), "[]");
+  EXPECT_EQ(HeldJson(f.world, index, true, 99, 0), "[]");  // no such person
 }
 
 }  // namespace

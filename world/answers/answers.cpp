@@ -44,18 +44,302 @@ std::string Trim(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// What a thing is and where, to the last detail: equal in a new game and a
-// save when the thing did not change.
-using ExactKey = std::tuple<int, int, int, int, int, int, int, int, int>;
+// Where a thing is, in words that mean the same place in a new game and a
+// save: on the ground (tile and lift), carried at the top by a person (by
+// number), or inside containers (the holder at the top, how deep, the
+// container's shape).
+using PlaceKey = std::tuple<int, int, int, int, int>;
+
+PlaceKey PlaceOf(const WorldThings& world, const Thing& thing) {
+  const int person =
+      thing.person >= 0 ? world.people[static_cast<std::size_t>(thing.person)].number : -1;
+  if (thing.container < 0)
+    return thing.person >= 0 ? PlaceKey{1, person, 0, 0, 0}
+                             : PlaceKey{0, thing.x, thing.y, thing.lift, 0};
+  const int holder = world.things[static_cast<std::size_t>(thing.container)].shape;
+  return thing.person >= 0 ? PlaceKey{3, person, thing.depth, holder, 0}
+                           : PlaceKey{2, thing.x, thing.y, thing.depth, holder};
+}
+
+using ExactKey = std::tuple<int, int, int, int, PlaceKey>;
 
 ExactKey ExactKeyOf(const WorldThings& world, const Thing& thing) {
-  const int holder =
-      thing.container >= 0 ? world.things[static_cast<std::size_t>(thing.container)].shape : -1;
-  const int person =
-      thing.person >= 0 ? world.people[static_cast<std::size_t>(thing.person)].number : -2;
-  return {thing.shape, thing.frame, thing.quality, thing.quantity, thing.x,
-          thing.y,     thing.lift,  holder,        person};
+  return {thing.shape, thing.frame, thing.quality, thing.quantity, PlaceOf(world, thing)};
 }
+
+bool IsPile(const WorldThings& world, const Thing& thing) {
+  return InfoOf(world, thing.shape).shape_class == kQuantityShapeClass;
+}
+
+// The person who carries a thing at any depth, by number; -1 for none.
+int CarrierOf(const WorldThings& world, const Thing& thing) {
+  return thing.person >= 0 ? world.people[static_cast<std::size_t>(thing.person)].number : -1;
+}
+
+// How far the search for a preferred partner looks among things alike: far
+// enough for any container's worth, bounded for worlds of millions of things.
+constexpr std::size_t kMostPartnersLooked = 64;
+
+// The matching of what a save holds against the new game.
+class ChangeMatcher {
+ public:
+  ChangeMatcher(const WorldThings& new_game, const WorldThings& saved)
+      : old_(new_game),
+        new_(saved),
+        partner_of_old_(new_game.things.size(), -1),
+        partner_of_new_(saved.things.size(), -1) {}
+
+  std::vector<Change> Run() {
+    MatchUnchanged();
+    PairThings();
+    PairPiles();
+    return Told();
+  }
+
+ private:
+  const Thing& Old(int i) const { return old_.things[static_cast<std::size_t>(i)]; }
+  const Thing& New(int i) const { return new_.things[static_cast<std::size_t>(i)]; }
+
+  void Pair(int before, int after) {
+    partner_of_old_[static_cast<std::size_t>(before)] = after;
+    partner_of_new_[static_cast<std::size_t>(after)] = before;
+  }
+
+  void MatchUnchanged() {
+    std::map<ExactKey, std::vector<int>> alike;
+    for (std::size_t i = old_.things.size(); i-- > 0;) {
+      if (!old_.things[i].fixed)
+        alike[ExactKeyOf(old_, old_.things[i])].push_back(static_cast<int>(i));
+    }
+    for (std::size_t i = 0; i < new_.things.size(); ++i) {
+      if (new_.things[i].fixed)
+        continue;
+      auto found = alike.find(ExactKeyOf(new_, new_.things[i]));
+      if (found != alike.end() && !found->second.empty()) {
+        Pair(found->second.back(), static_cast<int>(i));
+        found->second.pop_back();
+      }
+    }
+  }
+
+  // What is left of either game, by a key, in file order.
+  template <typename Key>
+  std::map<Key, std::vector<int>> Left(const WorldThings& world, const std::vector<int>& partners,
+                                       bool piles, Key (*key_of)(const Thing&)) const {
+    std::map<Key, std::vector<int>> left;
+    for (std::size_t i = 0; i < world.things.size(); ++i) {
+      const Thing& thing = world.things[i];
+      if (!thing.fixed && partners[i] < 0 && IsPile(world, thing) == piles)
+        left[key_of(thing)].push_back(static_cast<int>(i));
+    }
+    return left;
+  }
+
+  static std::pair<int, int> KindOfThing(const Thing& t) { return {t.shape, t.quality}; }
+  static std::pair<int, int> ShapeAndCount(const Thing& t) { return {t.shape, t.quantity}; }
+
+  // The save's thing's partner among the new game's candidates (unmatched,
+  // in file order, from *first on): the one in the partner of its container
+  // first, then, when at_place, one at its place, then the first. -1 for none.
+  int Choose(int after, std::vector<int>* candidates, std::size_t* first, bool at_place) const {
+    while (*first < candidates->size() &&
+           partner_of_old_[static_cast<std::size_t>((*candidates)[*first])] >= 0)
+      ++*first;
+    const Thing& thing = New(after);
+    const int container =
+        thing.container >= 0 ? partner_of_new_[static_cast<std::size_t>(thing.container)] : -2;
+    const PlaceKey place = PlaceOf(new_, thing);
+    int chosen = -1;
+    std::size_t looked = 0;
+    for (std::size_t c = *first; c < candidates->size() && looked < kMostPartnersLooked; ++c) {
+      const int candidate = (*candidates)[c];
+      if (partner_of_old_[static_cast<std::size_t>(candidate)] >= 0)
+        continue;
+      ++looked;
+      const Thing& other = Old(candidate);
+      if (container >= 0 && other.container == container)
+        return candidate;
+      if (chosen < 0 ||
+          (at_place && PlaceOf(old_, Old(chosen)) != place && PlaceOf(old_, other) == place))
+        chosen = candidate;
+    }
+    return chosen;
+  }
+
+  // Things other than piles, by shape and quality.
+  void PairThings() {
+    auto before = Left<std::pair<int, int>>(old_, partner_of_old_, false, KindOfThing);
+    std::map<std::pair<int, int>, std::size_t> first;
+    for (std::size_t i = 0; i < new_.things.size(); ++i) {
+      const Thing& thing = new_.things[i];
+      if (thing.fixed || partner_of_new_[i] >= 0 || IsPile(new_, thing))
+        continue;
+      auto found = before.find(KindOfThing(thing));
+      if (found == before.end())
+        continue;
+      const int chosen = Choose(static_cast<int>(i), &found->second, &first[found->first], true);
+      if (chosen >= 0)
+        Pair(chosen, static_cast<int>(i));
+    }
+  }
+
+  // Piles of one shape left unmatched: first those of equal counts (moved),
+  // then those at one place (a split, a merge or a recount).
+  void PairPiles() {
+    auto before_by_count = Left<std::pair<int, int>>(old_, partner_of_old_, true, ShapeAndCount);
+    std::map<std::pair<int, int>, std::size_t> first;
+    for (std::size_t i = 0; i < new_.things.size(); ++i) {
+      const Thing& thing = new_.things[i];
+      if (thing.fixed || partner_of_new_[i] >= 0 || !IsPile(new_, thing))
+        continue;
+      const std::pair<int, int> key{thing.shape, thing.quantity};
+      auto found = before_by_count.find(key);
+      if (found == before_by_count.end())
+        continue;
+      const int chosen = Choose(static_cast<int>(i), &found->second, &first[key], false);
+      if (chosen >= 0)
+        Pair(chosen, static_cast<int>(i));
+    }
+
+    std::map<std::pair<int, PlaceKey>, std::vector<int>> after_at;
+    std::map<int, std::vector<int>> free_before, free_after;
+    for (std::size_t i = 0; i < new_.things.size(); ++i) {
+      const Thing& thing = new_.things[i];
+      if (!thing.fixed && partner_of_new_[i] < 0 && IsPile(new_, thing))
+        after_at[{thing.shape, PlaceOf(new_, thing)}].push_back(static_cast<int>(i));
+    }
+    std::vector<std::pair<int, int>> at_one_place;
+    for (std::size_t i = 0; i < old_.things.size(); ++i) {
+      const Thing& thing = old_.things[i];
+      if (thing.fixed || partner_of_old_[i] >= 0 || !IsPile(old_, thing))
+        continue;
+      auto found = after_at.find({thing.shape, PlaceOf(old_, thing)});
+      if (found != after_at.end() && !found->second.empty()) {
+        Pair(static_cast<int>(i), found->second.front());
+        at_one_place.emplace_back(static_cast<int>(i), found->second.front());
+        found->second.erase(found->second.begin());
+      } else {
+        free_before[thing.shape].push_back(static_cast<int>(i));
+      }
+    }
+    for (const auto& [key, news] : after_at)
+      free_after[key.first].insert(free_after[key.first].end(), news.begin(), news.end());
+    for (auto& [key, news] : free_after)
+      std::sort(news.begin(), news.end());
+    for (const auto& [o, n] : at_one_place) {
+      const int more = New(n).quantity - Old(o).quantity;
+      std::vector<int> parts = more < 0 ? MakeUp(-more, new_, &free_after[New(n).shape])
+                                        : MakeUp(more, old_, &free_before[Old(o).shape]);
+      for (const int p : parts) {
+        if (more < 0)
+          partner_of_new_[static_cast<std::size_t>(p)] = o;
+        else
+          partner_of_old_[static_cast<std::size_t>(p)] = n;
+      }
+      if (!parts.empty())
+        parts_[n] = std::move(parts);
+    }
+  }
+
+  // Piles among the first of candidates whose counts add up to exactly
+  // count, taken out of them: one of just that count, or else the largest
+  // first; none when they do not add up.
+  static std::vector<int> MakeUp(int count, const WorldThings& world,
+                                 std::vector<int>* candidates) {
+    const auto quantity = [&](int i) { return world.things[static_cast<std::size_t>(i)].quantity; };
+    std::vector<int> looked(candidates->begin(),
+                            candidates->begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                      candidates->size(), kMostPartnersLooked)));
+    std::vector<int> parts;
+    for (const int c : looked) {
+      if (quantity(c) == count) {
+        parts = {c};
+        break;
+      }
+    }
+    if (parts.empty()) {
+      std::stable_sort(looked.begin(), looked.end(),
+                       [&](int a, int b) { return quantity(a) > quantity(b); });
+      int left = count;
+      for (const int c : looked) {
+        if (quantity(c) <= left) {
+          parts.push_back(c);
+          left -= quantity(c);
+        }
+      }
+      if (left != 0)
+        return {};
+      std::sort(parts.begin(), parts.end());
+    }
+    for (const int p : parts)
+      candidates->erase(std::find(candidates->begin(), candidates->end(), p));
+    return parts;
+  }
+
+  // Whether a thing of the save went where its container went, alike.
+  bool FollowedItsContainer(int after) const {
+    const Thing& now = New(after);
+    const int before = partner_of_new_[static_cast<std::size_t>(after)];
+    if (now.container < 0 || before < 0)
+      return false;
+    const Thing& was = Old(before);
+    return was.container >= 0 &&
+           partner_of_new_[static_cast<std::size_t>(now.container)] == was.container &&
+           was.shape == now.shape && was.frame == now.frame && was.quality == now.quality &&
+           was.quantity == now.quantity;
+  }
+
+  Change::Kind KindOf(int before, int after) const {
+    const Thing& was = Old(before);
+    const Thing& now = New(after);
+    if (parts_.count(after) != 0)
+      return now.quantity < was.quantity ? Change::kSplit : Change::kMerged;
+    if (IsPile(new_, now) && now.quantity != was.quantity)
+      return Change::kRecounted;
+    const int from = CarrierOf(old_, was), to = CarrierOf(new_, now);
+    if (from >= 0 && to >= 0 && from != to)
+      return Change::kGiven;
+    if (from < 0 && to >= 0)
+      return Change::kTaken;
+    if (from >= 0 && to < 0)
+      return Change::kPutDown;
+    return PlaceOf(old_, was) == PlaceOf(new_, now) ? Change::kChanged : Change::kMoved;
+  }
+
+  // The changes in the save's order, then what is gone in the new game's.
+  std::vector<Change> Told() const {
+    std::vector<Change> changes;
+    for (std::size_t i = 0; i < new_.things.size(); ++i) {
+      const int after = static_cast<int>(i);
+      const int before = partner_of_new_[i];
+      if (new_.things[i].fixed)
+        continue;
+      if (before < 0) {
+        changes.push_back(Change{Change::kNew, -1, after, {}});
+        continue;
+      }
+      // Unchanged, or a part of a split or merge told with its other part.
+      if (partner_of_old_[static_cast<std::size_t>(before)] != after ||
+          ExactKeyOf(old_, Old(before)) == ExactKeyOf(new_, New(after)) ||
+          FollowedItsContainer(after))
+        continue;
+      const auto parts = parts_.find(after);
+      changes.push_back(Change{KindOf(before, after), before, after,
+                               parts == parts_.end() ? std::vector<int>{} : parts->second});
+    }
+    for (std::size_t i = 0; i < old_.things.size(); ++i) {
+      if (!old_.things[i].fixed && partner_of_old_[i] < 0)
+        changes.push_back(Change{Change::kGone, static_cast<int>(i), -1, {}});
+    }
+    return changes;
+  }
+
+  const WorldThings& old_;
+  const WorldThings& new_;
+  std::vector<int> partner_of_old_;        // by new game's thing: the save's, or -1
+  std::vector<int> partner_of_new_;        // by save's thing: the new game's, or -1
+  std::map<int, std::vector<int>> parts_;  // by save's pile: a split's or merge's other piles
+};
 
 }  // namespace
 
@@ -121,6 +405,25 @@ std::vector<int> PeopleAtTile(const WorldThings& world, int x, int y) {
       found.push_back(static_cast<int>(p));
   }
   return found;
+}
+
+bool PersonIsAtTile(const WorldThings& world, int person, int x, int y, int hour) {
+  if (person < 0 || static_cast<std::size_t>(person) >= world.people.size())
+    return false;
+  const Person& who = world.people[static_cast<std::size_t>(person)];
+  const PersonPlace place = PersonAt(world, static_cast<std::size_t>(person), hour);
+  return Covers(world, who.shape, who.frame, who.x, who.y, x, y) ||
+         Covers(world, who.shape, who.frame, place.x, place.y, x, y);
+}
+
+bool ThingIsAtTile(const WorldThings& world, int thing, int x, int y, int hour) {
+  if (thing < 0 || static_cast<std::size_t>(thing) >= world.things.size())
+    return false;
+  const Thing& it = world.things[static_cast<std::size_t>(thing)];
+  if (it.person >= 0)
+    return PersonIsAtTile(world, it.person, x, y, hour);
+  const Thing& top = it.outermost >= 0 ? world.things[static_cast<std::size_t>(it.outermost)] : it;
+  return Covers(world, top.shape, top.frame, top.x, top.y, x, y);
 }
 
 SearchResult SearchThings(const WorldThings& world, const std::string& query) {
@@ -204,11 +507,14 @@ std::string SearchCsv(const WorldThings& world, const SearchResult& result) {
 
 PersonPlace PersonAt(const WorldThings& world, std::size_t person, int hour) {
   const Person& who = world.people[person];
+  // The Avatar and the party go where the player leads: NPC.DAT's activity
+  // says nothing of them, as a day's hour says nothing of one without a day.
+  const bool led = who.number == 0 || who.in_party;
   PersonPlace place;
   place.x = who.x;
   place.y = who.y;
   place.lift = who.lift;
-  place.activity = who.activity;
+  place.activity = hour < 0 && !led ? who.activity : kNoActivity;
   const auto off = [&](const char* why) {
     place.placed = false;
     place.why = why;
@@ -224,6 +530,7 @@ PersonPlace PersonAt(const WorldThings& world, std::size_t person, int hour) {
   if (who.in_party && who.number > 0)
     return off("with the party");
   if (who.activity == kWaitActivity) {
+    place.activity = who.activity;
     place.why = "waits where they are";
     return place;
   }
@@ -241,54 +548,67 @@ PersonPlace PersonAt(const WorldThings& world, std::size_t person, int hour) {
 }
 
 std::vector<Change> SaveChanges(const WorldThings& new_game, const WorldThings& saved) {
-  std::map<ExactKey, std::vector<int>> unchanged;
-  for (std::size_t i = new_game.things.size(); i-- > 0;) {
-    const Thing& thing = new_game.things[i];
-    if (!thing.fixed)
-      unchanged[ExactKeyOf(new_game, thing)].push_back(static_cast<int>(i));
+  return ChangeMatcher(new_game, saved).Run();
+}
+
+namespace {
+
+// Where a thing is, as a sentence ends: "at 2504,329", "in a chest at
+// 25,13", "carried by Marta (person 1)".
+std::string Where(const WorldThings& world, const Thing& thing) {
+  const std::string held = HeldBy(world, thing);
+  return held.empty() ? "at " + std::to_string(thing.x) + "," + std::to_string(thing.y) : held;
+}
+
+std::string Carrier(const WorldThings& world, const Thing& thing) {
+  const Person& person = world.people[static_cast<std::size_t>(thing.person)];
+  return PersonName(world, person) +
+         (person.number >= 0 ? " (person " + std::to_string(person.number) + ")" : " (a monster)");
+}
+
+}  // namespace
+
+std::string ChangeWords(const WorldThings& new_game, const WorldThings& saved,
+                        const Change& change) {
+  if (change.kind == Change::kNew) {
+    const Thing& now = saved.things[static_cast<std::size_t>(change.after)];
+    return ThingName(saved, now) + " new: " + Where(saved, now);
   }
-  std::vector<int> appeared;
-  for (std::size_t i = 0; i < saved.things.size(); ++i) {
-    const Thing& thing = saved.things[i];
-    if (thing.fixed)
-      continue;
-    auto found = unchanged.find(ExactKeyOf(saved, thing));
-    if (found != unchanged.end() && !found->second.empty())
-      found->second.pop_back();
-    else
-      appeared.push_back(static_cast<int>(i));
+  const Thing& was = new_game.things[static_cast<std::size_t>(change.before)];
+  const std::string name = ThingName(new_game, was);
+  if (change.kind == Change::kGone)
+    return name + " gone: was " + Where(new_game, was);
+  const Thing& now = saved.things[static_cast<std::size_t>(change.after)];
+  const std::string count = std::to_string(now.quantity);
+  std::string parts;
+  switch (change.kind) {
+    case Change::kSplit:
+      for (const int p : change.parts) {
+        const Thing& part = saved.things[static_cast<std::size_t>(p)];
+        parts += ", " + std::to_string(part.quantity) + " now " + Where(saved, part);
+      }
+      return name + " " + Where(new_game, was) + " split: " + count + " stay" + parts;
+    case Change::kMerged:
+      for (const int p : change.parts) {
+        const Thing& part = new_game.things[static_cast<std::size_t>(p)];
+        parts += " and " + std::to_string(part.quantity) + " that were " + Where(new_game, part);
+      }
+      return ThingName(saved, now) + " " + Where(saved, now) + ", merged from " +
+             std::to_string(was.quantity) + " there" + parts;
+    case Change::kRecounted:
+      return name + " " + Where(new_game, was) + ": now " + count;
+    case Change::kGiven:
+      return name + " given by " + Carrier(new_game, was) + " to " + Carrier(saved, now);
+    case Change::kTaken:
+      return name + " taken by " + Carrier(saved, now) + ": was " + Where(new_game, was);
+    case Change::kPutDown:
+      return name + " put down by " + Carrier(new_game, was) + ": now " + Where(saved, now);
+    case Change::kChanged:
+      return name + " " + Where(new_game, was) + " changed: frame " + std::to_string(was.frame) +
+             ", now " + std::to_string(now.frame);
+    default:
+      return name + " moved: was " + Where(new_game, was) + ", now " + Where(saved, now);
   }
-  // What is left of the new game, in file order, by shape and quality.
-  std::vector<int> gone;
-  for (const auto& left : unchanged)
-    gone.insert(gone.end(), left.second.begin(), left.second.end());
-  std::sort(gone.begin(), gone.end());
-  // A quantity shape's quality is its count, which a save may change.
-  const auto kind_of = [](const WorldThings& world, const Thing& thing) {
-    const bool counted = InfoOf(world, thing.shape).shape_class == kQuantityShapeClass;
-    return std::make_pair(thing.shape, counted ? -1 : thing.quality);
-  };
-  std::map<std::pair<int, int>, std::vector<int>> gone_by_kind;
-  for (auto g = gone.rbegin(); g != gone.rend(); ++g)
-    gone_by_kind[kind_of(new_game, new_game.things[static_cast<std::size_t>(*g)])].push_back(*g);
-  std::vector<Change> changes;
-  for (const int a : appeared) {
-    const Thing& thing = saved.things[static_cast<std::size_t>(a)];
-    auto same = gone_by_kind.find(kind_of(saved, thing));
-    if (same != gone_by_kind.end() && !same->second.empty()) {
-      changes.push_back(Change{Change::kMoved, same->second.back(), a});
-      same->second.pop_back();
-    } else {
-      changes.push_back(Change{Change::kAppeared, -1, a});
-    }
-  }
-  std::vector<int> left;
-  for (const auto& kind : gone_by_kind)
-    left.insert(left.end(), kind.second.begin(), kind.second.end());
-  std::sort(left.begin(), left.end());
-  for (const int g : left)
-    changes.push_back(Change{Change::kGone, g, -1});
-  return changes;
 }
 
 bool SaveIsOfThisGame(const WorldThings& new_game, const WorldThings& saved) {

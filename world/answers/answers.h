@@ -31,6 +31,13 @@ std::vector<int> ThingsAtTile(const WorldThings& world, const ThingsIndex& index
 // saved or new game has them.
 std::vector<int> PeopleAtTile(const WorldThings& world, int x, int y);
 
+// Whether a card may stand under tile (x, y), as a link names them both: a
+// person stands over it where the game has them or at hour by their day
+// (-1: now); a thing lies over it, or what holds it at the top does, or the
+// person who carries it stands there. Out of range is never there.
+bool PersonIsAtTile(const WorldThings& world, int person, int x, int y, int hour);
+bool ThingIsAtTile(const WorldThings& world, int thing, int x, int y, int hour);
+
 // What a search matches (world/answers/query.h finds it). The query is
 // trimmed; "#123" is shape 123, "123:4" shape 123 frame 4; any other text is
 // matched, without regard to case and with every character standing for
@@ -73,9 +80,12 @@ std::string SearchCsv(const WorldThings& world, const SearchResult& result);
 // takes them, so at an hour they have no place either; one who waits
 // (activity 15) stays where they are. why says which ("" when the day or
 // the game's own place holds).
+// activity is kNoActivity at an hour outside their day, and now for the
+// Avatar and the party, whom the player leads.
+constexpr int kNoActivity = -1;
 struct PersonPlace {
   int x = 0, y = 0, lift = 0;
-  int activity = 0;
+  int activity = kNoActivity;
   bool scheduled = false;  // from the day, not the game's own place
   bool placed = true;      // false: no place at this hour
   std::string why;  // "not in the world", "dead", "with the party", "follows a script", "waits
@@ -83,18 +93,46 @@ struct PersonPlace {
 };
 PersonPlace PersonAt(const WorldThings& world, std::size_t person, int hour);
 
-// What a saved game changed from the new game. Things are matched by shape
-// and quality: those found alike in both (the same frame, quantity, place,
-// holder) are unchanged; of the rest, a thing of the new game and one of the
-// save with the same shape and quality (any count of a quantity shape),
-// paired in file order, moved; what is left went away or appeared. Fixed
-// objects never change.
+// What a saved game changed from the new game, as a player would tell it.
+// Things alike in both (shape, frame, quality, quantity) at the same place
+// are unchanged: on the ground at the same tile and lift, carried at the top
+// by the same person (wherever they went), or inside containers of the same
+// shapes held there. Of the rest, a thing of the new game and one of the save
+// of the same shape and quality are the same thing: one whose container is
+// the other's container is taken first, then one at the same place, then
+// the first in file order. Its change is told by who held it: given (from
+// one person to another), taken (by a person), put down (by a person), or
+// else moved; changed when only its frame did. Piles of a quantity shape are
+// matched by their counts: one at the same place with fewer, and piles
+// elsewhere of just the difference, is a split; with more, and piles that
+// made up the difference gone, a merge; only the count changed, recounted;
+// equal counts elsewhere, moved. What is left is gone or new. What moved
+// with its container is told by its container alone. Fixed objects never
+// change.
 struct Change {
-  enum Kind { kMoved, kAppeared, kGone } kind = kMoved;
-  int before = -1;  // index in the new game's things (-1 when it appeared)
-  int after = -1;   // index in the save's things (-1 when it went away)
+  enum Kind {
+    kMoved,
+    kSplit,
+    kMerged,
+    kGiven,
+    kTaken,
+    kPutDown,
+    kChanged,
+    kRecounted,
+    kGone,
+    kNew
+  } kind = kMoved;
+  int before = -1;  // index in the new game's things (-1 when new)
+  int after = -1;   // index in the save's things (-1 when gone)
+  // A split's other piles in the save, a merge's other piles of the new game.
+  std::vector<int> parts;
 };
 std::vector<Change> SaveChanges(const WorldThings& new_game, const WorldThings& saved);
+
+// A change in words: "a key given by Marta (person 1) to Avatar (person 0)",
+// "40 gold coins at 2504,329 split: 6 stay, 34 now at 2507,329".
+std::string ChangeWords(const WorldThings& new_game, const WorldThings& saved,
+                        const Change& change);
 
 // Whether a saved game is one of this game: its people (when it has any) are
 // at least the new game's, with the same names, the Avatar's aside. A save of

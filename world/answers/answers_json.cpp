@@ -24,15 +24,26 @@ void OpenThing(const WorldThings& world, int i, std::string* out) {
 void AppendTree(const WorldThings& world, const ThingsIndex& index, int i, int depth,
                 std::string* out);
 
+// The window of list from first, as a JSON array.
 void AppendList(const WorldThings& world, const ThingsIndex& index, const std::vector<int>& list,
-                int depth, std::string* out) {
+                int depth, std::string* out, std::size_t first = 0) {
   *out += '[';
-  for (std::size_t n = 0; n < list.size(); ++n) {
-    if (n > 0)
+  const std::size_t end = std::min(list.size(), first + kMostListed);
+  for (std::size_t n = first; n < end; ++n) {
+    if (n > first)
       *out += ',';
     AppendTree(world, index, list[n], depth, out);
   }
   *out += ']';
+}
+
+// A list's field: its first window, and its count when it holds more.
+void AppendListField(const WorldThings& world, const ThingsIndex& index, const char* name,
+                     const std::vector<int>& list, int depth, std::string* out) {
+  *out += std::string(",\"") + name + "\":";
+  AppendList(world, index, list, depth, out);
+  if (list.size() > static_cast<std::size_t>(kMostListed))
+    *out += std::string(",\"") + name + "_count\":" + Number(static_cast<int>(list.size()));
 }
 
 void AppendTree(const WorldThings& world, const ThingsIndex& index, int i, int depth,
@@ -43,8 +54,7 @@ void AppendTree(const WorldThings& world, const ThingsIndex& index, int i, int d
     if (depth >= kMostContentDepth) {
       *out += ",\"deeper\":true";
     } else {
-      *out += ",\"contents\":";
-      AppendList(world, index, inside, depth + 1, out);
+      AppendListField(world, index, "contents", inside, depth + 1, out);
     }
   }
   *out += '}';
@@ -93,13 +103,16 @@ std::string PlaceJson(const WorldThings& world, int i) {
 std::string TileJson(const WorldThings& world, const ThingsIndex& index, int x, int y) {
   std::string out = "{\"x\":" + Number(x) + ",\"y\":" + Number(y) + ",\"people\":[";
   const std::vector<int> people = PeopleAtTile(world, x, y);
-  for (std::size_t n = 0; n < people.size(); ++n) {
+  const std::size_t told = std::min(people.size(), static_cast<std::size_t>(kMostListed));
+  for (std::size_t n = 0; n < told; ++n) {
     if (n > 0)
       out += ',';
     out += PersonJson(world, index, people[n], -1);
   }
-  out += "],\"things\":";
-  AppendList(world, index, ThingsAtTile(world, index, x, y), 0, &out);
+  out += "]";
+  if (people.size() > told)
+    out += ",\"people_count\":" + Number(static_cast<int>(people.size()));
+  AppendListField(world, index, "things", ThingsAtTile(world, index, x, y), 0, &out);
   return out + "}";
 }
 
@@ -133,9 +146,21 @@ std::string PersonJson(const WorldThings& world, const ThingsIndex& index, int p
   std::string out;
   AppendPersonJson(world, static_cast<std::size_t>(person), hour, &out);
   out.pop_back();
-  out += ",\"index\":" + Number(person) + ",\"inventory\":";
-  AppendList(world, index, index.carried[static_cast<std::size_t>(person)], 0, &out);
+  out += ",\"index\":" + Number(person);
+  AppendListField(world, index, "inventory", index.carried[static_cast<std::size_t>(person)], 0,
+                  &out);
   return out + "}";
+}
+
+std::string HeldJson(const WorldThings& world, const ThingsIndex& index, bool is_person, int holder,
+                     int first) {
+  const auto& lists = is_person ? index.carried : index.contents;
+  if (holder < 0 || static_cast<std::size_t>(holder) >= lists.size() || first < 0)
+    return "[]";
+  std::string out;
+  AppendList(world, index, lists[static_cast<std::size_t>(holder)], 1, &out,
+             static_cast<std::size_t>(first));
+  return out;
 }
 
 std::string SearchGroupsJson(const SearchResult& result) {
@@ -198,8 +223,8 @@ std::string PeopleAtHourJson(const WorldThings& world, int hour) {
            ",\"name\":" + JsonString(PersonName(world, person)) +
            ",\"shape\":" + Number(person.shape) + ",\"frame\":" + Number(person.frame) +
            ",\"x\":" + Number(place.x) + ",\"y\":" + Number(place.y) +
-           ",\"lift\":" + Number(place.lift) +
-           ",\"activity\":" + JsonString(ActivityName(place.activity)) +
+           ",\"lift\":" + Number(place.lift) + ",\"activity\":" +
+           JsonString(place.activity == kNoActivity ? "" : ActivityName(place.activity)) +
            ",\"scheduled\":" + (place.scheduled ? "true" : "false") +
            ",\"dead\":" + (person.dead ? "true" : "false") + "}";
   }
@@ -227,7 +252,8 @@ std::string EggsJson(const WorldThings& world) {
 
 std::string ChangesJson(const WorldThings& new_game, const WorldThings& saved,
                         const std::vector<Change>& changes) {
-  static const char* const kNames[] = {"moved", "appeared", "gone"};
+  static const char* const kNames[] = {"moved",    "split",   "merged",    "given", "taken",
+                                       "put down", "changed", "recounted", "gone",  "new"};
   std::string out = "[";
   for (const Change& change : changes) {
     const bool gone = change.after < 0;
@@ -235,11 +261,17 @@ std::string ChangesJson(const WorldThings& new_game, const WorldThings& saved,
                               : saved.things[static_cast<std::size_t>(change.after)];
     if (out.size() > 1)
       out += ',';
+    // A split's parts are the save's piles, a merge's the new game's.
+    const WorldThings& parts_world = change.kind == Change::kSplit ? saved : new_game;
+    std::string parts = "[";
+    for (const int p : change.parts)
+      parts += (parts.size() > 1 ? "," : "") + PlaceJson(parts_world, p);
     out += std::string("{\"change\":\"") + kNames[change.kind] +
            "\",\"name\":" + JsonString(ThingName(gone ? new_game : saved, thing)) +
            ",\"shape\":" + Number(thing.shape) + ",\"from\":" + PlaceJson(new_game, change.before) +
-           ",\"to\":" + PlaceJson(saved, change.after) +
-           ",\"index\":" + Number(gone ? change.before : change.after) + "}";
+           ",\"to\":" + PlaceJson(saved, change.after) + ",\"parts\":" + parts + "]" +
+           ",\"index\":" + Number(gone ? change.before : change.after) +
+           ",\"words\":" + JsonString(ChangeWords(new_game, saved, change)) + "}";
   }
   return out + "]";
 }

@@ -11,6 +11,10 @@
 namespace world {
 
 constexpr int kMostContentDepth = 32;  // deeper contents are left out, "deeper": true
+// A list (what a tile, a container or a person holds) tells this many at a
+// time, and how many it holds in all as "<list>_count" when that is more: a
+// chest of a million coins answers as quickly as one of ten.
+constexpr int kMostListed = 100;
 
 // {"x", "y", "people": [person...], "things": [thing...]}: what is at a tile,
 // front to back, each thing with its contents.
@@ -21,6 +25,12 @@ std::string TileJson(const WorldThings& world, const ThingsIndex& index, int x, 
 // "egg_distance" (its trigger's, in tiles) and "egg_target" [x, y] where it
 // sends the party (null when that is no place of this map).
 std::string ThingJson(const WorldThings& world, const ThingsIndex& index, int thing);
+
+// Things first to first + kMostListed - 1 of what thing holds, or person
+// (is_person) carries at the top, each with its contents: the next window of
+// a list.
+std::string HeldJson(const WorldThings& world, const ThingsIndex& index, bool is_person, int holder,
+                     int first);
 
 // One person, with their day, the place at hour (-1: none) and what they carry.
 std::string PersonJson(const WorldThings& world, const ThingsIndex& index, int person, int hour);
@@ -42,9 +52,11 @@ std::string PeopleAtHourJson(const WorldThings& world, int hour);
 // target: [x, y] or null}].
 std::string EggsJson(const WorldThings& world);
 
-// What a save changed: [{change: "moved"|"appeared"|"gone", name, shape,
-// from: {name, x, y, lift, held_by} or null, to: ... or null, index}], index the
-// thing's in the save (or in the new game when it went away).
+// What a save changed: [{change: "moved", "split", "merged", "given",
+// "taken", "put down", "changed", "recounted", "gone" or "new", name, shape,
+// from: {name, x, y, lift, held_by} or null, to: ... or null, parts: [...],
+// index, words}], index the thing's in the save (or in the new game when it
+// is gone), words the change as ChangeWords tells it.
 std::string ChangesJson(const WorldThings& new_game, const WorldThings& saved,
                         const std::vector<Change>& changes);
 

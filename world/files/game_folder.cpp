@@ -56,7 +56,8 @@ std::string FindInFolder(const FolderNames& folder, const std::string& name) {
 }
 
 bool ReadWholeFile(const std::string& path, std::uint64_t largest_bytes,
-                   std::vector<std::uint8_t>* bytes, std::string* error) {
+                   std::vector<std::uint8_t>* bytes, std::string* error,
+                   const ReadingBudget* budget) {
   // Without O_NONBLOCK, opening a FIFO would wait for a writer for ever.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
@@ -80,6 +81,10 @@ bool ReadWholeFile(const std::string& path, std::uint64_t largest_bytes,
                   static_cast<unsigned long long>(status.st_size),
                   static_cast<unsigned long long>(largest_bytes));
     *error = AboutFile(path, text);
+  } else if (budget != nullptr && static_cast<std::uint64_t>(status.st_size) > budget->left) {
+    ok = false;
+    *error = AboutFile(
+        path, "is " + std::to_string(status.st_size) + " bytes, which " + PastTheReadingBudget());
   }
   if (ok) {
     bytes->resize(static_cast<std::size_t>(status.st_size));

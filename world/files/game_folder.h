@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/error_text.h"
+#include "world/files/reading_budget.h"
 
 namespace world {
 
@@ -25,10 +26,14 @@ bool ListFolder(const std::string& path, FolderNames* names);
 // name when it is there, else the first such name in byte order; "" if none.
 std::string FindInFolder(const FolderNames& folder, const std::string& name);
 
-// Reads the file at path into bytes. The file is opened without blocking and
-// refused unless it is a regular file of at most largest_bytes. False with a
-// message in error that begins with the path in quotes.
+// The one bounded read of the game's files: the file at path into bytes.
+// The file is opened without blocking and refused unless it is a regular
+// file of at most largest_bytes and, with a budget, of no more than it has
+// left (nothing is taken from it: the caller charges what it keeps). False
+// with a message in error that begins with the path in quotes and names the
+// bound passed.
 bool ReadWholeFile(const std::string& path, std::uint64_t largest_bytes,
-                   std::vector<std::uint8_t>* bytes, std::string* error);
+                   std::vector<std::uint8_t>* bytes, std::string* error,
+                   const ReadingBudget* budget = nullptr);
 
 }  // namespace world

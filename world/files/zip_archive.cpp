@@ -89,15 +89,11 @@ bool LooksLikeZip(const std::uint8_t* bytes, std::size_t size_bytes) {
 }
 
 #ifdef __EMSCRIPTEN__
-// The browser's build of the renderer has no libzip: a page is handed
-// archives already opened (vantrel-tool webmap packs a saved game's files
-// one by one), and a visitor's own ZIP archive is refused by name.
-bool ReadZipMembers(const std::uint8_t*, std::size_t, const ZipLimits&, std::vector<ZipMember>*,
-                    std::string* error) {
-  *error =
-      "is a ZIP archive, which the page cannot open; draw it with vantrel-tool webmap, or "
-      "choose the saved game's GAMEDAT folder";
-  return false;
+// The browser's build of the renderer has no libzip: the page inflates an
+// archive's deflated members before handing it over (web/zip_inflate.js).
+bool ReadZipMembers(const std::uint8_t* bytes, std::size_t size_bytes, const ZipLimits& limits,
+                    std::vector<ZipMember>* members, std::string* error) {
+  return ReadStoredZipMembers(bytes, size_bytes, limits, members, error);
 }
 
 std::string ExultZipBytes(const std::string&,
@@ -186,8 +182,9 @@ bool ReadZipMembers(const std::uint8_t* bytes, std::size_t size_bytes, const Zip
     }
     total_bytes += stat.size;
     if (total_bytes > limits.most_total_bytes) {
-      return Fail(error, "holds more than the %llu bytes in all that a game's files take (at '%s')",
-                  static_cast<unsigned long long>(limits.most_total_bytes), about);
+      return Fail(error, "holds more than the %llu bytes in all %s (at '%s')",
+                  static_cast<unsigned long long>(limits.most_total_bytes),
+                  limits.total_bound.c_str(), about);
     }
     entries.push_back(Entry{index, name, stat.size});
   }

@@ -17,6 +17,7 @@ struct ZipLimits {
   std::uint64_t most_members = 4096;
   std::uint64_t largest_member_bytes = std::uint64_t{64} << 20;
   std::uint64_t most_total_bytes = std::uint64_t{512} << 20;
+  std::string total_bound = "that a game's files take";  // what most_total_bytes is, for messages
 };
 
 struct ZipMember {
@@ -44,6 +45,15 @@ bool LooksLikeZip(const std::uint8_t* bytes, std::size_t size_bytes);
 // backslash, has more than one folder, or repeats another (case aside).
 bool ReadZipMembers(const std::uint8_t* bytes, std::size_t size_bytes, const ZipLimits& limits,
                     std::vector<ZipMember>* members, std::string* error);
+
+// The same reading, with the same refusals, of an archive whose members are
+// all stored, without libzip: the browser's module reads archives so once
+// the page has inflated their deflated members in place (web/zip_inflate.js).
+// A member still deflated is one the page could not inflate: damaged. Each
+// member's CRC is checked.
+bool ReadStoredZipMembers(const std::uint8_t* bytes, std::size_t size_bytes,
+                          const ZipLimits& limits, std::vector<ZipMember>* members,
+                          std::string* error);
 
 // A ZIP archive of (name, bytes) files, deflated, after title padded to 80
 // bytes, with its offsets counted from the start of the file: Exult's saved

@@ -1,4 +1,4 @@
-#include "viewer/viewer_state.h"
+#include "common/viewer_state.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "viewer/fatal.h"
+#include "common/fatal.h"
 
 #include "platform/adapter.h"
 #include "platform/console.h"
