@@ -147,11 +147,15 @@ void RunEveryCommand(const TempDir& dir, const std::string& prefix) {
   const auto run = [&](const std::string& script) {
     return Shell("cd " + here + " && " + script, environment);
   };
-  // As the README shows it: the prompt answered from a pipe.
-  const ProgramRun viewer = run("printf 'demo\\nv666' | vantrel");
-  EXPECT_EQ(viewer.status, 0) << viewer.out << viewer.err;
-  EXPECT_NE(viewer.out.find("Which video mode to use?"), std::string::npos) << viewer.out;
-  EXPECT_TRUE(FilesUnder(dir.File("run")).empty());
+  // As the README shows it: the prompt answered from a pipe (in a build with
+  // the desktop host, which makes the viewer).
+  const bool with_viewer = IsBuilt(ViewerProgram());
+  if (with_viewer) {
+    const ProgramRun viewer = run("printf 'demo\\nv666' | vantrel");
+    EXPECT_EQ(viewer.status, 0) << viewer.out << viewer.err;
+    EXPECT_NE(viewer.out.find("Which video mode to use?"), std::string::npos) << viewer.out;
+    EXPECT_TRUE(FilesUnder(dir.File("run")).empty());
+  }
   const ProgramRun games = run("vantrel-tool games");
   EXPECT_EQ(games.status, 0) << games.err;
   EXPECT_NE(games.out.find("demo: "), std::string::npos) << games.out;
@@ -165,9 +169,7 @@ void RunEveryCommand(const TempDir& dir, const std::string& prefix) {
       "vantrel-tool resources --user --quiet",
       "vantrel-tool db list " + home + "/.local/share/vantrel/vantrel.tdb",
       "vantrel-tool db extract " + home +
-          "/.local/share/vantrel/vantrel.tdb u7pal.pal "
-          "--by-name -o " +
-          out + "/u7pal.pal",
+          "/.local/share/vantrel/vantrel.tdb u7pal.pal --by-name -o " + out + "/u7pal.pal",
       "vantrel-tool transtable " + out + "/u7pal.pal " + out + "/table.dat",
       "vantrel-tool demo-world " + out + "/demo-copy",
       "vantrel-tool games add " + out + "/demo-copy"};
@@ -178,8 +180,10 @@ void RunEveryCommand(const TempDir& dir, const std::string& prefix) {
   EXPECT_TRUE(FileExists(out + "/world.png"));
   EXPECT_TRUE(FileExists(out + "/map/index.html"));
   // The viewer reads the user's database now, and still writes nothing here.
-  const ProgramRun again = run("printf 'demo\\nv' | vantrel");
-  EXPECT_EQ(again.status, 0) << again.err;
+  if (with_viewer) {
+    const ProgramRun again = run("printf 'demo\\nv' | vantrel");
+    EXPECT_EQ(again.status, 0) << again.err;
+  }
   EXPECT_TRUE(FilesUnder(here).empty());
   EXPECT_TRUE(FilesUnder(dir.File("run")).empty());
 }
