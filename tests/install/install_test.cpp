@@ -159,11 +159,10 @@ void RunEveryCommand(const TempDir& dir, const std::string& prefix) {
   const ProgramRun games = run("vantrel-tool games");
   EXPECT_EQ(games.status, 0) << games.err;
   EXPECT_NE(games.out.find("demo: "), std::string::npos) << games.out;
-  const std::vector<std::string> commands = {
+  std::vector<std::string> commands = {
       "vantrel-tool --help",
       "vantrel-tool --version",
       "vantrel-tool map demo -o " + out + "/world.png --scale 32 --quiet",
-      "vantrel-tool webmap demo -o " + out + "/map --quiet",
       "vantrel-tool objects demo --kind keys",
       "vantrel-tool npcs demo --at 12",
       "vantrel-tool resources --user --quiet",
@@ -173,12 +172,18 @@ void RunEveryCommand(const TempDir& dir, const std::string& prefix) {
       "vantrel-tool transtable " + out + "/u7pal.pal " + out + "/table.dat",
       "vantrel-tool demo-world " + out + "/demo-copy",
       "vantrel-tool games add " + out + "/demo-copy"};
+#ifdef VANTREL_INSTALLS_WEB_PAGE
+  // A build with the web map's renderer (which the empty page needs too).
+  commands.push_back("vantrel-tool webmap demo -o " + out + "/map --quiet");
+#endif
   for (const std::string& command : commands) {
     const ProgramRun ran = run(command);
     EXPECT_EQ(ran.status, 0) << command << ":\n" << ran.out << ran.err;
   }
   EXPECT_TRUE(FileExists(out + "/world.png"));
+#ifdef VANTREL_INSTALLS_WEB_PAGE
   EXPECT_TRUE(FileExists(out + "/map/index.html"));
+#endif
   // The viewer reads the user's database now, and still writes nothing here.
   if (with_viewer) {
     const ProgramRun again = run("printf 'demo\\nv' | vantrel");
@@ -196,12 +201,15 @@ TEST(Installed, AFreshPrefixRunsEveryCommandAndUninstallsWithoutATrace) {
       RunProgram({"/usr/bin/cmake", "--install", build, "--prefix", prefix}, "", {}, 120000);
   ASSERT_EQ(install.status, 0) << install.out << install.err;
   for (const char* file :
-       {"bin/vantrel-tool", "share/vantrel/vantrel.tdb", "share/vantrel/web/index.html",
-        "share/doc/vantrel/README.md", "share/bash-completion/completions/vantrel-tool",
+       {"bin/vantrel-tool", "share/vantrel/vantrel.tdb", "share/doc/vantrel/README.md",
+        "share/bash-completion/completions/vantrel-tool",
         "share/zsh/vendor-completions/_vantrel-tool", "share/zsh/site-functions/_vantrel-tool",
         "share/fish/vendor_completions.d/vantrel-tool.fish", "share/man/man1/vantrel.1",
         "share/man/man1/vantrel-tool.1"})
     EXPECT_TRUE(FileExists(prefix + "/" + file)) << file;
+#ifdef VANTREL_INSTALLS_WEB_PAGE
+  EXPECT_TRUE(FileExists(prefix + "/share/vantrel/web/index.html"));
+#endif
   RunEveryCommand(dir, prefix);
   std::ifstream manifest(build + "/install_manifest.txt");
   for (std::string line; std::getline(manifest, line);)
