@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -38,13 +38,39 @@ std::string PlainText(const std::string& text) {
   return plain;
 }
 
+bool IsOptionLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+}
+
+// Where text names option as a word of its own (no letter or dash around
+// it), from at; npos when nowhere.
+std::size_t FindOption(const std::string& text, const std::string& option, std::size_t at = 0) {
+  for (at = text.find(option, at); at != std::string::npos; at = text.find(option, at + 1)) {
+    const bool starts = at == 0 || !(IsOptionLetter(text[at - 1]) ||
+                                     std::isdigit(static_cast<unsigned char>(text[at - 1])));
+    const std::size_t end = at + option.size();
+    if (starts && (end == text.size() || !IsOptionLetter(text[end])))
+      return at;
+  }
+  return std::string::npos;
+}
+
 // The options a usage text names: -x and --long, without their values.
 std::set<std::string> OptionsIn(const std::string& usage) {
-  static const std::regex option("(^|[^A-Za-z0-9_-])(--?[A-Za-z][A-Za-z-]*)");
   std::set<std::string> options;
-  for (auto it = std::sregex_iterator(usage.begin(), usage.end(), option);
-       it != std::sregex_iterator(); ++it)
-    options.insert((*it)[2]);
+  for (std::size_t i = 0; i < usage.size(); ++i) {
+    const char before = i == 0 ? ' ' : usage[i - 1];
+    if (usage[i] != '-' || IsOptionLetter(before) ||
+        std::isdigit(static_cast<unsigned char>(before)) || before == '_')
+      continue;
+    std::size_t end = i + (i + 1 < usage.size() && usage[i + 1] == '-' ? 2 : 1);
+    if (end >= usage.size() || !std::isalpha(static_cast<unsigned char>(usage[end])))
+      continue;
+    while (end < usage.size() && IsOptionLetter(usage[end]))
+      ++end;
+    options.insert(usage.substr(i, end - i));
+    i = end;
+  }
   return options;
 }
 
@@ -77,7 +103,7 @@ TEST(ManPages, LintCleanAndNameEveryOptionThatTheHelpNames) {
   for (const char* named : {"--game-objects", "--by-name", "--user", "-o", "--kind"})
     EXPECT_EQ(options.count(named), 1u) << named << " is not read from the help";
   for (const std::string& option : options) {
-    EXPECT_TRUE(std::regex_search(text, std::regex("(^|[^A-Za-z-])" + option + "([^A-Za-z-]|$)")))
+    EXPECT_NE(FindOption(text, option), std::string::npos)
         << option << " is not in vantrel-tool(1)";
   }
 }
