@@ -69,7 +69,7 @@ std::vector<ShapeDesign> Designs() {
       {SHAPE_LAMP_POST, kLampFrames, lamp},
       {SHAPE_WALL, 5, Info(1, 1, kWallLifts, kClassPlain)},
       {SHAPE_WINDOW, 2, window},
-      {SHAPE_DOOR, 2, door},
+      {SHAPE_DOOR, 2 * kDoorStates, door},
       {SHAPE_ROOF_6X5, 3, Info(6, 5, 4, kClassBuilding)},
       {SHAPE_ROOF_7X6, 3, Info(7, 6, 4, kClassBuilding)},
       {SHAPE_ROOF_8X6, 3, Info(8, 6, 4, kClassBuilding)},
@@ -126,7 +126,7 @@ ShapeFrame DemoObjectFrame(int shape, int frame) {
     case SHAPE_WINDOW:
       return demo::Window(frame);
     case SHAPE_DOOR:
-      return demo::Door(frame);
+      return demo::Door(frame / kDoorStates);
     case SHAPE_ROOF_6X5:
       return demo::Roof(6, 5, frame);
     case SHAPE_ROOF_7X6:

@@ -16,6 +16,11 @@
 
 namespace demo {
 
+// A door's frames, as the games keep them, frame % 4: shut, open, locked,
+// magically locked (each drawn shut).
+constexpr int kDoorStates = 4;
+constexpr int kDoorLocked = 2;
+
 // Shape numbers. Shapes that stand in chunk cells (the mountains) are 160 or
 // more, which the ground view leaves alone.
 enum DemoShape {
@@ -33,7 +38,7 @@ enum DemoShape {
   SHAPE_MOUNTAIN = 160,  // to 175: the pieces of mountains, see MountainPiece
   SHAPE_WALL = 176,      // see DemoWallFrame; reflected for walls running north to south
   SHAPE_WINDOW,          // translucent glass: frame 0 in plaster, 1 in stone
-  SHAPE_DOOR,            // frame 0 in plaster, 1 in stone
+  SHAPE_DOOR,            // frames 0-3 in plaster, 4-7 in stone (kDoorStates)
   SHAPE_ROOF_6X5,        // roofs by the house's size; frames: see DemoRoofFrame
   SHAPE_ROOF_7X6,
   SHAPE_ROOF_8X6,

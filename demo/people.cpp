@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "demo/texts.h"
 #include "world/eggs.h"
 #include "world/ireg.h"
+#include "world/things.h"
 #include "world/world.h"
 #include "world/writers/people_writers.h"
 
@@ -37,8 +39,9 @@ namespace demo {
 
 namespace {
 
-constexpr int kPatrol = 29, kTendShop = 7, kEat = 5, kSleep = 14;
-constexpr int kChestLock = 20;  // town k's shop chest: kChestLock + 2k; its door: one more
+constexpr int kPatrol = 29, kTendShop = 7, kEat = 5, kSleep = 14, kLoiter = 11, kWait = 15;
+constexpr int kActivities = 32;  // named in TEXT.FLX
+constexpr int kChestLock = 20;   // town k's shop chest: kChestLock + 2k; its door: one more
 constexpr int kCoinPile = 40;
 // Stored tiles that pictures without the game's objects show, and how far
 // from them a town's square may be to be in them.
@@ -49,9 +52,23 @@ const char* const kShopkeepers[] = {"Marta", "Ilse", "Brenna", "Odile",
                                     "Sanne", "Tove", "Wenna",  "Aldis"};
 const char* const kGuards[] = {"Garrick", "Tomas", "Ulf", "Bram", "Edric", "Jory", "Hakon", "Piet"};
 
-// TEXT.FLX: what the game calls each shape ("" for none, as for the ground).
-std::vector<std::string> ShapeNames() {
-  std::vector<std::string> names(SHAPE_PLAQUE + 1);
+// TEXT.FLX: what the game calls each shape ("" for none, as for the ground),
+// and after the game's other texts its activities' names, where the game
+// keeps them; Serpent Isle's longer list of items stands where Ultima VII
+// names its activities.
+std::vector<std::string> ShapeNames(bool serpent_isle) {
+  const std::size_t activities =
+      serpent_isle ? world::kSerpentIsleActivityNames : world::kUltima7ActivityNames;
+  std::vector<std::string> names(std::max<std::size_t>(SHAPE_PLAQUE + 1, activities + kActivities));
+  if (serpent_isle) {
+    for (std::size_t n = world::kUltima7ActivityNames; n < activities; ++n)
+      names[n] = "a/trinket//s";
+  }
+  for (int a = 0; a < kActivities; ++a) {
+    std::string name = world::ActivityName(a);
+    name[0] = static_cast<char>(name[0] - 'a' + 'A');  // the game's own words, capitalised
+    names[activities + static_cast<std::size_t>(a)] = name;
+  }
   const std::pair<int, const char*> named[] = {{SHAPE_OAK, "an/oak//s"},
                                                {SHAPE_FIR, "a/fir//s"},
                                                {SHAPE_BIRCH, "a/birch//es"},
@@ -80,6 +97,7 @@ std::vector<std::string> ShapeNames() {
                                                {SHAPE_BAG, "a/bag//s"},
                                                {SHAPE_GEM, "a/gem//s"},
                                                {SHAPE_WOLF, "a/wol/f/ves"},
+                                               {SHAPE_KEY_RING, "a/key ring//s"},
                                                {SHAPE_KEY, "a/key//s"}};
   for (const auto& [shape, name] : named)
     names[static_cast<std::size_t>(shape)] = name;
@@ -171,7 +189,8 @@ class PeopleMaker {
     for (auto it = fixed.begin(); it != fixed.end(); ++it) {
       if (it->chunk == chunk && it->tx == x % kChunkTiles && it->ty == y % kChunkTiles &&
           it->shape == SHAPE_DOOR) {
-        GameObjectRecord door = Thing(SHAPE_DOOR, it->frame, quality);
+        GameObjectRecord door =
+            Thing(SHAPE_DOOR, it->frame / kDoorStates * kDoorStates + kDoorLocked, quality);
         fixed.erase(it);
         PutGame(tx, ty, door);
         return;
@@ -226,12 +245,54 @@ void LayEggs(const Town& t, const std::pair<int, int>& elsewhere, PeopleMaker* m
   }
 }
 
+// Those the game keeps off their day, by the first town's square (each
+// with a day of loitering there, save the one not in the world).
+void AddOthers(const Town& t, const std::function<std::pair<int, int>(int, int)>& tile,
+               bool serpent_isle, std::vector<PersonRecord>* people,
+               std::vector<std::vector<ScheduleEntry>>* days) {
+  const auto person = [&](const char* name, int shape, int dx, int dy) {
+    PersonRecord record;
+    record.name = name;
+    record.shape = shape;
+    std::tie(record.x, record.y) = tile(t.x + dx, t.y + dy);
+    record.activity = kLoiter;
+    const auto centre = tile(t.CentreX(), t.CentreY());
+    days->push_back({{0, kLoiter, centre.first, centre.second, 0, 0x7F},
+                     {6, kLoiter, centre.first + 1, centre.second, 0, 0x7F}});
+    return record;
+  };
+  PersonRecord companion = person("Rowan", SHAPE_MAN, 2, 1);
+  companion.in_party = true;
+  companion.petra = serpent_isle;
+  people->push_back(companion);
+  PersonRecord dead = person("Old Tam", SHAPE_MAN, 5, 1);
+  dead.strength = 30;
+  dead.health = -20;  // below a third of his strength: dead, even in a new game
+  dead.dead = true;
+  people->push_back(dead);
+  PersonRecord gone = person("Nobody", SHAPE_MAN, 6, 1);
+  gone.unused = true;
+  days->back().clear();
+  people->push_back(gone);
+  PersonRecord waiting = person("Hild", SHAPE_WOMAN, 7, 1);
+  waiting.activity = kWait;
+  people->push_back(waiting);
+  PersonRecord seer = person("Seer", SHAPE_WOMAN, 8, 1);
+  seer.polymorphed = serpent_isle;
+  days->back()[1].activity = world::kSpecialActivity;  // the evening runs by a script
+  people->push_back(seer);
+}
+
 }  // namespace
 
 void AddPeople(const std::vector<Town>& towns, const std::vector<House>& houses, int shift_column,
-               int shift_row, GameWorld* world) {
+               int shift_row, world::Game game, GameWorld* world) {
+  const bool serpent_isle = world::IsSerpentIsle(game);
   PeopleMaker maker(shift_column, shift_row, world);
-  world->static_files.emplace_back("TEXT.FLX", NamesFileBytes(ShapeNames()));
+  world->static_files.emplace_back("TEXT.FLX", NamesFileBytes(ShapeNames(serpent_isle)));
+  const std::string identity = std::string(serpent_isle ? "SERPENT ISLE" : "ULTIMA7") + "\r\n\x1a";
+  world->initgame_files.emplace_back("IDENTITY", identity);
+  world->gamedat_files.emplace_back("IDENTITY", identity);
   if (world->shape_info.size() < SHAPE_KEY + 1)
     world->shape_info.resize(SHAPE_KEY + 1);
   ShapeInfo person;
@@ -252,6 +313,7 @@ void AddPeople(const std::vector<Town>& towns, const std::vector<House>& houses,
   world->shapes[SHAPE_BAG] = ObjectShapeRecord({demo::Bag()});
   world->shapes[SHAPE_GEM] = ObjectShapeRecord({demo::Gem()});
   world->shapes[SHAPE_KEY] = ObjectShapeRecord({demo::Key()});
+  world->shapes[SHAPE_KEY_RING] = ObjectShapeRecord({demo::Key()});
 
   std::vector<PersonRecord> people(1);
   std::vector<std::vector<ScheduleEntry>> days(1);
@@ -331,7 +393,9 @@ void AddPeople(const std::vector<Town>& towns, const std::vector<House>& houses,
     std::tie(keeper.x, keeper.y) = bed;
     keeper.activity = kSleep;
     keeper.asleep = true;
-    keeper.inventory = {Thing(SHAPE_KEY, 0, chest_lock, 1, 1), Thing(SHAPE_COINS, 0, 5, 3, 1)};
+    // Five coins, okay to take: the quality's bit 7 beside their count.
+    keeper.inventory = {Thing(SHAPE_KEY, 0, chest_lock, 1, 1),
+                        Thing(SHAPE_COINS, 0, 0x80 | 5, 3, 1)};
     days.push_back({{2, kTendShop, counter.first, counter.second, 0, 0x7F},
                     {6, kEat, counter.first - 1, counter.second, 0, 0x7F},
                     {7, kSleep, bed.first, bed.second, 0, 0x7F}});
@@ -346,13 +410,18 @@ void AddPeople(const std::vector<Town>& towns, const std::vector<House>& houses,
     const auto south_east = tile(t.x + t.size_tiles - 1, t.y + t.size_tiles - 1);
     std::tie(guard.x, guard.y) = north_west;
     guard.activity = kPatrol;
+    guard.zombie = serpent_isle && k == 0;
     days.push_back({{0, kPatrol, north_west.first, north_west.second, 0, 0x7F},
                     {4, kPatrol, south_east.first, south_east.second, 0, 0x7F}});
     people.push_back(guard);
   }
+  const std::size_t town_people = people.size();
+  AddOthers(first, tile, serpent_isle, &people, &days);
   LayEggs(first, tile(towns.back().CentreX(), towns.back().CentreY()), &maker);
   world->initgame_files.emplace_back("NPC.DAT", PeopleFileBytes(people, false));
-  world->initgame_files.emplace_back("SCHEDULE.DAT", ScheduleFileBytes(days, false));
+  // Ultima VII keeps the people's days in STATIC, Serpent Isle in INITGAME.DAT.
+  (serpent_isle ? world->initgame_files : world->static_files)
+      .emplace_back("SCHEDULE.DAT", ScheduleFileBytes(days, false));
 
   // The saved game: the first square's coins partly spent and moved, the
   // bag of gems moved from the shop's chest to the home's, the shop's key
@@ -383,15 +452,23 @@ void AddPeople(const std::vector<Town>& towns, const std::vector<House>& houses,
     world->gamedat_files.emplace_back(SuperchunkFileName("U7IREG", static_cast<int>(s)),
                                       GameObjectFileBytes(saved[s]));
   }
-  if (people.size() > 1) {
+  if (town_people > 1) {
     people[0].inventory.push_back(people[1].inventory.front());
     people[1].inventory.erase(people[1].inventory.begin());
     people[1].x = days[1][0].x;
     people[1].y = days[1][0].y;
     people[1].activity = kTendShop;
     people[1].asleep = false;
+    people[1].met = serpent_isle;
   }
-  world->gamedat_files.emplace_back("NPC.DAT", PeopleFileBytes(people, true));
+  // Serpent Isle's saves keep a key ring: its key opens the second town's shop chest.
+  if (serpent_isle && town_people > 3) {
+    people[0].inventory.push_back(Thing(SHAPE_KEY_RING, 0, 0, 5, 5));
+    const int ring_key = kChestLock + 2;
+    world->gamedat_files.emplace_back("KEYRING.DAT",
+                                      std::string{static_cast<char>(ring_key), '\0'});
+  }
+  world->gamedat_files.emplace_back("NPC.DAT", PeopleFileBytes(people, true, true));
   world->gamedat_files.emplace_back("SCHEDULE.DAT", ScheduleFileBytes(days, true));
 }
 

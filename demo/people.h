@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "demo/land.h"
+#include "world/files/game_identity.h"
 
 namespace demo {
 
@@ -24,12 +25,20 @@ enum DemoThingShape {
   SHAPE_BAG,
   SHAPE_GEM,
   SHAPE_WOLF,
+  SHAPE_KEY_RING = 485,
   SHAPE_KEY = 641,
 };
 
 // Adds all of the above to a world whose objects are stored (turned by
-// shift_column, shift_row chunks).
+// shift_column, shift_row chunks), with the files as game's hold them: its
+// IDENTITY, the activities' names in TEXT.FLX where the game keeps them,
+// SCHEDULE.DAT in STATIC (Ultima VII) or in INITGAME.DAT (Serpent Isle).
+// Beside the towns' people: a companion in the party, one dead, one not in
+// the world, one waiting, one whose evening a script runs. Serpent Isle's
+// people carry its flags (a zombie guard, a polymorphed seer, the companion
+// in Petra's body, the shopkeeper met in the save), and its saved game a key
+// ring (KEYRING.DAT) whose key opens the second town's shop chest.
 void AddPeople(const std::vector<Town>& towns, const std::vector<House>& houses, int shift_column,
-               int shift_row, world::GameWorld* world);
+               int shift_row, world::Game game, world::GameWorld* world);
 
 }  // namespace demo

@@ -98,7 +98,7 @@ void BuildHouse(const House& house, int number, Objects* out) {
       if (corner) {
         b.Fixed(lx, ly, 0, SHAPE_WALL, post);
       } else if (ly == s - 1 && lx == door_at) {
-        b.Fixed(lx, ly, 0, SHAPE_DOOR, stone ? 1 : 0);
+        b.Fixed(lx, ly, 0, SHAPE_DOOR, stone ? kDoorStates : 0);
       } else if ((ly == s - 1 && (lx == 1 || lx == l - 2)) || (ly == 0 && lx == l / 2)) {
         b.Fixed(lx, ly, 0, SHAPE_WINDOW, window_frame);
       } else {

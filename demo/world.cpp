@@ -137,7 +137,7 @@ void StoreObjects(GameWorld* world, const demo::Objects& placed, int shift_colum
 
 static_assert(kDemoShapes == kDemoShapeEnd, "the demo world holds every object shape");
 
-GameWorld BuildDemoWorld() {
+GameWorld BuildDemoWorld(world::Game game) {
   GameWorld world;
   world.shapes.assign(kDemoShapes, std::string());
   demo::AddGroundShapes(&world);
@@ -163,7 +163,7 @@ GameWorld BuildDemoWorld() {
   // The signs and books first: the saved game that AddPeople writes holds
   // them too, as a player's save holds what they left alone.
   demo::AddTexts(towns, shift_column, shift_row, &world);
-  demo::AddPeople(towns, houses, shift_column, shift_row, &world);
+  demo::AddPeople(towns, houses, shift_column, shift_row, game, &world);
   AddPalettes(&world);
   base::Palette day = DemoPalette();
   for (const auto& table : DemoXformTables(day))

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 
+#include "world/files/game_identity.h"
 #include "world/writers/game_writers.h"
 
 namespace demo {
@@ -53,7 +54,8 @@ int TransitionShape(int lower, int upper);
 
 // The whole demo world: its ground, its object shapes with their
 // attributes, the fixed objects of each superchunk, the game's objects of
-// each superchunk (what INITGAME.DAT holds), the palettes and XFORM.TBL.
-world::GameWorld BuildDemoWorld();
+// each superchunk (what INITGAME.DAT holds), the palettes and XFORM.TBL;
+// its people and names as game's files hold them (demo/people.h).
+world::GameWorld BuildDemoWorld(world::Game game = world::Game::kUltima7);
 
 }  // namespace demo

@@ -160,12 +160,12 @@ std::string ExultLayoutRefusal(const std::string& dir) {
 
 void PrintUsage(std::FILE* out) {
   std::fprintf(out,
-               "usage: vantrel-tool demo-world DIR [--layout original|exult]\n"
+               "usage: vantrel-tool demo-world DIR [--layout original|exult] [--game u7|si]\n"
                "                                   [--preview FILE.png [--at COLUMN,ROW]]\n"
                "\n"
                "Writes a synthetic game installation into DIR (created if missing):\n"
                "DIR/STATIC/SHAPES.VGA, U7MAP, U7CHUNKS, PALETTES.FLX, TFA.DAT, XFORM.TBL,\n"
-               "TEXT.FLX, INITGAME.DAT (with NPC.DAT and SCHEDULE.DAT) and U7IFIX00 to\n"
+               "TEXT.FLX, INITGAME.DAT (with IDENTITY, NPC.DAT), SCHEDULE.DAT and U7IFIX00 to\n"
                "U7IFIX8f, and a saved game in DIR/GAMEDAT. Type DIR at the viewer's prompt to\n"
                "look at it. The world is the same every time. DIR/STATIC must be new, empty,\n"
                "or written by this command before (it holds %s then).\n"
@@ -174,6 +174,10 @@ void PrintUsage(std::FILE* out) {
                "                      extended U7CHUNKS, version-1 U7IFIXnn with a shape\n"
                "                      numbered 1024, a ZIP INITGAME.DAT, DIR/patch/PALETTES.FLX\n"
                "                      in place of STATIC's, and the saved game DIR/%s\n"
+               "  --game si           the world as Serpent Isle's files hold it (u7, the\n"
+               "                      default: as Ultima VII's): its IDENTITY, its TEXT.FLX's\n"
+               "                      layout, SCHEDULE.DAT inside INITGAME.DAT, its people's\n"
+               "                      flags, and a key ring (KEYRING.DAT) in the saved game\n"
                "  --preview FILE.png  also draw %d x %d chunks of it into a PNG picture\n"
                "  --at COLUMN,ROW     the preview's top left chunk, 0 to 191 each (default 0,0)\n",
                kMarkerName, kDemoSavedGameName, kPreviewColumns, kPreviewRows);
@@ -233,6 +237,7 @@ int RunDemoWorld(int argc, char** argv) {
   const char* preview = nullptr;
   int column = 0, row = 0;
   GameLayout layout = GameLayout::kOriginal;
+  world::Game demo_game = world::Game::kUltima7;
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       PrintUsage(stdout);
@@ -248,6 +253,12 @@ int RunDemoWorld(int argc, char** argv) {
         layout = GameLayout::kExult;
       else if (i == argc || std::strcmp(argv[i], "original") != 0)
         return UsageError("--layout needs original or exult");
+    } else if (std::strcmp(argv[i], "--game") == 0) {
+      ++i;
+      if (i < argc && std::strcmp(argv[i], "si") == 0)
+        demo_game = world::Game::kSerpentIsle;
+      else if (i == argc || std::strcmp(argv[i], "u7") != 0)
+        return UsageError("--game needs u7 or si");
     } else if (std::strcmp(argv[i], "--at") == 0) {
       if (++i == argc || !ParseChunkPosition(argv[i], &column, &row)) {
         return UsageError("--at needs COLUMN,ROW, each from 0 to 191");
@@ -288,7 +299,7 @@ int RunDemoWorld(int argc, char** argv) {
                  kMarkerName);
     return kExitFailed;
   }
-  const GameWorld world = BuildDemoWorld();
+  const GameWorld world = BuildDemoWorld(demo_game);
   std::string problem;
   if (!WriteDemoWorld(dir, world, layout, &problem)) {
     return CommandFailed("demo-world", problem);

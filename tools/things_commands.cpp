@@ -23,6 +23,7 @@ using world::CarriedBy;
 using world::EggSummary;
 using world::FindPeople;
 using world::FindThings;
+using world::GameName;
 using world::HeldBy;
 using world::KeysAndLocks;
 using world::kKindPeople;
@@ -273,6 +274,10 @@ std::string PersonStatus(const Person& person) {
   add(person.dead, "dead");
   add(person.in_party, "in party");
   add(person.asleep, "asleep");
+  add(person.met && person.number > 0, "met");
+  add(person.zombie, "zombie");
+  add(person.petra, "petra");
+  add(person.polymorphed, "polymorphed");
   add(person.number < 0, "monster");
   return status;
 }
@@ -285,21 +290,28 @@ std::string Clock(int hour) {
   return std::to_string(hour) + ":00";
 }
 
-std::string Day(const std::vector<ScheduleEntry>& schedule) {
+std::string Day(const WorldThings& world, const std::vector<ScheduleEntry>& schedule) {
   std::string day;
   for (const ScheduleEntry& entry : schedule) {
     day += (day.empty() ? "" : "; ") + Clock(entry.period * kPeriodHours) + " " +
-           ActivityName(entry.activity) + " at " + Place(entry.x, entry.y);
+           ActivityName(world, entry.activity) + " at " + Place(entry.x, entry.y);
   }
   return day;
 }
 
-void PrintListing(const std::vector<std::string>& columns, std::size_t rows, const RowMaker& row,
-                  ListingFormat format) {
-  if (format == ListingFormat::kCsv)
+// The game, above a table (a CSV file keeps to its rows).
+void PrintListing(const WorldThings& world, const std::vector<std::string>& columns,
+                  std::size_t rows, const RowMaker& row, ListingFormat format) {
+  if (format == ListingFormat::kCsv) {
     PrintCsv(columns, rows, row, stdout);
-  else
-    PrintTable(columns, rows, row, stdout);
+    return;
+  }
+  std::printf("game: %s\n", GameName(world.game));
+  PrintTable(columns, rows, row, stdout);
+}
+
+std::string GameJson(const WorldThings& world) {
+  return std::string("\"game\":\"") + GameName(world.game) + "\",";
 }
 
 // Tells, once each, why the run of a listed thing's function was stopped: its
@@ -333,7 +345,7 @@ int RunObjects(int argc, char** argv) {
       a.query.text.empty() ? FindPeople(world, a.query) : std::vector<int>{};
   NoteTextFaults(world, things);
   if (a.format == ListingFormat::kJson) {
-    std::string json = "{\"objects\":[";
+    std::string json = "{" + GameJson(world) + "\"objects\":[";
     for (std::size_t i = 0; i < things.size(); ++i) {
       json += i > 0 ? ",\n" : "\n";
       AppendThingJson(world, world.things[static_cast<std::size_t>(things[i])], &json);
@@ -342,6 +354,9 @@ int RunObjects(int argc, char** argv) {
         json.clear();
       }
     }
+    json += "],\n\"key_ring\":[";
+    for (std::size_t k = 0; k < world.key_ring.size(); ++k)
+      json += (k > 0 ? "," : "") + std::to_string(world.key_ring[k]);
     json += "],\n\"people\":[";
     for (std::size_t i = 0; i < people.size(); ++i) {
       json += i > 0 ? ",\n" : "\n";
@@ -413,7 +428,7 @@ int RunObjects(int argc, char** argv) {
         person.lift, "", who + (flags.empty() ? "" : " (" + flags + ")"));
     row->push_back("");
   };
-  PrintListing(columns, things.size() + people.size(), make_row, a.format);
+  PrintListing(world, columns, things.size() + people.size(), make_row, a.format);
   return kExitDone;
 }
 
@@ -426,7 +441,7 @@ int RunNpcs(int argc, char** argv) {
   a.query.kinds = kKindPeople;
   const std::vector<int> people = FindPeople(world, a.query);
   if (a.format == ListingFormat::kJson) {
-    std::string json = "{\"people\":[";
+    std::string json = "{" + GameJson(world) + "\"people\":[";
     for (std::size_t i = 0; i < people.size(); ++i) {
       json += i > 0 ? ",\n" : "\n";
       AppendPersonJson(world, static_cast<std::size_t>(people[i]), a.hour, &json);
@@ -468,7 +483,7 @@ int RunNpcs(int argc, char** argv) {
                  PersonStatus(person), CarriedBy(world, index)});
     if (a.hour >= 0) {
       const PersonPlace place = PersonAt(world, index, a.hour);
-      const std::string doing = ActivityName(place.activity);
+      const std::string doing = ActivityName(world, place.activity);
       row->insert(row->end(),
                   {csv || place.placed ? doing + (csv || place.why.empty() ? "" : ", " + place.why)
                                        : place.why,
@@ -477,10 +492,10 @@ int RunNpcs(int argc, char** argv) {
       if (csv)
         row->push_back(place.why);
     } else {
-      row->push_back(Day(schedule));
+      row->push_back(Day(world, schedule));
     }
   };
-  PrintListing(columns, people.size(), make_row, a.format);
+  PrintListing(world, columns, people.size(), make_row, a.format);
   return kExitDone;
 }
 

@@ -67,6 +67,7 @@
          read.map(function (file) { return file.bytes.buffer; })).then(function (m) {
       loading = false;
       loaded = { hasSave: m.hasSave };
+      if (m.game) document.title = S.title + ' \u2014 ' + m.game;
       ui.changesRow.hidden = !m.hasSave;
       usable(true);
       restore();
@@ -407,6 +408,7 @@
     return thing.shape + ':' + thing.frame + ', lift ' + thing.lift +
         (thing.quality === null ? '' : ', quality ' + thing.quality) +
         (thing.flags && thing.flags.length ? ', ' + thing.flags.join(', ') : '') +
+        (thing.door ? ', ' + thing.door : '') +
         (thing.fixed ? ', fixed' : ', movable');
   }
 
@@ -441,6 +443,9 @@
     if (person.in_party) words.push('in the party');
     if (person.asleep) words.push('asleep');
     if (person.unused) words.push('not in the game');
+    ['met', 'zombie', 'petra', 'polymorphed'].forEach(function (flag) {
+      if (person[flag] && !(flag === 'met' && person.number <= 0)) words.push(flag);
+    });
     return words.length ? words.join(', ') : 'awake';
   }
 

@@ -27,6 +27,7 @@ using world::Egg;
 using world::EggKind;
 using world::EggKindName;
 using world::EggsJson;
+using world::GameName;
 using world::HeldJson;
 using world::JsonString;
 using world::kNoActivity;
@@ -141,6 +142,11 @@ EMSCRIPTEN_KEEPALIVE int VantrelLoadThings(const char* game_dir, const char* sav
 
 EMSCRIPTEN_KEEPALIVE const char* VantrelAnswersError() {
   return answer.c_str();
+}
+
+// The game the loaded things are of: "Serpent Isle" ... or "unknown".
+EMSCRIPTEN_KEEPALIVE const char* VantrelGame() {
+  return known ? GameName(known->new_game.game) : "";
 }
 
 EMSCRIPTEN_KEEPALIVE int VantrelHasSave() {
@@ -258,6 +264,8 @@ EMSCRIPTEN_KEEPALIVE int VantrelPeoplePlaces(int hour, std::int32_t* out, int mo
     if (person.unused || person.map != 0)
       continue;
     const PersonPlace place = PersonAt(world, p, hour < -1 || hour > 23 ? -1 : hour);
+    if (!place.placed && hour >= 0 && hour <= 23)
+      continue;  // no place at the hour: their card says why
     std::int32_t* at = out + static_cast<std::size_t>(n) * kPlaceInts;
     at[0] = static_cast<std::int32_t>(p);
     at[1] = place.x;

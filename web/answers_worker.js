@@ -41,7 +41,7 @@
                           ['/game', what.gamedat ? '/game/GAMEDAT' : '']))
             throw new Refusal(made.ccall('VantrelAnswersError', 'string', [], []));
           module = made;
-          return { hasSave: made._VantrelHasSave() === 1 };
+          return { hasSave: made._VantrelHasSave() === 1, game: made.ccall('VantrelGame', 'string', [], []) };
         });
       },
 

@@ -35,6 +35,10 @@ Egg DecodeEgg(const GameObject& object) {
   egg.hatched = (type >> 9) & 1;
   egg.distance_tiles = (type >> 10) & 31;
   egg.auto_reset = (type >> 15) & 1;
+  // The game takes a party-near egg that resets for an avatar-near one.
+  constexpr int kPartyNear = 1, kAvatarNear = 2;
+  if (egg.criteria == kPartyNear && egg.auto_reset)
+    egg.criteria = kAvatarNear;
   egg.probability = object.body[6];
   egg.data1 = Word(object, 7);
   egg.data2 = Word(object, 10);

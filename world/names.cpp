@@ -8,21 +8,26 @@
 
 namespace world {
 
-bool ReadShapeNames(const std::uint8_t* bytes, std::size_t size_bytes,
-                    std::vector<std::string>* names, std::string* error) {
+bool ReadTexts(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t first,
+               std::size_t count, std::vector<std::string>* texts, std::string* error) {
   std::vector<FlexEntry> entries;
   if (!ReadFlexEntries(bytes, size_bytes, &entries, error))
     return false;
-  const std::size_t count = std::min<std::size_t>(entries.size(), kShapeCount);
-  names->assign(count, std::string());
-  for (std::size_t n = 0; n < count; ++n) {
+  const std::size_t end = std::min(entries.size(), first + count);
+  texts->assign(end > first ? end - first : 0, std::string());
+  for (std::size_t n = first; n < end; ++n) {
     const char* text = reinterpret_cast<const char*>(bytes + entries[n].offset);
     const std::size_t room = std::min<std::size_t>(entries[n].size, kLongestNameBytes);
-    const void* end = std::memchr(text, 0, room);
-    (*names)[n].assign(text, end != nullptr ? static_cast<const char*>(end) - text
-                                            : static_cast<std::ptrdiff_t>(room));
+    const void* stop = std::memchr(text, 0, room);
+    (*texts)[n - first].assign(text, stop != nullptr ? static_cast<const char*>(stop) - text
+                                                     : static_cast<std::ptrdiff_t>(room));
   }
   return true;
+}
+
+bool ReadShapeNames(const std::uint8_t* bytes, std::size_t size_bytes,
+                    std::vector<std::string>* names, std::string* error) {
+  return ReadTexts(bytes, size_bytes, 0, kShapeCount, names, error);
 }
 
 NameForms NameFormsOf(const std::string& stored) {

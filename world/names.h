@@ -27,6 +27,11 @@ struct NameForms {
 bool ReadShapeNames(const std::uint8_t* bytes, std::size_t size_bytes,
                     std::vector<std::string>* names, std::string* error);
 
+// Entries first to first + count - 1 of TEXT.FLX as texts, as many of them
+// as it has ("" where an entry is empty).
+bool ReadTexts(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t first,
+               std::size_t count, std::vector<std::string>* texts, std::string* error);
+
 // The forms of a name as stored. A name with slashes that lacks some of its
 // four parts keeps the parts it has, the missing ones empty.
 NameForms NameFormsOf(const std::string& stored);

@@ -48,8 +48,8 @@ std::string Who(const Person& person) {
 
 // One person (or monster) at bytes[*at]; *at is left after it.
 bool ReadPerson(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t* at, int number,
-                bool new_game, const std::vector<ShapeInfo>& infos, Person* person,
-                std::string* error) {
+                bool new_game, bool serpent_isle, const std::vector<ShapeInfo>& infos,
+                Person* person, std::string* error) {
   const std::size_t start = *at;
   if (start + kRecordBytes > size_bytes) {
     return Fail(error, "ends inside the record of %s at byte %zu (%zu bytes)",
@@ -75,6 +75,20 @@ bool ReadPerson(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t* 
   person->in_party = (flags >> 11) & 1;
   person->dead = !new_game && ((flags >> 15) & 1);
   person->activity = r[22];
+  person->strength = r[18] & (serpent_isle ? 0x1F : 0x3F);
+  person->frozen = serpent_isle && (r[18] & 0x80) != 0;
+  person->read = (r[20] >> 5) & 1;
+  person->tournament = (r[20] >> 6) & 1;
+  person->polymorphed = (r[20] >> 7) & 1;
+  person->petra = (r[21] >> 7) & 1;
+  // The game's own layout gives the Avatar magic here; Exult's (byte 25's
+  // high bit) keeps the flags for everyone.
+  const bool flags_byte = number != 0 || (!new_game && r[25] != 0);
+  person->met = flags_byte ? (r[28] & 1) != 0 : number == 0;
+  person->no_spell_casting = flags_byte && (r[28] & 2) != 0;
+  person->zombie = flags_byte && (r[28] & 4) != 0;
+  if (number > 0 && person->health < -(person->strength / 3))
+    person->dead = true;
   if (!new_game && LoadLE16(r + 64) != 0)
     person->shape = LoadLE16(r + 64);
   std::size_t p = start + kFunctionNameAt;
@@ -111,7 +125,7 @@ bool ReadPerson(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t* 
 
 bool ReadPeopleFile(const std::uint8_t* bytes, std::size_t size_bytes, bool new_game,
                     const std::vector<ShapeInfo>& infos, std::vector<Person>* people,
-                    std::string* error) {
+                    std::string* error, bool serpent_isle) {
   if (size_bytes < 4)
     return Fail(error, "is too short for its two counts (%zu bytes)", size_bytes);
   const std::uint64_t count = std::uint64_t{LoadLE16(bytes)} + LoadLE16(bytes + 2);
@@ -122,7 +136,8 @@ bool ReadPeopleFile(const std::uint8_t* bytes, std::size_t size_bytes, bool new_
   std::vector<Person> read(static_cast<std::size_t>(count));
   std::size_t at = 4;
   for (std::size_t n = 0; n < read.size(); ++n) {
-    if (!ReadPerson(bytes, size_bytes, &at, static_cast<int>(n), new_game, infos, &read[n], error))
+    if (!ReadPerson(bytes, size_bytes, &at, static_cast<int>(n), new_game, serpent_isle, infos,
+                    &read[n], error))
       return false;
   }
   *people = std::move(read);
@@ -131,7 +146,7 @@ bool ReadPeopleFile(const std::uint8_t* bytes, std::size_t size_bytes, bool new_
 
 bool ReadMonstersFile(const std::uint8_t* bytes, std::size_t size_bytes,
                       const std::vector<ShapeInfo>& infos, std::vector<Person>* monsters,
-                      std::string* error) {
+                      std::string* error, bool serpent_isle) {
   if (size_bytes < 2)
     return Fail(error, "is too short for its count (%zu bytes)", size_bytes);
   const std::uint64_t count = LoadLE16(bytes);
@@ -142,7 +157,7 @@ bool ReadMonstersFile(const std::uint8_t* bytes, std::size_t size_bytes,
   std::vector<Person> read(static_cast<std::size_t>(count));
   std::size_t at = 2;
   for (Person& monster : read) {
-    if (!ReadPerson(bytes, size_bytes, &at, -1, false, infos, &monster, error))
+    if (!ReadPerson(bytes, size_bytes, &at, -1, false, serpent_isle, infos, &monster, error))
       return false;
   }
   *monsters = std::move(read);

@@ -13,7 +13,13 @@
 //   10       health (signed);
 //   14-15    0 for a person who is not in the game;
 //   16-17    bit 7 asleep, 11 in the party, 15 dead (saves only);
+//   18       strength: bits 0-5 in Ultima VII (6-7 the Avatar's skin), bits
+//            0-4 in Serpent Isle (5-6 the skin, 7 frozen);
+//   20       bit 5 read, 6 in the tournament, 7 polymorphed;
+//   21       bit 7 in Petra's body (Serpent Isle);
 //   22       the activity now;
+//   28       bit 0 met, 1 no spell casting, 2 a zombie (the Avatar always met
+//            in the game's own files);
 //   64-65    Exult's 16-bit shape (saves only, 0 for none);
 //   78       after it, in saves with the function name, 1 length byte and
 //            the name, and the rest of the record one place later for each;
@@ -47,19 +53,31 @@ struct Person {
   bool dead = false;
   bool in_party = false;
   bool asleep = false;
+  int strength = 0;
+  bool met = false;
+  bool zombie = false;
+  bool petra = false;
+  bool polymorphed = false;
+  bool tournament = false;
+  bool read = false;
+  bool frozen = false;  // Serpent Isle
+  bool no_spell_casting = false;
   std::vector<GameObject> inventory;  // containers' indices within this list
 };
 
 // NPC.DAT. new_game: the file of INITGAME.DAT, whose flags the game sets only
-// once it runs (some bits are left unread, as the game does). False with a
-// sentence that follows the file's name, naming the person.
+// once it runs (some bits are left unread, as the game does); serpent_isle:
+// of Serpent Isle, whose strength byte holds more. A person other than the
+// Avatar whose health is below a third of their strength, negated, is dead,
+// as the game has it. False with a sentence that follows the file's name,
+// naming the person.
 bool ReadPeopleFile(const std::uint8_t* bytes, std::size_t size_bytes, bool new_game,
                     const std::vector<ShapeInfo>& infos, std::vector<Person>* people,
-                    std::string* error);
+                    std::string* error, bool serpent_isle = false);
 
 // MONSNPCS.DAT.
 bool ReadMonstersFile(const std::uint8_t* bytes, std::size_t size_bytes,
                       const std::vector<ShapeInfo>& infos, std::vector<Person>* monsters,
-                      std::string* error);
+                      std::string* error, bool serpent_isle = false);
 
 }  // namespace world

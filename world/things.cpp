@@ -1,5 +1,7 @@
 #include "world/things.h"
 
+#include <algorithm>
+
 #include "world/names.h"
 #include "world/readers.h"
 
@@ -101,7 +103,10 @@ const ShapeInfo& InfoOf(const WorldThings& world, int shape) {
 
 bool AddShapeNames(const std::uint8_t* bytes, std::size_t size_bytes, WorldThings* world,
                    std::string* error) {
-  if (!ReadShapeNames(bytes, size_bytes, &world->shape_names, error))
+  const std::size_t activities =
+      IsSerpentIsle(world->game) ? kSerpentIsleActivityNames : kUltima7ActivityNames;
+  if (!ReadShapeNames(bytes, size_bytes, &world->shape_names, error) ||
+      !ReadTexts(bytes, size_bytes, activities, kMostActivityNames, &world->activity_names, error))
     return false;
   world->name_forms.clear();
   for (const std::string& name : world->shape_names)
@@ -140,7 +145,8 @@ bool AddGameThings(const std::uint8_t* bytes, std::size_t size_bytes, int superc
 bool AddPeople(const std::uint8_t* bytes, std::size_t size_bytes, bool new_game, WorldThings* world,
                std::string* error) {
   std::vector<Person> read;
-  if (!ReadPeopleFile(bytes, size_bytes, new_game, world->infos, &read, error))
+  if (!ReadPeopleFile(bytes, size_bytes, new_game, world->infos, &read, error,
+                      IsSerpentIsle(world->game)))
     return false;
   AddPersonList(std::move(read), world);
   return true;
@@ -149,7 +155,7 @@ bool AddPeople(const std::uint8_t* bytes, std::size_t size_bytes, bool new_game,
 bool AddMonsters(const std::uint8_t* bytes, std::size_t size_bytes, WorldThings* world,
                  std::string* error) {
   std::vector<Person> read;
-  if (!ReadMonstersFile(bytes, size_bytes, world->infos, &read, error))
+  if (!ReadMonstersFile(bytes, size_bytes, world->infos, &read, error, IsSerpentIsle(world->game)))
     return false;
   AddPersonList(std::move(read), world);
   return true;
@@ -166,6 +172,58 @@ bool AddSchedules(const std::uint8_t* bytes, std::size_t size_bytes, WorldThings
       world->schedules[p] = by_number[static_cast<std::size_t>(number)];
   }
   return true;
+}
+
+void AddKeyRing(const std::uint8_t* bytes, std::size_t size_bytes, WorldThings* world) {
+  // Marked by value: a file of any size makes at most 65,536 keys.
+  std::vector<bool> on_ring(1u << 16);
+  for (std::size_t at = 0; at + 2 <= size_bytes; at += 2)
+    on_ring[static_cast<std::size_t>(bytes[at] | bytes[at + 1] << 8)] = true;
+  std::vector<int> ring;
+  for (std::size_t quality = 0; quality < on_ring.size(); ++quality) {
+    if (on_ring[quality])
+      ring.push_back(static_cast<int>(quality));
+  }
+  world->key_ring = ring;
+  world->key_ring_locks.clear();
+  world->key_rings.clear();
+  for (const int quality : ring) {
+    if (quality < 256) {
+      const std::vector<int>& locks = world->locks_by_quality[static_cast<std::size_t>(quality)];
+      world->key_ring_locks.insert(world->key_ring_locks.end(), locks.begin(), locks.end());
+    }
+  }
+  std::sort(world->key_ring_locks.begin(), world->key_ring_locks.end());
+  if (!IsSerpentIsle(world->game))
+    return;
+  for (std::size_t t = 0; t < world->things.size(); ++t) {
+    Thing& thing = world->things[t];
+    if (thing.shape != kKeyRingShape || thing.fixed)
+      continue;
+    thing.is_key_ring = true;
+    world->key_rings.push_back(static_cast<int>(t));
+    // Each lock of a key on the ring is opened by the ring too.
+    for (const int quality : ring) {
+      if (quality < 256)
+        world->keys_by_quality[static_cast<std::size_t>(quality)].push_back(static_cast<int>(t));
+    }
+  }
+}
+
+std::string ActivityName(const WorldThings& world, int activity) {
+  if (activity < 0)
+    return "";  // none: the player leads them
+  if (activity >= 0 && static_cast<std::size_t>(activity) < world.activity_names.size() &&
+      !world.activity_names[static_cast<std::size_t>(activity)].empty())
+    return world.activity_names[static_cast<std::size_t>(activity)];
+  return ActivityName(activity);
+}
+
+std::string DoorState(const WorldThings& world, const Thing& thing) {
+  if (thing.fixed || !InfoOf(world, thing.shape).door)
+    return "";
+  static const char* const kStates[] = {"shut", "open", "locked", "magically locked"};
+  return kStates[thing.frame % 4];
 }
 
 std::vector<std::string> QualityFlags(const Thing& thing) {
@@ -224,6 +282,34 @@ std::string CarriedBy(const WorldThings& world, std::size_t person) {
   return text;
 }
 
+namespace {
+
+// How far above or below an egg the party may be to set it off, where the
+// games differ or a player would not guess it.
+std::string EggHeight(const WorldThings& world, const Egg& egg) {
+  constexpr int kPartyNear = 1, kAvatarNear = 2, kCachedIn = 0;
+  const bool serpent_isle = IsSerpentIsle(world.game);
+  if (egg.criteria == kCachedIn && egg.kind == EggKind::kMonster && serpent_isle)
+    return ", only from its own storey (from another it is spent unhatched)";
+  if (egg.criteria != kPartyNear && egg.criteria != kAvatarNear)
+    return "";
+  switch (egg.kind) {
+    case EggKind::kTeleport:
+    case EggKind::kIntermap:
+      return ", on its own lift";
+    case EggKind::kJukebox:
+    case EggKind::kSoundEffect:
+    case EggKind::kVoice:
+      return ", at any height";
+    case EggKind::kMissile:
+      return ", 4 lifts up or down";
+    default:
+      return serpent_isle ? ", at any height" : ", 1 lift up or down";
+  }
+}
+
+}  // namespace
+
 std::string EggSummary(const WorldThings& world, const Egg& egg) {
   std::string text = EggKindName(egg.kind);
   const auto tile = [](int x, int y, int lift) {
@@ -276,7 +362,8 @@ std::string EggSummary(const WorldThings& world, const Egg& egg) {
       break;
   }
   text += std::string(", ") + EggCriteriaName(egg.criteria) + ", within " +
-          std::to_string(egg.distance_tiles) + " tiles, " + std::to_string(egg.probability) + "%";
+          std::to_string(egg.distance_tiles) + " tiles" + EggHeight(world, egg) + ", " +
+          std::to_string(egg.probability) + "%";
   if (egg.once)
     text += ", once";
   if (egg.night_only)
@@ -289,6 +376,8 @@ std::string EggSummary(const WorldThings& world, const Egg& egg) {
 const std::vector<int>& MatchingKeysOrLocks(const WorldThings& world, const Thing& thing) {
   static const std::vector<int> kNone;
   const std::size_t quality = static_cast<std::size_t>(thing.quality & 0xFF);
+  if (thing.is_key_ring)
+    return world.key_ring_locks;
   if (thing.is_key)
     return world.locks_by_quality[quality];
   if (thing.is_lock)
@@ -297,12 +386,22 @@ const std::vector<int>& MatchingKeysOrLocks(const WorldThings& world, const Thin
 }
 
 std::string KeysAndLocks(const WorldThings& world, const Thing& thing) {
-  if (!thing.is_key && !thing.is_lock)
-    return "";
+  const std::string door = DoorState(world, thing);
+  if (!thing.is_key && !thing.is_lock && !thing.is_key_ring)
+    return door;
   const std::vector<int>& matching = MatchingKeysOrLocks(world, thing);
-  std::string text = thing.is_key ? "opens " : "needs ";
-  if (matching.empty())
-    return text + (thing.is_key ? "no lock in the world" : "a key that is nowhere in the world");
+  std::string text = door.empty() ? "" : door + ", ";
+  if (thing.is_key_ring) {
+    text += "holds " + std::to_string(world.key_ring.size()) + " key" +
+            (world.key_ring.size() == 1 ? "" : "s") + ", ";
+  }
+  text += thing.is_lock ? "needs " : "opens ";
+  // Its key is on the ring, and no ring is among the things to name.
+  const bool ringed =
+      thing.is_lock && world.key_rings.empty() &&
+      std::binary_search(world.key_ring.begin(), world.key_ring.end(), thing.quality);
+  if (matching.empty() && !ringed)
+    return text + (thing.is_lock ? "a key that is nowhere in the world" : "no lock in the world");
   for (std::size_t i = 0; i < matching.size() && i < kMostLinksTold; ++i) {
     const Thing& other = world.things[static_cast<std::size_t>(matching[i])];
     const std::string held = HeldBy(world, other);
@@ -311,6 +410,8 @@ std::string KeysAndLocks(const WorldThings& world, const Thing& thing) {
   }
   if (matching.size() > kMostLinksTold)
     text += "; and " + std::to_string(matching.size() - kMostLinksTold) + " more";
+  if (ringed)
+    text += std::string(matching.empty() ? "" : "; ") + "a key on the key ring";
   return text;
 }
 

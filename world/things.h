@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "world/eggs.h"
+#include "world/files/game_identity.h"
 #include "world/names.h"
 #include "world/npcs.h"
 #include "world/schedules.h"
@@ -27,6 +28,15 @@
 namespace world {
 
 constexpr int kKeyShape = 641;
+// Serpent Isle's key ring: the keys on it (Exult's KEYRING.DAT in a saved
+// game) open their locks from it.
+constexpr int kKeyRingShape = 485;
+
+// TEXT.FLX: the activities' names follow the names of items (0x500 on), at
+// 0x600 + activity in Ultima VII and 0x686 + activity in Serpent Isle.
+constexpr int kUltima7ActivityNames = 0x600;
+constexpr int kSerpentIsleActivityNames = 0x686;
+constexpr int kMostActivityNames = 64;
 
 struct Thing {
   int shape = 0;
@@ -55,13 +65,16 @@ struct Thing {
   bool fixed = false;  // of U7IFIXnn: part of the map, never moves
   bool is_key = false;
   bool is_lock = false;
+  bool is_key_ring = false;  // a key ring of Serpent Isle while its keys are known
 };
 
 struct WorldThings {
-  std::vector<std::string> shape_names;  // TEXT.FLX by shape ("" none)
-  std::vector<NameForms> name_forms;     // of each of shape_names
-  std::vector<ShapeInfo> infos;          // TFA.DAT, kShapeCount of them
-  std::vector<Thing> things;             // in the order the files hold them
+  Game game = Game::kUnknown;               // read as Ultima VII when unknown
+  std::vector<std::string> shape_names;     // TEXT.FLX by shape ("" none)
+  std::vector<std::string> activity_names;  // TEXT.FLX by activity ("" none)
+  std::vector<NameForms> name_forms;        // of each of shape_names
+  std::vector<ShapeInfo> infos;             // TFA.DAT, kShapeCount of them
+  std::vector<Thing> things;                // in the order the files hold them
   std::vector<Egg> eggs;
   std::vector<Person> people;  // NPC.DAT by number, then the monsters of MONSNPCS.DAT
   std::vector<std::vector<ScheduleEntry>> schedules;  // by index in people
@@ -69,6 +82,11 @@ struct WorldThings {
   // Keys and locks by quality: indices in things.
   std::array<std::vector<int>, 256> keys_by_quality;
   std::array<std::vector<int>, 256> locks_by_quality;
+  // The qualities of the keys on the key ring (KEYRING.DAT), in order; the
+  // locks they open; the key rings among the things.
+  std::vector<int> key_ring;
+  std::vector<int> key_ring_locks;
+  std::vector<int> key_rings;
   // What signs and books say (world/usecode_texts.h): one run for each shape,
   // frame and quality whose shape's function shows texts, and each thing's
   // run (-1 for none), by index in things.
@@ -91,6 +109,8 @@ const UsecodeTextRun* TextsOf(const WorldThings& world, std::size_t thing);
 std::string TextOfThing(const WorldThings& world, std::size_t thing);
 
 // Each answers true, or false with a sentence that follows the file's name.
+// TEXT.FLX: the names of shapes and of activities, where world->game's
+// TEXT.FLX has them.
 bool AddShapeNames(const std::uint8_t* bytes, std::size_t size_bytes, WorldThings* world,
                    std::string* error);
 bool AddFixedThings(const std::uint8_t* bytes, std::size_t size_bytes, int superchunk,
@@ -105,6 +125,16 @@ bool AddMonsters(const std::uint8_t* bytes, std::size_t size_bytes, WorldThings*
                  std::string* error);
 bool AddSchedules(const std::uint8_t* bytes, std::size_t size_bytes, WorldThings* world,
                   std::string* error);
+// KEYRING.DAT: the 16-bit qualities of the keys on the ring (a last odd
+// byte is no key). After the things, whose locks it finds.
+void AddKeyRing(const std::uint8_t* bytes, std::size_t size_bytes, WorldThings* world);
+
+// An activity's name in the game's own words (TEXT.FLX), else ours.
+std::string ActivityName(const WorldThings& world, int activity);
+
+// What a door's frame says (frame % 4): "shut", "open", "locked" or
+// "magically locked"; "" for a thing that is not a door.
+std::string DoorState(const WorldThings& world, const Thing& thing);
 
 // What a thing is called as the game words it, with its quantity.
 std::string ThingName(const WorldThings& world, const Thing& thing);
@@ -133,8 +163,10 @@ std::string EggSummary(const WorldThings& world, const Egg& egg);
 std::string CarriedBy(const WorldThings& world, std::size_t person);
 
 // What a key opens or a lock needs: "opens a door at 1034,567; ...",
-// "needs a key carried by Dupre (person 4)", or "" for neither. At most
-// kMostLinksTold are named, then how many more.
+// "needs a key carried by Dupre (person 4)", or "" for neither; a door's
+// state first ("locked, needs ..."); a key ring with the locks of its keys;
+// a lock whose key is on the ring says so. At most kMostLinksTold are
+// named, then how many more.
 constexpr int kMostLinksTold = 6;
 std::string KeysAndLocks(const WorldThings& world, const Thing& thing);
 

@@ -180,6 +180,9 @@ bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, 
   };
   const std::string& save_path = load.save_path;
   WorldThings read;
+  // Which game it is, before TEXT.FLX and NPC.DAT, whose layouts differ.
+  if (!ReadGame(statics.statics, &read.game, error, &budget))
+    return refuse();
   std::size_t shape_count = kShapeCount;
   if (!CountShapes(statics, budget, &shape_count, error))
     return refuse();
@@ -276,6 +279,8 @@ bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, 
         return AddMonsters(b, n, &read, why);
       }))
     return refuse();
+  if (const GameDataFile* ring = FindGameDataFile(data, "KEYRING.DAT"))
+    AddKeyRing(ring->bytes.data(), ring->bytes.size(), &read);
   if (FindGameDataFile(data, "SCHEDULE.DAT") != nullptr) {
     if (!add_game_file("SCHEDULE.DAT", add_schedules))
       return refuse();

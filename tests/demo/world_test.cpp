@@ -168,9 +168,10 @@ TEST(DemoWorld, WritesTheGameFilesInTheirFormats) {
   for (const auto& entry : std::filesystem::directory_iterator(temp.File("game/STATIC"))) {
     names.insert(entry.path().filename().string());
   }
-  std::set<std::string> expected = {"SHAPES.VGA", "U7MAP",     "U7CHUNKS",     "PALETTES.FLX",
-                                    "TFA.DAT",    "XFORM.TBL", "INITGAME.DAT", "TEXT.FLX",
-                                    "USECODE",    "FONTS.VGA"};
+  std::set<std::string>
+      expected = {"SHAPES.VGA", "U7MAP",     "U7CHUNKS",     "PALETTES.FLX",
+                  "TFA.DAT",    "XFORM.TBL", "INITGAME.DAT", "TEXT.FLX",
+                  "USECODE",    "FONTS.VGA", "SCHEDULE.DAT"};  // Ultima VII's are in STATIC
   for (int s = 0; s < 144; ++s) {
     char name[16];
     std::snprintf(name, sizeof name, "U7IFIX%02x", s);

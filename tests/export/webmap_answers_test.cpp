@@ -241,6 +241,38 @@ TEST_F(WebmapAnswers, PeopleStandWhereTheirDayPutsThemAtEachHour) {
   EXPECT_EQ(Value(seen, 14).rfind("Marta", 0), 0u) << Value(seen, 14);
 }
 
+// The game is in the title; at an hour the party's companion, the dead, the
+// one not in the world and the one a script runs are not placed, and the
+// card says why; the one who waits stands where she is.
+TEST_F(WebmapAnswers, TheGameKeepsSomeOffTheirDayAndTheCardSaysWhy) {
+  const std::vector<std::string> steps = {
+      "{\"open\":\"#6/2500/330/roofs?layers=people&h=21&sel=2502,328&card=p17\"}",  // 0
+      kReady,                                                                       // 1
+      "{\"eval\":\"document.title\"}",                                              // 2
+      Eval("window.vantrelPeopleAt().then(function (people) { return people.map(function (p) "
+           "{ return p.name; }).join(','); })"),  // 3
+      Eval("new Promise(function (done) { var t = setInterval(function () { if "
+           "(document.querySelector('#at-hour-why')) { clearInterval(t); done(true); } }, 50); "
+           "})"),              // 4
+      TextOf("#at-hour-why"),  // 5
+      // 6: the people drawn, by index (the demo's Rowan is 17, Old Tam 18, Nobody 19,
+      // Hild 20, Seer 21)
+      Eval("Array.from(window.vantrelMarks.people || []).filter(function (v, i) { return i % 6 "
+           "=== 0; }).join(',')"),
+  };
+  const PageRun seen = Drive("webmap-answers", steps);
+  EXPECT_NE(Value(seen, 2).find("Ultima VII"), std::string::npos) << Value(seen, 2);
+  const std::string shown = "," + Value(seen, 3) + ",";
+  for (const char* off : {",Rowan,", ",Old Tam,", ",Nobody,", ",Seer,"})
+    EXPECT_EQ(shown.find(off), std::string::npos) << off << " in " << shown;
+  EXPECT_NE(shown.find(",Hild,"), std::string::npos) << shown;
+  EXPECT_EQ(Value(seen, 5), "At 21:00: with the party");
+  const std::string drawn = "," + Value(seen, 6) + ",";
+  for (const char* off : {",17,", ",18,", ",19,", ",21,"})
+    EXPECT_EQ(drawn.find(off), std::string::npos) << off << " drawn: " << drawn;
+  EXPECT_NE(drawn.find(",20,"), std::string::npos) << drawn;
+}
+
 // The demo's save: the shop's bag (its gems and coins inside) moved to
 // another chest, the square's pile split, the shopkeeper's key given to the
 // Avatar; told once each, as a player would.

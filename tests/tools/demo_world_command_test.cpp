@@ -108,7 +108,7 @@ TEST(DemoWorldCommand, WritesAgainOverAWorldItWrote) {
     EXPECT_EQ(name.find("writing"), std::string::npos) << name;
     ++files;
   }
-  EXPECT_EQ(files, 10 + 144 + 1) << "the game files, the U7IFIX files and the marker";
+  EXPECT_EQ(files, 11 + 144 + 1) << "the game files, the U7IFIX files and the marker";
   EXPECT_TRUE(FileExists(temp.File("again/STATIC/DEMOWRLD.TXT")));
 }
 

@@ -152,7 +152,8 @@ TEST_F(Games, WorldCommandsTakeAKnownGameByNameAndASaveByNumber) {
   ASSERT_EQ(Tool({"games", "add", game}).status, 0);
   std::filesystem::create_directories(dir_.File("elsewhere"));
   std::filesystem::current_path(dir_.File("elsewhere"));
-  const ProgramRun by_name = Tool({"npcs", "demo-exult", "--game-objects", "0", "--format", "csv"});
+  // The demo world says it is Ultima VII: it is known as bg.
+  const ProgramRun by_name = Tool({"npcs", "bg", "--game-objects", "0", "--format", "csv"});
   const ProgramRun by_path =
       Tool({"npcs", game, "--game-objects", game + "/exult00bg.sav", "--format", "csv"});
   ASSERT_EQ(by_name.status, 0) << by_name.err;
@@ -160,7 +161,7 @@ TEST_F(Games, WorldCommandsTakeAKnownGameByNameAndASaveByNumber) {
   const ProgramRun unknown = Tool({"npcs", "nosuch"});
   EXPECT_EQ(unknown.status, 1);
   EXPECT_NE(unknown.err.find("'nosuch' is neither a folder nor a known game"), std::string::npos);
-  const ProgramRun no_save = Tool({"npcs", "demo-exult", "--game-objects", "7"});
+  const ProgramRun no_save = Tool({"npcs", "bg", "--game-objects", "7"});
   EXPECT_EQ(no_save.status, 1);
   EXPECT_NE(no_save.err.find("has no saved game numbered 7"), std::string::npos) << no_save.err;
 }

@@ -178,7 +178,11 @@ TEST_F(ThingsCommands, EveryLockNamesItsKeysWhereverTheyLie) {
       EXPECT_EQ(r.at("what").rfind("opens ", 0), 0u) << r.at("what");
       continue;
     }
-    const std::string& what = r.at("what");
+    std::string what = r.at("what");
+    if (r.at("name") == "a door") {
+      ASSERT_EQ(what.rfind("locked, ", 0), 0u) << "a door's frame says it is locked: " << what;
+      what = what.substr(std::strlen("locked, "));
+    }
     ASSERT_EQ(what.rfind("needs a key ", 0), 0u) << r.at("name") << ": " << what;
     const std::string where = what.substr(std::strlen("needs a key "));
     EXPECT_EQ(keys_held.count(where), 1u) << "no key " << where;
@@ -202,7 +206,8 @@ TEST_F(ThingsCommands, TellsWhereAPersonIsAtTwoHours) {
     const char* hour;
     const char* activity;
   };
-  const Case cases[] = {{"9", "tend shop"}, {"21", "sleep"}, {"3", "sleep"}, {"19", "eat"}};
+  // In the game's own words, from TEXT.FLX.
+  const Case cases[] = {{"9", "Tend shop"}, {"21", "Sleep"}, {"3", "Sleep"}, {"19", "Eat"}};
   std::set<std::string> places;
   for (const Case& c : cases) {
     const ProgramRun run = Run("npcs", {"--name", "marta", "--at", c.hour, "--format", "csv"});
@@ -219,17 +224,19 @@ TEST_F(ThingsCommands, TellsWhereAPersonIsAtTwoHours) {
   ASSERT_EQ(table.status, 0) << table.err;
   EXPECT_NE(table.out.find("at 21:00: doing"), std::string::npos) << table.out.substr(0, 300);
   std::istringstream lines(table.out);
-  std::string header, avatar, marta, garrick;
+  std::string game, header, avatar, marta, garrick;
+  std::getline(lines, game);
+  EXPECT_EQ(game, "game: Ultima VII");
   std::getline(lines, header);
   std::getline(lines, avatar);
   std::getline(lines, marta);
   std::getline(lines, garrick);
   EXPECT_EQ(marta.find("Marta"), avatar.find("Avatar")) << "aligned columns";
-  EXPECT_NE(garrick.find("patrol"), std::string::npos) << garrick;
+  EXPECT_NE(garrick.find("Patrol"), std::string::npos) << garrick;
 
   const ProgramRun day = Run("npcs", {"--name", "Garrick"});
-  EXPECT_NE(day.out.find("0:00 patrol at "), std::string::npos) << day.out;
-  EXPECT_NE(day.out.find("; 12:00 patrol at "), std::string::npos) << day.out;
+  EXPECT_NE(day.out.find("0:00 Patrol at "), std::string::npos) << day.out;
+  EXPECT_NE(day.out.find("; 12:00 Patrol at "), std::string::npos) << day.out;
 }
 
 TEST_F(ThingsCommands, ShowsAnEggOfEveryKindAndWhatItDoes) {
@@ -242,7 +249,8 @@ TEST_F(ThingsCommands, ShowsAnEggOfEveryKindAndWhatItDoes) {
         << kind;
   }
   for (const char* what :
-       {"monster: 3 wolves at most (shape 205, frame 0), party near, within 6 tiles, 60%, once",
+       {"monster: 3 wolves at most (shape 205, frame 0), party near, within 6 tiles, 1 lift up "
+        "or down, 60%, once",
         "usecode: function welcome_to_town", "teleport: to path egg 3", "path 4, external"}) {
     EXPECT_NE(run.out.find(what), std::string::npos) << what;
   }
@@ -297,6 +305,49 @@ TEST_F(ThingsCommands, WritesCsvWithItsHeaderAndJsonThatParses) {
   ASSERT_EQ(json.status, 0) << json.err;
   EXPECT_TRUE(JsonChecker(json.out).Valid()) << json.out.substr(0, 500);
   EXPECT_NE(json.out.find("\"name\":\"Garrick\""), std::string::npos);
+}
+
+// Serpent Isle's demo world, as demo-world --game si writes it, read as
+// Serpent Isle: the game named, its people's flags, the key ring from the
+// saved game, quantities beside qualities.
+TEST(SerpentIsleCommands, SayTheGameAndReadWhatItsFilesHold) {
+  TempDir dir;
+  const ProgramRun written =
+      RunProgram({ToolProgram(), "demo-world", dir.File("si"), "--game", "si"});
+  ASSERT_EQ(written.status, 0) << written.err;
+  const std::string save = dir.File("si/GAMEDAT");
+  const ProgramRun table =
+      RunProgram({ToolProgram(), "npcs", dir.File("si"), "--game-objects", save});
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_EQ(table.out.rfind("game: Serpent Isle\n", 0), 0u) << table.out.substr(0, 80);
+  const ProgramRun people = RunProgram(
+      {ToolProgram(), "npcs", dir.File("si"), "--game-objects", save, "--format", "csv"});
+  std::map<std::string, std::string> status;
+  for (const auto& r : Records(people.out))
+    status[r.at("name")] = r.at("status");
+  EXPECT_EQ(status["Garrick"], "zombie");
+  EXPECT_EQ(status["Marta"], "met");
+  EXPECT_EQ(status["Seer"], "polymorphed");
+  EXPECT_EQ(status["Rowan"], "in party,petra");
+  const ProgramRun json = RunProgram({ToolProgram(), "objects", dir.File("si"), "--game-objects",
+                                      save, "--kind", "keys", "--format", "json"});
+  EXPECT_TRUE(JsonChecker(json.out).Valid()) << json.out.substr(0, 300);
+  EXPECT_EQ(json.out.rfind("{\"game\":\"Serpent Isle\",", 0), 0u) << json.out.substr(0, 80);
+  EXPECT_NE(json.out.find("\"key_ring\":[22]"), std::string::npos);
+  const ProgramRun things = RunProgram({ToolProgram(), "objects", dir.File("si"), "--game-objects",
+                                        save, "--name", "key ring", "--format", "csv"});
+  const auto ring = Records(things.out);
+  ASSERT_EQ(ring.size(), 1u) << things.out;
+  EXPECT_EQ(ring[0].at("what").rfind("holds 1 key, opens a chest at ", 0), 0u)
+      << ring[0].at("what");
+  const ProgramRun coins = RunProgram({ToolProgram(), "objects", dir.File("si"), "--name",
+                                       "gold coin", "--kind", "carried", "--format", "csv"});
+  for (const auto& r : Records(coins.out)) {
+    EXPECT_EQ(r.at("name"), "5 gold coins");
+    EXPECT_EQ(r.at("quality"), "");
+    EXPECT_EQ(r.at("quantity"), "5");
+    EXPECT_EQ(r.at("flags"), "okay to take");
+  }
 }
 
 TEST_F(ThingsCommands, SignsAndBooksSayWhatTheirQualityPicks) {

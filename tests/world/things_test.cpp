@@ -405,7 +405,7 @@ WorldThings SmallWorld() {
                   GameObjectRecord{3, 3, kKeyShape, 0, 0, 17, 6, {}, {}, {}, {}}};
   chest.contents = {bag};
   const std::string ireg =
-      GameObjectFileBytes({chest, GameObjectRecord{0x30, 0x40, 270, 0, 0, 17, 6, {}, {}, {}, {}},
+      GameObjectFileBytes({chest, GameObjectRecord{0x30, 0x40, 270, 2, 0, 17, 6, {}, {}, {}, {}},
                            GameObjectRecord{0x31, 0x41, kKeyShape, 0, 0, 99, 6, {}, {}, {}, {}}});
   EXPECT_TRUE(AddGameThings(Data(ireg), ireg.size(), 13, &world, &error)) << error;
   std::vector<PersonRecord> people(2);
@@ -436,7 +436,8 @@ TEST(WorldThings, KnowWhereEachThingIsHeldAndWhichKeysOpenWhichLocks) {
   const Thing& door = world.things[4];
   ASSERT_TRUE(door.is_lock);
   EXPECT_EQ(KeysAndLocks(world, door),
-            "needs a key in a chest, in a chest at 272,288; a key carried by Shamino (person 1)");
+            "locked, needs a key in a chest, in a chest at 272,288; a key carried by Shamino "
+            "(person 1)");
   EXPECT_EQ(KeysAndLocks(world, carried), "opens a door at 304,320");
   EXPECT_EQ(KeysAndLocks(world, world.things[5]), "opens no lock in the world");
   EXPECT_FALSE(world.things[0].is_lock) << "a container of quality 0 has no lock";

@@ -121,7 +121,7 @@ std::string ThingJson(const WorldThings& world, const ThingsIndex& index, int i)
   AppendTree(world, index, i, 0, &out);
   out.pop_back();
   const Thing& thing = world.things[static_cast<std::size_t>(i)];
-  if (thing.is_key || thing.is_lock) {
+  if (thing.is_key || thing.is_lock || thing.is_key_ring) {
     out += ",\"links\":[";
     const std::vector<int>& links = MatchingKeysOrLocks(world, thing);
     for (std::size_t n = 0; n < links.size(); ++n) {
@@ -224,7 +224,7 @@ std::string PeopleAtHourJson(const WorldThings& world, int hour) {
            ",\"shape\":" + Number(person.shape) + ",\"frame\":" + Number(person.frame) +
            ",\"x\":" + Number(place.x) + ",\"y\":" + Number(place.y) +
            ",\"lift\":" + Number(place.lift) + ",\"activity\":" +
-           JsonString(place.activity == kNoActivity ? "" : ActivityName(place.activity)) +
+           JsonString(place.activity == kNoActivity ? "" : ActivityName(world, place.activity)) +
            ",\"scheduled\":" + (place.scheduled ? "true" : "false") +
            ",\"dead\":" + (person.dead ? "true" : "false") + "}";
   }

@@ -44,7 +44,7 @@ unsigned KindsOf(const WorldThings& world, const Thing& thing) {
     kinds |= kKindContainers;
   if (shape_class == kQuantityShapeClass)
     kinds |= kKindQuantities;
-  if (thing.is_key)
+  if (thing.is_key || thing.is_key_ring)
     kinds |= kKindKeys;
   if (thing.is_lock)
     kinds |= kKindLocks;

@@ -32,10 +32,10 @@ std::string Index(int i) {
   return i >= 0 ? std::to_string(i) : "null";
 }
 
-void AppendEntryJson(const ScheduleEntry& entry, std::string* out) {
+void AppendEntryJson(const WorldThings& world, const ScheduleEntry& entry, std::string* out) {
   *out += '{';
   Field("hour", Number(entry.period * kPeriodHours), true, out);
-  Field("activity", JsonString(ActivityName(entry.activity)), false, out);
+  Field("activity", JsonString(ActivityName(world, entry.activity)), false, out);
   Field("x", Number(entry.x), false, out);
   Field("y", Number(entry.y), false, out);
   Field("lift", Number(entry.lift), false, out);
@@ -119,12 +119,15 @@ void AppendThingJson(const WorldThings& world, const Thing& thing, std::string* 
     Field("egg", JsonString(EggSummary(world, egg)), false, out);
     Field("egg_kind", JsonString(EggKindName(egg.kind)), false, out);
   }
-  if (thing.is_key || thing.is_lock) {
+  const std::string door = DoorState(world, thing);
+  if (!door.empty())
+    Field("door", JsonString(door), false, out);
+  if (thing.is_key || thing.is_lock || thing.is_key_ring) {
     const std::vector<int>& matching = MatchingKeysOrLocks(world, thing);
     std::string list = "[";
     for (std::size_t i = 0; i < matching.size() && i < kMostLinksListed; ++i)
       list += (i > 0 ? "," : "") + Number(matching[i]);
-    Field(thing.is_key ? "opens" : "needs", list + "]", false, out);
+    Field(thing.is_lock ? "needs" : "opens", list + "]", false, out);
     Field("matching", Number(static_cast<int>(matching.size())), false, out);
     Field("keys_and_locks", JsonString(KeysAndLocks(world, thing)), false, out);
   }
@@ -158,12 +161,17 @@ void AppendPersonJson(const WorldThings& world, std::size_t index, int hour, std
   Field("dead", Bool(person.dead), false, out);
   Field("in_party", Bool(person.in_party), false, out);
   Field("asleep", Bool(person.asleep), false, out);
+  Field("met", Bool(person.met), false, out);
+  Field("zombie", Bool(person.zombie), false, out);
+  Field("petra", Bool(person.petra), false, out);
+  Field("polymorphed", Bool(person.polymorphed), false, out);
+  Field("strength", Number(person.strength), false, out);
   const std::vector<ScheduleEntry>& schedule = world.schedules[index];
   std::string day = "[";
   for (const ScheduleEntry& entry : schedule) {
     if (day.size() > 1)
       day += ',';
-    AppendEntryJson(entry, &day);
+    AppendEntryJson(world, entry, &day);
   }
   Field("day", day + "]", false, out);
   std::string carried = "[";
@@ -173,7 +181,7 @@ void AppendPersonJson(const WorldThings& world, std::size_t index, int hour, std
   if (hour >= 0) {
     const PersonPlace place = PersonAt(world, index, hour);
     std::string at = "{";
-    Field("activity", JsonString(ActivityName(place.activity)), true, &at);
+    Field("activity", JsonString(ActivityName(world, place.activity)), true, &at);
     Field("x", place.placed ? Number(place.x) : "null", false, &at);
     Field("y", place.placed ? Number(place.y) : "null", false, &at);
     Field("lift", place.placed ? Number(place.lift) : "null", false, &at);

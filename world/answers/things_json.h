@@ -18,7 +18,8 @@ std::string JsonString(const std::string& text);
 // lift, superchunk ("0x1a"), chunk [cx, cy], held_by ("" on the ground),
 // container and person (indices, or null), fixed, its place in what holds it,
 // and when it is one, the
-// egg, and the keys or locks it matches: the first kMostLinksListed indices
+// egg, a door's state ("door": "locked"), and the keys or locks it matches
+// (a key ring's: the locks of its keys): the first kMostLinksListed indices
 // in things, and how many there are in all; when it shows texts, text (in
 // one line) and texts: each one's lines by page as the game draws them,
 // its gump and font, and whether it depends on a flag or the time.
@@ -29,8 +30,8 @@ void AppendThingJson(const WorldThings& world, const Thing& thing, std::string* 
 std::string TextsJson(const UsecodeTextRun& run);
 
 // One person as a JSON object: number, name, shape, frame, x, y, lift, map,
-// unused, dead, in_party, asleep, the day's periods (hour, activity, x, y,
-// lift), what they carry at the top (indices in things), and at_hour when
+// unused, dead, in_party, asleep, met, zombie, petra, polymorphed, strength, the day's periods
+// (hour, activity, x, y, lift), what they carry at the top (indices in things), and at_hour when
 // hour is 0 to 23: {activity, x, y, lift (null where the game gives them no
 // place), scheduled, why} as world/answers/answers.h's PersonAt says.
 void AppendPersonJson(const WorldThings& world, std::size_t person, int hour, std::string* out);

@@ -40,14 +40,16 @@ Game GameOfData(const GameData& data) {
   return GameOfIdentity(std::string(identity->bytes.begin(), identity->bytes.end()));
 }
 
-bool ReadGame(const FolderNames& statics, Game* game, std::string* error) {
+bool ReadGame(const FolderNames& statics, Game* game, std::string* error, ReadingBudget* budget) {
   *game = Game::kUnknown;
   if (FindInFolder(statics, "INITGAME.DAT").empty())
     return true;
   GameData data;
-  if (!ReadGameData(statics, "", &data, error))
+  if (!ReadGameData(statics, "", &data, error, budget))
     return false;
   *game = GameOfData(data);
+  if (budget != nullptr)
+    budget->Give(GameDataBytes(data));
   return true;
 }
 

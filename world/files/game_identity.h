@@ -30,7 +30,9 @@ Game GameOfData(const GameData& data);
 // The game of the installation whose STATIC folder is statics (its own
 // INITGAME.DAT, never a patch folder's, as Exult does). A STATIC without an
 // INITGAME.DAT is kUnknown; false with a message when it cannot be read.
-bool ReadGame(const FolderNames& statics, Game* game, std::string* error);
+// What it reads is taken from budget, when given, and given back.
+bool ReadGame(const FolderNames& statics, Game* game, std::string* error,
+              ReadingBudget* budget = nullptr);
 // The same for the installation in game_dir.
 bool ReadGame(const std::string& game_dir, Game* game, std::string* error);
 

@@ -47,12 +47,16 @@ std::string PeopleFileBytes(const std::vector<PersonRecord>& people, bool saved_
     record[6] = static_cast<char>(person.y / kSuperchunkTiles * kSuperchunksAcross +
                                   person.x / kSuperchunkTiles);
     Put16(&record, 8, (person.lift & 15) << 12);
-    record[10] = static_cast<char>(person.dead ? 0 : 30);
+    record[10] = static_cast<char>(person.dead && person.health > 0 ? 0 : person.health);
     Put16(&record, 14, person.unused ? 0 : 1);
     Put16(&record, 16,
           (person.asleep ? 1 << 7 : 0) | (person.in_party ? 1 << 11 : 0) |
               (saved_game && person.dead ? 1 << 15 : 0));
+    record[18] = static_cast<char>(person.strength & 0x3F);
+    record[20] = static_cast<char>(person.polymorphed ? 0x80 : 0);
+    record[21] = static_cast<char>(person.petra ? 0x80 : 0);
     record[22] = static_cast<char>(person.activity);
+    record[28] = static_cast<char>((person.met ? 1 : 0) | (person.zombie ? 4 : 0));
     record.replace(kNameAt, std::min(person.name.size(), kNameBytes), person.name, 0, kNameBytes);
     out += record;
     if (!person.inventory.empty()) {

@@ -24,6 +24,9 @@ struct PersonRecord {
   bool in_party = false;
   bool asleep = false;
   std::vector<GameObjectRecord> inventory;  // x and y: places in the inventory
+  int health = 30;                          // written 0 for the dead whose health is above it
+  int strength = 0;                         // bits 0-4 (Serpent Isle) or 0-5 of byte 18
+  bool met = false, zombie = false, petra = false, polymorphed = false;
 };
 
 // NPC.DAT: all the people counted as having usecode, person 0 first. As
