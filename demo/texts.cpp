@@ -162,9 +162,10 @@ std::vector<UsecodeFunctionSource> TextFunctions() {
       {"Notice~~The ferry runs from dawn until dusk. Passengers pay the", " ferryman one coin."},
       {"A Recipe~~Take three apples and a cup of honey; bake until golden."},
       {"The ink has faded beyond reading."}};
-  for (const auto& [shape, texts] :
+  for (const auto& shape_texts :
        {std::make_pair(SHAPE_BOOK, books), std::make_pair(SHAPE_SCROLL, scrolls)}) {
-    UsecodeFunctionSource f = Function(static_cast<std::uint32_t>(shape), 0, 1);
+    const std::vector<std::vector<std::string>>& texts = shape_texts.second;
+    UsecodeFunctionSource f = Function(static_cast<std::uint32_t>(shape_texts.first), 0, 1);
     UsecodeAssembler a(&f);
     const int end = OnlyOnDoubleClick(&a);
     a.PushItem();

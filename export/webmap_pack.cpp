@@ -12,8 +12,10 @@
 
 using base::AboutFile;
 using base::Fail;
+using world::FindInFolder;
 using world::FindStaticFile;
 using world::FindStaticFiles;
+using world::FolderNames;
 using world::GameData;
 using world::GameDataFile;
 using world::kWorldSuperchunks;
@@ -113,10 +115,29 @@ bool WebmapPackScript(const std::string& game_dir, const WorldLoadOptions& load,
   if (!AddStaticFile(files, "U7MAP", true, false, &pack, error))
     return false;
   // TEXT.FLX and SCHEDULE.DAT name things and give people their days in the
-  // page's answers; they draw nothing.
-  for (const char* name : {"TFA.DAT", "PALETTES.FLX", "XFORM.TBL", "TEXT.FLX", "SCHEDULE.DAT"})
+  // page's answers, USECODE and FONTS.VGA tell what signs and books say and
+  // draw it; they draw nothing of the map.
+  for (const char* name :
+       {"TFA.DAT", "PALETTES.FLX", "XFORM.TBL", "TEXT.FLX", "SCHEDULE.DAT", "FONTS.VGA"})
     if (!AddStaticFile(files, name, false, true, &pack, error))
       return false;
+  // A patch folder's USECODE lies over STATIC's rather than in its place:
+  // both go, as STATIC/USECODE and patch/USECODE.
+  const std::string usecode = FindInFolder(files.statics, "USECODE");
+  std::vector<std::uint8_t> bytes;
+  if (!usecode.empty()) {
+    if (!ReadWholeFile(usecode, kLargestFileBytes, &bytes, error))
+      return false;
+    AddBytes("STATIC/USECODE", bytes, &pack);
+  }
+  for (const FolderNames& patch : files.patches) {
+    const std::string patched = FindInFolder(patch, "USECODE");
+    if (patched.empty())
+      continue;
+    if (!ReadWholeFile(patched, kLargestFileBytes, &bytes, error))
+      return false;
+    AddBytes("patch/USECODE", bytes, &pack);
+  }
   for (int s = 0; s < kWorldSuperchunks * kWorldSuperchunks; ++s)
     if (!AddStaticFile(files, SuperchunkFileName("U7IFIX", s), true, true, &pack, error))
       return false;

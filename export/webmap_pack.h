@@ -17,7 +17,8 @@ namespace exporter {
 // The script world-pack.js for the game in game_dir, read as load says (its
 // patch folder and map): STATIC's map, chunks, shapes, attributes, palettes,
 // translucency tables and fixed objects, the patch folder's or the map's own
-// in their place; with game_objects, its INITGAME.DAT; with a saved game, in
+// in their place (but for USECODE: STATIC's, and a patch folder's over it as
+// patch/USECODE); with game_objects, its INITGAME.DAT; with a saved game, in
 // any form, its files as GAMEDAT/NAME. Answers true, or false with a message
 // naming the file.
 bool WebmapPackScript(const std::string& game_dir, const world::WorldLoadOptions& load,

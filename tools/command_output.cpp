@@ -1,22 +1,11 @@
 #include <cstdio>
 
 #include "tools/commands.h"
+#include "world/answers/things_json.h"
 
+// Names and messages are shown as the page and the listings show them.
 std::string Printable(const std::string& bytes) {
-  std::string shown;
-  for (const char c : bytes) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte == '\\') {
-      shown += "\\\\";
-    } else if (byte < 0x20 || byte > 126) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-      shown += escaped;
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
+  return world::ShownText(bytes);
 }
 
 int CommandFailed(const char* command, const std::string& problem) {

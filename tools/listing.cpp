@@ -5,7 +5,7 @@
 #include "tools/commands.h"
 #include "world/answers/answers.h"
 
-using world::CsvCell;
+using world::CsvLine;
 
 void PrintTable(const std::vector<std::string>& columns, std::size_t rows, const RowMaker& row,
                 std::FILE* out) {
@@ -43,13 +43,8 @@ void PrintTable(const std::vector<std::string>& columns, std::size_t rows, const
 
 void PrintCsv(const std::vector<std::string>& columns, std::size_t rows, const RowMaker& row,
               std::FILE* out) {
-  std::string line;
   const auto print_row = [&](const std::vector<std::string>& cells) {
-    line.clear();
-    for (std::size_t c = 0; c < cells.size(); ++c)
-      line += (c > 0 ? "," : "") + CsvCell(Printable(cells[c]));
-    line += "\r\n";
-    std::fputs(line.c_str(), out);
+    std::fputs(CsvLine(cells).c_str(), out);
   };
   print_row(columns);
   std::vector<std::string> cells;

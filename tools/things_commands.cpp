@@ -1,5 +1,6 @@
 // vantrel-tool objects and npcs: what the world holds, and its people with
 // their days, as a table, CSV or JSON, from world/things.h.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -33,6 +34,7 @@ using world::Person;
 using world::PersonAt;
 using world::PersonName;
 using world::PersonPlace;
+using world::PersonStatus;
 using world::QualityFlags;
 using world::ScheduleEntry;
 using world::TextOfThing;
@@ -255,6 +257,9 @@ bool Prepare(const char* command, void (*usage)(std::FILE*), int argc, char** ar
     std::fprintf(stderr, "vantrel-tool %s: note: %s\n", command,
                  Printable(world->texts_problem).c_str());
   }
+  if (!people_only && !world->texts_note.empty())
+    std::fprintf(stderr, "vantrel-tool %s: note: %s\n", command,
+                 Printable(world->texts_note).c_str());
   return true;
 }
 
@@ -262,24 +267,6 @@ std::string Hex(int superchunk) {
   char text[8];
   std::snprintf(text, sizeof text, "%02x", superchunk);
   return text;
-}
-
-std::string PersonStatus(const Person& person) {
-  std::string status;
-  const auto add = [&](bool on, const char* word) {
-    if (on)
-      status += (status.empty() ? "" : ",") + std::string(word);
-  };
-  add(person.unused, "unused");
-  add(person.dead, "dead");
-  add(person.in_party, "in party");
-  add(person.asleep, "asleep");
-  add(person.met && person.number > 0, "met");
-  add(person.zombie, "zombie");
-  add(person.petra, "petra");
-  add(person.polymorphed, "polymorphed");
-  add(person.number < 0, "monster");
-  return status;
 }
 
 std::string Place(int x, int y) {
@@ -366,32 +353,40 @@ int RunObjects(int argc, char** argv) {
     std::fputs(json.c_str(), stdout);
     return kExitDone;
   }
-  const bool csv = a.format == ListingFormat::kCsv;
+  if (a.format == ListingFormat::kCsv) {
+    // The one layout the page's search writes too.
+    PrintCsv(
+        world::ThingsCsvColumns(), things.size() + people.size(),
+        [&](std::size_t r, std::vector<std::string>* row) {
+          *row =
+              r < things.size()
+                  ? world::ThingCsvCells(world, static_cast<std::size_t>(things[r]))
+                  : world::PersonCsvCells(
+                        world, world.people[static_cast<std::size_t>(people[r - things.size()])]);
+        },
+        stdout);
+    return kExitDone;
+  }
   // The quality byte as the shape's class means it: a quality, a quantity,
-  // or flags (in the table, in the quality's place).
+  // or flags (in the quality's place).
   struct Quality {
     std::string quality, quantity, flags;
   };
-  std::vector<std::string> columns =
-      csv ? std::vector<std::string>{"name",  "shape",   "frame", "quality", "quantity",
-                                     "flags", "x",       "y",     "lift",    "superchunk",
-                                     "chunk", "held_by", "what"}
-          : std::vector<std::string>{"name", "shape:frame", "quality", "quantity", "x",   "y",
-                                     "lift", "superchunk",  "chunk",   "held by",  "what"};
-  columns.push_back("text");
+  std::vector<std::string> columns = {"name", "shape:frame", "quality", "quantity", "x",   "y",
+                                      "lift", "superchunk",  "chunk",   "held by",  "what"};
+  // The text column only when something listed says something.
+  const bool with_text = std::any_of(things.begin(), things.end(), [&](int i) {
+    return world::TextsOf(world, static_cast<std::size_t>(i)) != nullptr;
+  });
+  if (with_text)
+    columns.push_back("text");
   const auto put = [&](std::vector<std::string>* row, const std::string& name, int shape, int frame,
                        const Quality& quality, int x, int y, int lift, std::string held,
                        std::string what) {
     row->push_back(name);
-    if (csv) {
-      row->push_back(std::to_string(shape));
-      row->push_back(std::to_string(frame));
-      row->insert(row->end(), {quality.quality, quality.quantity, quality.flags});
-    } else {
-      row->push_back(std::to_string(shape) + ":" + std::to_string(frame));
-      row->push_back(quality.quality.empty() ? quality.flags : quality.quality);
-      row->push_back(quality.quantity);
-    }
+    row->push_back(std::to_string(shape) + ":" + std::to_string(frame));
+    row->push_back(quality.quality.empty() ? quality.flags : quality.quality);
+    row->push_back(quality.quantity);
     row->push_back(std::to_string(x));
     row->push_back(std::to_string(y));
     row->push_back(std::to_string(lift));
@@ -417,7 +412,8 @@ int RunObjects(int argc, char** argv) {
           thing.y, thing.lift, HeldBy(world, thing),
           thing.egg >= 0 ? EggSummary(world, world.eggs[static_cast<std::size_t>(thing.egg)])
                          : KeysAndLocks(world, thing));
-      row->push_back(TextOfThing(world, static_cast<std::size_t>(things[r])));
+      if (with_text)
+        row->push_back(TextOfThing(world, static_cast<std::size_t>(things[r])));
       return;
     }
     const Person& person = world.people[static_cast<std::size_t>(people[r - things.size()])];
@@ -426,7 +422,8 @@ int RunObjects(int argc, char** argv) {
     const std::string flags = PersonStatus(person);
     put(row, PersonName(world, person), person.shape, person.frame, Quality{}, person.x, person.y,
         person.lift, "", who + (flags.empty() ? "" : " (" + flags + ")"));
-    row->push_back("");
+    if (with_text)
+      row->push_back("");
   };
   PrintListing(world, columns, things.size() + people.size(), make_row, a.format);
   return kExitDone;

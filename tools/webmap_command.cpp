@@ -12,8 +12,8 @@
 #include "tools/ending_signals.h"
 #include "tools/progress_bar.h"
 #include "tools/world_options.h"
+#include "world/answers/answers.h"
 #include "world/files/static_files.h"
-#include "world/things_files.h"
 #include "world/world.h"
 
 using exporter::WebmapKind;
@@ -23,17 +23,16 @@ using exporter::WriteWebmap;
 using world::FindStaticFile;
 using world::FindStaticFiles;
 using world::LoadWorld;
-using world::LoadWorldThings;
 using world::StaticFiles;
 using world::World;
 using world::WorldLoadOptions;
-using world::WorldThings;
 
 namespace {
 
 // The drawn page answers from the same files as objects and npcs, and reads
-// them as they do: a damaged one is refused here, not left for the page to
-// find. A world without INITGAME.DAT draws, its answers told they are none.
+// them as they do: a damaged one, or one past the reading budget, is refused
+// here, not left for the page to find. A world without INITGAME.DAT draws, its answers told they
+// are none.
 bool PageCanAnswer(const WorldCommandOptions& options, std::string* error) {
   WorldLoadOptions load = WorldLoadOptionsOf(options);
   StaticFiles statics;
@@ -45,13 +44,10 @@ bool PageCanAnswer(const WorldCommandOptions& options, std::string* error) {
                  "map but cannot tell what lies where\n");
     return true;
   }
-  WorldThings things;
-  const std::string save = load.save_path;
-  load.save_path.clear();
-  if (!LoadWorldThings(options.game_dir, load, &things, error))
-    return false;
-  load.save_path = save;
-  return save.empty() || LoadWorldThings(options.game_dir, load, &things, error);
+  // Within one budget for them all, as the page reads them: a world whose
+  // things the page could not hold is refused here too.
+  world::PageAnswers answers;
+  return world::LoadPageAnswers(options.game_dir, load, &answers, error);
 }
 
 void PrintUsage(std::FILE* out) {

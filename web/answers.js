@@ -48,7 +48,7 @@
   function answersFiles(files) {
     return files.filter(function (file) {
       return /^GAMEDAT(\/|$)/.test(file.path) ||
-          /^(STATIC|patch)\/(SHAPES\.VGA|PALETTES\.FLX|TFA\.DAT|TEXT\.FLX|INITGAME\.DAT|SCHEDULE\.DAT|U7IFIX[0-9A-F]{2})$/i
+          /^(STATIC|patch)\/(SHAPES\.VGA|PALETTES\.FLX|TFA\.DAT|TEXT\.FLX|INITGAME\.DAT|SCHEDULE\.DAT|USECODE|FONTS\.VGA|U7IFIX[0-9A-F]{2})$/i
               .test(file.path);
     }).map(function (file) { return { path: file.path, bytes: file.bytes.slice() }; });
   }
@@ -162,7 +162,7 @@
     if (/^[tp][0-9]{1,7}$/.test(p.get('card') || '')) read.card = p.get('card');
     if (/^[0-9]{1,5}$/.test(p.get('who') || '')) read.who = Number(p.get('who'));
     (p.get('layers') || '').split(',').forEach(function (k) {
-      if (k === 'eggs' || k === 'people' || k === 'changes') read.layers[k] = true;
+      if (k === 'eggs' || k === 'people' || k === 'changes' || k === 'texts') read.layers[k] = true;
     });
     return read;
   }
@@ -176,11 +176,12 @@
     ui.eggsBox.checked = !!read.layers.eggs;
     ui.peopleBox.checked = !!read.layers.people;
     ui.changesBox.checked = !!read.layers.changes;
+    ui.textsBox.checked = !!read.layers.texts;
     state.hour = read.hour;
     showHourControl();
     state.who = read.who;
     ui.search.value = read.query;
-    var work = [search(read.query), showEggs(), showChanges(), showPeople()];
+    var work = [search(read.query), showEggs(), showChanges(), showPeople(), texts.showTexts()];
     if (read.tile) work.push(selectTile(read.tile.x, read.tile.y, read.card, true));
     else clearSelection();
     return Promise.all(work).then(changed);
@@ -275,12 +276,14 @@
         label.appendChild(document.createTextNode(' ' + words));
         input.addEventListener('change', function () {
           state.layers[key] = input.checked;
-          (key === 'eggs' ? showEggs() : key === 'people' ? showPeople() : showChanges()).then(changed);
+          (key === 'eggs' ? showEggs() : key === 'people' ? showPeople() : key === 'texts' ? texts.showTexts()
+                                                                                 : showChanges()).then(changed);
         });
         return { label: label, input: input };
       }
       ui.peopleBox = box('layer-people', 'People', 'people').input;
       ui.eggsBox = box('layer-eggs', 'Eggs', 'eggs').input;
+      ui.textsBox = box('layer-texts', 'Texts', 'texts').input;
       ui.eggLegend = el('div', 'vantrel-legend', null, layers);
       ui.eggLegend.id = 'egg-legend';
       var changesBox = box('layer-changes', 'What the save changed', 'changes');
@@ -475,6 +478,7 @@
       el('h3', '', thing.name, title);
       el('p', 'vantrel-facts', describe(thing) + (thing.quantity > 1 ? ', ' + thing.quantity + ' of them' : ''), holder);
       if (thing.held_by) el('p', 'vantrel-held', thing.held_by, holder);
+      if (thing.texts) texts.card(thing, holder);
       if (thing.egg) {
         el('p', 'vantrel-egg', thing.egg, holder);
         var circle = L.circle(centre(thing.x, thing.y), { radius: Math.max(thing.egg_distance, 0.5),
@@ -552,6 +556,11 @@
     hasSave: function () { return !!(loaded && loaded.hasSave); }
   });
   var setHour = layers.setHour, showHourControl = layers.showHourControl;
+  // What signs and books say (answers_texts.js).
+  var texts = VantrelAnswerTexts({
+    map: map, state: state, ask: ask, send: send, changed: changed, el: el, tip: tip, centre: centre,
+    selectTile: selectTile, palette: palette
+  });
   var showPeople = layers.showPeople, showEggs = layers.showEggs, showChanges = layers.showChanges;
 
   // ---- For tests and benchmarks -----------------------------------------------

@@ -13,15 +13,16 @@
 #include <vector>
 
 #include "render/render.h"
+#include "render/text_picture.h"
 #include "world/answers/answers_json.h"
 #include "world/answers/things_json.h"
+#include "world/fonts.h"
 #include "world/things_files.h"
 #include "world/world.h"
 
 using render::RenderOptions;
 using render::RenderPaletteRgb;
 using world::ActivityName;
-using world::BuildThingsIndex;
 using world::ChangesJson;
 using world::Egg;
 using world::EggKind;
@@ -32,8 +33,8 @@ using world::HeldJson;
 using world::JsonString;
 using world::kNoActivity;
 using world::kTransparentPixel;
-using world::LoadShapesAndPalettes;
-using world::LoadWorldThings;
+using world::LoadPageAnswers;
+using world::PageAnswers;
 using world::PeopleAtHourJson;
 using world::Person;
 using world::PersonAt;
@@ -42,7 +43,6 @@ using world::PersonJson;
 using world::PersonName;
 using world::PersonPlace;
 using world::SaveChanges;
-using world::SaveIsOfThisGame;
 using world::SearchCsv;
 using world::SearchGroupsJson;
 using world::SearchHit;
@@ -56,45 +56,38 @@ using world::ThingJson;
 using world::ThingsIndex;
 using world::TileJson;
 using world::World;
-using world::WorldLoadOptions;
 using world::WorldThings;
 
 namespace {
 
 struct LoadedAnswers {
-  World pictures;  // SHAPES.VGA and PALETTES.FLX alone
-  WorldThings new_game;
-  ThingsIndex new_index;
-  bool has_save = false;
-  WorldThings saved;
-  ThingsIndex saved_index;
+  PageAnswers page;
   SearchResult search;
+  std::vector<world::Font> fonts;  // FONTS.VGA, for what signs and books say
 };
 
 std::unique_ptr<LoadedAnswers> known;
-std::string answer;  // the last answer, kept for the caller to read
+std::string answer;                   // the last answer, kept for the caller to read
+std::vector<std::uint8_t> text_rgba;  // the last text picture, kept for the caller to read
+
+// What a text is shown on: a sign's wood, a gravestone's stone, a plaque's
+// gold, a page's paper.
+void Ground(const world::UsecodeText& text, std::uint8_t rgb[3]) {
+  static const std::uint8_t kWood[3] = {156, 112, 66}, kStone[3] = {150, 150, 146},
+                            kGold[3] = {214, 178, 84}, kPaper[3] = {236, 224, 190};
+  const std::uint8_t* ground = kPaper;
+  if (!text.book)
+    ground = text.font == 3 ? kStone : text.font == 6 || text.font == 10 ? kGold : kWood;
+  std::memcpy(rgb, ground, 3);
+}
 
 // What the page asks about: the save when there is one, else the new game.
 const WorldThings& Shown() {
-  return known->has_save ? known->saved : known->new_game;
+  return known->page.has_save ? known->page.saved : known->page.new_game;
 }
 
 const ThingsIndex& ShownIndex() {
-  return known->has_save ? known->saved_index : known->new_index;
-}
-
-// Whether the index of world's things fits what the reading has left,
-// taking it: a list for each thing and each person, and each thing in one of
-// them, grown by doubling. Else the refusal is the answer.
-bool IndexFits(const WorldThings& world, world::ReadingBudget* budget, const char* whose) {
-  const std::uint64_t bytes = world.things.size() * (sizeof(std::vector<int>) + 4 * sizeof(int)) +
-                              world.people.size() * sizeof(std::vector<int>);
-  std::string why;
-  if (budget->Fits(bytes, true, &why))
-    return true;
-  answer = std::string(whose) + " " + std::to_string(world.things.size()) +
-           " things, with the index the page finds them by, " + why;
-  return false;
+  return known->page.has_save ? known->page.saved_index : known->page.new_index;
 }
 
 const char* Answer(std::string text) {
@@ -113,29 +106,14 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int VantrelLoadThings(const char* game_dir, const char* save_dir) {
   auto read = std::make_unique<LoadedAnswers>();
   known.reset();
-  // The pictures, the new game and the save are read within one budget,
-  // as one world's reading is on the command line.
-  world::ReadingBudget budget;
-  if (!LoadShapesAndPalettes(game_dir, {}, &read->pictures, &answer, &budget) ||
-      !LoadWorldThings(game_dir, {}, &read->new_game, &answer, &budget))
+  world::WorldLoadOptions load;
+  load.save_path = save_dir;
+  if (!LoadPageAnswers(game_dir, load, &read->page, &answer))
     return 0;
-  if (!IndexFits(read->new_game, &budget, "the new game's"))
-    return 0;
-  read->new_index = BuildThingsIndex(read->new_game);
-  if (save_dir[0] != '\0') {
-    WorldLoadOptions save;
-    save.save_path = save_dir;
-    if (!LoadWorldThings(game_dir, save, &read->saved, &answer, &budget))
-      return 0;
-    if (!SaveIsOfThisGame(read->new_game, read->saved)) {
-      answer = "the saved game's people are not this game's: it is the save of another game";
-      return 0;
-    }
-    if (!IndexFits(read->saved, &budget, "the saved game's"))
-      return 0;
-    read->saved_index = BuildThingsIndex(read->saved);
-    read->has_save = true;
-  }
+  // The texts are told in plain letters without their fonts.
+  std::string ignored;
+  if (!world::LoadFonts(game_dir, &read->fonts, &ignored))
+    read->fonts.clear();
   known = std::move(read);
   return 1;
 }
@@ -146,11 +124,11 @@ EMSCRIPTEN_KEEPALIVE const char* VantrelAnswersError() {
 
 // The game the loaded things are of: "Serpent Isle" ... or "unknown".
 EMSCRIPTEN_KEEPALIVE const char* VantrelGame() {
-  return known ? GameName(known->new_game.game) : "";
+  return known ? GameName(known->page.new_game.game) : "";
 }
 
 EMSCRIPTEN_KEEPALIVE int VantrelHasSave() {
-  return known && known->has_save ? 1 : 0;
+  return known && known->page.has_save ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* VantrelAt(int x, int y) {
@@ -335,17 +313,23 @@ EMSCRIPTEN_KEEPALIVE const char* VantrelEggs() {
   return Answer(EggsJson(Shown()));
 }
 
-EMSCRIPTEN_KEEPALIVE const char* VantrelChanges() {
-  if (!known || !known->has_save)
+EMSCRIPTEN_KEEPALIVE const char* VantrelTextMarks() {
+  if (!known)
     return Answer("[]");
-  return Answer(
-      ChangesJson(known->new_game, known->saved, SaveChanges(known->new_game, known->saved)));
+  return Answer(world::TextMarksJson(Shown()));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* VantrelChanges() {
+  if (!known || !known->page.has_save)
+    return Answer("[]");
+  return Answer(ChangesJson(known->page.new_game, known->page.saved,
+                            SaveChanges(known->page.new_game, known->page.saved)));
 }
 
 // The size of the picture of shape:frame, width << 16 | height, or 0 when
 // the world has no such frame.
 EMSCRIPTEN_KEEPALIVE int VantrelFrameSize(int shape, int frame) {
-  const World* world = known ? &known->pictures : nullptr;
+  const World* world = known ? &known->page.pictures : nullptr;
   bool reflected = false;
   const ShapeFrame* picture = world ? FrameToDraw(*world, shape, frame, &reflected) : nullptr;
   if (picture == nullptr || picture->width_px <= 0 || picture->height_px <= 0)
@@ -358,7 +342,7 @@ EMSCRIPTEN_KEEPALIVE int VantrelFrameSize(int shape, int frame) {
 // The hot spot of the picture of shape:frame (the pixel drawn at an
 // object's place), x << 16 | y, or 0 when the world has no such frame.
 EMSCRIPTEN_KEEPALIVE int VantrelFrameHotSpot(int shape, int frame) {
-  const World* world = known ? &known->pictures : nullptr;
+  const World* world = known ? &known->page.pictures : nullptr;
   bool reflected = false;
   const ShapeFrame* picture = world ? FrameToDraw(*world, shape, frame, &reflected) : nullptr;
   if (picture == nullptr)
@@ -370,7 +354,7 @@ EMSCRIPTEN_KEEPALIVE int VantrelFrameHotSpot(int shape, int frame) {
 // gives, 4 bytes a pixel, clear where an object's frame has no pixel).
 // Answers 1, or 0.
 EMSCRIPTEN_KEEPALIVE int VantrelDrawFrame(int shape, int frame, int palette, std::uint8_t* rgba) {
-  const World* world = known ? &known->pictures : nullptr;
+  const World* world = known ? &known->page.pictures : nullptr;
   bool reflected = false;
   const ShapeFrame* picture = world ? FrameToDraw(*world, shape, frame, &reflected) : nullptr;
   RenderOptions options;
@@ -396,6 +380,47 @@ EMSCRIPTEN_KEEPALIVE int VantrelDrawFrame(int shape, int frame, int palette, std
     }
   }
   return 1;
+}
+
+// Draws page of text (in the order the thing's function showed them) in its
+// font, in palette's colours on its ground, and keeps it for
+// VantrelTextPixels (4 bytes a pixel). Answers its width << 16 | height, or 0
+// when there is no such page or no font to draw it in.
+EMSCRIPTEN_KEEPALIVE int VantrelTextPicture(int thing, int text, int page, int palette) {
+  text_rgba.clear();
+  if (!known || thing < 0 || static_cast<std::size_t>(thing) >= Shown().things.size())
+    return 0;
+  const world::UsecodeTextRun* run = world::TextsOf(Shown(), static_cast<std::size_t>(thing));
+  if (run == nullptr || text < 0 || static_cast<std::size_t>(text) >= run->texts.size())
+    return 0;
+  const world::UsecodeText& shown = run->texts[static_cast<std::size_t>(text)];
+  if (page < 0 || static_cast<std::size_t>(page) >= shown.pages.size() || shown.font < 0 ||
+      static_cast<std::size_t>(shown.font) >= known->fonts.size() ||
+      known->fonts[static_cast<std::size_t>(shown.font)].glyphs.frames.empty())
+    return 0;
+  RenderOptions options;
+  options.palette = palette;
+  base::Palette rgb;
+  std::string why;
+  if (!RenderPaletteRgb(known->page.pictures, options, &rgb, &why))
+    return 0;
+  constexpr int kPageWidthPx = 180;  // about a book's page in the game
+  const render::TextPicture picture = render::DrawTextLines(
+      known->fonts[static_cast<std::size_t>(shown.font)], world::FontLeadPx(shown.font),
+      shown.pages[static_cast<std::size_t>(page)], !shown.book, shown.book ? kPageWidthPx : 0);
+  std::uint8_t ground[3];
+  Ground(shown, ground);
+  text_rgba.resize(picture.pixels.size() * 4);
+  for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+    const std::uint8_t index = picture.pixels[i];
+    std::memcpy(&text_rgba[4 * i], index == kTransparentPixel ? ground : &rgb[3 * index], 3);
+    text_rgba[4 * i + 3] = 255;
+  }
+  return picture.width_px << 16 | picture.height_px;
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* VantrelTextPixels() {
+  return text_rgba.data();
 }
 
 }  // extern "C"

@@ -11,6 +11,8 @@
   //     name, one of those exports.txt lists as answering one
   //   frame(shape, frame, palette) -> { width, height, hotX, hotY, pixels
   //     (RGBA, transferred) }, 0 x 0 when the world has no such frame
+  //   text(thing, text, page, palette) -> { width, height, pixels (RGBA,
+  //     transferred) }: a page of what a thing says, 0 x 0 when not drawn
   //   people(hour), eggs() -> { marks }: six numbers a person or an egg
   //     (answers_entry.cpp), an Int32Array's buffer, transferred
   //   places() -> the world tiles of the last search's hits, x then y
@@ -64,6 +66,18 @@
         var hot = m._VantrelFrameHotSpot(shape, frame);
         return new Transfer({ width: width, height: height, hotX: hot >> 16, hotY: hot & 0xFFFF,
                               pixels: pixels.buffer }, [pixels.buffer]);
+      },
+
+      // A page of what a thing says, drawn in its font: RGBA, transferred; 0 x 0
+      // when there is no such page or no font.
+      text: function (thing, text, page, palette) {
+        var m = loaded();
+        var packed = m._VantrelTextPicture(thing, text, page, palette);
+        if (!packed) return { width: 0, height: 0 };
+        var width = packed >> 16, height = packed & 0xFFFF;
+        var at = m._VantrelTextPixels();
+        var pixels = m.HEAPU8.slice(at, at + width * height * 4);
+        return new Transfer({ width: width, height: height, pixels: pixels.buffer }, [pixels.buffer]);
       },
 
       people: function (hour) { return marks(true, hour); },

@@ -50,7 +50,7 @@
 
   // The files the world is made of, by their upper-case names in STATIC.
   function wantedInStatic(name) {
-    return /^(U7MAP|U7CHUNKS|SHAPES\.VGA|TFA\.DAT|PALETTES\.FLX|XFORM\.TBL|INITGAME\.DAT|TEXT\.FLX|SCHEDULE\.DAT|U7IFIX[0-9A-F]{2})$/
+    return /^(U7MAP|U7CHUNKS|SHAPES\.VGA|TFA\.DAT|PALETTES\.FLX|XFORM\.TBL|INITGAME\.DAT|TEXT\.FLX|SCHEDULE\.DAT|USECODE|FONTS\.VGA|U7IFIX[0-9A-F]{2})$/
         .test(name);
   }
 
@@ -120,7 +120,9 @@
       if (g.kind !== 'STATIC' || g.folder !== statics || !wantedInStatic(name) || seen[name])
         return;
       seen[name] = true;
-      if (!patched[name]) chosen.push({ path: 'STATIC/' + g.name, file: g.file });
+      // A patch folder's USECODE lies over STATIC's (its functions in the place
+      // of those of the same id): both are read.
+      if (!patched[name] || name === 'USECODE') chosen.push({ path: 'STATIC/' + g.name, file: g.file });
     });
     if (!seen.U7MAP && !seen.U7CHUNKS && !seen['SHAPES.VGA'])
       return Promise.reject(new Error('the folder has no STATIC folder with the game\'s map ' +

@@ -9,13 +9,12 @@
 
 namespace world {
 
-bool AddThingTexts(std::vector<std::uint8_t> usecode_bytes, UsecodeGame game, WorldThings* world,
-                   std::string* error) {
+void AddThingTexts(const Usecode& usecode, UsecodeGame game, WorldThings* world) {
   world->text_runs.clear();
+  world->texts_note.clear();
   world->text_run_of.assign(world->things.size(), -1);
-  Usecode usecode;
-  if (!ReadUsecode(std::move(usecode_bytes), &usecode, error))
-    return false;
+  long steps = 0;
+  std::size_t text_bytes = 0;  // what the texts take, their lines' and the lines themselves
   std::map<int, bool> shows_texts;
   std::map<std::tuple<int, int, int>, int> runs;
   for (std::size_t i = 0; i < world->things.size(); ++i) {
@@ -30,13 +29,25 @@ bool AddThingTexts(std::vector<std::uint8_t> usecode_bytes, UsecodeGame game, Wo
     const auto key = std::make_tuple(thing.shape, thing.frame, thing.quality);
     auto run = runs.find(key);
     if (run == runs.end()) {
+      if (steps >= kMostTextSteps || text_bytes >= kMostTextBytes) {
+        world->texts_note =
+            "the texts of signs and books took more than " +
+            (steps >= kMostTextSteps ? std::to_string(kMostTextSteps) + " steps of their functions"
+                                     : std::to_string(kMostTextBytes >> 20) + " MB") +
+            ": those of some things were not run";
+        continue;
+      }
       world->text_runs.push_back(
           RunTextFunction(usecode, game, TextItem{thing.shape, thing.frame, thing.quality}));
+      steps += world->text_runs.back().steps;
+      for (const UsecodeText& text : world->text_runs.back().texts)
+        for (const std::vector<std::string>& page : text.pages)
+          for (const std::string& line : page)
+            text_bytes += line.size() + sizeof(std::string);
       run = runs.emplace(key, static_cast<int>(world->text_runs.size()) - 1).first;
     }
     world->text_run_of[i] = run->second;
   }
-  return true;
 }
 
 const UsecodeTextRun* TextsOf(const WorldThings& world, std::size_t thing) {

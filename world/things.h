@@ -23,6 +23,7 @@
 #include "world/names.h"
 #include "world/npcs.h"
 #include "world/schedules.h"
+#include "world/usecode.h"
 #include "world/usecode_texts.h"
 
 namespace world {
@@ -94,13 +95,17 @@ struct WorldThings {
   std::vector<int> text_run_of;
   // Why there are no texts, naming the file: USECODE missing or damaged.
   std::string texts_problem;
+  // What the texts leave out, when they do: those past kMostTextSteps.
+  std::string texts_note;
 };
 
-// Reads USECODE's bytes into world's texts: its things' texts, run for
-// game's intrinsics. False with a sentence when they cannot be read (the
-// texts are then left empty).
-bool AddThingTexts(std::vector<std::uint8_t> usecode_bytes, UsecodeGame game, WorldThings* world,
-                   std::string* error);
+// Runs the functions of usecode for world's things' texts, in game's
+// numbering of the intrinsics, kMostTextSteps instructions and
+// kMostTextBytes of texts in all: past them the rest are not run, which
+// texts_note tells.
+constexpr long kMostTextSteps = 50000000;
+constexpr std::size_t kMostTextBytes = 64u << 20;
+void AddThingTexts(const Usecode& usecode, UsecodeGame game, WorldThings* world);
 
 // The thing's texts, null when it shows none.
 const UsecodeTextRun* TextsOf(const WorldThings& world, std::size_t thing);

@@ -123,27 +123,41 @@ std::uint64_t MostGameThings(const GameData& data, int map) {
   return objects_bytes / 7;
 }
 
-// The texts of signs and books, from USECODE (a patch folder's in the place of
-// STATIC's), for the game IDENTITY names. The map and the rest of what the
+// The texts of signs and books, from STATIC's USECODE with a patch folder's
+// over it (its functions take the place of those of the same id, as in
+// Exult), for the game IDENTITY names. The map and the rest of what the
 // world holds do not need them: a missing or damaged USECODE leaves a
 // sentence in texts_problem, not an error.
 void AddUsecodeTexts(const StaticFiles& files, const GameData& data, ReadingBudget* budget,
                      WorldThings* world) {
-  const std::string path = FindStaticFile(files, "USECODE");
   world->text_run_of.assign(world->things.size(), -1);
-  if (path.empty()) {
+  std::vector<std::string> paths = {FindInFolder(files.statics, "USECODE")};
+  for (const FolderNames& patch : files.patches)
+    paths.push_back(FindInFolder(patch, "USECODE"));
+  Usecode usecode;
+  bool found = false;
+  for (const std::string& path : paths) {
+    if (path.empty())
+      continue;
+    found = true;
+    std::vector<std::uint8_t> bytes;
+    std::string why;
+    if (!ReadWholeFile(path, std::min(kLargestUsecodeBytes, budget->left), &bytes, &why)) {
+      world->texts_problem = why;
+      return;
+    }
+    if (!budget->Fits(bytes.size(), true, &why)) {
+      world->texts_problem = AboutFile(path, why);
+      return;
+    }
+    if (!AddUsecode(std::move(bytes), &usecode, &why)) {
+      world->texts_problem = AboutFile(path, why);
+      return;
+    }
+  }
+  if (!found) {
     world->texts_problem =
         AboutFile(files.statics.path, "holds no USECODE: no texts of signs and books");
-    return;
-  }
-  std::vector<std::uint8_t> bytes;
-  std::string why;
-  if (!ReadWholeFile(path, std::min(kLargestUsecodeBytes, budget->left), &bytes, &why)) {
-    world->texts_problem = why;
-    return;
-  }
-  if (!budget->Fits(bytes.size(), true, &why)) {
-    world->texts_problem = AboutFile(path, why);
     return;
   }
   std::string identity;
@@ -152,8 +166,7 @@ void AddUsecodeTexts(const StaticFiles& files, const GameData& data, ReadingBudg
                     file->bytes.begin() + static_cast<std::ptrdiff_t>(
                                               std::min(file->bytes.size(), kLongestIdentityBytes)));
   }
-  if (!AddThingTexts(std::move(bytes), UsecodeGameOfIdentity(identity), world, &why))
-    world->texts_problem = AboutFile(path, why);
+  AddThingTexts(usecode, UsecodeGameOfIdentity(identity), world);
 }
 
 }  // namespace

@@ -134,6 +134,23 @@ bool ReadUsecode(std::vector<std::uint8_t> bytes, Usecode* usecode, std::string*
   return true;
 }
 
+bool AddUsecode(std::vector<std::uint8_t> bytes, Usecode* usecode, std::string* error) {
+  Usecode more;
+  if (!ReadUsecode(std::move(bytes), &more, error))
+    return false;
+  const std::size_t shift = usecode->bytes.size();
+  usecode->bytes.insert(usecode->bytes.end(), more.bytes.begin(), more.bytes.end());
+  for (UsecodeFunction function : more.functions) {
+    function.body_offset += shift;
+    usecode->by_id[function.id] = usecode->functions.size();
+    usecode->functions.push_back(function);
+  }
+  usecode->has_symbol_table = usecode->has_symbol_table || more.has_symbol_table;
+  for (const auto& [shape, function] : more.shape_functions)
+    usecode->shape_functions[shape] = function;
+  return true;
+}
+
 long ShapeFunctionId(const Usecode& usecode, int shape) {
   if (shape < 0x400)
     return shape;

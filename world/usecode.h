@@ -49,6 +49,11 @@ struct FunctionLayout {
 // not hold whole functions or a symbol table that can be read.
 bool ReadUsecode(std::vector<std::uint8_t> bytes, Usecode* usecode, std::string* error);
 
+// Adds the functions of another file (a patch folder's USECODE) over those
+// read: a function of the same id, and a shape the symbol tables both name,
+// take the new file's. False with a sentence, leaving usecode as it was.
+bool AddUsecode(std::vector<std::uint8_t> bytes, Usecode* usecode, std::string* error);
+
 // The function a shape runs: its own number below 1,024; past it the symbol
 // table's, or without a table 0x1000 + (shape - 1,024) as Exult numbers them.
 // -1 when the table names none.

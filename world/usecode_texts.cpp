@@ -12,7 +12,9 @@ namespace {
 
 constexpr std::size_t kMostStackValues = 1024;
 constexpr std::size_t kMostArrayValues = 4096;
-constexpr std::size_t kMostTextBytes = 1u << 16;  // of one string or one book
+constexpr std::size_t kLongestTextBytes = 1u << 16;  // of one string or one book
+// What one run's values may take, counted as they are pushed.
+constexpr std::size_t kMostValueBytes = 64u << 20;
 constexpr int kMostLocals = 4096;
 constexpr int kDoubleClick = 1;  // the event of using an item
 constexpr std::size_t kMostScannedFunctions = 64;
@@ -232,6 +234,13 @@ class Machine {
   void Push(Value v) {
     if (stack_.size() >= kMostStackValues)
       Fail("overflows its stack of " + std::to_string(kMostStackValues) + " values");
+    // Arrays hold no arrays (they are flattened as they are made), so a
+    // value's size is its own and its items'.
+    pushed_bytes_ += sizeof(Value) + v.text.size();
+    for (const Value& item : v.items)
+      pushed_bytes_ += sizeof(Value) + item.text.size();
+    if (pushed_bytes_ > kMostValueBytes)
+      Fail("handles more than " + std::to_string(kMostValueBytes >> 20) + " MB of values");
     stack_.push_back(std::move(v));
   }
   // Below its own frame's values a function finds 0, as the game answers.
@@ -279,8 +288,8 @@ class Machine {
     return std::string(start, length);
   }
   void Append(std::string* text, const std::string& more) {
-    if (text->size() + more.size() > kMostTextBytes)
-      Fail("builds a text of more than " + std::to_string(kMostTextBytes) + " bytes");
+    if (text->size() + more.size() > kLongestTextBytes)
+      Fail("builds a text of more than " + std::to_string(kLongestTextBytes) + " bytes");
     *text += more;
   }
   void Enter(long id, Value item, int event);
@@ -295,6 +304,7 @@ class Machine {
   TextItem item_;
   std::vector<Frame> frames_;
   std::vector<Value> stack_;
+  std::size_t pushed_bytes_ = 0;
   std::string said_;  // the string being built for SAY
   bool in_book_ = false;
   UsecodeText book_;
@@ -698,8 +708,8 @@ void Machine::Step() {
       break;
     case 0x33:  // in a book, what is said is the book's
       if (in_book_) {
-        if (book_text_.size() + said_.size() > kMostTextBytes)
-          Fail("builds a text of more than " + std::to_string(kMostTextBytes) + " bytes");
+        if (book_text_.size() + said_.size() > kLongestTextBytes)
+          Fail("builds a text of more than " + std::to_string(kLongestTextBytes) + " bytes");
         book_text_ += said_;
         book_.depends_on_flag = book_.depends_on_flag || read_flag_;
         book_.depends_on_time = book_.depends_on_time || read_time_;
@@ -761,7 +771,8 @@ void Machine::Step() {
       }
       if (array.items.size() <= static_cast<std::size_t>(at))
         array.items.resize(static_cast<std::size_t>(at) + 1);
-      array.items[static_cast<std::size_t>(at)] = std::move(v);
+      // An element is one value: an array's first stands for it.
+      array.items[static_cast<std::size_t>(at)] = Value(v.First());
       break;
     }
     case 0x48:
@@ -827,8 +838,8 @@ UsecodeTextRun Machine::Run() {
     self.kind = Value::kItem;
     self.number = 1;
     Enter(id, self, kDoubleClick);
-    for (long steps = 0; !frames_.empty(); ++steps) {
-      if (steps >= kMostUsecodeSteps)
+    for (; !frames_.empty(); ++run_.steps) {
+      if (run_.steps >= kMostUsecodeSteps)
         Fail("runs more than " + std::to_string(kMostUsecodeSteps) + " steps");
       at_fault = frames_.back().function;
       ip_of_fault = frames_.back().ip;
@@ -933,6 +944,12 @@ std::string PlainLetters(const std::string& line, int font) {
     }
   }
   return plain;
+}
+
+const char* TextKindName(const UsecodeText& text) {
+  if (text.book)
+    return text.scroll ? "scroll" : "book";
+  return text.font == 3 ? "gravestone" : text.font == 6 || text.font == 10 ? "plaque" : "sign";
 }
 
 std::string TextInOneLine(const UsecodeText& text) {

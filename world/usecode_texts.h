@@ -45,6 +45,7 @@ struct UsecodeTextRun {
   std::vector<UsecodeText> texts;  // in the order shown
   // Why the run was stopped, naming the function and offset; "" when it ended.
   std::string fault;
+  long steps = 0;  // instructions run
 };
 
 constexpr long kMostUsecodeSteps = 200000;  // instructions of one run, calls included
@@ -62,6 +63,9 @@ UsecodeTextRun RunTextFunction(const Usecode& usecode, UsecodeGame game, const T
 std::string PlainLetters(const std::string& line, int font);
 // Whether font draws runes (the signs' fonts but the serpentine ones).
 bool IsRunicFont(int font);
+
+// "sign", "gravestone", "plaque" (by the font of its gump), "book" or "scroll".
+const char* TextKindName(const UsecodeText& text);
 
 // Lines joined with " / ", pages with " // ", in plain letters.
 std::string TextInOneLine(const UsecodeText& text);

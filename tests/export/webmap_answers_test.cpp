@@ -7,6 +7,7 @@
 // in the page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -115,17 +116,16 @@ TEST_F(WebmapAnswers, AKeyIsFoundFromItsChestAndTheChestFromItsKey) {
       Eval("Array.from(document.querySelectorAll('#tile-list > li')).filter(function (li) { "
            "return li.querySelector('.vantrel-keys'); })[0].querySelector('.vantrel-name')"
            ".click()"),
-      TextOf("#details .vantrel-card h3"),  // 9
-      TextOf("#links"),                     // 10
-      Eval(kCard),                          // 11
-      Click("#links button"),               // 12: to the key
-      TextOf("#details .vantrel-card h3"),  // 13
-      TextOf("#links"),                     // 14
-      Click("#links button"),               // 15: and back to the chest
-      Eval(kCard),                          // 16
-      Click("#search-csv"),                 // 17: the gems' list as CSV
-      Eval("window.vantrelLastCsv.split('\\r\\n').slice(0, 2).join('|') + '|' + "
-           "(window.vantrelLastCsv.split('\\r\\n').length - 2)"),  // 18
+      TextOf("#details .vantrel-card h3"),                      // 9
+      TextOf("#links"),                                         // 10
+      Eval(kCard),                                              // 11
+      Click("#links button"),                                   // 12: to the key
+      TextOf("#details .vantrel-card h3"),                      // 13
+      TextOf("#links"),                                         // 14
+      Click("#links button"),                                   // 15: and back to the chest
+      Eval(kCard),                                              // 16
+      Click("#search-csv"),                                     // 17: the gems' list as CSV
+      Eval("window.vantrelLastCsv.split('\\r\\n').join('|')"),  // 18
   };
   // The new game: the gems lie in the shop's locked chest.
   const PageRun seen = Drive("webmap-answers-new", steps);
@@ -140,11 +140,18 @@ TEST_F(WebmapAnswers, AKeyIsFoundFromItsChestAndTheChestFromItsKey) {
   // From the key back to the very chest: the same card in the address.
   EXPECT_NE(Value(seen, 11), "");
   EXPECT_EQ(Value(seen, 11), Value(seen, 16));
+  // The page's CSV is the one objects writes of the same things.
+  const ProgramRun listed =
+      RunVantrelTool({"objects", BuiltProgram("run/demo"), "--name", "gems", "--format", "csv"});
+  std::string expected = listed.out;
+  for (std::size_t at = expected.find("\r\n"); at != std::string::npos;
+       at = expected.find("\r\n", at))
+    expected.replace(at, 2, "|");
   const std::string csv = Value(seen, 18);
-  EXPECT_EQ(csv.rfind("kind,name,shape,frame,quantity,x,y,lift,held by|thing,", 0), 0u) << csv;
-  EXPECT_NE(csv.find(" gems,"), std::string::npos) << csv;
+  EXPECT_EQ(csv, expected);
   const std::string summary = Value(seen, 3);  // "8 found in 1 name"
-  EXPECT_EQ(csv.substr(csv.rfind('|') + 1), summary.substr(0, summary.find(' ')));  // a line a hit
+  EXPECT_EQ(std::to_string(std::count(csv.begin(), csv.end(), '|') - 1),
+            summary.substr(0, summary.find(' ')));  // a line a hit
 }
 
 // A map that draws no game objects still tells of them.
@@ -403,6 +410,45 @@ TEST_F(WebmapAnswers, TheReadoutGivesTheSextantsReading) {
   EXPECT_NE(south_east.find("\nSextant 2 South 2 East"), std::string::npos) << south_east;
 }
 
+// What signs and books say: the "Texts" layer marks them, the search finds
+// their words, and a card draws a page in its font beside its plain letters.
+TEST_F(WebmapAnswers, ASignsCardDrawsWhatItSaysInItsRunes) {
+  // The canvases of the card's texts that are drawn: "width x height" each.
+  const std::string drawn =
+      "Array.from(document.querySelectorAll('#texts canvas')).filter(function (c) { return "
+      "!c.hidden; }).map(function (c) { return c.width + 'x' + c.height; }).join(' ')";
+  const std::vector<std::string> steps = {
+      "{\"open\":\"#6/2503/331/roofs?layers=texts\"}",                 // 0
+      kReady,                                                          // 1
+      Eval("document.querySelectorAll('.vantrel-text-mark').length"),  // 2
+      "{\"type\":\"ferryman\",\"into\":\"#search\"}",                  // 3: words of a scroll
+      TextOf("#search-results .vantrel-group"),                        // 4
+      Click("#search-results .vantrel-hit"),                           // 5
+      TextOf("#texts"),                                                // 6
+      Click(".leaflet-marker-icon[title=\"a sign\"]"),                 // 7: a town's sign
+      TextOf("#details .vantrel-card h3"),                             // 8
+      TextOf("#texts"),                                                // 9
+      Eval(drawn),                                                     // 10
+      // 11: the runes drawn, not the ground alone: pixels of more than one colour
+      Eval("var c = document.querySelector('#texts canvas'); var d = c.getContext('2d')"
+           ".getImageData(0, 0, c.width, c.height).data; var seen = {}; for (var i = 0; i < "
+           "d.length; i += 4) seen[d[i] + ',' + d[i + 1] + ',' + d[i + 2]] = 1; "
+           "Object.keys(seen).length"),
+      "{\"shot\":\"sign-card.png\",\"controls\":true}",  // 12
+  };
+  const PageRun seen = Drive("webmap-answers", steps);
+  EXPECT_GE(std::stoi(seen.values.at(2)), 6);  // the first town's on screen
+  EXPECT_EQ(Value(seen, 4).rfind("a scroll", 0), 0u) << Value(seen, 4);
+  EXPECT_NE(Value(seen, 6).find("The ferry runs from dawn until dusk."), std::string::npos)
+      << Value(seen, 6);
+  EXPECT_EQ(Value(seen, 8), "a sign");
+  EXPECT_NE(Value(seen, 9).find("Sign, in runes (gump 49, font 1)"), std::string::npos)
+      << Value(seen, 9);
+  EXPECT_NE(Value(seen, 9).find("\nWELCOME TO\n"), std::string::npos) << Value(seen, 9);
+  EXPECT_NE(Value(seen, 10), "") << "no page drawn";
+  EXPECT_GE(std::stoi(seen.values.at(11)), 2);
+}
+
 TEST_F(WebmapAnswers, ReadableOnAPhoneAndAtTheDesk) {
   const std::string fits =
       "var r = document.querySelector('#answers').getBoundingClientRect(); "
@@ -434,7 +480,10 @@ TEST_F(WebmapAnswers, NamesFromTheFilesAreShownAsText) {
       << error;
   // No slash: one would part the name into its forms.
   const std::string markup = "<img src=x onerror=\"window.vantrelRan=1\"><b>key";
-  names.at(641) = markup;
+  // Bytes outside printable ASCII are shown one way in the page, its panel,
+  // its CSV and the tools' listings: a control byte and one of 0x80 and more.
+  names.at(641) = markup + "\x01\xE9";
+  const std::string shown = markup + "\\x01\\xe9";
   std::ofstream(game / "STATIC/TEXT.FLX", std::ios::binary) << FlexArchive("names", names);
   const std::string map = temp_.File("map");
   const ProgramRun written =
@@ -446,12 +495,20 @@ TEST_F(WebmapAnswers, NamesFromTheFilesAreShownAsText) {
        TextOf("#search-results .vantrel-group"), Click("#search-results .vantrel-hit"),
        TextOf("#details .vantrel-card h3"),
        Eval("String(document.querySelectorAll('#answers img, #answers b').length) + ' ' + "
-            "String(window.vantrelRan)")},
+            "String(window.vantrelRan)"),
+       Click("#search-csv"), Eval("window.vantrelLastCsv.split('\\r\\n').join('|')")},
       kWidth, kHeight, temp_.path());
   EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
-  EXPECT_EQ(Value(seen, 3).rfind(markup + " \u2014 ", 0), 0u) << Value(seen, 3);
-  EXPECT_EQ(Value(seen, 5), markup);
+  EXPECT_EQ(Value(seen, 3).rfind(shown + " \u2014 ", 0), 0u) << Value(seen, 3);
+  EXPECT_EQ(Value(seen, 5), shown);
   EXPECT_EQ(Value(seen, 6), "0 undefined");
+  ProgramRun listed = RunVantrelTool(
+      {"objects", game.string(), "--game-objects", "--name", "onerror", "--format", "csv"});
+  for (std::size_t at = listed.out.find("\r\n"); at != std::string::npos;
+       at = listed.out.find("\r\n", at))
+    listed.out.replace(at, 2, "|");
+  EXPECT_EQ(Value(seen, 8), listed.out);
+  EXPECT_NE(listed.out.find(shown.substr(shown.find("key"))), std::string::npos) << listed.out;
 }
 
 // A finger on a phone: a period's button touched sets the hour (where the

@@ -406,9 +406,27 @@ std::vector<std::string> ExultRecordsSeeds() {
           std::string(1, '\x00') + cells.substr(0, 700)};
 }
 
+// The demo world's USECODE and FONTS.VGA, and the USECODE cut inside its
+// symbol table and inside a function.
+std::vector<std::string> TextsSeeds() {
+  std::vector<std::string> seeds;
+  for (const auto& [name, bytes] : demo::BuildDemoWorld().static_files) {
+    if (name == "USECODE") {
+      seeds.push_back(bytes);
+      seeds.push_back(bytes.substr(0, 40));
+      seeds.push_back(bytes.substr(0, bytes.size() - 7));
+    } else if (name == "FONTS.VGA") {
+      seeds.push_back(bytes);
+    }
+  }
+  return seeds;
+}
+
 }  // namespace
 
 std::vector<std::string> FuzzSeeds(const std::string& name) {
+  if (name == "texts")
+    return TextsSeeds();
   if (name == "vl_read")
     return VlReadSeeds();
   if (name == "vl_write")

@@ -12,5 +12,6 @@ const FuzzTarget kFuzzTargets[] = {
     {"world_load", FuzzWorldLoad},
     {"zip_members", FuzzZipMembers},
     {"exult_records", FuzzExultRecords},
+    {"texts", FuzzTexts},
     {nullptr, nullptr},
 };

@@ -1599,6 +1599,23 @@ std::vector<Case> Cases() {
        {},
        false,
        200},
+      {"11 million fixed objects, for the page",
+       [] {
+         WriteStartFiles({});
+         WriteFileBytes("game/STATIC/U7IFIX00",
+                        FlexArchive("fixed", {std::string(44 << 20, '\0')}));
+       },
+       kTool,
+       {"webmap", "game", "-o", "map", "--quiet"},
+       "",
+       1,
+       "vantrel-tool webmap: 'game/STATIC' holds U7IFIX files of 46137480 "
+       "bytes whose objects, with the game's 0 bytes, "
+       "would take the reading past the 512 MiB that reading a world may take",
+       {},
+       {},
+       false,
+       600},
       {"an extended U7CHUNKS of a length that is not whole",
        [] { WriteFileBytes("game/STATIC/U7CHUNKS", ExtendedChunks(2, 0, 68)); }, kTool, kMap, "", 1,
        "'game/STATIC/U7CHUNKS' has 1468 bytes of patterns, not a whole number of 768-byte chunk "

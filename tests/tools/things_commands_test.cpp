@@ -3,16 +3,19 @@
 
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "demo/texts.h"
 #include "tests/demo/demo_world_fixture.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "world/writers/game_writers.h"
+#include "world/writers/usecode_writer.h"
 
 namespace {
 
@@ -386,7 +389,7 @@ TEST_F(ThingsCommands, SignsAndBooksSayWhatTheirQualityPicks) {
   const ProgramRun plaque = Run("objects", {"--text", "bell", "--format", "json"});
   ASSERT_EQ(plaque.status, 0) << plaque.err;
   EXPECT_TRUE(JsonChecker(plaque.out).Valid()) << plaque.out;
-  EXPECT_NE(plaque.out.find("\"texts\":[{\"kind\":\"sign\",\"gump\":51,\"font\":6,\"runes\":true,"
+  EXPECT_NE(plaque.out.find("\"texts\":[{\"kind\":\"plaque\",\"gump\":51,\"font\":6,\"runes\":true,"
                             "\"pages\":[[\"RI* (E BELL\",\"AT +,ER DAWN\"]]"),
             std::string::npos)
       << plaque.out;
@@ -416,6 +419,36 @@ TEST_F(ThingsCommands, AUsecodeThatCannotBeReadFailsOnlyTheSearchByText) {
   EXPECT_NE(listing.err.find("note: "), std::string::npos) << listing.err;
   EXPECT_NE(listing.err.find("game/STATIC/USECODE"), std::string::npos) << listing.err;
   EXPECT_NE(listing.out.find("a sign"), std::string::npos);
+}
+
+// A patch folder's USECODE over STATIC's: its functions take the place of
+// those of the same id, the others stay.
+TEST_F(ThingsCommands, APatchFoldersFunctionsTakeThePlaceOfStatics) {
+  TempDir dir;
+  ASSERT_TRUE(WriteGameDirectory(dir.File("game"), DemoWorld()));
+  world::UsecodeFunctionSource plaque;
+  plaque.id = demo::SHAPE_PLAQUE;
+  world::UsecodeAssembler a(&plaque);
+  a.PushString("A NEW PLAQUE");
+  a.MakeArray(1);
+  a.PushInt(51);
+  a.CallIntrinsic(0x32, 2, false);  // display_runes
+  a.Return();
+  ASSERT_TRUE(a.Finish());
+  std::filesystem::create_directories(dir.File("game/patch"));
+  ASSERT_TRUE(
+      world::WriteWholeFile(dir.File("game/patch/USECODE"), world::UsecodeFileBytes({plaque})));
+  const ProgramRun run =
+      RunProgram({ToolProgram(), "objects", dir.File("game"), "--kind", "game", "--format", "csv"},
+                 "", {}, 60000);
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::set<std::string> said;
+  for (const auto& r : Records(run.out)) {
+    if (r.at("name") == "a plaque" || r.at("name") == "a gravestone")
+      said.insert(r.at("text"));
+  }
+  EXPECT_EQ(said, (std::set<std::string>{
+                      "A NEW PLAQUE", "HERE LIES / ODO THE SMITH / WHO FORGED / HIS LAST NAIL"}));
 }
 
 TEST_F(ThingsCommands, UsageErrorsExitTwo) {

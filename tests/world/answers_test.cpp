@@ -14,6 +14,8 @@
 using world::BuildThingsIndex;
 using world::Change;
 using world::ChangeWords;
+using world::CsvCell;
+using world::CsvLine;
 using world::Egg;
 using world::EggKind;
 using world::EggsJson;
@@ -219,17 +221,43 @@ TEST(SearchThings, GroupsByHowManyTheyHoldAndListsHitsByGroup) {
     EXPECT_LE(found.hits[h - 1].group, found.hits[h].group);
 }
 
-TEST(SearchCsv, QuotesCellsAndDisarmsFormulas) {
+// The page's CSV is the layout of objects --format csv, things then people.
+TEST(SearchCsv, IsTheListingsLayout) {
   Fixture f;
   f.world.people[0].name = "=HYPERLINK(\"x\"),1";
-  const std::string csv = SearchCsv(f.world, SearchThings(f.world, "hyperlink"));
-  EXPECT_EQ(csv,
-            "kind,name,shape,frame,quantity,x,y,lift,held by\r\n"
-            "person,\"'=HYPERLINK(\"\"x\"\"),1\",20,0,1,400,410,0,\r\n");
+  EXPECT_EQ(
+      SearchCsv(f.world, SearchThings(f.world, "hyperlink")),
+      "name,shape,frame,quality,quantity,flags,x,y,lift,superchunk,chunk,held_by,what,text\r\n"
+      "\"'=HYPERLINK(\"\"x\"\"),1\",20,0,,,,400,410,0,0d,\"25,25\",,person 4,\r\n");
   const std::string keys = SearchCsv(f.world, SearchThings(f.world, "#641"));
-  EXPECT_NE(keys.find("thing,a key,641,0,1,101,100,0,\"in a bag, in a chest at 101,100\""),
-            std::string::npos)
-      << keys;
+  EXPECT_NE(keys.find("\r\na key,641,0,"), std::string::npos) << keys;
+  EXPECT_NE(keys.find(",\"in a bag, in a chest at 101,100\","), std::string::npos) << keys;
+}
+
+// A cell a spreadsheet would run (from = + - @, a tab or a carriage return)
+// is disarmed, and every byte outside printable ASCII is shown as the JSON
+// and the tables show it.
+TEST(CsvLine, DisarmsFormulasAndShowsEveryByteOneWay) {
+  struct Case {
+    std::string cell;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"+1", "'+1"},
+      {"-1", "'-1"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"=1,2", "\"'=1,2\""},
+      {"\t=1", "\\x09=1"},
+      {"\r=1", "\\x0d=1"},
+      {std::string("Sh\\a\x01\xE9", 6), "Sh\\\\a\\x01\\xe9"},
+      {"a \"b\"", "\"a \"\"b\"\"\""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CsvLine({c.cell, "x"}), c.line + ",x\r\n") << c.line;
+  // Raw, as a cell given by anything else, a tab or a carriage return first
+  // is disarmed too.
+  EXPECT_EQ(CsvCell("\t=1"), "'\t=1");
+  EXPECT_EQ(CsvCell("\r=1"), "\"'\r=1\"");
 }
 
 TEST(PersonAt, TakesThePlaceOfTheHourOrTheGamesOwn) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "world/things.h"
 #include "world/usecode.h"
 #include "world/usecode_texts.h"
 #include "world/writers/usecode_writer.h"
@@ -153,6 +154,28 @@ UsecodeFunctionSource QualityFunction() {
   return f;
 }
 
+// A symbol table as Exult's compiler writes it for a class: the class's
+// own scope, its methods and variables, before the shape's function.
+TEST(Usecode, ASymbolTableWithAClassStillNamesTheShapesFunction) {
+  const auto word = [](std::uint32_t v, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+      out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+  };
+  std::string table = word(0xFFFFFFFFu, 4) + "YSCU" + word(2, 4) + word(0, 4);
+  table += std::string("Door\0", 5) + word(4, 2) + word(0, 4);  // a class
+  table += word(1, 4) + word(0, 4) + std::string("open\0", 5) + word(1, 2) + word(0x500, 4);
+  table += word(1, 2) + word(0x500, 2) + word(2, 2);  // a method, two variables
+  table += std::string("Sign\0", 5) + word(6, 2) + word(0x600, 4) + word(1500, 4);
+  const Usecode usecode =
+      Read(table + UsecodeFileBytes({SignFunction(0x600, UsecodeHeader::kOriginal, 49, {"HIGH"})}));
+  EXPECT_TRUE(usecode.has_symbol_table);
+  EXPECT_EQ(ShapeFunctionId(usecode, 1500), 0x600);
+  EXPECT_EQ(Lines(RunTextFunction(usecode, UsecodeGame::kBlackGate, {1500, 0, 0})),
+            std::vector<std::string>{"HIGH"});
+}
+
 TEST(Usecode, TheItemsQualityPicksItsText) {
   const Usecode usecode = Read(UsecodeFileBytes({QualityFunction()}));
   struct Case {
@@ -203,6 +226,27 @@ TEST(Usecode, IntrinsicsAreTheGamesOwn) {
   EXPECT_TRUE(ShapeShowsTexts(usecode, UsecodeGame::kBlackGate, 0x282));
   EXPECT_FALSE(ShapeShowsTexts(usecode, UsecodeGame::kSerpentIsle, 0x282));
   EXPECT_TRUE(RunTextFunction(usecode, UsecodeGame::kSerpentIsle, {0x282, 0, 1}).texts.empty());
+  // Serpent Isle's own: gump 49 its serpentine plaque, book 705 in serpentine letters.
+  UsecodeFunctionSource serpent;
+  serpent.id = 705;
+  UsecodeAssembler a(&serpent);
+  a.PushString("SERPENT");
+  a.PushInt(49);
+  a.CallIntrinsic(0x3e, 2, false);
+  a.PushItem();
+  a.CallIntrinsic(0x6a, 1, false);
+  a.AddString("Of the serpents");
+  a.Say();
+  a.Return();
+  ASSERT_TRUE(a.Finish());
+  const UsecodeTextRun si =
+      RunTextFunction(Read(UsecodeFileBytes({serpent})), UsecodeGame::kSerpentIsle, {705, 0, 0});
+  ASSERT_EQ(si.texts.size(), 2u) << si.fault;
+  EXPECT_EQ(si.texts[0].pages, std::vector<std::vector<std::string>>{{"SERPENT"}});
+  EXPECT_EQ(si.texts[0].font, 10);
+  EXPECT_EQ(world::TextKindName(si.texts[0]), std::string("plaque"));
+  EXPECT_EQ(si.texts[1].gump, 27);
+  EXPECT_EQ(si.texts[1].font, 8);
   EXPECT_EQ(world::UsecodeGameOfIdentity("SERPENT ISLE"), UsecodeGame::kSerpentIsle);
   EXPECT_EQ(world::UsecodeGameOfIdentity("ULTIMA7"), UsecodeGame::kBlackGate);
 }
@@ -271,6 +315,32 @@ TEST(Usecode, AFaultyFunctionIsStoppedAndNamedKeepingWhatItShowed) {
        },
        "calls itself"},
       {"runs off its end", [](UsecodeAssembler*, UsecodeFunctionSource*) {}, "runs past its end"},
+      {"builds too long a text",
+       [](UsecodeAssembler* a, UsecodeFunctionSource* f) {
+         f->locals = 1;
+         a->PushString(std::string(1000, 'x'));
+         a->PopLocal(0);
+         const int top = a->NewLabel();
+         a->Place(top);
+         a->PushLocal(0);
+         a->PushLocal(0);
+         a->Raw({0x09});  // doubled
+         a->PopLocal(0);
+         a->Jump(top);
+       },
+       "builds a text of more than 65536 bytes"},
+      {"handles too much",
+       [](UsecodeAssembler* a, UsecodeFunctionSource* f) {
+         f->locals = 2;
+         a->PushString(std::string(1000, 'x'));
+         a->PopLocal(0);
+         const int top = a->NewLabel();
+         a->Place(top);
+         a->PushLocal(0);
+         a->PopLocal(1);
+         a->Jump(top);
+       },
+       "handles more than 64 MB of values"},
   };
   for (const Case& c : cases) {
     UsecodeFunctionSource f;
@@ -321,6 +391,47 @@ TEST(Usecode, AFileThatCannotBeReadIsRefusedWithAReason) {
 TEST(Usecode, RunesReadAsPlainLetters) {
   EXPECT_EQ(PlainLetters("(E ,ONE*|+)", 1), "THE STONENG EAEE");
   EXPECT_EQ(PlainLetters("(as is)", 4), "(as is)");  // a book's letters are letters
+}
+
+}  // namespace
+
+namespace {
+
+// A world of many signs whose function never ends: the runs stop when all
+// of them together have taken kMostTextSteps, and the rest are not run.
+TEST(Usecode, AllTheRunsTogetherAreBounded) {
+  UsecodeFunctionSource f;
+  f.id = 0x334;
+  UsecodeAssembler a(&f);
+  const int top = a.NewLabel();
+  a.Place(top);
+  a.Jump(top);
+  ASSERT_TRUE(a.Finish());
+  const Usecode usecode = Read(UsecodeFileBytes({f}));
+  EXPECT_FALSE(ShapeShowsTexts(usecode, UsecodeGame::kBlackGate, 0x334));
+  // It shows nothing, so it is not a sign's: one that does, then loops.
+  UsecodeFunctionSource sign;
+  sign.id = 0x334;
+  UsecodeAssembler b(&sign);
+  ShowSign(&b, 49, {"ONCE"});
+  const int again = b.NewLabel();
+  b.Place(again);
+  b.Jump(again);
+  ASSERT_TRUE(b.Finish());
+  world::WorldThings world;
+  const long most_runs = world::kMostTextSteps / world::kMostUsecodeSteps;
+  for (int q = 0; q < most_runs + 20; ++q) {
+    world::Thing thing;
+    thing.shape = 0x334;
+    thing.quality = q % 256;
+    thing.frame = q / 256;
+    world.things.push_back(thing);
+  }
+  world::AddThingTexts(Read(UsecodeFileBytes({sign})), UsecodeGame::kBlackGate, &world);
+  EXPECT_EQ(static_cast<long>(world.text_runs.size()), most_runs);
+  EXPECT_NE(world.texts_note.find("were not run"), std::string::npos) << world.texts_note;
+  EXPECT_EQ(world.text_run_of.back(), -1);
+  EXPECT_EQ(world::TextOfThing(world, 0), "ONCE");
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 #include "world/answers/answers.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <map>
 #include <tuple>
 #include <unordered_map>
 
 #include "world/answers/query.h"
+#include "world/answers/things_json.h"
 #include "world/names.h"
+#include "world/things_files.h"
 #include "world/world.h"
 
 namespace world {
@@ -345,7 +349,8 @@ class ChangeMatcher {
 
 std::string CsvCell(const std::string& text) {
   std::string cell = text;
-  if (!cell.empty() && (cell[0] == '=' || cell[0] == '+' || cell[0] == '-' || cell[0] == '@'))
+  if (!cell.empty() && (cell[0] == '=' || cell[0] == '+' || cell[0] == '-' || cell[0] == '@' ||
+                        cell[0] == '\t' || cell[0] == '\r'))
     cell.insert(0, "'");
   if (cell.find_first_of(",\"\r\n") == std::string::npos)
     return cell;
@@ -457,7 +462,17 @@ SearchResult SearchThings(const WorldThings& world, const std::string& query) {
   for (const int p : FindPeople(world, wanted))
     add(true, p, PersonName(world, world.people[static_cast<std::size_t>(p)]), 1);
   wanted.kinds = 0;
-  for (const int i : FindThings(world, wanted)) {
+  std::vector<int> found = FindThings(world, wanted);
+  // Words are also looked for in what signs and books say.
+  if (!wanted.name.empty()) {
+    ThingQuery saying;
+    saying.text = wanted.name;
+    std::vector<int> by_text = FindThings(world, saying), both;
+    std::set_union(found.begin(), found.end(), by_text.begin(), by_text.end(),
+                   std::back_inserter(both));
+    found = std::move(both);
+  }
+  for (const int i : found) {
     const Thing& thing = world.things[static_cast<std::size_t>(i)];
     add(false, i, ObjectName(world.shape_names, thing.shape, 1), thing.quantity);
   }
@@ -485,23 +500,103 @@ SearchResult SearchThings(const WorldThings& world, const std::string& query) {
   return result;
 }
 
+std::string CsvLine(const std::vector<std::string>& cells) {
+  std::string line;
+  for (std::size_t c = 0; c < cells.size(); ++c)
+    line += (c > 0 ? "," : "") + CsvCell(ShownText(cells[c]));
+  return line + "\r\n";
+}
+
+const std::vector<std::string>& ThingsCsvColumns() {
+  static const std::vector<std::string> columns = {
+      "name", "shape", "frame",      "quality", "quantity", "flags", "x",
+      "y",    "lift",  "superchunk", "chunk",   "held_by",  "what",  "text"};
+  return columns;
+}
+
+namespace {
+
+std::vector<std::string> CsvCells(const std::string& name, int shape, int frame, int x, int y,
+                                  int lift) {
+  char superchunk[8];
+  std::snprintf(superchunk, sizeof superchunk, "%02x", base::SuperchunkOfTile(x, y));
+  return {name,
+          std::to_string(shape),
+          std::to_string(frame),
+          "",
+          "",
+          "",
+          std::to_string(x),
+          std::to_string(y),
+          std::to_string(lift),
+          superchunk,
+          std::to_string(x / 16) + "," + std::to_string(y / 16),
+          "",
+          "",
+          ""};
+}
+
+// Where each cell of ThingsCsvColumns stands.
+enum CsvColumn { kQuality = 3, kQuantity = 4, kFlags = 5, kHeldBy = 11, kWhat = 12, kText = 13 };
+
+}  // namespace
+
+std::vector<std::string> ThingCsvCells(const WorldThings& world, std::size_t index) {
+  const Thing& thing = world.things[index];
+  std::vector<std::string> cells =
+      CsvCells(ThingName(world, thing), thing.shape, thing.frame, thing.x, thing.y, thing.lift);
+  // The quality byte as the shape's class means it: a quality, a quantity, or flags.
+  if (thing.quality >= 0)
+    cells[kQuality] = std::to_string(thing.quality);
+  if (thing.counted)
+    cells[kQuantity] = std::to_string(thing.quantity);
+  for (const std::string& flag : QualityFlags(thing))
+    cells[kFlags] += (cells[kFlags].empty() ? "" : ", ") + flag;
+  cells[kHeldBy] = HeldBy(world, thing);
+  cells[kWhat] = thing.egg >= 0 ? EggSummary(world, world.eggs[static_cast<std::size_t>(thing.egg)])
+                                : KeysAndLocks(world, thing);
+  cells[kText] = TextOfThing(world, index);
+  return cells;
+}
+
+std::string PersonStatus(const Person& person) {
+  std::string status;
+  const auto add = [&](bool on, const char* word) {
+    if (on)
+      status += (status.empty() ? "" : ",") + std::string(word);
+  };
+  add(person.unused, "unused");
+  add(person.dead, "dead");
+  add(person.in_party, "in party");
+  add(person.asleep, "asleep");
+  add(person.met && person.number > 0, "met");
+  add(person.zombie, "zombie");
+  add(person.petra, "petra");
+  add(person.polymorphed, "polymorphed");
+  add(person.number < 0, "monster");
+  return status;
+}
+
+std::vector<std::string> PersonCsvCells(const WorldThings& world, const Person& person) {
+  std::vector<std::string> cells = CsvCells(PersonName(world, person), person.shape, person.frame,
+                                            person.x, person.y, person.lift);
+  const std::string flags = PersonStatus(person);
+  cells[kWhat] = (person.number >= 0 ? "person " + std::to_string(person.number) : "a monster") +
+                 (flags.empty() ? "" : " (" + flags + ")");
+  return cells;
+}
+
 std::string SearchCsv(const WorldThings& world, const SearchResult& result) {
-  std::string csv = "kind,name,shape,frame,quantity,x,y,lift,held by\r\n";
-  for (const SearchHit& hit : result.hits) {
-    const auto number = [](int n) { return std::to_string(n); };
-    if (hit.is_person) {
-      const Person& person = world.people[static_cast<std::size_t>(hit.index)];
-      csv += "person," + CsvCell(PersonName(world, person)) + "," + number(person.shape) + "," +
-             number(person.frame) + ",1," + number(person.x) + "," + number(person.y) + "," +
-             number(person.lift) + ",\r\n";
-    } else {
-      const Thing& thing = world.things[static_cast<std::size_t>(hit.index)];
-      csv += std::string(thing.fixed ? "fixed" : "thing") + "," + CsvCell(ThingName(world, thing)) +
-             "," + number(thing.shape) + "," + number(thing.frame) + "," + number(thing.quantity) +
-             "," + number(thing.x) + "," + number(thing.y) + "," + number(thing.lift) + "," +
-             CsvCell(HeldBy(world, thing)) + "\r\n";
-    }
-  }
+  std::vector<int> things, people;
+  for (const SearchHit& hit : result.hits)
+    (hit.is_person ? people : things).push_back(hit.index);
+  std::sort(things.begin(), things.end());
+  std::sort(people.begin(), people.end());
+  std::string csv = CsvLine(ThingsCsvColumns());
+  for (const int t : things)
+    csv += CsvLine(ThingCsvCells(world, static_cast<std::size_t>(t)));
+  for (const int p : people)
+    csv += CsvLine(PersonCsvCells(world, world.people[static_cast<std::size_t>(p)]));
   return csv;
 }
 
@@ -620,6 +715,52 @@ bool SaveIsOfThisGame(const WorldThings& new_game, const WorldThings& saved) {
     if (saved.people[p].name != new_game.people[p].name)
       return false;
   }
+  return true;
+}
+
+namespace {
+
+// Whether the index of world's things fits what the reading has left,
+// taking it: a list for each thing and each person, and each thing in one of
+// them, grown by doubling. Else the refusal is in error.
+bool IndexFits(const WorldThings& world, ReadingBudget* budget, const char* whose,
+               std::string* error) {
+  const std::uint64_t bytes = world.things.size() * (sizeof(std::vector<int>) + 4 * sizeof(int)) +
+                              world.people.size() * sizeof(std::vector<int>);
+  std::string why;
+  if (budget->Fits(bytes, true, &why))
+    return true;
+  *error = std::string(whose) + " " + std::to_string(world.things.size()) +
+           " things, with the index the page finds them by, " + why;
+  return false;
+}
+
+}  // namespace
+
+bool LoadPageAnswers(const std::string& game_dir, const WorldLoadOptions& load,
+                     PageAnswers* answers, std::string* error) {
+  PageAnswers read;
+  ReadingBudget budget;
+  WorldLoadOptions new_game = load;
+  new_game.save_path.clear();
+  if (!LoadShapesAndPalettes(game_dir, new_game, &read.pictures, error, &budget) ||
+      !LoadWorldThings(game_dir, new_game, &read.new_game, error, &budget) ||
+      !IndexFits(read.new_game, &budget, "the new game's", error))
+    return false;
+  read.new_index = BuildThingsIndex(read.new_game);
+  if (!load.save_path.empty()) {
+    if (!LoadWorldThings(game_dir, load, &read.saved, error, &budget))
+      return false;
+    if (!SaveIsOfThisGame(read.new_game, read.saved)) {
+      *error = "the saved game's people are not this game's: it is the save of another game";
+      return false;
+    }
+    if (!IndexFits(read.saved, &budget, "the saved game's", error))
+      return false;
+    read.saved_index = BuildThingsIndex(read.saved);
+    read.has_save = true;
+  }
+  *answers = std::move(read);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "world/things.h"
+#include "world/world.h"
 
 namespace world {
 
@@ -64,12 +65,30 @@ SearchResult SearchThings(const WorldThings& world, const std::string& query);
 
 // A CSV field (RFC 4180): quoted when it holds a comma, a quote or a line
 // end, quotes doubled; a field a spreadsheet would take for a formula (=, +,
-// - or @ first) is written with a ' before it.
+// -, @, a tab or a carriage return first) is written with a ' before it.
 std::string CsvCell(const std::string& text);
 
-// The search's hits as CSV: a header, then kind, name, shape, frame, quantity,
-// x, y, lift, where it is held. A cell that a spreadsheet would take for a
-// formula (from = + - @) is written with a ' before it.
+// One CSV line of cells, each shown as ShownText shows it (world/answers/
+// things_json.h) and written by CsvCell, ended by CRLF.
+std::string CsvLine(const std::vector<std::string>& cells);
+
+// The one CSV layout of things and people, for objects --format csv and the
+// page's search alike: the columns, name, shape, frame, quality, quantity
+// and flags (the quality byte as the shape's class means it), x, y, lift,
+// superchunk (hex), chunk ("cx,cy"), held_by, what (what an egg does, a key
+// opens or a lock needs; for a person, their number and state) and text (a
+// sign's or a book's), and the cells of a thing's row (thing an index in
+// world.things) and of a person's.
+const std::vector<std::string>& ThingsCsvColumns();
+std::vector<std::string> ThingCsvCells(const WorldThings& world, std::size_t thing);
+std::vector<std::string> PersonCsvCells(const WorldThings& world, const Person& person);
+
+// A person's state in words, commas between: unused, dead, in party, asleep,
+// monster; "" for none.
+std::string PersonStatus(const Person& person);
+
+// The search's hits as CSV in that layout, a header first: the things in
+// their files' order, then the people, as objects lists the same things.
 std::string SearchCsv(const WorldThings& world, const SearchResult& result);
 
 // Where a person is at hour (0 to 23) by their day, or, for hour -1 or a
@@ -138,5 +157,24 @@ std::string ChangeWords(const WorldThings& new_game, const WorldThings& saved,
 // at least the new game's, with the same names, the Avatar's aside. A save of
 // the other game, or of another world, has other people.
 bool SaveIsOfThisGame(const WorldThings& new_game, const WorldThings& saved);
+
+// All that the page's answers hold: the shapes and palettes of the things'
+// pictures, the new game's things and a saved game's, each with its index.
+struct PageAnswers {
+  World pictures;  // SHAPES.VGA and PALETTES.FLX alone
+  WorldThings new_game;
+  ThingsIndex new_index;
+  bool has_save = false;
+  WorldThings saved;
+  ThingsIndex saved_index;
+};
+
+// Reads them as the page does, within one reading budget for them all, as
+// one world's reading is on the command line: the new game of game_dir read
+// as load says (its patch folder and map), and when load names a saved game,
+// that too, which must be of this game. Answers true, or false with a
+// message naming the file or what passed the budget.
+bool LoadPageAnswers(const std::string& game_dir, const WorldLoadOptions& load,
+                     PageAnswers* answers, std::string* error);
 
 }  // namespace world

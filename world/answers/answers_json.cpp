@@ -250,6 +250,26 @@ std::string EggsJson(const WorldThings& world) {
   return out + "]";
 }
 
+std::string TextMarksJson(const WorldThings& world) {
+  std::string out = "[";
+  std::size_t marks = 0;
+  for (std::size_t i = 0; i < world.things.size() && marks < kMostTextMarks; ++i) {
+    const Thing& thing = world.things[i];
+    const UsecodeTextRun* run = TextsOf(world, i);
+    if (run == nullptr || run->texts.empty() || thing.container >= 0 || thing.person >= 0)
+      continue;
+    const UsecodeText& first = run->texts.front();
+    if (out.size() > 1)
+      out += ',';
+    out += "{\"index\":" + Number(static_cast<int>(i)) + ",\"x\":" + Number(thing.x) +
+           ",\"y\":" + Number(thing.y) + ",\"name\":" + JsonString(ThingName(world, thing)) +
+           ",\"kind\":" + JsonString(TextKindName(first)) +
+           ",\"text\":" + JsonString(TextOfThing(world, i)) + "}";
+    ++marks;
+  }
+  return out + "]";
+}
+
 std::string ChangesJson(const WorldThings& new_game, const WorldThings& saved,
                         const std::vector<Change>& changes) {
   static const char* const kNames[] = {"moved",    "split",   "merged",    "given", "taken",

@@ -52,6 +52,13 @@ std::string PeopleAtHourJson(const WorldThings& world, int hour);
 // target: [x, y] or null}].
 std::string EggsJson(const WorldThings& world);
 
+// Every thing that says something and lies on the ground (kMostTextMarks at
+// most): index, x, y, name, kind (of its first text: world/usecode_texts.h's
+// TextKindName)
+// and text, in one line.
+constexpr std::size_t kMostTextMarks = 20000;
+std::string TextMarksJson(const WorldThings& world);
+
 // What a save changed: [{change: "moved", "split", "merged", "given",
 // "taken", "put down", "changed", "recounted", "gone" or "new", name, shape,
 // from: {name, x, y, lift, held_by} or null, to: ... or null, parts: [...],

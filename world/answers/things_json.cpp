@@ -44,20 +44,29 @@ void AppendEntryJson(const WorldThings& world, const ScheduleEntry& entry, std::
 
 }  // namespace
 
+std::string ShownText(const std::string& bytes) {
+  std::string shown;
+  for (const char c : bytes) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte == '\\') {
+      shown += "\\\\";
+    } else if (byte < 0x20 || byte > 126) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+      shown += escaped;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 std::string JsonString(const std::string& text) {
   std::string json = "\"";
-  for (const char c : text) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte == '"' || byte == '\\') {
+  for (const char c : ShownText(text)) {
+    if (c == '"' || c == '\\')
       json += '\\';
-      json += c;
-    } else if (byte < 0x20 || byte > 126) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      json += escaped;
-    } else {
-      json += c;
-    }
+    json += c;
   }
   return json + "\"";
 }
@@ -68,7 +77,7 @@ std::string TextsJson(const UsecodeTextRun& run) {
     if (json.size() > 1)
       json += ',';
     json += '{';
-    Field("kind", JsonString(text.book ? (text.scroll ? "scroll" : "book") : "sign"), true, &json);
+    Field("kind", JsonString(TextKindName(text)), true, &json);
     Field("gump", Number(text.gump), false, &json);
     Field("font", Number(text.font), false, &json);
     Field("runes", Bool(IsRunicFont(text.font)), false, &json);

@@ -1,6 +1,6 @@
 // The things and people of world/things.h as JSON, for the objects and
-// npcs commands and the web map. Text from the game's files is written with
-// bytes outside printable ASCII as \u00XX (the byte as a Latin-1 character).
+// npcs commands and the web map. Text from the game's files is written as
+// ShownText shows it, as the tools' tables and CSV and the page show it.
 #pragma once
 
 #include <string>
@@ -9,7 +9,13 @@
 
 namespace world {
 
-// text as a JSON string, quotes included.
+// A text of the game's files as it is shown everywhere (the page and its
+// panel, the tools' tables, CSV and JSON): printable ASCII as it is, a
+// backslash doubled, any other byte (a control byte, 0x80 and above) as
+// \xNN in lower-case hex.
+std::string ShownText(const std::string& bytes);
+
+// text, as ShownText shows it, as a JSON string, quotes included.
 std::string JsonString(const std::string& text);
 
 // One thing as a JSON object: name, shape, frame, quality (null where its
