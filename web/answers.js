@@ -158,7 +158,8 @@
     if (/^[tp][0-9]{1,7}$/.test(p.get('card') || '')) read.card = p.get('card');
     if (/^[0-9]{1,5}$/.test(p.get('who') || '')) read.who = Number(p.get('who'));
     (p.get('layers') || '').split(',').forEach(function (k) {
-      if (k === 'eggs' || k === 'people' || k === 'changes' || k === 'texts') read.layers[k] = true;
+      if (k === 'eggs' || k === 'people' || k === 'changes' || k === 'texts' || k === 'noobjects')
+        read.layers[k] = true;
     });
     return read;
   }
@@ -173,6 +174,8 @@
     ui.peopleBox.checked = !!read.layers.people;
     ui.changesBox.checked = !!read.layers.changes;
     ui.textsBox.checked = !!read.layers.texts;
+    ui.objectsBox.checked = !read.layers.noobjects;
+    showObjects();
     state.hour = read.hour;
     showHourControl();
     state.who = read.who;
@@ -296,6 +299,19 @@
         });
         return { label: label, input: input };
       }
+      // The game's objects, shown unless hidden: the map drawn again without them.
+      ui.objectsRow = el('label', '', null, layers);
+      ui.objectsBox = el('input', '', null, ui.objectsRow);
+      ui.objectsBox.type = 'checkbox';
+      ui.objectsBox.id = 'layer-objects';
+      ui.objectsBox.checked = true;
+      ui.objectsRow.appendChild(document.createTextNode(' The game\'s objects'));
+      ui.objectsRow.hidden = true;
+      ui.objectsBox.addEventListener('change', function () {
+        state.layers.noobjects = !ui.objectsBox.checked;
+        showObjects();
+        changed();
+      });
       ui.peopleBox = box('layer-people', 'People', 'people').input;
       ui.eggsBox = box('layer-eggs', 'Eggs', 'eggs').input;
       ui.textsBox = box('layer-texts', 'Texts', 'texts').input;
@@ -348,7 +364,7 @@
     var mine = ++clicks;
     var roofs = M.look.roofs === undefined ? S.allRoofs : M.look.roofs;
     ask('VantrelPick', Math.floor(e.latlng.lng * 8), Math.floor(e.latlng.lat * 8),
-        roofs === 0 ? 0 : roofs, drawsGameObjects ? 1 : 0).then(function (drawn) {
+        roofs === 0 ? 0 : roofs, drawsGameObjects && M.look.gameObjects ? 1 : 0).then(function (drawn) {
       if (mine !== clicks) return null;
       if (!drawn.length) return selectTile(x, y, null, false);
       return ask('VantrelThing', drawn[0]).then(function (thing) {
@@ -361,6 +377,15 @@
   });
 
   var clicks = 0;
+
+  // Whether the map shows the game's objects, as the layer's box says.
+  function showObjects() {
+    ui.objectsRow.hidden = !drawsGameObjects;
+    var shown = !state.layers.noobjects;
+    if (M.look.gameObjects === shown) return;
+    M.look.gameObjects = shown;
+    M.redraw();
+  }
 
   // What else is drawn under the pointer, front to back, each a way to its card.
   function showDrawnBehind(behind) {

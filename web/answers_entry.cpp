@@ -371,7 +371,8 @@ EMSCRIPTEN_KEEPALIVE const char* VantrelPick(int px, int py, int roof_lift, int 
     if (px > hot_x + 64 || py > hot_y + 64 || px < hot_x - 512 || py < hot_y - 512)
       continue;
     bool reflected = false;
-    const ShapeFrame* frame = FrameToDraw(known->page.pictures, thing.shape, thing.frame, &reflected);
+    const ShapeFrame* frame =
+        FrameToDraw(known->page.pictures, thing.shape, thing.frame, &reflected);
     if (frame == nullptr || frame->width_px <= 0 || frame->height_px <= 0)
       continue;
     Sprite s;

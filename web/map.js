@@ -70,7 +70,7 @@
 
   // What the drawn map shows: the roofs (kAllRoofs: every one; a lift from
   // 1 to 15: objects from it up left out; 0: the ground alone), the palette.
-  var look = { roofs: S.allRoofs, palette: S.palette };
+  var look = { roofs: S.allRoofs, palette: S.palette, gameObjects: true };
   var pool = null;
   var loaded = null;  // the workers' answer once the world is in them
   var status = null;  // the panel that says what is happening
@@ -93,7 +93,7 @@
   // The far levels' files are the map's own look: with roofs, its palette.
   function preDrawn(z) {
     return S.kind === 'drawn' && z <= S.farLevel && look.roofs === S.allRoofs &&
-        look.palette === S.palette;
+        look.palette === S.palette && look.gameObjects;
   }
 
   // The drawn map's tiles are canvases that keep what they show until what
@@ -177,7 +177,7 @@
     if (!t.shown) showFar(canvas, mine);
     var request = {
       x: x, y: y, width: width, height: height, scale: scale,
-      objects: look.roofs !== 0, gameObjects: loaded.gameObjects,
+      objects: look.roofs !== 0, gameObjects: loaded.gameObjects && look.gameObjects,
       roofLift: look.roofs === 0 ? S.allRoofs : look.roofs, palette: look.palette
     };
     var palette = look.palette;
@@ -503,6 +503,7 @@
   var keptMore = location.hash.split('?')[1] || '';  // until hooks.hash takes over
   window.VantrelMap = { map: map, settings: S, hooks: hooks, look: look,
                         writeHash: function () { writeHash(); },
+                        redraw: function () { if (drawnLayer && map.hasLayer(drawnLayer)) drawnLayer.redraw(); },
                         showStatus: function (words, isError) { showStatus(words, isError); } };
 
   var writing = false;

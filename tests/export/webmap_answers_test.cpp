@@ -325,12 +325,16 @@ TEST_F(WebmapAnswers, AClickPicksWhatIsDrawnUnderThePointer) {
       Drive("webmap-answers-new",
             {"{\"open\":\"#7/2490.5/326.5/roofs\"}", kReady, click,
              TextOf("#details .vantrel-card h3"), TextOf("#drawn-behind"), TextOf("#details h2"),
-             "{\"select\":\"#roofs\",\"value\":4}", click, TextOf("#details .vantrel-card h3")});
+             "{\"select\":\"#roofs\",\"value\":4}", click, TextOf("#details .vantrel-card h3"),
+             // 9: the game's objects hidden: drawn and picked without them
+             Click("#layer-objects"), click, TextOf("#details .vantrel-card h3"),
+             "{\"eval\":\"location.hash\"}"});
   EXPECT_EQ(Value(seen, 3), "a roof");
   EXPECT_NE(Value(seen, 4).find("a wall at "), std::string::npos) << Value(seen, 4);
   EXPECT_NE(Value(seen, 5), "Tile 2490, 326");  // the roof's own tile, not the pointer's
-  EXPECT_NE(Value(seen, 8), "");
-  EXPECT_NE(Value(seen, 8), "a roof");
+  EXPECT_EQ(Value(seen, 8), "a bed");           // a game object, inside
+  EXPECT_NE(Value(seen, 11), "a bed");
+  EXPECT_NE(Value(seen, 12).find("noobjects"), std::string::npos) << Value(seen, 12);
 }
 
 // The search box goes to a place as guides give it: a tile, in hex too, or
