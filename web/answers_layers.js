@@ -32,6 +32,8 @@
     function showHourControl() {
       var hour = state.hour;
       ui.hour.value = typeof hour === 'number' ? String(hour) : '12';
+      // Without an hour chosen the slider's knob stands for none, faded, not for noon.
+      ui.hour.classList.toggle('vantrel-no-hour', typeof hour !== 'number');
       ui.hourWords.textContent = hour === null ? '' : hour === 'now' ? 'Now, as the game has them'
                                                      : hour + ':00, ' + periodWords[Math.floor(hour / 3)];
       ui.now.setAttribute('aria-pressed', hour === 'now' ? 'true' : 'false');
