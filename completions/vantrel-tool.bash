@@ -20,7 +20,14 @@ _vantrel_tool() {
     return
   fi
   case $prev in
-    --patch|--game|-o|--output|--preview|--game-objects)
+    --game)
+      if [ "$command" = demo-world ]; then
+        _vantrel_tool_reply -W 'u7 si'
+      else
+        _vantrel_tool_reply -d
+      fi
+      return ;;
+    --patch|-o|--output|--preview|--game-objects)
       if [ "$command" = map ] || [ "$command" = resources ] || [ "$command" = db ] || [ "$prev" = --preview ] || [ "$prev" = --game-objects ]; then
         _vantrel_tool_reply -f
       else
@@ -43,7 +50,7 @@ _vantrel_tool() {
       options='--name --kind --note --by-name -o --help' ;;
     transtable) options='--help' ;;
     resources) options='--game -o --user --quiet --help' ;;
-    demo-world) options='--layout --preview --at --help' ;;
+    demo-world) options='--layout --game --preview --at --help' ;;
     map) options="$world $drawing --region --superchunk --chunk --scale --ground-only --roofs --grid" ;;
     webmap) options="$world $drawing --prerendered --empty" ;;
     objects) options="$world --name --format --shape --region --near --kind --text" ;;

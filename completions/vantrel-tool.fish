@@ -62,6 +62,7 @@ complete -c vantrel-tool -n "__fish_seen_subcommand_from resources" -l user -d "
 complete -c vantrel-tool -n "__fish_seen_subcommand_from resources" -l quiet -d 'no progress'
 complete -c vantrel-tool -n "__fish_seen_subcommand_from demo-world" -a '(__fish_complete_directories)'
 complete -c vantrel-tool -n "__fish_seen_subcommand_from demo-world" -l layout -x -a 'original exult' -d 'the layout'
+complete -c vantrel-tool -n "__fish_seen_subcommand_from demo-world" -l game -x -a 'u7 si' -d 'the game whose files it writes'
 complete -c vantrel-tool -n "__fish_seen_subcommand_from demo-world" -l preview -r -F -d 'a preview picture'
 complete -c vantrel-tool -n "__fish_seen_subcommand_from demo-world" -l at -x -d "the preview's chunk"
 complete -c vantrel-tool -n "__fish_seen_subcommand_from games; and not __fish_seen_subcommand_from add remove" -a 'add remove'

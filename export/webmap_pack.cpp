@@ -1,6 +1,6 @@
 #include "export/webmap_pack.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <cstdint>
 #include <vector>
@@ -65,37 +65,47 @@ bool AddStaticFile(const StaticFiles& files, const std::string& name, bool map_f
   return true;
 }
 
+// libdeflate's level 10, whose streams for the game's files are a few
+// percent smaller than zlib's at 9: with the script's escapes the pack stays
+// below what gzip -9 makes of its files one by one.
+constexpr int kDeflateLevel = 10;
+
 bool Gzip(const std::string& in, std::string* out, std::string* error) {
-  z_stream stream{};
-  // 15 window bits, plus 16 for a gzip header, as DecompressionStream reads.
-  if (deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+  libdeflate_compressor* compressor = libdeflate_alloc_compressor(kDeflateLevel);
+  if (compressor == nullptr)
     return Fail(error, "cannot compress the pack");
-  out->resize(deflateBound(&stream, in.size()));
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-  stream.avail_in = static_cast<uInt>(in.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out->data());
-  stream.avail_out = static_cast<uInt>(out->size());
-  const int status = deflate(&stream, Z_FINISH);
-  out->resize(stream.total_out);
-  deflateEnd(&stream);
-  return status == Z_STREAM_END || Fail(error, "cannot compress the pack");
+  out->resize(libdeflate_gzip_compress_bound(compressor, in.size()));
+  const std::size_t size =
+      libdeflate_gzip_compress(compressor, in.data(), in.size(), out->data(), out->size());
+  libdeflate_free_compressor(compressor);
+  out->resize(size);
+  return size > 0 || Fail(error, "cannot compress the pack");
 }
 
-std::string Base64(const std::string& in) {
-  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+// Bytes as the characters of a JavaScript string literal in a script read
+// as x-user-defined (bytes below 0x80 as themselves, the others as U+F780
+// on): each byte one character, only a quote, a backslash and the two line
+// ends escaped.
+std::string ScriptBytes(const std::string& in) {
   std::string out;
-  out.reserve((in.size() + 2) / 3 * 4);
-  for (std::size_t i = 0; i < in.size(); i += 3) {
-    const std::size_t n = in.size() - i < 3 ? in.size() - i : 3;
-    std::uint32_t v = static_cast<std::uint8_t>(in[i]) << 16;
-    if (n > 1)
-      v |= static_cast<std::uint8_t>(in[i + 1]) << 8;
-    if (n > 2)
-      v |= static_cast<std::uint8_t>(in[i + 2]);
-    out += kDigits[(v >> 18) & 63];
-    out += kDigits[(v >> 12) & 63];
-    out += n > 1 ? kDigits[(v >> 6) & 63] : '=';
-    out += n > 2 ? kDigits[v & 63] : '=';
+  out.reserve(in.size() + in.size() / 50);
+  for (const char c : in) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
+    }
   }
   return out;
 }
@@ -163,7 +173,7 @@ bool WebmapPackScript(const std::string& game_dir, const WorldLoadOptions& load,
   std::string compressed;
   if (!Gzip(pack, &compressed, error))
     return false;
-  *script = "window.VANTREL_PACK = \"" + Base64(compressed) + "\";\n";
+  *script = "window.VANTREL_PACK = \"" + ScriptBytes(compressed) + "\";\n";
   return true;
 }
 

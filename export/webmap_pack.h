@@ -3,9 +3,10 @@
 //
 // Uncompressed, the pack is its files one after another, each a 16-bit name
 // length, the name ("STATIC/U7MAP", "GAMEDAT/U7IREG00" ...), a 32-bit size
-// and the file's bytes, little-endian. world-pack.js sets
-// window.VANTREL_PACK to the gzip stream in base64, so that a page opened
-// from disk can read it (such a page may not fetch a file beside it).
+// and the file's bytes, little-endian. world-pack.js, which the page reads
+// as x-user-defined, sets window.VANTREL_PACK to the gzip stream, a byte a
+// character (the character's low 8 bits), so that a page opened from disk
+// can read it (such a page may not fetch a file beside it).
 #pragma once
 
 #include <string>

@@ -71,46 +71,37 @@ constexpr bool LevelsAgree() {
 static_assert(LevelsAgree(), "kWebmapLevels is a pyramid this writer makes");
 static_assert(kWorldPixels % kBlockPx == 0, "blocks tile the world");
 
-// One-colour tiles: the first is written, the others are hard links to it.
-class UniformTiles {
+// Equal tiles, of any level and layer: the first is written, the others
+// are hard links to it. Tiles are told equal by their PNG files, which the
+// encoder makes the same exactly when the pixels are: a file found by its
+// size and hash is read back and compared before it is linked to.
+class EqualTiles {
  public:
-  // Links path to the file of an earlier tile with the same key, or writes
-  // there the tile that encode makes (its size in *size_bytes). Answers false
-  // when encode fails, or with errno set when the file cannot be written.
-  bool Place(std::uint32_t key, const fs::path& path,
-             const std::function<bool(std::vector<std::uint8_t>*)>& encode, bool* linked,
-             std::size_t* size_bytes) {
-    // Linked outside the lock: it is what almost every one-colour tile does.
+  // Links path to the file of an earlier tile whose PNG is png, or writes png
+  // there. Answers false, with errno set, when the file cannot be written.
+  bool Place(const std::vector<std::uint8_t>& png, const fs::path& path, bool* linked) {
+    const Key key{png.size(), Hash(png)};
     fs::path first;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       const auto found = first_.find(key);
       if (found != first_.end())
-        first = found->second.path;
+        first = found->second;
     }
     std::error_code ec;
-    if (!first.empty() && (fs::create_hard_link(first, path, ec), !ec)) {
+    if (!first.empty() && SameBytes(first, png) && (fs::create_hard_link(first, path, ec), !ec)) {
       *linked = true;
       return true;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto found = first_.find(key);
-    if (found == first_.end()) {
-      std::vector<std::uint8_t> png;
-      if (!encode(&png))
-        return false;
-      found = first_.emplace(key, First{path, std::move(png)}).first;
-    } else if (found->second.path != first &&
-               (fs::create_hard_link(found->second.path, path, ec), !ec)) {
-      *linked = true;  // to the one another thread wrote meanwhile
-      return true;
-    }
-    // A file system without hard links, or a file with all the links it may
-    // have: this tile becomes the one the next tiles link to.
-    found->second.path = path;
     *linked = false;
-    *size_bytes = found->second.png.size();
-    return WriteBytes(path, found->second.png);
+    if (!WriteBytes(path, png))
+      return false;
+    // The first of its kind; or, where the first cannot be linked to (a file
+    // system without hard links, a file with all the links it may have, a
+    // file another thread is still writing), this one for the next.
+    std::lock_guard<std::mutex> lock(mutex_);
+    first_[key] = path;
+    return true;
   }
 
   static bool WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
@@ -122,12 +113,29 @@ class UniformTiles {
   }
 
  private:
-  struct First {
-    fs::path path;
-    std::vector<std::uint8_t> png;
-  };
+  using Key = std::pair<std::size_t, std::uint64_t>;
+
+  // FNV-1a, 64 bits: what finds a candidate, never what decides.
+  static std::uint64_t Hash(const std::vector<std::uint8_t>& bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (const std::uint8_t byte : bytes)
+      hash = (hash ^ byte) * 0x100000001b3u;
+    return hash;
+  }
+
+  // Whether the file at path holds exactly bytes.
+  static bool SameBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+      return false;
+    std::vector<std::uint8_t> held(bytes.size() + 1);
+    const std::size_t read = std::fread(held.data(), 1, held.size(), file);
+    std::fclose(file);
+    return read == bytes.size() && std::memcmp(held.data(), bytes.data(), bytes.size()) == 0;
+  }
+
   std::mutex mutex_;
-  std::map<std::uint32_t, First> first_;
+  std::map<Key, fs::path> first_;
 };
 
 // A pixel's three colour sums: packed in the 16-bit lanes of one word (one
@@ -197,7 +205,7 @@ struct Job {
   // Level 3 sums of each layer: kSumsAcross^2 pixels.
   std::vector<Packed> sums[kWebmapLayerCount];
   std::atomic<bool> failed{false};
-  UniformTiles uniform;
+  EqualTiles equal;
   std::int64_t tiles_total = 0;
 
   std::mutex mutex;  // guards what follows
@@ -229,33 +237,19 @@ struct Job {
       return false;
     if (level > pyramid.top_level)
       return true;
-    const std::size_t bytes = static_cast<std::size_t>(kTile) * kTile * channels;
-    // Each pixel equals the next one: all equal the first.
-    const bool one_colour = std::memcmp(pixels, pixels + channels, bytes - channels) == 0;
-
+    PngFormat format;
+    format.width_px = format.height_px = kTile;
+    format.colour = channels == 1 ? PngColour::kPalette : PngColour::kRgb;
+    format.palette_rgb = pyramid.palette_rgb->data();
+    format.level = kZlibLevel;
     std::string message;
-    const auto encode = [&](std::vector<std::uint8_t>* png) {
-      PngFormat format;
-      format.width_px = format.height_px = kTile;
-      format.colour = channels == 1 ? PngColour::kPalette : PngColour::kRgb;
-      format.palette_rgb = pyramid.palette_rgb->data();
-      format.level = kZlibLevel;
-      return EncodePng(format, pixels, static_cast<std::size_t>(kTile) * channels, png, &message);
-    };
+    std::vector<std::uint8_t> png;
     const fs::path path = TilePath(layer, level, x, y);
     bool linked = false;
-    bool placed = false;
-    std::size_t size_bytes = 0;
-    if (one_colour) {
-      std::uint32_t key = channels == 1 ? 0x1000000u | pixels[0]
-                                        : (std::uint32_t{pixels[0]} << 16) |
-                                              (std::uint32_t{pixels[1]} << 8) | pixels[2];
-      placed = uniform.Place(key, path, encode, &linked, &size_bytes);
-    } else {
-      std::vector<std::uint8_t> png;
-      placed = encode(&png) && UniformTiles::WriteBytes(path, png);
-      size_bytes = png.size();
-    }
+    const bool placed =
+        EncodePng(format, pixels, static_cast<std::size_t>(kTile) * channels, &png, &message) &&
+        equal.Place(png, path, &linked);
+    const std::size_t size_bytes = png.size();
     if (!message.empty()) {
       Fail("cannot encode a tile: " + message);
       return false;

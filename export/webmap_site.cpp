@@ -1,5 +1,6 @@
 #include "export/webmap_site.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -24,9 +25,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The page's files that become renderer.js, when the program carries them.
+// The page's files that become renderer.js, in this order, when the program
+// carries them.
 constexpr const char* kRendererModuleFile = "renderer-module.js";
+constexpr const char* kZipInflateFile = "zip_inflate.js";
 constexpr const char* kWorkerFile = "worker.js";
+constexpr const char* kWorkersSource[] = {kRendererModuleFile, kZipInflateFile, kWorkerFile};
 // What a page that draws its own tiles holds beside the page's files: the
 // worker's whole source, and the pack of the world's files.
 constexpr const char* kRendererFile = "renderer.js";
@@ -121,7 +125,8 @@ bool WritePageFiles(const fs::path& root, const World& world, const WebmapOption
   const bool draws = options.kind != WebmapKind::kPrerendered;
   for (std::size_t i = 0; i < kWebmapPageFileCount; ++i) {
     const WebmapPageFile& f = kWebmapPageFiles[i];
-    if (std::strcmp(f.path, kRendererModuleFile) == 0 || std::strcmp(f.path, kWorkerFile) == 0)
+    if (std::any_of(std::begin(kWorkersSource), std::end(kWorkersSource),
+                    [&](const char* name) { return std::strcmp(f.path, name) == 0; }))
       continue;
     std::string text = PageFileText(f);
     if (std::strcmp(f.path, "index.html") == 0) {
@@ -133,11 +138,10 @@ bool WritePageFiles(const fs::path& root, const World& world, const WebmapOption
       return false;
   }
   if (draws) {
-    const WebmapPageFile* module = FindPageFile(kRendererModuleFile);
-    const WebmapPageFile* worker = FindPageFile(kWorkerFile);
-    const std::string source = "window.VANTREL_WORKER_SOURCE = " +
-                               JsonString(PageFileText(*module) + "\n" + PageFileText(*worker)) +
-                               ";\n";
+    std::string code;
+    for (const char* name : kWorkersSource)
+      code += PageFileText(*FindPageFile(name)) + "\n";
+    const std::string source = "window.VANTREL_WORKER_SOURCE = " + JsonString(code) + ";\n";
     if (!WritePageFile(root, kRendererFile, source, bytes, error))
       return false;
   }
@@ -156,7 +160,8 @@ bool WritePageFiles(const fs::path& root, const World& world, const WebmapOption
 }  // namespace
 
 bool WebmapCanDraw() {
-  return FindPageFile(kRendererModuleFile) != nullptr && FindPageFile(kWorkerFile) != nullptr;
+  return std::all_of(std::begin(kWorkersSource), std::end(kWorkersSource),
+                     [](const char* name) { return FindPageFile(name) != nullptr; });
 }
 
 bool WebmapPageWrites(const std::string& path, bool folder) {

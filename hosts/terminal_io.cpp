@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -33,8 +34,23 @@ void MakeRaw(struct termios* settings) {
   settings->c_cc[VTIME] = 0;
 }
 
+// What each of those signals did before the terminal was made raw: a handler
+// of the program's own (the viewer's, which removes its private folder) is
+// called after the terminal is restored; otherwise the signal ends the
+// program as by default.
+struct sigaction previous_actions[std::size(kRestoringSignals)];
+
 void RestoreOnSignal(int signal_number) {
   TerminalRestore();
+  for (std::size_t i = 0; i < std::size(kRestoringSignals); ++i) {
+    const struct sigaction& previous = previous_actions[i];
+    if (kRestoringSignals[i] == signal_number && previous.sa_handler != SIG_DFL &&
+        previous.sa_handler != SIG_IGN) {
+      sigaction(signal_number, &previous, nullptr);
+      std::raise(signal_number);
+      return;
+    }
+  }
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }
@@ -59,12 +75,12 @@ void InstallRestoreHandlers() {
     return;
   terminal.handlers_installed = true;
   std::atexit(TerminalRestore);
-  for (int signal_number : kRestoringSignals) {
+  for (std::size_t i = 0; i < std::size(kRestoringSignals); ++i) {
     struct sigaction action {};
     action.sa_handler = RestoreOnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND;
-    sigaction(signal_number, &action, nullptr);
+    sigaction(kRestoringSignals[i], &action, &previous_actions[i]);
   }
   std::signal(SIGTSTP, SuspendOnSignal);
 }

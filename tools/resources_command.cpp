@@ -31,6 +31,7 @@
 #include "tools/commands.h"
 #include "tools/output_file.h"
 #include "tools/tool_host.h"
+#include "tools/world_options.h"
 #include "viewer/trans_table.h"
 #include "world/palettes_flx.h"
 
@@ -206,6 +207,14 @@ int RunResourcesCommand(int argc, char** argv) {
     if (error)
       return Failure("cannot make the folder '" + folder + "': " + error.message());
     options.output = folder + "/" + kDefaultOutput;
+  }
+  if (options.game != nullptr) {
+    // The database never takes the place of the palette file it is made from.
+    WorldCommandOptions read;
+    read.game_dir = options.game;
+    const std::string problem = WritesIntoTheGame(read, options.output);
+    if (!problem.empty())
+      return Failure(problem);
   }
   const std::filesystem::path output(options.output);
   cleanup.output = options.output;

@@ -33,8 +33,9 @@ module.exports = {
   overrides: parts
     .map(([script, , ...calls]) => ({ files: [script], globals: readonly(calls) }))
     .concat([
-      // The renderer's module factory, which runs first in the workers' Blob.
-      { files: ['worker.js'], globals: readonly(['VantrelRenderer']) },
+      // The renderer's module factory and the archives' inflating, which run
+      // first in the workers' Blob.
+      { files: ['worker.js'], globals: readonly(['VantrelRenderer', 'VantrelZipInflate']) },
       {
         // worker.js's protocol, and the module's exports the build writes
         // from exports.txt.

@@ -40,20 +40,16 @@
     return call('ask', [name, args]).then(function (text) { return JSON.parse(text); });
   }
 
-  // Copies of the files the answers read: the things and people, and the
-  // shapes and palettes of their pictures. The map's chunks (U7MAP,
-  // U7CHUNKS) and its translucency (XFORM.TBL) are the drawing workers'
-  // alone. Copies, to be handed over whole: the page's own may be views of
-  // one buffer that holds them all.
-  function answersFiles(files) {
-    return files.filter(function (file) {
-      return /^GAMEDAT(\/|$)/.test(file.path) ||
-          /^(STATIC|patch)\/(SHAPES\.VGA|PALETTES\.FLX|TFA\.DAT|TEXT\.FLX|INITGAME\.DAT|SCHEDULE\.DAT|USECODE|FONTS\.VGA|U7IFIX[0-9A-F]{2})$/i
-              .test(file.path);
-    }).map(function (file) { return { path: file.path, bytes: file.bytes.slice() }; });
+  // The worker is handed the map's pack, or copies of the chosen files to
+  // own whole (the page's may be views of one buffer); it reads only those
+  // the answers need (answers_worker.js).
+  function handOver(world) {
+    if (world.pack) return { what: { pack: world.pack }, transfer: [] };
+    var files = world.files.map(function (file) { return { path: file.path, bytes: file.bytes.slice() }; });
+    return { what: { files: files }, transfer: files.map(function (file) { return file.bytes.buffer; }) };
   }
 
-  function startAnswers(files, gamedat) {
+  function startAnswers(world, gamedat) {
     // The old world's questions are dropped unanswered: what asked them is gone.
     if (channel) channel.close();
     if (loaded) pending = hashPart();
@@ -62,9 +58,9 @@
     channel = new VantrelWorkers.Channel('the answers',
                                          '\n(' + VantrelAnswersWorker.toString() + ')();\n');
     loading = true;
-    var read = answersFiles(files);
-    call('load', [{ files: read, gamedat: gamedat }],
-         read.map(function (file) { return file.bytes.buffer; })).then(function (m) {
+    var given = handOver(world);
+    given.what.gamedat = gamedat;
+    call('load', [given.what], given.transfer).then(function (m) {
       loading = false;
       loaded = { hasSave: m.hasSave };
       if (m.game) document.title = S.title + ' \u2014 ' + m.game;
@@ -198,9 +194,9 @@
   // Whether the map draws the game's objects: the written map's setting, or
   // on the empty page, whether a saved game was chosen.
   var drawsGameObjects = !!S.gameObjects;
-  M.hooks.world = function (files, gamedat) {
+  M.hooks.world = function (world, gamedat) {
     if (S.kind === 'empty') drawsGameObjects = !!gamedat;
-    startAnswers(files, gamedat);
+    startAnswers(world, gamedat);
   };
 
   // ---- The panel ------------------------------------------------------------
@@ -239,13 +235,26 @@
       ui.results.hidden = true;
       ui.rows = el('div', 'vantrel-rows', null, ui.results);
       ui.results.addEventListener('scroll', drawRows);
-      var typing = null;
-      ui.search.addEventListener('input', function () {
-        clearTimeout(typing);
-        typing = setTimeout(function () { search(ui.search.value).then(changed); }, 150);
-      });
+      // Asked at each key: while one question is out, only the box's last
+      // words wait for its answer, those typed meanwhile never asked.
+      var asking = false, typedMeanwhile = false;
+      function searchTyped() {
+        if (asking) {
+          typedMeanwhile = true;
+          return;
+        }
+        asking = true;
+        search(ui.search.value).then(changed, function () {}).then(function () {
+          asking = false;
+          if (typedMeanwhile) {
+            typedMeanwhile = false;
+            searchTyped();
+          }
+        });
+      }
+      ui.search.addEventListener('input', searchTyped);
       ui.search.addEventListener('keydown', function (e) {
-        if (e.key === 'Enter') { clearTimeout(typing); search(ui.search.value).then(changed); }
+        if (e.key === 'Enter') searchTyped();
       });
 
       var day = el('div', 'vantrel-day', null, div);

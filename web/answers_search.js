@@ -73,6 +73,7 @@
             found.total + (found.total === 1 ? ' found' : ' found') + ' in ' + found.groups.length +
             (found.groups.length === 1 ? ' name' : ' names');
         ui.csv.disabled = found.total === 0;
+        window.vantrelSearchShown = state.query;
         ui.results.hidden = found.total === 0;
         ui.rows.style.height = (results.rows.length * rowPx) + 'px';
         ui.results.scrollTop = 0;

@@ -6,7 +6,7 @@
   'use strict';
 
   // The calls:
-  //   load({ files, gamedat }) -> { hasSave }
+  //   load({ files or pack, gamedat }) -> { hasSave }
   //   ask(name, args) -> the text (JSON, or the CSV) of the module's question
   //     name, one of those exports.txt lists as answering one
   //   frame(shape, frame, palette) -> { width, height, hotX, hotY, pixels
@@ -25,6 +25,15 @@
       return module;
     }
 
+    // The files the answers read: the things and people, and the shapes and
+    // palettes of their pictures. The map's chunks (U7MAP, U7CHUNKS) and its
+    // translucency (XFORM.TBL) are the drawing workers' alone.
+    function read(path) {
+      return /^GAMEDAT(\/|$)/.test(path) ||
+          /^(STATIC|patch)\/(SHAPES\.VGA|PALETTES\.FLX|TFA\.DAT|TEXT\.FLX|INITGAME\.DAT|SCHEDULE\.DAT|USECODE|FONTS\.VGA|U7IFIX[0-9A-F]{2})$/i
+              .test(path);
+    }
+
     // The people at an hour, or the eggs, as six numbers each, handed over whole.
     function marks(people, hour) {
       var m = loaded();
@@ -38,9 +47,9 @@
 
     serve({
       load: function (what) {
-        return withGameFiles(what.files, 'the answers', function (made) {
+        return withGameFiles(what, read, 'the answers', function (made, files) {
           if (!made.ccall('VantrelLoadThings', 'number', ['string', 'string'],
-                          ['/game', what.gamedat ? '/game/GAMEDAT' : '']))
+                          ['/game', hasSave(what, files) ? '/game/GAMEDAT' : '']))
             throw new Refusal(made.ccall('VantrelAnswersError', 'string', [], []));
           module = made;
           return { hasSave: made._VantrelHasSave() === 1, game: made.ccall('VantrelGame', 'string', [], []) };

@@ -93,59 +93,193 @@
   // The far levels' files are the map's own look: with roofs, its palette.
   function preDrawn(z) {
     return S.kind === 'drawn' && z <= S.farLevel && look.roofs === S.allRoofs &&
-        look.palette === S.palette;
+        look.palette === S.palette && look.gameObjects;
   }
+
+  // The drawn map's tiles are canvases that keep what they show until what
+  // replaces it is ready: a look changed, or the world loaded, draws each
+  // again in place, never blank. Until a tile is first drawn it shows the
+  // far picture enlarged (a blurred view, not none).
+  var fills = 0;  // tiles being drawn or drawn again
 
   var DrawnLayer = L.GridLayer.extend({
     options: { tileSize: S.tileSize, bounds: world, noWrap: true, minZoom: 0, maxZoom: S.maxZoom,
-               maxNativeZoom: S.maxNativeZoom, keepBuffer: 1 },
+               maxNativeZoom: S.maxNativeZoom, keepBuffer: 1, updateInterval: 50, zIndex: 1 },
 
     createTile: function (coords, done) {
-      var size = S.tileSize;
-      if (preDrawn(coords.z)) {
-        var img = document.createElement('img');
-        img.alt = '';
-        img.onload = function () { done(null, img); };
-        img.onerror = function () { done(new Error('no tile'), img); };
-        // The far levels are pre-drawn for the first layer alone.
-        img.src = L.Util.template(S.tilePath,
-                                  { layer: S.layers[0].name, z: coords.z, x: coords.x, y: coords.y });
-        return img;
-      }
       var canvas = document.createElement('canvas');
-      canvas.width = canvas.height = size;
-      var g = canvas.getContext('2d');
-      g.fillStyle = S.background;
-      g.fillRect(0, 0, size, size);
-      var scale = Math.pow(2, S.maxNativeZoom - coords.z);
-      var across = S.worldTiles * S.tilePixels / scale;
-      var x = coords.x * size, y = coords.y * size;
-      var width = Math.min(size, across - x), height = Math.min(size, across - y);
-      if (!pool || !loaded || width <= 0 || height <= 0) {
-        setTimeout(function () { done(null, canvas); }, 0);
-        return canvas;
-      }
-      var request = {
-        x: x, y: y, width: width, height: height, scale: scale,
-        objects: look.roofs !== 0, gameObjects: loaded.gameObjects && look.gameObjects,
-        roofLift: look.roofs === 0 ? S.allRoofs : look.roofs, palette: look.palette
-      };
-      canvas.vantrelJob = pool.draw(L.extend({ tick: tickFor(scale) }, request),
-                                    function (error, pixels, ms, animates) {
-        if (error === 'stopped') return;
-        if (error) {
-          showStatus(error, true);
-        } else {
-          canvas.vantrelTile = newTile(g, pixels, scale, width, height, look.palette);
-          canvas.vantrelTile.request = request;
-          if (animates && scale === 1) moving.add(canvas.vantrelTile);
-          paintTile(canvas.vantrelTile);
-        }
-        done(null, canvas);
-      });
+      canvas.width = canvas.height = S.tileSize;
+      // shown: it holds a picture; current: the picture of the look now
+      // (or, past the world's edge, none).
+      canvas.vantrel = { coords: coords, g: canvas.getContext('2d'), tile: null, job: 0,
+                         generation: 0, finish: null, shown: false, current: false };
+      fillTile(canvas, function () { done(null, canvas); });
       return canvas;
+    },
+
+    // The tiles one tile past the view are made too, nearest first after
+    // those in view: panning finds the next ones drawn.
+    _getTiledPixelBounds: function (center) {
+      var bounds = L.GridLayer.prototype._getTiledPixelBounds.call(this, center);
+      var pad = L.point(S.tileSize, S.tileSize);
+      return L.bounds(bounds.min.subtract(pad), bounds.max.add(pad));
     }
   });
+
+  // Draws the tile on canvas for the look now, then calls then(); what an
+  // earlier fill of it was waiting for is dropped.
+  function fillTile(canvas, then) {
+    var t = canvas.vantrel;
+    dropFill(t);
+    t.current = false;
+    var mine = t.generation;
+    var coords = t.coords;
+    var size = S.tileSize;
+    ++fills;
+    var finished = false;
+    var finish = t.finish = function () {
+      if (finished) return;
+      finished = true;
+      --fills;
+      then();
+      if (fills === 0) drawnAll();
+    };
+    if (preDrawn(coords.z)) {
+      var img = new Image();
+      img.onload = img.onerror = function () {
+        if (mine !== t.generation) return finish();
+        if (img.naturalWidth) {
+          forgetTile(canvas);
+          t.g.clearRect(0, 0, size, size);
+          t.g.drawImage(img, 0, 0);
+          t.shown = t.current = true;
+        }
+        finish();
+      };
+      // The far levels are pre-drawn for the first layer alone.
+      img.src = L.Util.template(S.tilePath,
+                                { layer: S.layers[0].name, z: coords.z, x: coords.x, y: coords.y });
+      return;
+    }
+    var scale = Math.pow(2, S.maxNativeZoom - coords.z);
+    var across = S.worldTiles * S.tilePixels / scale;
+    var x = coords.x * size, y = coords.y * size;
+    var width = Math.min(size, across - x), height = Math.min(size, across - y);
+    if (!pool || !loaded || width <= 0 || height <= 0) {
+      forgetTile(canvas);
+      t.g.clearRect(0, 0, size, size);
+      t.shown = false;
+      t.current = width <= 0 || height <= 0;
+      if (!t.current) showFar(canvas, mine);
+      setTimeout(finish, 0);
+      return;
+    }
+    if (!t.shown) showFar(canvas, mine);
+    var request = {
+      x: x, y: y, width: width, height: height, scale: scale,
+      objects: look.roofs !== 0, gameObjects: loaded.gameObjects && look.gameObjects,
+      roofLift: look.roofs === 0 ? S.allRoofs : look.roofs, palette: look.palette
+    };
+    var palette = look.palette;
+    t.job = pool.draw(L.extend({ tick: tickFor(scale) }, request), colourFor(scale, palette),
+                      function (error, drawn) {
+      t.job = 0;
+      if (error === 'stopped' || mine !== t.generation) {
+        if (drawn && drawn.bitmap) drawn.bitmap.close();
+        return finish();
+      }
+      if (error) {
+        showStatus(error, true);
+      } else {
+        forgetTile(canvas);
+        t.tile = newTile(t.g, drawn, scale, width, height, palette);
+        t.tile.request = request;
+        if (drawn.animates && scale === 1) moving.add(t.tile);
+        t.g.clearRect(0, 0, size, size);
+        if (drawn.bitmap) {
+          t.g.drawImage(drawn.bitmap, 0, 0);
+          drawn.bitmap.close();
+        } else {
+          paintTile(t.tile);
+        }
+        t.shown = t.current = true;
+      }
+      finish();
+    });
+  }
+
+  // Until a tile is drawn it shows its part of the far picture that holds
+  // it, enlarged (a map that draws has them; an empty page shows none).
+  var farPictures = {};
+  function showFar(canvas, mine) {
+    if (S.kind !== 'drawn') return;
+    var t = canvas.vantrel;
+    var z = Math.min(t.coords.z, S.farLevel);
+    var f = Math.pow(2, t.coords.z - z);
+    var src = L.Util.template(S.tilePath, { layer: S.layers[0].name, z: z,
+                                            x: Math.floor(t.coords.x / f),
+                                            y: Math.floor(t.coords.y / f) });
+    var img = farPictures[src];
+    if (!img) {
+      img = farPictures[src] = new Image();
+      img.src = src;
+    }
+    var part = S.tileSize / f;
+    var paint = function () {
+      if (mine !== t.generation || t.shown || !img.naturalWidth) return;
+      t.g.imageSmoothingEnabled = false;
+      t.g.drawImage(img, (t.coords.x % f) * part, (t.coords.y % f) * part, part, part, 0, 0,
+                    S.tileSize, S.tileSize);
+      t.shown = true;
+    };
+    if (img.complete) paint();
+    else img.addEventListener('load', paint);
+  }
+
+  // Calls then once no tile is being drawn, or after a second at most.
+  var whenDrawn = [];
+  function afterDrawing(then) {
+    if (fills === 0) {
+      then();
+      return;
+    }
+    var once = function () {
+      var at = whenDrawn.indexOf(once);
+      if (at < 0) return;
+      whenDrawn.splice(at, 1);
+      then();
+    };
+    whenDrawn.push(once);
+    setTimeout(once, 1000);
+  }
+
+  function drawnAll() {
+    whenDrawn.slice().forEach(function (then) { then(); });
+  }
+
+  // What a tile's fill waits for is dropped, the fill ended.
+  function dropFill(t) {
+    ++t.generation;
+    if (t.job && pool) pool.cancel(t.job);
+    t.job = 0;
+    if (t.finish) t.finish();
+    t.finish = null;
+  }
+
+  // Every tile on the map drawn again for the look now, in place.
+  function refreshTiles() {
+    if (!drawnLayer || !map.hasLayer(drawnLayer)) return;
+    var tiles = drawnLayer._tiles;
+    // Those in view first: nearest the centre.
+    var centre = map.project(map.getCenter(), map.getZoom()).divideBy(S.tileSize);
+    var distance = function (key) {
+      var c = tiles[key].coords;
+      return Math.abs(c.x + 0.5 - centre.x) + Math.abs(c.y + 0.5 - centre.y);
+    };
+    Object.keys(tiles).sort(function (a, b) { return distance(a) - distance(b); })
+        .forEach(function (key) { fillTile(tiles[key].el, function () {}); });
+  }
+
   // The animation runs in steps of 100 ms, as the game's does. The colours
   // the game cycles: each range turns by one entry a step, its last colour
   // becoming its first; all of them are back where they began after 24
@@ -186,34 +320,26 @@
     return (coloursCache[key] = words);
   }
 
-  // A drawn tile: palette indices at 1:1 (coloured as they are shown), RGB
-  // scaled (coloured once).
-  function newTile(g, pixels, scale, width, height, palette) {
-    var tile = { g: g, image: new ImageData(width, height), palette: palette, indices: null,
-                 request: null, redraw: 0 };
-    if (scale === 1) {
-      setIndices(tile, pixels);
-    } else {
-      var out = tile.image.data;
-      for (var p = 0, q = 0; p < pixels.length; p += 3, q += 4) {
-        out[q] = pixels[p];
-        out[q + 1] = pixels[p + 1];
-        out[q + 2] = pixels[p + 2];
-        out[q + 3] = 255;
-      }
-    }
+  // The colours a worker paints a tile at scale in: at 1:1 the palette's as
+  // they are shown now (scaled tiles come coloured).
+  function colourFor(scale, palette) {
+    return scale === 1 ? coloursAt(palette, animation.on ? animation.tick : 0) : null;
+  }
+
+  // A drawn tile: its palette indices at 1:1, kept to colour it again as the
+  // colours cycle.
+  function newTile(g, drawn, scale, width, height, palette) {
+    var tile = { g: g, image: null, width: width, height: height, palette: palette,
+                 indices: null, request: null, redraw: 0 };
+    if (scale === 1) setIndices(tile, new Uint8Array(drawn.pixels), drawn.cycles);
     return tile;
   }
 
   // A tile's palette indices, and whether it is among those that cycle.
-  function setIndices(tile, pixels) {
+  function setIndices(tile, pixels, cycles) {
     tile.indices = pixels;
-    cycling.delete(tile);
-    for (var i = 0; i < pixels.length; ++i)
-      if (pixels[i] >= firstCycled && pixels[i] <= lastCycled) {
-        cycling.add(tile);
-        break;
-      }
+    if (cycles) cycling.add(tile);
+    else cycling.delete(tile);
   }
 
   // Draws a tile with animated objects again for the step it should show; one
@@ -222,34 +348,38 @@
   function redrawMoving(tile) {
     if (tile.redraw || !pool) return;
     var tick = tickFor(1);
-    tile.redraw = pool.draw(L.extend({ tick: tick }, tile.request), function (error, pixels) {
+    tile.redraw = pool.draw(L.extend({ tick: tick }, tile.request), null, function (error, drawn) {
       tile.redraw = 0;
       if (error === 'stopped' || !moving.has(tile)) return;
       if (error) {
         showStatus(error, true);
         return;
       }
-      setIndices(tile, pixels);
+      setIndices(tile, new Uint8Array(drawn.pixels), drawn.cycles);
       paintTile(tile);
       // Stopped while this step was being drawn: back to the stored frames.
       if (tick !== tickFor(1) && !animation.on) redrawMoving(tile);
     });
   }
 
-  function forgetTile(tile) {
+  // A canvas's drawn tile is no longer shown.
+  function forgetTile(canvas) {
+    var tile = canvas.vantrel.tile;
+    canvas.vantrel.tile = null;
+    if (!tile) return;
     cycling.delete(tile);
     moving.delete(tile);
     if (tile.redraw && pool) pool.cancel(tile.redraw);
     tile.redraw = 0;
   }
 
+  // Colours a tile at 1:1 again from its indices, for the step shown.
   function paintTile(tile) {
-    if (tile.indices) {
-      var colours = coloursAt(tile.palette, animation.on ? animation.tick : 0);
-      var out = new Uint32Array(tile.image.data.buffer);
-      var indices = tile.indices;
-      for (var i = 0; i < indices.length; ++i) out[i] = colours[indices[i]];
-    }
+    if (!tile.image) tile.image = new ImageData(tile.width, tile.height);
+    var colours = coloursAt(tile.palette, animation.on ? animation.tick : 0);
+    var out = new Uint32Array(tile.image.data.buffer);
+    var indices = tile.indices;
+    for (var i = 0; i < indices.length; ++i) out[i] = colours[indices[i]];
     tile.g.putImageData(tile.image, 0, 0);
   }
 
@@ -272,8 +402,8 @@
   if (drawn) {
     drawnLayer = new DrawnLayer();
     drawnLayer.on('tileunload', function (e) {
-      if (e.tile.vantrelJob && pool) pool.cancel(e.tile.vantrelJob);
-      if (e.tile.vantrelTile) forgetTile(e.tile.vantrelTile);
+      dropFill(e.tile.vantrel);
+      forgetTile(e.tile);
     });
     ['roofs', 'ground', 'noroofs'].forEach(function (name) { layers[name] = drawnLayer; });
   }
@@ -350,7 +480,7 @@
     look.palette = palette;
     currentLayer = lookName();
     if (!map.hasLayer(drawnLayer)) map.addLayer(drawnLayer);
-    else if (changed) drawnLayer.redraw();
+    else if (changed) refreshTiles();
     showControls();
   }
 
@@ -367,7 +497,8 @@
 
   // What the page's other scripts add (answers.js): hash() answers more of the
   // address (after '?'), hashChanged() is told when the visitor changes it,
-  // world(files, gamedat, palettes) when a world is loaded.
+  // world(world, gamedat, palettes) when a world ({ pack } or { files }) is
+  // loaded.
   var hooks = {};
   var keptMore = location.hash.split('?')[1] || '';  // until hooks.hash takes over
   window.VantrelMap = { map: map, settings: S, hooks: hooks, look: look,
@@ -501,9 +632,12 @@
     status.div.style.display = words ? '' : 'none';
   }
 
-  function loadScript(name) {
+  // A script of the map's folder; charset, how its bytes are read when not
+  // as the page's.
+  function loadScript(name, charset) {
     return new Promise(function (done, fail) {
       var script = document.createElement('script');
+      if (charset) script.charset = charset;
       script.src = name;
       script.onload = done;
       script.onerror = function () { fail(new Error(name + ' is missing from the map\'s folder')); };
@@ -511,28 +645,32 @@
     });
   }
 
-  // Each worker holds the whole world (about 50 MB of the page's memory for
-  // the demo world). A tile at 1:1 takes a fraction of a millisecond, so one
-  // keeps up with any near view; a second is worth its memory only for the
-  // far views of another look than the pre-drawn one, which it halves.
-  var workerCount = 1;
+  // Each drawing worker holds the whole world: their number is bounded by
+  // the memory they take together (about 40 MB each for the demo world) and
+  // by the cores beside the page's own thread.
+  var mostWorkers = 2;
+  var workerCount = Math.max(1, Math.min((navigator.hardwareConcurrency || 2) - 1, mostWorkers));
 
-  function startWorld(files, gameObjects, gamedat) {
+  // Loads world ({ pack } or { files }) into the workers; gamedat: whether it
+  // holds a saved game (undefined: as its files say).
+  var worldLoads = 0;  // a later load's world replaces an earlier one's
+  function startWorld(world, gameObjects, gamedat) {
     showStatus('Loading the world\u2026');
     loaded = null;
-    // Exult's ZIP archives with their members inflated, for the module.
-    return VantrelZipInflate.storeArchives(files).then(function (stored) {
-      files = stored;
-      return pool.start(files, gameObjects, gamedat);
-    }).then(function (reply) {
+    var mine = ++worldLoads;
+    return pool.start(world, gameObjects, gamedat).then(function (reply) {
       loaded = reply;
-      if (hooks.world) hooks.world(files, gamedat, reply.palettes);
       fillPalettes(reply.palettes.length);
       showStatus('');
-      drawnLayer.redraw();
+      refreshTiles();
+      // The view is drawn first; the answers' worker, which loads its own
+      // world, after it.
+      afterDrawing(function () {
+        if (hooks.world && mine === worldLoads) hooks.world(world, reply.gamedat, reply.palettes);
+      });
     }, function (error) {
       showStatus(String(error.message || error), true);
-      drawnLayer.redraw();
+      refreshTiles();
       throw error;
     });
   }
@@ -542,25 +680,27 @@
     showStatus('');
     new Look().addTo(map);
     fillPalettes(S.palettes);
+    // The renderer and the pack are fetched at once; the workers unpack
+    // the pack, off this thread.
     var ready = loadScript('renderer.js').then(function () {
       pool = new VantrelWorkers.Pool(workerCount);
+      pool.cycled = [firstCycled, lastCycled];
       pool.onTrap = function (why) { showStatus(why, true); };
+      if (S.kind === 'drawn') pool.prepare();
     });
     if (S.kind === 'drawn') {
-      ready.then(function () { return loadScript('world-pack.js'); })
-          .then(function () { return VantrelWorkers.unpack(window.VANTREL_PACK); })
-          .then(function (files) {
-            // The files are all the page needs from here on.
+      Promise.all([ready, loadScript('world-pack.js', 'x-user-defined')])
+          .then(function () {
+            var pack = window.VANTREL_PACK;
             window.VANTREL_PACK = null;
-            var gamedat = files.some(function (f) { return f.path.indexOf('GAMEDAT/') === 0; });
-            return startWorld(files, S.gameObjects, gamedat);
+            return startWorld({ pack: pack }, S.gameObjects, undefined);
           })
           .catch(function (error) { showStatus(String(error.message || error), true); });
     } else {
       ready.then(function () {
         // The chooser of chooser.js.
         VantrelChooser.control(map, function (files, gamedat) {
-          return startWorld(files, gamedat, gamedat);
+          return startWorld({ files: files }, gamedat, gamedat);
         }, showStatus, function () { ++foldersAnswered; }).addTo(map);
       },
                  function (error) { showStatus(String(error.message || error), true); });
@@ -572,8 +712,8 @@
   window.vantrelBusy = function () {
     if (drawn && S.kind === 'drawn' && !loaded && !(status && /error/.test(status.div.className)))
       return true;
-    return (pool && pool.pending() > 0) || (drawnLayer && drawnLayer.isLoading &&
-                                            drawnLayer.isLoading());
+    return (pool && pool.pending() > 0) || fills > 0 ||
+        (drawnLayer && drawnLayer.isLoading && drawnLayer.isLoading());
   };
 
   // Whether the workers hold a world to draw.
@@ -581,8 +721,8 @@
   // How many folders chosen or dropped have been loaded or refused.
   var foldersAnswered = 0;
   window.vantrelFoldersAnswered = function () { return foldersAnswered; };
-  // The game's files the workers were given (a benchmark gives them to its own).
-  window.vantrelFiles = function () { return pool && pool.load ? pool.load.what.files : []; };
+  // What the workers were given to load (a benchmark gives it to its own).
+  window.vantrelWorld = function () { return pool && pool.load ? pool.load.what : null; };
 
   map.getContainer().focus();
 })();

@@ -10,12 +10,20 @@
 //      replaces the worker.
 //
 // The drawing worker's calls:
-//   load({ files: [{ path, bytes }], gameObjects, gamedat })
-//     -> { palettes: [768 bytes of RGB each], gameObjects }
-//   draw(request) -> { pixels (transferred), animates, ms }: palette indices
-//     at 1:1, RGB scaled; request holds the fields the module names in
-//     VantrelDrawRequestFields (x, y, width, height, scale, objects,
-//     gameObjects, roofLift, palette, tick: -1 for the stored frames).
+//   load({ files: [{ path, bytes }] or pack: the map's pack, gameObjects,
+//          gamedat })
+//     -> { palettes: [768 bytes of RGB each], gameObjects, gamedat }
+//     (gamedat, whether a saved game was loaded, as sent or, when not, as
+//     the files hold one)
+//   draw(request, colours, cycled) -> { bitmap, pixels, animates, cycles, ms }:
+//     request holds
+//     the fields the module names in VantrelDrawRequestFields (x, y, width,
+//     height, scale, objects, gameObjects, roofLift, palette, tick: -1 for
+//     the stored frames). bitmap, an ImageBitmap to show as it is: at 1:1
+//     the palette indices in colours (256 RGBA words; none without them),
+//     scaled the module's RGB. pixels: at 1:1 the indices, which the page
+//     colours again as the colours cycle. Both transferred. cycles: whether
+//     any index is in cycled ([first, last]) when given.
 // A trap while loading is answered with an error naming the file the module
 // was reading.
 'use strict';
@@ -64,33 +72,109 @@ function serve(calls, who) {
   };
 }
 
-// Starts a module, hands it the game's files (in its own file system under
-// /game, the bytes themselves rather than copies), answers what read(module)
-// answers, and takes the files away again: what the module keeps of them it
+// The map's pack, its gzip stream a byte a character (the character's low 8
+// bits: world-pack.js is read as x-user-defined), as [{ path, bytes }]:
+// unpacked here, off the page's thread, into one buffer of the size its gzip
+// trailer gives (at most the bound any game's files keep to); its layout
+// that of export/webmap_pack.h.
+var largestPackBytes = 512 * 1024 * 1024;
+
+function unpack(text) {
+  var zipped = new Uint8Array(text.length);
+  for (var i = 0; i < text.length; ++i) zipped[i] = text.charCodeAt(i) & 0xFF;
+  if (zipped.length < 18) return Promise.reject(new Refusal('the pack is damaged'));
+  var t = zipped.length - 4;
+  var size = (zipped[t] | zipped[t + 1] << 8 | zipped[t + 2] << 16 | zipped[t + 3] << 24) >>> 0;
+  if (size > largestPackBytes) return Promise.reject(new Refusal('the pack is damaged'));
+  var inflating = new DecompressionStream('gzip');
+  var writer = inflating.writable.getWriter();
+  writer.write(zipped).catch(function () {});
+  writer.close().catch(function () {});
+  var reader = inflating.readable.getReader();
+  var bytes = new Uint8Array(size);
+  var at = 0;
+  function more() {
+    return reader.read().then(function (chunk) {
+      if (chunk.done) return at;
+      if (at + chunk.value.length > size) throw new Refusal('the pack is damaged');
+      bytes.set(chunk.value, at);
+      at += chunk.value.length;
+      return more();
+    });
+  }
+  return more().then(function (end) {
+    if (end !== size) throw new Refusal('the pack is damaged');
+    return packedFiles(bytes);
+  }, function (error) {
+    throw error instanceof Refusal ? error : new Refusal('the pack is damaged');
+  });
+}
+
+// The files one after another in bytes, as views of it (not copied again).
+function packedFiles(bytes) {
+  var view = new DataView(bytes.buffer);
+  var files = [];
+  var at = 0;
+  while (at < bytes.length) {
+    if (at + 2 > bytes.length) throw new Refusal('the pack is damaged');
+    var nameLength = view.getUint16(at, true);
+    if (at + 2 + nameLength + 4 > bytes.length) throw new Refusal('the pack is damaged');
+    var path = String.fromCharCode.apply(null, bytes.subarray(at + 2, at + 2 + nameLength));
+    var size = view.getUint32(at + 2 + nameLength, true);
+    var from = at + 2 + nameLength + 4;
+    if (from + size > bytes.length) throw new Refusal('the pack is damaged at ' + path);
+    files.push({ path: path, bytes: bytes.subarray(from, from + size) });
+    at = from + size;
+  }
+  return files;
+}
+
+// The module, made as the worker starts: it compiles while the page still
+// fetches the world's files.
+var starting = VantrelRenderer({ print: function () {}, printErr: function () {} });
+
+// Takes the worker's module, hands it the game's files of what was sent ({ files } or
+// { pack }) for which wanted(path) holds, in its own file system under /game
+// (the bytes themselves rather than copies), answers what read(module,
+// files) answers, and takes the files away again: what the module keeps of them it
 // has read by then. A trap meanwhile is a Stopped naming the file the module
 // opened last.
-function withGameFiles(files, who, read) {
+function withGameFiles(what, wanted, who, read) {
   var reading = '';
-  return VantrelRenderer({ print: function () {}, printErr: function () {} }).then(function (module) {
-    var FS = module.FS;
-    files.forEach(function (file) {
-      var path = '/game/' + file.path;
-      FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
-      FS.writeFile(path, file.bytes, { canOwn: true });
-    });
-    var open = FS.open;
-    FS.open = function (path) {
-      var stream = open.apply(this, arguments);
-      if (FS.isFile(stream.node.mode)) reading = String(path);
-      return stream;
-    };
-    var answer = read(module);
-    files.forEach(function (file) { FS.unlink('/game/' + file.path); });
-    return answer;
-  }).catch(function (error) {
-    if (error instanceof Refusal || error instanceof Stopped) throw error;
-    throw new Stopped((reading ? 'reading ' + reading + ', ' : '') + stoppedWords(who, error));
-  });
+  var files = null;
+  // Exult's ZIP archives among them with their members inflated, which the
+  // module reads stored (zip_inflate.js).
+  var given = what.pack ? unpack(what.pack) : Promise.resolve(what.files);
+  return Promise.all([given.then(VantrelZipInflate.storeArchives), starting])
+      .then(function (both) {
+        files = both[0].filter(function (file) { return wanted(file.path); });
+        var module = both[1];
+        var FS = module.FS;
+        files.forEach(function (file) {
+          var path = '/game/' + file.path;
+          FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
+          FS.writeFile(path, file.bytes, { canOwn: true });
+        });
+        var open = FS.open;
+        FS.open = function (path) {
+          var stream = open.apply(this, arguments);
+          if (FS.isFile(stream.node.mode)) reading = String(path);
+          return stream;
+        };
+        var answer = read(module, files);
+        files.forEach(function (file) { FS.unlink('/game/' + file.path); });
+        return answer;
+      }).catch(function (error) {
+        if (error instanceof Refusal || error instanceof Stopped) throw error;
+        throw new Stopped((reading ? 'reading ' + reading + ', ' : '') + stoppedWords(who, error));
+      });
+}
+
+// Whether what was sent holds a saved game: as it says, or when it does not
+// say (a map's pack), as its files do.
+function hasSave(what, files) {
+  if (what.gamedat !== undefined) return !!what.gamedat;
+  return files.some(function (file) { return file.path.indexOf('GAMEDAT/') === 0; });
 }
 
 // The text an entry point of the module answers (its last error, say).
@@ -131,16 +215,19 @@ function palettes() {
 
 var drawingCalls = {
   load: function (what) {
-    return withGameFiles(what.files, 'the renderer', function (module) {
+    var all = function () { return true; };
+    return withGameFiles(what, all, 'the renderer', function (module, files) {
       renderer = module;
+      var gamedat = hasSave(what, files);
       if (!module.ccall('VantrelLoad', 'number', ['string', 'number', 'string'],
-                        ['/game', what.gameObjects ? 1 : 0, what.gamedat ? '/game/GAMEDAT' : '']))
+                        ['/game', what.gameObjects ? 1 : 0, gamedat ? '/game/GAMEDAT' : '']))
         throw new Refusal(moduleText(module, 'VantrelError'));
-      return { palettes: palettes(), gameObjects: module._VantrelHasGameObjects() === 1 };
+      return { palettes: palettes(), gameObjects: module._VantrelHasGameObjects() === 1,
+               gamedat: gamedat };
     });
   },
 
-  draw: function (request) {
+  draw: function (request, colours, cycled) {
     if (!renderer) throw new Refusal('no world is loaded');
     writeRequest(request);
     var start = performance.now();
@@ -149,8 +236,43 @@ var drawingCalls = {
     if (!drawn) throw new Refusal(moduleText(renderer, 'VantrelError'));
     var at = renderer._VantrelDrawnPixels();
     var pixels = renderer.HEAPU8.slice(at, at + renderer._VantrelDrawnBytes());
-    return new Transfer({ pixels: pixels.buffer, animates: drawn === 2, ms: ms }, [pixels.buffer]);
+    var answer = { pixels: pixels.buffer, animates: drawn === 2, ms: ms, bitmap: null,
+                   cycles: !!cycled && holdsAny(pixels, cycled[0], cycled[1]) };
+    if (request.scale !== 1) answer.pixels = null;
+    if (request.scale === 1 && !colours) return new Transfer(answer, [pixels.buffer]);
+    return createImageBitmap(picture(request, pixels, request.scale === 1 ? colours : null))
+        .then(function (bitmap) {
+      answer.bitmap = bitmap;
+      return new Transfer(answer, answer.pixels ? [bitmap, pixels.buffer] : [bitmap]);
+    });
   }
 };
+
+// Whether any of the indices is from first to last.
+function holdsAny(indices, first, last) {
+  for (var i = 0; i < indices.length; ++i)
+    if (indices[i] >= first && indices[i] <= last) return true;
+  return false;
+}
+
+// The picture of a drawing, to be shown as it is: palette indices (1:1) in
+// colours (256 RGBA words), or RGB.
+function picture(request, pixels, colours) {
+  var image = new ImageData(request.width, request.height);
+  var i = 0, n = request.width * request.height;
+  if (colours) {
+    var words = new Uint32Array(image.data.buffer);
+    for (; i < n; ++i) words[i] = colours[pixels[i]];
+  } else {
+    var out = image.data;
+    for (var p = 0, q = 0; i < n; ++i, p += 3, q += 4) {
+      out[q] = pixels[p];
+      out[q + 1] = pixels[p + 1];
+      out[q + 2] = pixels[p + 2];
+      out[q + 3] = 255;
+    }
+  }
+  return image;
+}
 
 serve(drawingCalls, 'the renderer');

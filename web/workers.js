@@ -1,5 +1,5 @@
-// The web map's workers, as the page sees them: the game's files unpacked
-// from the map's pack or read from a folder the visitor chose, a channel to
+// The web map's workers, as the page sees them: the game's files read from
+// a folder the visitor chose (the map's pack is unpacked in the workers), a channel to
 // a worker that speaks worker.js's protocol, and the drawing workers that
 // load the files into the renderer with a queue of tiles to draw.
 // Nothing here leaves the browser.
@@ -52,34 +52,6 @@
   function wantedInStatic(name) {
     return /^(U7MAP|U7CHUNKS|SHAPES\.VGA|TFA\.DAT|PALETTES\.FLX|XFORM\.TBL|INITGAME\.DAT|TEXT\.FLX|SCHEDULE\.DAT|USECODE|FONTS\.VGA|U7IFIX[0-9A-F]{2})$/
         .test(name);
-  }
-
-  // The pack's gzip stream (base64) as [{ path, bytes }], its layout that of
-  // export/webmap_pack.h.
-  function unpack(base64) {
-    var raw = atob(base64);
-    var zipped = new Uint8Array(raw.length);
-    for (var i = 0; i < raw.length; ++i) zipped[i] = raw.charCodeAt(i);
-    var stream = new Blob([zipped]).stream().pipeThrough(new DecompressionStream('gzip'));
-    return new Response(stream).arrayBuffer().then(function (buffer) {
-      var bytes = new Uint8Array(buffer);
-      var view = new DataView(buffer);
-      var files = [];
-      var at = 0;
-      while (at < bytes.length) {
-        if (at + 2 > bytes.length) throw new Error('the pack is damaged');
-        var nameLength = view.getUint16(at, true);
-        if (at + 2 + nameLength + 4 > bytes.length) throw new Error('the pack is damaged');
-        var path = String.fromCharCode.apply(null, bytes.subarray(at + 2, at + 2 + nameLength));
-        var size = view.getUint32(at + 2 + nameLength, true);
-        var from = at + 2 + nameLength + 4;
-        if (from + size > bytes.length) throw new Error('the pack is damaged at ' + path);
-        // Views of the one unpacked buffer: the files are not copied again.
-        files.push({ path: path, bytes: bytes.subarray(from, from + size) });
-        at = from + size;
-      }
-      return files;
-    });
   }
 
   // The game's files among those of a chosen folder (File objects with a
@@ -280,12 +252,23 @@
     this.jobs = {};
     this.nextId = 1;
     this.load = null;
+    this.spares = [];
+    this.cycled = null;  // [first, last]: the indices whose colours cycle, for draw's cycles
     this.onTrap = function () {};
   }
 
+  // Makes the workers of the next load now, so that their modules compile
+  // while the world's files are still on their way.
+  Pool.prototype.prepare = function () {
+    for (var i = 0; i < this.count; ++i)
+      if (!this.spares[i]) this.spares[i] = new Channel('the renderer');
+  };
+
   Pool.prototype.spawn = function (slot) {
     var pool = this;
-    var worker = { channel: new Channel('the renderer'), busy: null, ready: false, slot: slot };
+    var channel = this.spares[slot] || new Channel('the renderer');
+    this.spares[slot] = null;
+    var worker = { channel: channel, busy: null, ready: false, slot: slot };
     pool.workers[slot] = worker;
     worker.channel.call('load', [pool.load.what]).then(function (reply) {
       worker.ready = true;
@@ -306,13 +289,15 @@
     return worker;
   };
 
-  // Loads files into every worker; answers a promise of the first worker's
-  // reply ({ palettes, gameObjects }), rejected with its error.
-  Pool.prototype.start = function (files, gameObjects, gamedat) {
+  // Loads the game's files into every worker: world holds them ({ files })
+  // or the map's pack ({ pack }, worker.js). Answers a promise of the first
+  // worker's reply ({ palettes, gameObjects }), rejected with its error.
+  Pool.prototype.start = function (world, gameObjects, gamedat) {
     var pool = this;
     this.stop();
     return new Promise(function (resolve, reject) {
-      pool.load = { what: { files: files, gameObjects: gameObjects, gamedat: gamedat },
+      pool.load = { what: { files: world.files, pack: world.pack, gameObjects: gameObjects,
+                            gamedat: gamedat },
                     resolve: resolve, reject: reject, done: false };
       for (var i = 0; i < pool.count; ++i) pool.spawn(i);
     });
@@ -341,10 +326,11 @@
     if (!job) return;
     var pool = this;
     worker.busy = job;
-    worker.channel.call('draw', [job.request]).then(function (drawn) {
+    worker.channel.call('draw', [job.request, job.colours, job.cycled]).then(function (drawn) {
       worker.busy = null;
       delete pool.jobs[job.id];
-      job.then(null, new Uint8ClampedArray(drawn.pixels), drawn.ms, drawn.animates);
+      if (job.then === dropped && drawn.bitmap) drawn.bitmap.close();
+      job.then(null, drawn);
       pool.next(worker);
     }, function (error) {
       worker.busy = null;
@@ -358,11 +344,13 @@
 
   // Queues a rectangle to draw (the fields of the module's drawing request:
   // x, y, width, height, scale, objects, gameObjects, roofLift, palette,
-  // tick); then(error, pixels, ms, animates) is called once. Answers the
-  // job's id for cancel.
-  Pool.prototype.draw = function (request, then) {
+  // tick), coloured at 1:1 in colours when given (worker.js's draw);
+  // then(error, drawn) is called once, drawn { bitmap, pixels, animates,
+  // cycles, ms }.
+  // Answers the job's id for cancel.
+  Pool.prototype.draw = function (request, colours, then) {
     var id = this.nextId++;
-    var job = { id: id, request: request, then: then };
+    var job = { id: id, request: request, colours: colours, cycled: this.cycled, then: then };
     this.jobs[id] = job;
     this.queue.push(job);
     for (var i = 0; i < this.workers.length; ++i) this.next(this.workers[i]);
@@ -378,9 +366,11 @@
       this.queue.splice(at, 1);
       delete this.jobs[id];
     } else {
-      job.then = function () {};
+      job.then = dropped;
     }
   };
+
+  function dropped() {}
 
   Pool.prototype.pending = function () {
     return Object.keys(this.jobs).length;
@@ -389,7 +379,6 @@
   window.VantrelWorkers = {
     Channel: Channel,
     Pool: Pool,
-    unpack: unpack,
     readChosen: readChosen,
     droppedFiles: droppedFiles
   };

@@ -1,5 +1,6 @@
 // ZIP archives among the game's files (Exult's INITGAME.DAT and saved
-// games) with their deflated members inflated by the browser's own
+// games) with their deflated members inflated, in the workers (it runs in
+// their Blob before worker.js), by the browser's own
 // DecompressionStream and stored in place: the renderer's module reads
 // stored archives (world/files/zip_stored.cpp), judging every member as the
 // tools do. Only the inflating happens here; whatever cannot be inflated
@@ -163,5 +164,5 @@
     }));
   }
 
-  window.VantrelZipInflate = { storeArchives: storeArchives };
+  self.VantrelZipInflate = { storeArchives: storeArchives };
 })();

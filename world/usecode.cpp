@@ -115,13 +115,10 @@ bool ReadUsecode(std::vector<std::uint8_t> bytes, Usecode* usecode, std::string*
       length = in.Read(2);
     }
     if (!in.Has(length)) {
-      *error = "has a function (id 0x" +
-               [&] {
-                 char hex[16];
-                 std::snprintf(hex, sizeof hex, "%04x", static_cast<unsigned>(function.id));
-                 return std::string(hex);
-               }() +
-               ") at byte " + std::to_string(start) + " longer than the file";
+      char id[16];
+      std::snprintf(id, sizeof id, "0x%04x", static_cast<unsigned>(function.id));
+      *error = "has a function (id " + std::string(id) + ") at byte " + std::to_string(start) +
+               " longer than the file";
       return false;
     }
     function.body_offset = in.at;

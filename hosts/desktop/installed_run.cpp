@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <vector>
 
 #include "base/data_folders.h"
@@ -27,6 +29,43 @@ void RemovePrivateFolder() {
   std::error_code ignored;
   if (!private_folder.empty())
     std::filesystem::remove_all(private_folder, ignored);
+}
+
+// The same for a signal that ends the run (Ctrl+C, a hang-up, kill): its
+// files and the folder by paths made beforehand, since a handler may call
+// unlink and rmdir but nothing that allocates.
+constexpr std::size_t kMostPathBytes = 4096;
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+char removal_paths[8][kMostPathBytes];
+int removal_files = 0;  // the folder itself is the next path
+
+void RemoveOnSignal(int signal_number) {
+  for (int i = 0; i < removal_files; ++i)
+    ::unlink(removal_paths[i]);
+  ::rmdir(removal_paths[removal_files]);
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+void RemoveOnEndingSignals(const std::vector<std::string>& files) {
+  std::vector<std::string> paths = files;
+  paths.push_back(private_folder);
+  if (paths.size() > std::size(removal_paths))
+    return;
+  for (const std::string& path : paths) {
+    if (path.size() >= kMostPathBytes)
+      return;
+  }
+  for (std::size_t i = 0; i < paths.size(); ++i)
+    std::memcpy(removal_paths[i], paths[i].c_str(), paths[i].size() + 1);
+  removal_files = static_cast<int>(files.size());
+  for (const int signal_number : kEndingSignals) {
+    struct sigaction action {};
+    action.sa_handler = RemoveOnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(signal_number, &action, nullptr);
+  }
 }
 
 // XDG_RUNTIME_DIR when it is the user's own private folder, as the
@@ -72,8 +111,12 @@ bool SetUpInstalledRun(std::string* problem) {
   }
   private_folder = name.data();
   std::atexit(RemovePrivateFolder);
+  std::vector<std::string> files;
   for (const char* temporary : {kTempFileName, kDataTempFileName, kResourceTempFileName,
-                                kResourcePathFileName, kVlTempFileName})
-    DosMapFile(temporary, private_folder + "/" + temporary);
+                                kResourcePathFileName, kVlTempFileName}) {
+    files.push_back(private_folder + "/" + temporary);
+    DosMapFile(temporary, files.back());
+  }
+  RemoveOnEndingSignals(files);
   return true;
 }

@@ -1,51 +1,44 @@
-// Measures the web map that draws its own tiles, in the system's headless
-// Chromium, and prints what it saw as JSON:
+// Measures the web map that draws its own tiles side by side with the
+// pre-drawn one (--prerendered) of the same world, in the system's headless
+// Chromium, opened from disk, and prints what it saw as JSON:
 //
-//   node page_bench.js NODE_MODULES CHROMIUM MAP_DIR TILE_X TILE_Y
+//   node page_bench.js NODE_MODULES CHROMIUM DRAWN_DIR PRERENDERED_DIR TILE_X TILE_Y
 //
-//   first_picture_ms   from opening index.html from disk to its first tile
-//                      shown (the far, pre-drawn view the page opens on)
-//   first_near_ms      the same for a page opened on a 1:1 view, whose tiles
-//                      the workers draw once they have loaded the world
-//   tile_ms            a 256 x 256 tile at 1:1 drawn in one worker: the mean
-//                      of the worker's own timings of 400 draws of the 40
-//                      tiles the native benchmark draws (a worker's clock
-//                      ticks in 0.1 ms, so only a mean of many tells), once
-//                      200 draws have let the browser compile the module's
-//                      optimised code
-//   tile_back_to_back_ms the same drawn back to back in the worker, one
-//                      message asking for 800 (the best mean of 8 rounds), as
-//                      the native benchmark draws them: tile_ms has the
-//                      worker idle between draws, waking to each
-//   tile_round_trip_ms the same with the messages to and from the worker, one
-//                      tile asked for once the one before is back
-//   tile_queued_ms     the same with 400 tiles asked for at once: the time
-//                      from the first answer to the last over 399
-//   view_ms            a 1280 x 800 view at 1:1 elsewhere, from the move to
-//                      its last tile shown
-//   animation_core     the page's share of a core (main thread and workers)
-//                      with the colours animating at 1280 x 800 for 5 s
-//   memory_mb          the resident memory of the page's renderer process
-//                      (the largest of the browser's renderers; the others
-//                      are its spare and built-in pages) once its 1:1 view
-//                      is complete, and memory_end_mb at the end, after the
-//                      benchmark's own worker and the animation
+// Figures of both pages (drawn_..., prerendered_...), the medians of 7:
+//   near_ms           a 1:1 view opened from its address (about:blank before):
+//                     from the navigation to the last tile in view shown
+//   first_ms          the same to the first picture in view
+//   memory_mb         the page's renderer process's resident memory once its
+//                     1:1 view is complete (and, drawn, the answers loaded)
+//   pan_blank_frames  panning at 1:1 at 1,000 px/s for 3 s, the longest run
+//                     of frames with a tile in view not yet shown
+// Of the drawn page alone:
+//   redraw_ms, redraw_main_ms  a full redraw of the 1:1 view (a palette
+//                     change): until every tile in view is drawn again, and
+//                     the main thread's busy time meanwhile (the medians of 7)
+//   search_ms         "key" typed into the search 80 ms a key: from the last
+//                     key to its results shown (the median of 7)
+//   tile_ms           a 256 x 256 tile at 1:1 drawn in one worker: the mean
+//                     of the worker's own timings of 400 draws of the 40 tiles
+//                     the native benchmark draws, once 200 draws have let the
+//                     browser compile the module's optimised code
+//   tile_back_to_back_ms  the same drawn back to back in the worker (the best
+//                     mean of 8 rounds of 800), as the native benchmark draws
+//   animation_core    the page's share of a core (main thread and workers)
+//                     with the colours animating at 1280 x 800 for 5 s
 'use strict';
 
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 
-const [modules, chromium, mapDir, tileX, tileY] = process.argv.slice(2);
+const [modules, chromium, drawnDir, prerenderedDir, tileX, tileY] = process.argv.slice(2);
 const puppeteer = require(path.resolve(modules, 'puppeteer-core'));
-const url = 'file://' + path.resolve(mapDir) + '/index.html';
+const runs = 7;
 
-async function settled(page) {
-  await page.waitForFunction(() => {
-    const tiles = Array.from(document.querySelectorAll('.leaflet-tile-pane .leaflet-tile'));
-    return tiles.length > 0 && window.vantrelLoaded() && !window.vantrelBusy() &&
-        tiles.every((t) => t.classList.contains('leaflet-tile-loaded'));
-  }, { timeout: 60000, polling: 5 });
+function median(values) {
+  const sorted = values.slice().sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
 }
 
 // The resident memory of the largest renderer process of the browser, in MB.
@@ -80,122 +73,197 @@ function rendererCpuSeconds() {
   return ticks / 100;
 }
 
-async function main() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vantrel-bench-'));
-  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync', '--force-color-profile=srgb',
-                '--hide-scrollbars', '--user-data-dir=' + profile];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
-                                           defaultViewport: { width: 1280, height: 800 } });
-  const seen = {};
-  try {
-    const page = await browser.newPage();
-    await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
-    const firstTile = () => page.waitForFunction(
-        () => document.querySelector('.leaflet-tile-pane .leaflet-tile-loaded') !== null &&
-              Array.from(document.querySelectorAll('.leaflet-tile-pane .leaflet-tile-loaded'))
-                  .some((t) => t.tagName === 'IMG' || (t.vantrelTile !== undefined)),
-        { timeout: 60000, polling: 2 });
-
-    let start = Date.now();
-    await page.goto(url, { waitUntil: 'domcontentloaded' });
-    await firstTile();
-    seen.first_picture_ms = Date.now() - start;
-
-    const near = '#7/' + tileX + '/' + tileY + '/roofs';
-    await page.goto('about:blank');
-    start = Date.now();
-    await page.goto(url + near, { waitUntil: 'domcontentloaded' });
-    await firstTile();
-    seen.first_near_ms = Date.now() - start;
-    await settled(page);
-    await new Promise((done) => setTimeout(done, 1000));
-    seen.memory_mb = rendererMb();
-
-    // One worker drawing tiles, made as the page makes its own.
-    Object.assign(seen, await page.evaluate(async (x0, y0) => {
-      // The page's own workers hold the files it unpacked.
-      const files = window.vantrelFiles();
-      const pool = new VantrelWorkers.Pool(1);
-      await pool.start(files, false, false);
-      let sum = 0;
-      const count = 400, warming = 200;
-      let start = 0;
-      for (let i = -warming; i < count; ++i) {
-        if (i === 0) {
-          sum = 0;
-          start = performance.now();
-        }
-        sum += await new Promise((done) => pool.draw(
-            { x: x0 + 256 * (i % 8), y: y0 + 256 * (Math.floor(i / 8) % 5), width: 256,
-              height: 256, scale: 1, objects: true, gameObjects: false, roofLift: 16, palette: 0,
-              tick: -1 },
-            (error, pixels, ms) => done(ms)));
+// Installed in the page: how many of the tiles in view are shown, of how
+// many. A drawn tile is shown once drawn (a canvas holding its picture),
+// a picture once loaded; the top layer's tiles are those counted.
+function installProbe() {
+  window.benchTilesInView = function () {
+    const view = document.querySelector('#map').getBoundingClientRect();
+    const panes = document.querySelectorAll('.leaflet-tile-pane .leaflet-layer');
+    let any = 0, shown = 0, current = 0, all = 0;
+    panes.forEach((pane, p) => {
+      for (const t of pane.querySelectorAll('.leaflet-tile')) {
+        const r = t.getBoundingClientRect();
+        if (r.right <= view.left || r.left >= view.right || r.bottom <= view.top ||
+            r.top >= view.bottom)
+          continue;
+        const img = t.tagName === 'IMG';
+        const has = img ? t.complete && t.naturalWidth > 0 && t.classList.contains('leaflet-tile-loaded')
+                        : t.vantrel && t.vantrel.shown;
+        any += has ? 1 : 0;
+        if (p !== panes.length - 1) continue;
+        ++all;
+        shown += has ? 1 : 0;
+        current += (img ? has : t.vantrel && t.vantrel.current) ? 1 : 0;
       }
-      const round = (performance.now() - start) / count;
-      let first = 0;
-      const queued = await new Promise((done) => {
-        let answered = 0;
-        for (let i = 0; i < count; ++i) {
-          pool.draw({ x: x0 + 256 * (i % 8), y: y0 + 256 * (Math.floor(i / 8) % 5), width: 256,
-                      height: 256, scale: 1, objects: true, gameObjects: false, roofLift: 16,
-                      palette: 0, tick: -1 }, () => {
-            if (++answered === 1) first = performance.now();
-            if (answered === count) done((performance.now() - first) / (count - 1));
-          });
-        }
-      });
-      pool.stop();
-      return { tile_ms: sum / count, tile_round_trip_ms: round, tile_queued_ms: queued };
-    }, Number(tileX) * 8 - 1024, Number(tileY) * 8 - 640));
+    });
+    return { any, shown, current, all };
+  };
+}
 
-    // The same tiles back to back: the page's worker with a loop of the
-    // benchmark's own added, given the files the page's workers hold.
-    seen.tile_back_to_back_ms = await page.evaluate(async (x0, y0) => {
-      const loop = function () {
-        drawingCalls.loop = function (x0, y0) {
-          let best = Infinity;
-          for (let round = 0; round < 8; ++round) {
-            const start = performance.now();
-            for (let i = 0; i < 800; ++i) {
-              writeRequest({ x: x0 + 256 * (i % 8), y: y0 + 256 * (Math.floor(i / 8) % 5),
-                             width: 256, height: 256, scale: 1, objects: true, gameObjects: false,
-                             roofLift: 16, palette: 0, tick: -1 });
-              renderer._VantrelDraw(requestAt);
-            }
-            best = Math.min(best, (performance.now() - start) / 800);
+async function untilInView(page, test) {
+  await page.waitForFunction((which) => {
+    if (!window.benchTilesInView) return false;
+    const seen = window.benchTilesInView();
+    return which === 'first' ? seen.any > 0 : seen.all > 0 && seen.current === seen.all;
+  }, { timeout: 60000, polling: 2 }, test);
+}
+
+async function opened(page, url, hash) {
+  await page.goto('about:blank');
+  const start = Date.now();
+  await page.goto(url + hash, { waitUntil: 'domcontentloaded' });
+  await page.evaluate(installProbe);
+  await untilInView(page, 'first');
+  const first = Date.now() - start;
+  await untilInView(page, 'all');
+  return { first, near: Date.now() - start };
+}
+
+// Pans at 1,000 px/s for 3 s; answers the longest run of frames with a tile
+// in view not shown.
+async function pan(page) {
+  return page.evaluate(() => new Promise((done) => {
+    const map = window.VantrelMap ? window.VantrelMap.map : null;
+    let last = performance.now(), end = last + 3000, run = 0, longest = 0;
+    function frame(now) {
+      const seen = window.benchTilesInView();
+      run = seen.shown < seen.all ? run + 1 : 0;
+      longest = Math.max(longest, run);
+      if (now >= end) { done(longest); return; }
+      map.panBy([(now - last), 0], { animate: false });
+      last = now;
+      requestAnimationFrame(frame);
+    }
+    requestAnimationFrame(frame);
+  }));
+}
+
+async function mainThreadSeconds(page) {
+  return (await page.metrics()).TaskDuration;
+}
+
+async function measurePage(browser, dir, hash, drawn, seen) {
+  const page = await browser.newPage();
+  await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+  const url = 'file://' + path.resolve(dir) + '/index.html';
+  const prefix = drawn ? 'drawn_' : 'prerendered_';
+  const first = [], near = [];
+  for (let i = 0; i < runs; ++i) {
+    const t = await opened(page, url, hash);
+    first.push(t.first);
+    near.push(t.near);
+  }
+  seen[prefix + 'first_ms'] = median(first);
+  seen[prefix + 'near_ms'] = median(near);
+  if (drawn)
+    await page.waitForFunction(() => window.vantrelAnswersReady && window.vantrelAnswersReady() &&
+                               !window.vantrelBusy(), { timeout: 60000, polling: 20 });
+  await new Promise((done) => setTimeout(done, 1000));
+  seen[prefix + 'memory_mb'] = rendererMb();
+  seen[prefix + 'pan_blank_frames'] = await pan(page);
+  return page;
+}
+
+async function measureDrawnOnly(page, seen) {
+  // A full redraw at 1:1: the palette changed, back and forth.
+  await page.evaluate((h) => { location.hash = h; }, '#7/' + tileX + '/' + tileY + '/roofs');
+  await untilInView(page, 'all');
+  const redraw = [], main = [];
+  for (let i = 0; i < runs; ++i) {
+    const busy = await mainThreadSeconds(page);
+    const start = Date.now();
+    await page.select('#palette', String((i + 1) % 2));
+    await untilInView(page, 'all');
+    redraw.push(Date.now() - start);
+    main.push((await mainThreadSeconds(page) - busy) * 1000);
+  }
+  seen.drawn_redraw_ms = median(redraw);
+  seen.drawn_redraw_main_ms = median(main);
+
+  // Search while typing.
+  const searches = [];
+  for (let i = 0; i < runs; ++i) {
+    await page.evaluate(() => {
+      const box = document.querySelector('#search');
+      box.value = '';
+      box.dispatchEvent(new Event('input'));
+    });
+    await new Promise((done) => setTimeout(done, 300));
+    await page.focus('#search');
+    for (const key of 'ke') {
+      await page.keyboard.type(key);
+      await new Promise((done) => setTimeout(done, 80));
+    }
+    const start = Date.now();
+    await page.keyboard.type('y');
+    await page.waitForFunction(() => document.querySelector('#search-summary').textContent !== '' &&
+                               window.vantrelSearchShown === 'key', { timeout: 10000, polling: 1 });
+    searches.push(Date.now() - start);
+  }
+  seen.drawn_search_ms = median(searches);
+
+  // A tile at a time in one worker of the benchmark's own, given what the
+  // page's workers were given.
+  Object.assign(seen, await page.evaluate(async (x0, y0) => {
+    const draw = function () {
+      drawingCalls.loop = function (x0, y0, count) {
+        let best = Infinity;
+        for (let round = 0; round < 8; ++round) {
+          const start = performance.now();
+          for (let i = 0; i < count; ++i) {
+            writeRequest({ x: x0 + 256 * (i % 8), y: y0 + 256 * (Math.floor(i / 8) % 5),
+                           width: 256, height: 256, scale: 1, objects: true, gameObjects: false,
+                           roofLift: 16, palette: 0, tick: -1 });
+            renderer._VantrelDraw(requestAt);
           }
-          return best;
-        };
+          best = Math.min(best, (performance.now() - start) / count);
+        }
+        return best;
       };
-      const channel = new VantrelWorkers.Channel('the benchmark', '\n(' + loop.toString() + ')();');
-      await channel.call('load', [{ files: window.vantrelFiles(), gameObjects: false, gamedat: false }]);
-      const ms = await channel.call('loop', [x0, y0]);
-      channel.close();
-      return ms;
-    }, Number(tileX) * 8 - 1024, Number(tileY) * 8 - 640);
+    };
+    const channel = new VantrelWorkers.Channel('the benchmark', '\n(' + draw.toString() + ')();');
+    await channel.call('load', [window.vantrelWorld()]);
+    let sum = 0;
+    for (let i = 0; i < 600; ++i) {
+      if (i === 200) sum = 0;
+      const drawn = await channel.call('draw', [{
+        x: x0 + 256 * (i % 8), y: y0 + 256 * (Math.floor(i / 8) % 5), width: 256, height: 256,
+        scale: 1, objects: true, gameObjects: false, roofLift: 16, palette: 0, tick: -1 }, null]);
+      sum += drawn.ms;
+    }
+    const backToBack = await channel.call('loop', [x0, y0, 800]);
+    channel.close();
+    return { drawn_tile_ms: sum / 400, drawn_tile_back_to_back_ms: backToBack };
+  }, Number(tileX) * 8 - 1024, Number(tileY) * 8 - 640));
 
-    // A complete view elsewhere at 1:1, its tiles all new.
-    start = Date.now();
-    await page.evaluate((x, y) => { location.hash = '#7/' + x + '/' + y + '/roofs'; },
-                        Number(tileX) + 400, Number(tileY));
-    await page.waitForFunction(() => window.vantrelBusy(), { timeout: 5000, polling: 1 })
-        .catch(() => {});
-    await settled(page);
-    seen.view_ms = Date.now() - start;
+  // The colours animating for 5 s.
+  await page.click('#animate');
+  await new Promise((done) => setTimeout(done, 500));
+  const cpu0 = rendererCpuSeconds();
+  const wall0 = Date.now();
+  await new Promise((done) => setTimeout(done, 5000));
+  seen.drawn_animation_core = (rendererCpuSeconds() - cpu0) / ((Date.now() - wall0) / 1000);
+}
 
-    // The colours animating for 5 s.
-    await page.click('#animate');
-    await new Promise((done) => setTimeout(done, 500));
-    const cpu0 = rendererCpuSeconds();
-    const wall0 = Date.now();
-    await new Promise((done) => setTimeout(done, 5000));
-    seen.animation_core = (rendererCpuSeconds() - cpu0) / ((Date.now() - wall0) / 1000);
-    seen.memory_end_mb = rendererMb();
-  } finally {
-    await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+async function main() {
+  const seen = {};
+  const near = '#7/' + tileX + '/' + tileY + '/roofs';
+  for (const [dir, drawn] of [[prerenderedDir, false], [drawnDir, true]]) {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vantrel-bench-'));
+    const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+                  '--disable-component-update', '--disable-sync', '--force-color-profile=srgb',
+                  '--hide-scrollbars', '--user-data-dir=' + profile];
+    if (process.getuid?.() === 0) args.push('--no-sandbox');
+    const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
+                                             defaultViewport: { width: 1280, height: 800 } });
+    try {
+      const page = await measurePage(browser, dir, near, drawn, seen);
+      if (drawn) await measureDrawnOnly(page, seen);
+    } finally {
+      await browser.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    }
   }
   console.log(JSON.stringify(seen));
 }

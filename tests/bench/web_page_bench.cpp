@@ -1,15 +1,22 @@
 // The web map that draws its own tiles, side by side with the native
-// renderer: a 256 x 256 tile and a 1280 x 800 view of the demo world at 1:1
-// drawn here on one thread, and the page in headless Chromium (page_bench.js)
-// drawing the same tiles in a worker, opening from disk, completing a view,
-// animating its colours, and the memory it holds. The page's figures are
-// counters of BM_PageInChromium, in milliseconds, shares of a core and MB.
+// renderer and with the pre-drawn map: a 256 x 256 tile and a 1280 x 800 view
+// of the demo world at 1:1 drawn here on one thread, and in headless Chromium
+// (page_bench.js) the page that draws and the --prerendered one opened from
+// disk on the same 1:1 view, panned, and the memory they hold; the drawn
+// page's redraw, search while typing, tiles in a worker and animation. The
+// page's figures are counters of BM_PageInChromium, in milliseconds, frames,
+// shares of a core and MB.
 #include <benchmark/benchmark.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,40 +85,102 @@ double Field(const std::string& json, const std::string& name) {
   return at == std::string::npos ? -1 : std::stod(json.substr(at + name.size() + 3));
 }
 
+// The bytes of the files below folder, each file once however many names
+// it has.
+double FolderBytes(const fs::path& folder) {
+  std::set<std::uintmax_t> seen;
+  double bytes = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    struct stat file {};
+    if (entry.is_regular_file() && ::stat(entry.path().c_str(), &file) == 0 &&
+        seen.insert(file.st_ino).second)
+      bytes += static_cast<double>(file.st_size);
+  }
+  return bytes;
+}
+
+// The bytes gzip -9 makes of each of the demo game's files that the pack
+// holds, one by one.
+double FilesGzipped() {
+  double bytes = 0;
+  for (const auto& entry : fs::directory_iterator(kBuild + "/run/demo/STATIC")) {
+    const std::string name = entry.path().filename().string();
+    if (name == "DEMOWRLD.TXT")
+      continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, file.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(file.data()));
+    stream.avail_in = static_cast<uInt>(file.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    bytes += static_cast<double>(stream.total_out);
+    deflateEnd(&stream);
+  }
+  return bytes;
+}
+
+// Distinct files among the tiles below folder (hard links counted once).
+double DistinctFiles(const fs::path& folder) {
+  std::set<std::uintmax_t> inodes;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    struct stat file {};
+    if (entry.path().extension() == ".png" && ::stat(entry.path().c_str(), &file) == 0)
+      inodes.insert(file.st_ino);
+  }
+  return static_cast<double>(inodes.size());
+}
+
 void BM_PageInChromium(benchmark::State& state) {
-  const fs::path map =
+  const fs::path base =
       fs::temp_directory_path() / ("vantrel-page-bench-" + std::to_string(getpid()));
-  const std::string write =
-      "'" VANTREL_TOOL "' webmap '" + kBuild + "/run/demo' -o '" + map.string() + "' --quiet";
-  if (std::system(write.c_str()) != 0) {
-    state.SkipWithError("vantrel-tool webmap failed");
-    return;
+  const fs::path drawn = base / "drawn", prerendered = base / "prerendered";
+  fs::create_directories(base);
+  for (const auto& [map, kind] :
+       {std::pair<fs::path, std::string>{drawn, ""}, {prerendered, " --prerendered"}}) {
+    const std::string write = "'" VANTREL_TOOL "' webmap '" + kBuild + "/run/demo' -o '" +
+                              map.string() + "' --quiet" + kind;
+    if (std::system(write.c_str()) != 0) {
+      state.SkipWithError("vantrel-tool webmap failed");
+      fs::remove_all(base);
+      return;
+    }
   }
   for (auto _ : state) {
     const std::string command = "node '" VANTREL_SOURCE_DIR "/tests/bench/page_bench.js' '" +
                                 kBuild + "/tests/browser/node_modules' /usr/bin/chromium '" +
-                                map.string() + "' " + std::to_string(kTownX) + " " +
-                                std::to_string(kTownY);
+                                drawn.string() + "' '" + prerendered.string() + "' " +
+                                std::to_string(kTownX) + " " + std::to_string(kTownY);
     std::FILE* pipe = ::popen(command.c_str(), "r");
     std::string json;
     char buffer[512];
     while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr)
       json += buffer;
-    if (pipe == nullptr || ::pclose(pipe) != 0 || Field(json, "tile_ms") < 0) {
+    if (pipe == nullptr || ::pclose(pipe) != 0 || Field(json, "drawn_near_ms") < 0) {
       state.SkipWithError("the page benchmark failed (Chromium, puppeteer-core?)");
       break;
     }
-    for (const char* name : {"first_picture_ms", "first_near_ms", "tile_ms", "tile_back_to_back_ms",
-                             "tile_round_trip_ms", "tile_queued_ms", "view_ms", "animation_core",
-                             "memory_mb", "memory_end_mb"})
-      state.counters[name] = Field(json, name);
+    for (const char* page : {"drawn_", "prerendered_"})
+      for (const char* name : {"first_ms", "near_ms", "memory_mb", "pan_blank_frames"})
+        state.counters[std::string(page) + name] = Field(json, std::string(page) + name);
+    for (const char* name : {"redraw_ms", "redraw_main_ms", "search_ms", "tile_ms",
+                             "tile_back_to_back_ms", "animation_core"})
+      state.counters[std::string("drawn_") + name] = Field(json, std::string("drawn_") + name);
+    // The goal's measure: the drawn page's 1:1 view against the pre-drawn one's.
+    state.counters["near_vs_prerendered"] =
+        Field(json, "drawn_near_ms") / Field(json, "prerendered_near_ms");
   }
-  double bytes = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(map))
-    if (entry.is_regular_file())
-      bytes += static_cast<double>(entry.file_size());
-  state.counters["folder_MB"] = bytes / 1e6;
-  fs::remove_all(map);
+  state.counters["drawn_folder_MB"] = FolderBytes(drawn) / 1e6;
+  // The pack against gzip -9 of its files, one by one (the page's reader of
+  // it, worker.js's unpack, is some 2 kB more).
+  state.counters["pack_MB"] = static_cast<double>(fs::file_size(drawn / "world-pack.js")) / 1e6;
+  state.counters["files_gzip9_MB"] = FilesGzipped() / 1e6;
+  state.counters["prerendered_tile_files"] = DistinctFiles(prerendered);
+  state.counters["prerendered_folder_MB"] = FolderBytes(prerendered) / 1e6;
+  fs::remove_all(base);
 }
 BENCHMARK(BM_PageInChromium)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -34,6 +34,10 @@
 //   { "window": [w, h, touch] }     resize the window; with touch true, a touch
 //                                   screen's
 //   { "tap": [x, y] }               touch the screen there with a finger
+//   { "screencast": "prefix", ...a step } the step (open or select) filmed:
+//                                   every frame the page shows from before it
+//                                   until it has settled, as prefix-NNN.png,
+//                                   the last a screenshot once it has
 // The result is lines of tab-separated words, line breaks in them written \n:
 //   error TEXT            a console error or an uncaught exception
 //   failed URL WHY        a request that failed
@@ -43,6 +47,7 @@
 //   step N clipboard TEXT the clipboard's text after a copy
 //   step N status TEXT    the page's status panel, when it says something
 //   step N value JSON     the value of an eval
+//   step N frames COUNT   the frames a screencast wrote
 'use strict';
 
 const fs = require('fs');
@@ -133,6 +138,17 @@ async function main() {
     });
     for (const step of plan.steps) {
       const seen = {};
+      let filming = null;
+      if (step.screencast) {
+        const session = await page.target().createCDPSession();
+        const frames = [];
+        session.on('Page.screencastFrame', (e) => {
+          frames.push(e.data);
+          session.send('Page.screencastFrameAck', { sessionId: e.sessionId }).catch(() => {});
+        });
+        await session.send('Page.startScreencast', { format: 'png', everyNthFrame: 1 });
+        filming = { session, frames };
+      }
       if (step.open !== undefined) {
         await page.goto(plan.url + step.open, { waitUntil: 'load' });
         await settle(page);
@@ -223,6 +239,18 @@ async function main() {
         await page.waitForFunction((before) => window.vantrelFoldersAnswered() > before,
                                    { timeout: 60000, polling: 50 }, answered);
         await settle(page);
+      }
+      if (filming) {
+        await new Promise((done) => setTimeout(done, 300));
+        await filming.session.send('Page.stopScreencast');
+        // The screencast may leave out the last change: the film ends on a
+        // screenshot of the page as it now is.
+        filming.frames.push((await page.screenshot({ type: 'png', encoding: 'base64' })));
+        filming.frames.forEach((data, i) => {
+          fs.writeFileSync(step.screencast + '-' + String(i).padStart(3, '0') + '.png',
+                           Buffer.from(data, 'base64'));
+        });
+        seen.frames = filming.frames.length;
       }
       const status = await page.evaluate(() => {
         const panel = document.querySelector('#status');

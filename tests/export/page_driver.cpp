@@ -73,7 +73,8 @@ PageRun PageDriver::Drive(const std::string& folder, const std::vector<std::stri
   std::stringstream lines(ReadFileBytes(seen_file));
   std::map<std::string, std::map<int, std::string>*> by_step = {
       {"hash", &seen.hashes},          {"readout", &seen.readouts}, {"button", &seen.buttons},
-      {"clipboard", &seen.clipboards}, {"status", &seen.statuses},  {"value", &seen.values}};
+      {"clipboard", &seen.clipboards}, {"status", &seen.statuses},  {"value", &seen.values},
+      {"frames", &seen.frames}};
   for (std::string line; std::getline(lines, line);) {
     std::vector<std::string> words;
     std::stringstream fields(line);

@@ -17,6 +17,7 @@ struct PageRun {
   std::map<int, std::string> clipboards;
   std::map<int, std::string> statuses;  // by step, when the page said something
   std::map<int, std::string> values;    // by step: an eval's value as JSON
+  std::map<int, std::string> frames;    // by step: the frames a screencast wrote
 };
 
 class PageDriver {

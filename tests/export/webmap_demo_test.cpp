@@ -1,12 +1,17 @@
 // The tiles of the demo world's web map, as the command wrote them: every one
 // there, decoding at its size, and equal to the renderer's own picture of its
-// region at its scale (all of levels 0 to 3, a sample of the others).
+// region at its scale (all of levels 0 to 3, a sample of the others); equal
+// tiles one file.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -15,6 +20,7 @@
 #include "render/render.h"
 #include "tests/export/png_decode.h"
 #include "tests/export/webmap_demo.h"
+#include "tests/support/temp_dir.h"
 
 using base::PngColour;
 using base::PngFormat;
@@ -143,6 +149,32 @@ TEST(WebmapDemo, TilesEqualTheRenderersPictureOfTheirRegionAtTheirScale) {
           FAIL() << name << ": " << difference << " (expected tile in " << keep << ")";
         }
       }
+}
+
+// Tiles with the same pixels are one file, whatever their layer and level:
+// the land the roofs' cut leaves as it was, the sea of every layer. Levels 0
+// to 5, all of their tiles.
+TEST(WebmapDemo, EqualTilesAreOneFile) {
+  std::map<std::string, std::set<std::uintmax_t>> files_of;  // by the tile's bytes
+  std::map<std::string, std::set<int>> layers_of;
+  for (int layer = 0; layer < kWebmapLayerCount; ++layer)
+    for (int level = 0; level <= 5; ++level)
+      for (int x = 0; x < WebmapTilesAcross(level); ++x)
+        for (int y = 0; y < WebmapTilesAcross(level); ++y) {
+          const std::string path = TilePath(layer, level, x, y);
+          struct stat file {};
+          ASSERT_EQ(::stat(path.c_str(), &file), 0) << path;
+          const std::string bytes = ReadFileBytes(path);
+          files_of[bytes].insert(file.st_ino);
+          layers_of[bytes].insert(layer);
+        }
+  int shared_across_layers = 0;
+  for (const auto& [bytes, files] : files_of) {
+    EXPECT_EQ(files.size(), 1u) << "tiles of " << bytes.size() << " equal bytes in " << files.size()
+                                << " files";
+    shared_across_layers += layers_of[bytes].size() > 1 && bytes.size() > 1000;
+  }
+  EXPECT_GT(shared_across_layers, 10) << "tiles of more than one colour shared by layers";
 }
 
 }  // namespace

@@ -118,6 +118,71 @@ TEST_F(WebmapDrawn, EachRoofCutAndPaletteIsWhatMapDraws) {
     EXPECT_EQ(seen.hashes.count(step) ? seen.hashes.at(step) : "", hash) << "step " << step;
 }
 
+// The mean brightness (0 to 255) of each frame a screencast wrote, those
+// before the map shows (mostly blank white or the page's background: the
+// page opening) left out.
+std::vector<double> FilmedBrightness(const std::string& prefix, int frames) {
+  constexpr std::uint8_t kBackground[3] = {0x1c, 0x1f, 0x24};
+  std::vector<double> seen;
+  for (int i = 0; i < frames; ++i) {
+    char number[16];
+    std::snprintf(number, sizeof number, "-%03d", i);
+    DecodedPng png;
+    std::string error;
+    EXPECT_TRUE(DecodePngFile(prefix + number + ".png", &png, &error)) << error;
+    const std::size_t pixels = static_cast<std::size_t>(png.width_px) * png.height_px;
+    if (pixels == 0)
+      continue;
+    const std::size_t channels = png.pixels.size() / pixels;
+    double sum = 0;
+    constexpr std::uint8_t kWhite[3] = {255, 255, 255};
+    std::size_t background = 0, white = 0;
+    for (std::size_t p = 0; p < pixels; ++p) {
+      const std::uint8_t* px = &png.pixels[p * channels];
+      sum += 0.299 * px[0] + 0.587 * px[1] + 0.114 * px[2];
+      background += std::equal(px, px + 3, kBackground);
+      white += std::equal(px, px + 3, kWhite);
+    }
+    if (seen.empty() && (2 * background > pixels || 2 * white > pixels))
+      continue;
+    seen.push_back(sum / static_cast<double>(pixels));
+  }
+  return seen;
+}
+
+// While the page loads the world and while it draws a new look, the view is
+// never blank: no frame is darker than both ends of the film (the first
+// that shows the map, the far pictures while the world loads, and the last).
+TEST_F(WebmapDrawn, TheViewIsNeverBlankWhileThePageWorks) {
+  const auto filmed = [&](const std::string& name, const std::string& step) {
+    return "{\"screencast\":\"" + temp_.File(name) + "\"," + step + "}";
+  };
+  const PageRun seen =
+      Drive("webmap-drawn", {
+                                filmed("open", "\"open\":\"#7/422/1084/roofs\""),
+                                filmed("palette", "\"select\":\"#palette\",\"value\":1"),
+                                filmed("cut", "\"select\":\"#roofs\",\"value\":0"),
+                            });
+  if (HasFailure())
+    return;
+  EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
+  const char* const films[] = {"open", "palette", "cut"};
+  for (int step = 0; step < 3; ++step) {
+    SCOPED_TRACE(films[step]);
+    ASSERT_TRUE(seen.frames.count(step));
+    const std::vector<double> brightness =
+        FilmedBrightness(temp_.File(films[step]), std::stoi(seen.frames.at(step)));
+    ASSERT_GE(brightness.size(), 2u) << "frames that show the map";
+    // Within a twentieth: the panels brighten a little as the answers become
+    // usable; a blank view is the page's background, far darker.
+    const double darkest_end = std::min(brightness.front(), brightness.back()) * 0.95;
+    for (std::size_t i = 0; i < brightness.size(); ++i)
+      EXPECT_GE(brightness[i], darkest_end)
+          << "frame " << i << " of " << brightness.size() << ": " << brightness[i] << ", the ends "
+          << brightness.front() << " and " << brightness.back();
+  }
+}
+
 // The colours of map's paletted picture after step steps of the game's
 // colour cycling: each cycled range turns by one entry a step, its last
 // colour becoming its first.
@@ -412,7 +477,7 @@ TEST_F(WebmapDrawn, AWorkerWhoseModuleTrapsWhileDrawingIsReplaced) {
       "window.VANTREL_WORKER_SOURCE += ';var drawOne = drawingCalls.draw;"
       " drawingCalls.draw = function (r) {"
       " if (r.x === 3072 && r.y === 8448) renderer._VantrelDraw(0x7ffffff0);"
-      " return drawOne(r); };'";
+      " return drawOne.apply(null, arguments); };'";
   const PageRun seen = Drive("webmap-empty", {
                                                  "{\"open\":\"#7/422/1084/lift5\"}",     // 0
                                                  "{\"eval\":\"" + trap_at_tile + "\"}",  // 1
@@ -515,13 +580,12 @@ TEST_F(WebmapDrawn, AWorldPastTheBudgetOrAModuleThatTrapsIsNamedAndThePageCarrie
     return "{\"choose\":\"#game-folder\",\"folder\":\"" + folder + "\"}";
   };
   const std::string trap_while_loading =
-      "window.VANTREL_WORKER_SOURCE += ';var made = VantrelRenderer;"
-      " VantrelRenderer = function (o) { return made(o).then(function (m) {"
+      "window.VANTREL_WORKER_SOURCE += ';starting = starting.then(function (m) {"
       " var call = m.ccall; m.ccall = function (name) {"
       " if (name === \\\"VantrelLoad\\\") {"
       " m.FS.close(m.FS.open(\\\"/game/STATIC/SHAPES.VGA\\\", \\\"r\\\"));"
       " throw new WebAssembly.RuntimeError(\\\"memory access out of bounds\\\"); }"
-      " return call.apply(this, arguments); }; return m; }); };'";
+      " return call.apply(this, arguments); }; return m; });'";
   const PageRun seen = Drive("webmap-empty", {
                                                  "{\"open\":\"#7/422/1084/lift5\"}",           // 0
                                                  choose(huge),                                 // 1

@@ -15,21 +15,17 @@
 
 namespace {
 
-std::string FromBase64(const std::string& text) {
-  const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+// The bytes of the script's string literal: a byte a character, a quote, a
+// backslash and the two line ends escaped.
+std::string LiteralBytes(const std::string& script) {
   std::string out;
-  unsigned bits = 0;
-  int count = 0;
-  for (const char c : text) {
-    const std::size_t value = digits.find(c);
-    if (value == std::string::npos)
-      continue;  // '=' and anything else
-    bits = bits << 6 | static_cast<unsigned>(value);
-    count += 6;
-    if (count >= 8) {
-      count -= 8;
-      out += static_cast<char>((bits >> count) & 0xFF);
+  for (std::size_t at = script.find('"') + 1; at < script.size() && script[at] != '"'; ++at) {
+    if (script[at] != '\\') {
+      out += script[at];
+      continue;
     }
+    const char escaped = script[++at];
+    out += escaped == 'n' ? '\n' : escaped == 'r' ? '\r' : escaped;
   }
   return out;
 }
@@ -55,8 +51,7 @@ std::string Gunzip(const std::string& in) {
 
 // The pack's files by name (its layout: export/webmap_pack.h).
 std::map<std::string, std::string> PackFiles(const std::string& script) {
-  const std::size_t open = script.find('"'), close = script.find('"', open + 1);
-  const std::string pack = Gunzip(FromBase64(script.substr(open + 1, close - open - 1)));
+  const std::string pack = Gunzip(LiteralBytes(script));
   std::map<std::string, std::string> files;
   for (std::size_t at = 0; at + 2 <= pack.size();) {
     const std::size_t name_bytes =

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -38,13 +38,39 @@ std::string PlainText(const std::string& text) {
   return plain;
 }
 
+bool IsOptionLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+}
+
+// Where text names option as a word of its own (no letter or dash around
+// it), from at; npos when nowhere.
+std::size_t FindOption(const std::string& text, const std::string& option, std::size_t at = 0) {
+  for (at = text.find(option, at); at != std::string::npos; at = text.find(option, at + 1)) {
+    const bool starts = at == 0 || !(IsOptionLetter(text[at - 1]) ||
+                                     std::isdigit(static_cast<unsigned char>(text[at - 1])));
+    const std::size_t end = at + option.size();
+    if (starts && (end == text.size() || !IsOptionLetter(text[end])))
+      return at;
+  }
+  return std::string::npos;
+}
+
 // The options a usage text names: -x and --long, without their values.
 std::set<std::string> OptionsIn(const std::string& usage) {
-  static const std::regex option("(^|[^A-Za-z0-9_-])(--?[A-Za-z][A-Za-z-]*)");
   std::set<std::string> options;
-  for (auto it = std::sregex_iterator(usage.begin(), usage.end(), option);
-       it != std::sregex_iterator(); ++it)
-    options.insert((*it)[2]);
+  for (std::size_t i = 0; i < usage.size(); ++i) {
+    const char before = i == 0 ? ' ' : usage[i - 1];
+    if (usage[i] != '-' || IsOptionLetter(before) ||
+        std::isdigit(static_cast<unsigned char>(before)) || before == '_')
+      continue;
+    std::size_t end = i + (i + 1 < usage.size() && usage[i + 1] == '-' ? 2 : 1);
+    if (end >= usage.size() || !std::isalpha(static_cast<unsigned char>(usage[end])))
+      continue;
+    while (end < usage.size() && IsOptionLetter(usage[end]))
+      ++end;
+    options.insert(usage.substr(i, end - i));
+    i = end;
+  }
   return options;
 }
 
@@ -77,7 +103,7 @@ TEST(ManPages, LintCleanAndNameEveryOptionThatTheHelpNames) {
   for (const char* named : {"--game-objects", "--by-name", "--user", "-o", "--kind"})
     EXPECT_EQ(options.count(named), 1u) << named << " is not read from the help";
   for (const std::string& option : options) {
-    EXPECT_TRUE(std::regex_search(text, std::regex("(^|[^A-Za-z-])" + option + "([^A-Za-z-]|$)")))
+    EXPECT_NE(FindOption(text, option), std::string::npos)
         << option << " is not in vantrel-tool(1)";
   }
 }
@@ -147,39 +173,48 @@ void RunEveryCommand(const TempDir& dir, const std::string& prefix) {
   const auto run = [&](const std::string& script) {
     return Shell("cd " + here + " && " + script, environment);
   };
-  // As the README shows it: the prompt answered from a pipe.
-  const ProgramRun viewer = run("printf 'demo\\nv666' | vantrel");
-  EXPECT_EQ(viewer.status, 0) << viewer.out << viewer.err;
-  EXPECT_NE(viewer.out.find("Which video mode to use?"), std::string::npos) << viewer.out;
-  EXPECT_TRUE(FilesUnder(dir.File("run")).empty());
+  // As the README shows it: the prompt answered from a pipe (in a build with
+  // the desktop host, which makes the viewer).
+  const bool with_viewer = IsBuilt(ViewerProgram());
+  if (with_viewer) {
+    const ProgramRun viewer = run("printf 'demo\\nv666' | vantrel");
+    EXPECT_EQ(viewer.status, 0) << viewer.out << viewer.err;
+    EXPECT_NE(viewer.out.find("Which video mode to use?"), std::string::npos) << viewer.out;
+    EXPECT_TRUE(FilesUnder(dir.File("run")).empty());
+  }
   const ProgramRun games = run("vantrel-tool games");
   EXPECT_EQ(games.status, 0) << games.err;
   EXPECT_NE(games.out.find("demo: "), std::string::npos) << games.out;
-  const std::vector<std::string> commands = {
+  std::vector<std::string> commands = {
       "vantrel-tool --help",
       "vantrel-tool --version",
       "vantrel-tool map demo -o " + out + "/world.png --scale 32 --quiet",
-      "vantrel-tool webmap demo -o " + out + "/map --quiet",
       "vantrel-tool objects demo --kind keys",
       "vantrel-tool npcs demo --at 12",
       "vantrel-tool resources --user --quiet",
       "vantrel-tool db list " + home + "/.local/share/vantrel/vantrel.tdb",
       "vantrel-tool db extract " + home +
-          "/.local/share/vantrel/vantrel.tdb u7pal.pal "
-          "--by-name -o " +
-          out + "/u7pal.pal",
+          "/.local/share/vantrel/vantrel.tdb u7pal.pal --by-name -o " + out + "/u7pal.pal",
       "vantrel-tool transtable " + out + "/u7pal.pal " + out + "/table.dat",
       "vantrel-tool demo-world " + out + "/demo-copy",
       "vantrel-tool games add " + out + "/demo-copy"};
+#ifdef VANTREL_INSTALLS_WEB_PAGE
+  // A build with the web map's renderer (which the empty page needs too).
+  commands.push_back("vantrel-tool webmap demo -o " + out + "/map --quiet");
+#endif
   for (const std::string& command : commands) {
     const ProgramRun ran = run(command);
     EXPECT_EQ(ran.status, 0) << command << ":\n" << ran.out << ran.err;
   }
   EXPECT_TRUE(FileExists(out + "/world.png"));
+#ifdef VANTREL_INSTALLS_WEB_PAGE
   EXPECT_TRUE(FileExists(out + "/map/index.html"));
+#endif
   // The viewer reads the user's database now, and still writes nothing here.
-  const ProgramRun again = run("printf 'demo\\nv' | vantrel");
-  EXPECT_EQ(again.status, 0) << again.err;
+  if (with_viewer) {
+    const ProgramRun again = run("printf 'demo\\nv' | vantrel");
+    EXPECT_EQ(again.status, 0) << again.err;
+  }
   EXPECT_TRUE(FilesUnder(here).empty());
   EXPECT_TRUE(FilesUnder(dir.File("run")).empty());
 }
@@ -192,12 +227,15 @@ TEST(Installed, AFreshPrefixRunsEveryCommandAndUninstallsWithoutATrace) {
       RunProgram({"/usr/bin/cmake", "--install", build, "--prefix", prefix}, "", {}, 120000);
   ASSERT_EQ(install.status, 0) << install.out << install.err;
   for (const char* file :
-       {"bin/vantrel-tool", "share/vantrel/vantrel.tdb", "share/vantrel/web/index.html",
-        "share/doc/vantrel/README.md", "share/bash-completion/completions/vantrel-tool",
+       {"bin/vantrel-tool", "share/vantrel/vantrel.tdb", "share/doc/vantrel/README.md",
+        "share/bash-completion/completions/vantrel-tool",
         "share/zsh/vendor-completions/_vantrel-tool", "share/zsh/site-functions/_vantrel-tool",
         "share/fish/vendor_completions.d/vantrel-tool.fish", "share/man/man1/vantrel.1",
         "share/man/man1/vantrel-tool.1"})
     EXPECT_TRUE(FileExists(prefix + "/" + file)) << file;
+#ifdef VANTREL_INSTALLS_WEB_PAGE
+  EXPECT_TRUE(FileExists(prefix + "/share/vantrel/web/index.html"));
+#endif
   RunEveryCommand(dir, prefix);
   std::ifstream manifest(build + "/install_manifest.txt");
   for (std::string line; std::getline(manifest, line);)

@@ -1227,6 +1227,13 @@ std::vector<Case> Cases() {
        "'saved/out.png' would be written into saved, whose files the run reads"},
       // Nothing is written inside a folder the run reads, at any depth, nor
       // over a file it reads.
+      {"resources over the game's own palettes it reads",
+       [] { WriteGameDirectory("game", ObjectWorld()); },
+       kTool,
+       {"resources", "--game", "game", "-o", "game/STATIC/PALETTES.FLX"},
+       "",
+       1,
+       "'game/STATIC/PALETTES.FLX' would be written into game/STATIC, whose files the run reads"},
       {"map of map 1 over its own U7MAP",
        [] {
          WriteGameDirectory("game", ObjectWorld());

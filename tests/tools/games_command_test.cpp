@@ -51,9 +51,11 @@ class Games : public ::testing::Test {
   // Every file under the folder with its size, to see that nothing changed.
   static std::vector<std::string> Listing(const std::string& folder) {
     std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+      const bool regular = std::filesystem::is_regular_file(entry.symlink_status());
       files.push_back(entry.path().string() + " " +
-                      (entry.is_regular_file() ? std::to_string(entry.file_size()) : "/"));
+                      (regular ? std::to_string(entry.file_size()) : "/"));
+    }
     std::sort(files.begin(), files.end());
     return files;
   }
@@ -70,8 +72,10 @@ TEST_F(Games, ListsTheGamesOfBothSettingsWithTheirSavedGamesAndPassesOverWhatIsD
                  ExultZipBytes("Before the storm", {{"saveinfo.dat", SaveInfo(5, 14, 3)}}));
   ASSERT_EQ(Tool({"games", "add", dir_.File("u7")}).status, 0);
   std::filesystem::create_directories(dir_.File("config/vantrel"));
-  WriteFileBytes(dir_.File("config/vantrel/games"),
-                 "# mine\n" + dir_.File("u7") + "\n" + dir_.File("gone") + "\nrelative\n");
+  std::filesystem::create_directory_symlink(dir_.File("loop"), dir_.File("loop"));
+  WriteFileBytes(dir_.File("config/vantrel/games"), "# mine\n" + dir_.File("u7") + "\n" +
+                                                        dir_.File("gone") + "\nrelative\n" +
+                                                        dir_.File("loop") + "\n");
   WriteExultSettings("<config>\n <disk>\n  <game>\n   <serpentisle>\n    <path>\n    " +
                      dir_.File("si") + "\n    </path>\n    <savegame_path>" + dir_.File("saves") +
                      "</savegame_path>\n   </serpentisle>\n   <blackgate>\n    <path>" +
@@ -95,6 +99,8 @@ TEST_F(Games, ListsTheGamesOfBothSettingsWithTheirSavedGamesAndPassesOverWhatIsD
   EXPECT_NE(run.err.find(own + ":3: '" + dir_.File("gone") + "' is no folder"), std::string::npos)
       << run.err;
   EXPECT_NE(run.err.find(own + ":4: 'relative' is no absolute path"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(own + ":5: '" + dir_.File("loop") + "' is no folder"), std::string::npos)
+      << run.err;
   EXPECT_NE(run.err.find(dir_.File("home/.exult.cfg") + ":11: blackgate: '"), std::string::npos)
       << run.err;
   EXPECT_EQ(run.out.find("nowhere"), std::string::npos) << run.out;

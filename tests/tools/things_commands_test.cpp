@@ -461,12 +461,12 @@ TEST_F(ThingsCommands, UsageErrorsExitTwo) {
       "objects G --region 0,0,0,5",  // empty
       "objects G --near 1,2 --region 0,0,1,1",
       "objects G --near 1,2,3 --region 0,0,1,1",
-      "npcs G --at 24",           // no such hour
-      "npcs G --kind eggs",       // objects' option
-      "objects G --palette 1",    // a drawing option
-      "npcs G --game-objects= ",  // an empty save
-      "objects G --text",         // no words
-      "npcs G --text sign",       // objects' option
+      "npcs G --at 24",          // no such hour
+      "npcs G --kind eggs",      // objects' option
+      "objects G --palette 1",   // a drawing option
+      "npcs G --game-objects=",  // an empty save
+      "objects G --text",        // no words
+      "npcs G --text sign",      // objects' option
   };
   for (const char* args : cases) {
     const ProgramRun run = RunVantrelTool(args);

@@ -1,8 +1,8 @@
 // Draws one rectangle of a game's world with the WebAssembly renderer in
 // Node, through the web map's own worker code (web/worker.js) and its
-// protocol: the game's STATIC folder loaded, the rectangle drawn, and
-// coloured as the page colours it (palette indices at 1:1 through the
-// palette's RGB), to RGBA.
+// protocol: the game's STATIC folder loaded, the rectangle drawn, and the
+// RGBA of the picture the worker makes of it, coloured at 1:1 as the page
+// asks (the palette's colours), written out.
 //
 //   node --no-experimental-fetch draw_region.js MODULE WORKER_JS GAME_DIR X Y W H
 //        SCALE OBJECTS ROOF_LIFT PALETTE TICK OUT.rgba
@@ -23,15 +23,23 @@ const [x, y, width, height, scale, objects, roofLift, palette, tick] = rest.map(
 // The worker's script run as a worker runs it, its messages answered here.
 function startWorker() {
   const answers = {};
-  const context = { self: {}, performance, console, VantrelRenderer: require(path.resolve(modulePath)) };
+  const context = { performance, console, VantrelRenderer: require(path.resolve(modulePath)) };
+  // A picture a worker makes is taken here as the RGBA it holds.
+  context.ImageData = function (w, h) { this.data = new Uint8ClampedArray(w * h * 4); };
+  context.createImageBitmap = (image) => Promise.resolve(image);
   context.postMessage = (m) => answers[m.id](m);
   vm.createContext(context);
+  // self is the worker's own global, as in a worker; the archives' inflating
+  // runs before worker.js, as in the workers' Blob.
+  context.self = context;
+  vm.runInContext(fs.readFileSync(path.join(path.dirname(workerPath), 'zip_inflate.js'), 'utf8'),
+                  context);
   vm.runInContext(fs.readFileSync(workerPath, 'utf8'), context);
   let nextId = 1;
   return (call, args) => new Promise((done) => {
     const id = nextId++;
     answers[id] = done;
-    context.self.onmessage({ data: { id, call, args } });
+    context.onmessage({ data: { id, call, args } });
   });
 }
 
@@ -49,17 +57,15 @@ async function main() {
   }));
   const loaded = await call('load', [{ files, gameObjects: false, gamedat: false }]);
   if (loaded.error !== undefined) fail(loaded);
+  // The palette's colours as the page gives them for 1:1: RGBA words.
+  const colours = new Uint32Array(256);
+  const rgb = loaded.result.palettes[palette] || new Uint8Array(768);
+  for (let c = 0; c < 256; ++c)
+    colours[c] = (255 << 24 | rgb[3 * c + 2] << 16 | rgb[3 * c + 1] << 8 | rgb[3 * c]) >>> 0;
   const drawn = await call('draw', [{ x, y, width, height, scale, objects: objects !== 0,
-                                      gameObjects: false, roofLift, palette, tick }]);
+                                      gameObjects: false, roofLift, palette, tick }, colours]);
   if (drawn.error !== undefined) fail(drawn);
-  const pixels = new Uint8Array(drawn.result.pixels);
-  const colours = loaded.result.palettes[palette];
-  const rgba = Buffer.alloc(width * height * 4);
-  for (let i = 0; i < width * height; ++i) {
-    for (let c = 0; c < 3; ++c)
-      rgba[4 * i + c] = scale === 1 ? colours[3 * pixels[i] + c] : pixels[3 * i + c];
-    rgba[4 * i + 3] = 255;
-  }
+  const rgba = Buffer.from(drawn.result.bitmap.data.buffer);
   fs.writeFileSync(out, rgba);
   console.log(drawn.result.ms.toFixed(3));
 }

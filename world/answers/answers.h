@@ -84,7 +84,7 @@ std::vector<std::string> ThingCsvCells(const WorldThings& world, std::size_t thi
 std::vector<std::string> PersonCsvCells(const WorldThings& world, const Person& person);
 
 // A person's state in words, commas between: unused, dead, in party, asleep,
-// monster; "" for none.
+// met, zombie, petra, polymorphed, monster; "" for none.
 std::string PersonStatus(const Person& person);
 
 // The search's hits as CSV in that layout, a header first: the things in
