@@ -366,7 +366,19 @@
     ask('VantrelPick', Math.floor(e.latlng.lng * 8), Math.floor(e.latlng.lat * 8),
         roofs === 0 ? 0 : roofs, drawsGameObjects && M.look.gameObjects ? 1 : 0).then(function (drawn) {
       if (mine !== clicks) return null;
-      if (!drawn.length) return selectTile(x, y, null, false);
+      // None of the things the answers know: maybe the terrain of the chunks
+      // (a tree of a forest), which the drawing workers hold.
+      if (!drawn.length) {
+        return M.pickTerrain(Math.floor(e.latlng.lng * 8), Math.floor(e.latlng.lat * 8))
+            .then(function (terrain) {
+              if (mine !== clicks) return null;
+              if (!terrain.length) return selectTile(x, y, null, false);
+              var t = terrain[0];
+              return selectTile(t[2], t[3], null, true).then(function () {
+                if (mine === clicks) return showTerrain(t);
+              });
+            });
+      }
       return ask('VantrelThing', drawn[0]).then(function (thing) {
         if (mine !== clicks) return null;
         return selectTile(thing.x, thing.y, 't' + drawn[0], true).then(function () {
@@ -385,6 +397,24 @@
     if (M.look.gameObjects === shown) return;
     M.look.gameObjects = shown;
     M.redraw();
+  }
+
+  // The card of a terrain object ([shape, frame, tx, ty, lift]) above its
+  // tile's list: part of the chunk's own pattern, it has no card of its own.
+  function showTerrain(t) {
+    var mine = selections;
+    return ask('VantrelShapeName', t[0]).then(function (name) {
+      if (mine !== selections) return;
+      var holder = el('div', 'vantrel-card', null, null);
+      holder.id = 'terrain-card';
+      var title = el('div', 'vantrel-line', null, holder);
+      title.appendChild(picture(t[0], t[1]));
+      el('h3', '', name || 'shape ' + t[0], title);
+      el('p', 'vantrel-facts', t[0] + ':' + t[1] + ', lift ' + t[4] + ', of the terrain (the chunk\'s own pattern)',
+         holder);
+      var heading = ui.details.querySelector('h2');
+      ui.details.insertBefore(holder, heading ? heading.nextSibling : null);
+    });
   }
 
   // What else is drawn under the pointer, front to back, each a way to its card.

@@ -60,6 +60,7 @@ using world::SearchResult;
 using world::SearchThings;
 using world::ShapeFrame;
 using world::ShapeInfo;
+using world::ShapeName;
 using world::Thing;
 using world::ThingIsAtTile;
 using world::ThingJson;
@@ -417,6 +418,13 @@ EMSCRIPTEN_KEEPALIVE const char* VantrelPick(int px, int py, int roof_lift, int 
     out += (n > 0 ? "," : "") + std::to_string(picked[front]);
   }
   return Answer(out + "]");
+}
+
+// What one thing of shape is called, as a JSON string: "a tree".
+EMSCRIPTEN_KEEPALIVE const char* VantrelShapeName(int shape) {
+  if (!known || shape < 0)
+    return Answer("null");
+  return Answer(JsonString(ShapeName(Shown(), shape, 1)));
 }
 
 // The size of the picture of shape:frame, width << 16 | height, or 0 when

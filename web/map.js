@@ -504,6 +504,14 @@
   window.VantrelMap = { map: map, settings: S, hooks: hooks, look: look,
                         writeHash: function () { writeHash(); },
                         redraw: function () { if (drawnLayer && map.hasLayer(drawnLayer)) drawnLayer.redraw(); },
+                        // The terrain objects drawn at world pixel (px, py) as the map shows
+                        // them: a promise of [[shape, frame, tx, ty, lift], ...].
+                        pickTerrain: function (px, py) {
+                          if (!pool || !loaded || look.roofs === 0) return Promise.resolve([]);
+                          return pool.ask('pick', [px, py, look.roofs]).then(function (json) {
+                            return json ? JSON.parse(json) : [];
+                          }, function () { return []; });
+                        },
                         showStatus: function (words, isError) { showStatus(words, isError); } };
 
   var writing = false;

@@ -9,19 +9,27 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "base/world_geometry.h"
 #include "render/render.h"
+#include "render/render_order.h"
 #include "world/world.h"
 
+using render::CompareSprites;
 using render::RenderOptions;
 using render::RenderPaletteRgb;
 using render::RenderPixelBytes;
 using render::RenderRect;
 using render::RenderRegion;
+using render::SetFootprint;
+using render::Sprite;
+using world::FrameToDraw;
 using world::LoadWorld;
 using world::World;
 using world::WorldLoadOptions;
+using world::WorldObject;
 
 namespace {
 
@@ -40,6 +48,17 @@ static_assert(sizeof(DrawRequest) == 10 * sizeof(std::int32_t), "a 32-bit intege
 
 // The largest rectangle drawn at once, along each side.
 constexpr int kMostPixelsAcross = 4096;
+
+// Whether the map draws a after b: flat objects at lift 0 before the rest,
+// then as the renderer orders them, then by depth and id.
+bool DrawnLater(const Sprite& a, const Sprite& b) {
+  if (a.flat != b.flat)
+    return b.flat;
+  const int order = CompareSprites(a, b);
+  if (order != 0)
+    return order > 0;
+  return std::tie(a.depth, a.id) > std::tie(b.depth, b.id);
+}
 
 std::unique_ptr<World> loaded;
 std::string last_error;
@@ -140,6 +159,84 @@ EMSCRIPTEN_KEEPALIVE int VantrelPaletteRgb(int palette, std::uint8_t* rgb) {
     return 0;
   std::copy(colours.begin(), colours.end(), rgb);
   return 1;
+}
+
+// The terrain objects (those of the chunks' own patterns, such as trees)
+// drawn at world pixel (px, py) with objects from roof_lift up left out,
+// front to back in the renderer's order: "[[shape, frame, tx, ty, lift], ...]",
+// at most 16. The answers hold only the fixed and the game's objects; this
+// is the rest of what a click may pick.
+EMSCRIPTEN_KEEPALIVE const char* VantrelPickTerrain(int px, int py, int roof_lift) {
+  static std::string answer;
+  answer = "[";
+  if (!loaded || px < 0 || py < 0 || px >= base::kWorldPixels || py >= base::kWorldPixels)
+    return (answer += "]").c_str();
+  const World& world = *loaded;
+  // A picture lies up and left of its place, by at most the farthest reach
+  // and the highest lift's shift.
+  const int reach_x = world.max_reach_left_px + 15 * world::kLiftPixels;
+  const int reach_y = world.max_reach_up_px + 15 * world::kLiftPixels;
+  std::vector<Sprite> sprites;
+  std::vector<WorldObject> hits;
+  const int chunk_px = base::kChunkTiles * 8;
+  for (int cy = std::max(0, (py - world.max_reach_down_px) / chunk_px - 1);
+       cy <= std::min(base::kWorldChunks - 1, (py + reach_y) / chunk_px + 1); ++cy) {
+    for (int cx = std::max(0, (px - world.max_reach_right_px) / chunk_px - 1);
+         cx <= std::min(base::kWorldChunks - 1, (px + reach_x) / chunk_px + 1); ++cx) {
+      // The chunk's own pattern's objects, in world tiles.
+      const std::size_t chunk = static_cast<std::size_t>(cy) * base::kWorldChunks + cx;
+      if (chunk >= world.map.size() || world.map[chunk] >= world.pattern_objects.size())
+        continue;
+      for (WorldObject o : world.pattern_objects[world.map[chunk]]) {
+        o.tx = static_cast<std::uint16_t>(o.tx + cx * base::kChunkTiles);
+        o.ty = static_cast<std::uint16_t>(o.ty + cy * base::kChunkTiles);
+        if (o.shape_class == world::kHiddenShapeClass || o.lift >= roof_lift)
+          continue;
+        bool reflected = false;
+        const world::ShapeFrame* frame = FrameToDraw(world, o.shape, o.frame, &reflected);
+        if (frame == nullptr || frame->width_px <= 0 || frame->height_px <= 0)
+          continue;
+        Sprite s;
+        s.frame = frame;
+        s.reflected = reflected;
+        s.left = (o.tx + 1) * 8 - 1 - world::kLiftPixels * o.lift -
+                 (reflected ? frame->hot_y : frame->hot_x);
+        s.top = (o.ty + 1) * 8 - 1 - world::kLiftPixels * o.lift -
+                (reflected ? frame->hot_x : frame->hot_y);
+        s.right = s.left + (reflected ? frame->height_px : frame->width_px);
+        s.bottom = s.top + (reflected ? frame->width_px : frame->height_px);
+        if (px < s.left || px >= s.right || py < s.top || py >= s.bottom)
+          continue;
+        const int ox = px - s.left, oy = py - s.top;
+        const std::uint8_t pixel =
+            frame->pixels[reflected ? static_cast<std::size_t>(ox) * frame->width_px + oy
+                                    : static_cast<std::size_t>(oy) * frame->width_px + ox];
+        if (world.shapes[o.shape].encoded && pixel == world::kTransparentPixel)
+          continue;
+        SetFootprint(o.tx, o.ty, o.lift, o.x_tiles, o.y_tiles, o.height_lifts, &s);
+        s.id = sprites.size();
+        sprites.push_back(s);
+        hits.push_back(o);
+      }
+    }
+  }
+  // Front to back: each time, one that no other left is drawn after.
+  std::vector<bool> taken(sprites.size(), false);
+  for (std::size_t n = 0; n < sprites.size() && n < 16; ++n) {
+    std::size_t front = sprites.size();
+    for (std::size_t a = 0; a < sprites.size(); ++a) {
+      if (taken[a])
+        continue;
+      if (front == sprites.size() || DrawnLater(sprites[a], sprites[front]))
+        front = a;
+    }
+    taken[front] = true;
+    const WorldObject& o = hits[front];
+    answer += std::string(n > 0 ? "," : "") + "[" + std::to_string(o.shape) + "," +
+              std::to_string(o.frame) + "," + std::to_string(o.tx) + "," + std::to_string(o.ty) +
+              "," + std::to_string(o.lift) + "]";
+  }
+  return (answer += "]").c_str();
 }
 
 }  // extern "C"

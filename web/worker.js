@@ -15,6 +15,8 @@
 //     -> { palettes: [768 bytes of RGB each], gameObjects, gamedat }
 //     (gamedat, whether a saved game was loaded, as sent or, when not, as
 //     the files hold one)
+//   pick(px, py, roofLift) -> JSON [[shape, frame, tx, ty, lift], ...]: the
+//     terrain objects drawn at a world pixel, front to back
 //   draw(request, colours, cycled) -> { bitmap, pixels, animates, cycles, ms }:
 //     request holds
 //     the fields the module names in VantrelDrawRequestFields (x, y, width,
@@ -225,6 +227,14 @@ var drawingCalls = {
       return { palettes: palettes(), gameObjects: module._VantrelHasGameObjects() === 1,
                gamedat: gamedat };
     });
+  },
+
+  // The terrain objects drawn at a world pixel, front to back (JSON): what a
+  // click may pick beside the answers' things.
+  pick: function (px, py, roofLift) {
+    if (!renderer) throw new Refusal('no world is loaded');
+    return renderer.ccall('VantrelPickTerrain', 'string', ['number', 'number', 'number'],
+                          [px, py, roofLift]);
   },
 
   draw: function (request, colours, cycled) {

@@ -372,6 +372,13 @@
 
   function dropped() {}
 
+  // Asks a worker that holds the world a question of its own (not a tile):
+  // a promise of its answer, or of null when none is ready.
+  Pool.prototype.ask = function (name, args) {
+    var ready = this.workers.filter(function (w) { return w && w.ready; })[0];
+    return ready ? ready.channel.call(name, args) : Promise.resolve(null);
+  };
+
   Pool.prototype.pending = function () {
     return Object.keys(this.jobs).length;
   };

@@ -337,6 +337,19 @@ TEST_F(WebmapAnswers, AClickPicksWhatIsDrawnUnderThePointer) {
   EXPECT_NE(Value(seen, 12).find("noobjects"), std::string::npos) << Value(seen, 12);
 }
 
+// What the chunks draw themselves (a mountain's piece, of the terrain)
+// is picked too, from the drawing workers, which hold it.
+TEST_F(WebmapAnswers, AClickPicksTheTerrainToo) {
+  const PageRun seen = Drive(
+      "webmap-answers-new",
+      {"{\"open\":\"#8/20/1440/roofs\"}", kReady,
+       Eval("window.VantrelMap.map.fire('click', { latlng: L.latLng(1440.4, 20.4) })"),
+       TextOf("#terrain-card h3"), TextOf("#terrain-card .vantrel-facts"), TextOf("#details h2")});
+  EXPECT_EQ(Value(seen, 3), "mountain");
+  EXPECT_NE(Value(seen, 4).find("of the terrain"), std::string::npos) << Value(seen, 4);
+  EXPECT_EQ(Value(seen, 5), "Tile 23, 1445");  // the piece's own tile
+}
+
 // The search box goes to a place as guides give it: a tile, in hex too, or
 // the sextant's reading; what is no place is searched for as words.
 TEST_F(WebmapAnswers, TheSearchGoesToATileOrASextantsReading) {
