@@ -113,10 +113,9 @@ bool WriteDemoWorld(const std::string& dir, const GameWorld& world, GameLayout l
     *problem = "cannot write " + patch_palettes;
     return false;
   }
-  std::vector<std::pair<std::string, std::string>> files = {{"identity", "VANTREL DEMO\n"},
-                                                            {"exult.ver", "Vantrel demo world\n"}};
-  // The game's objects as it starts, and its people (NPC.DAT, SCHEDULE.DAT),
-  // under the lower-case names Exult gives them.
+  std::vector<std::pair<std::string, std::string>> files = {{"exult.ver", "Vantrel demo world\n"}};
+  // The game's objects as it starts, and its people (NPC.DAT, SCHEDULE.DAT)
+  // and IDENTITY, under the lower-case names Exult gives them.
   auto saved = GameObjectFiles(exult);
   saved.insert(saved.end(), exult.initgame_files.begin(), exult.initgame_files.end());
   for (auto& file : saved) {

@@ -263,7 +263,11 @@ std::string ExultZipBytes(const std::string& title,
         zip_source_buffer(archive.get(), file.second.data(), file.second.size(), 0);
     const zip_int64_t index =
         zip_file_add(archive.get(), file.first.c_str(), data, ZIP_FL_ENC_UTF_8);
-    assert(index >= 0);
+    assert(index >= 0 && "a name given twice");
+    if (index < 0) {
+      zip_source_free(data);  // the archive took no hold of it
+      continue;
+    }
     zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9);
     // Fixed times, so that the same files make the same archive.
     zip_file_set_dostime(archive.get(), static_cast<zip_uint64_t>(index), 0, 0x21, 0);
