@@ -136,6 +136,7 @@ int OperandBytes(int opcode) {
     case 0xbf:
     case 0xc2:
     case 0xc3:
+    case 0xd3:
       return 0;
     default:
       return -1;
@@ -292,7 +293,26 @@ class Machine {
       Fail("builds a text of more than " + std::to_string(kLongestTextBytes) + " bytes");
     *text += more;
   }
-  void Enter(long id, Value item, int event);
+  // given: the count of arguments the caller pushed, -1 for an ordinary
+  // call, which pushes all but an object function's item.
+  void Enter(long id, const UsecodeFunction* function, Value item, int event, int given = -1);
+  void Enter(long id, Value item, int event) {
+    const UsecodeFunction* function =
+        id < 0 ? nullptr : FindUsecodeFunction(usecode_, static_cast<std::uint32_t>(id));
+    Enter(id, function, std::move(item), event);
+  }
+  // The item a called function runs for: the one given, or for no item
+  // (0) the caller's own.
+  static Value CalledItem(Value given, const Frame& caller) {
+    const Value& first = given.First();
+    if (first.kind == Value::kItem)
+      return first;
+    if (first.kind == Value::kInt && first.number == 0)
+      return caller.item;
+    Value other;  // someone or something else
+    other.kind = Value::kItem;
+    return other;
+  }
   void Leave(bool with_value, Value value);
   Value Intrinsic(int number, int count);
   void FinishBook();
@@ -313,9 +333,7 @@ class Machine {
   UsecodeTextRun run_;
 };
 
-void Machine::Enter(long id, Value item, int event) {
-  const UsecodeFunction* function =
-      id < 0 ? nullptr : FindUsecodeFunction(usecode_, static_cast<std::uint32_t>(id));
+void Machine::Enter(long id, const UsecodeFunction* function, Value item, int event, int given) {
   if (function == nullptr)
     return;  // as the game does, a missing function is no call
   for (const Frame& f : frames_) {
@@ -336,9 +354,17 @@ void Machine::Enter(long id, Value item, int event) {
   if (count > kMostLocals)
     Fail("calls a function of more than " + std::to_string(kMostLocals) + " locals");
   frame.locals.resize(static_cast<std::size_t>(count));
-  // The arguments were pushed first to last.
-  for (int i = frame.layout.arguments - 1; i >= 0; --i)
-    frame.locals[static_cast<std::size_t>(i)] = frames_.empty() ? Value::Int(0) : Pop();
+  int pushed = frame.layout.arguments;
+  if (given >= 0)
+    pushed = std::max(pushed, given);
+  else if (IsObjectFunction(usecode_, static_cast<std::uint32_t>(id)))
+    pushed = std::max(pushed - 1, 0);  // its item is not on the stack
+  // The arguments were pushed first to last; those past its own are lost.
+  for (int i = pushed - 1; i >= 0; --i) {
+    Value v = frames_.empty() ? Value::Int(0) : Pop();
+    if (i < frame.layout.arguments)
+      frame.locals[static_cast<std::size_t>(i)] = std::move(v);
+  }
   frame.stack_base = stack_.size();
   frame.item = std::move(item);
   frame.event = event;
@@ -608,9 +634,30 @@ void Machine::Step() {
     }
     case 0x47:
     case 0xc7: {
-      Value item = Pop();
+      Value item = CalledItem(Pop(), f);
       const long id = Operand(f, offset_bytes, false);
       Enter(id, std::move(item), f.event);
+      break;
+    }
+    case 0x52: {  // the function that this id's replaced
+      Value item = CalledItem(Pop(), f);
+      const long id = Operand(f, 2, false);
+      Enter(id, FindOriginalUsecodeFunction(usecode_, static_cast<std::uint32_t>(id)),
+            std::move(item), f.event);
+      break;
+    }
+    case 0x53:
+    case 0xd3:
+    case 0xd4: {  // the function's id on the stack, above the item
+      const long id = Pop().AsInt();
+      Value item = CalledItem(Pop(), f);
+      int given = 0;
+      if (opcode == 0xd4)
+        given = static_cast<int>(Operand(f, 1, false));
+      else if (opcode == 0xd3)
+        given = static_cast<int>(std::clamp<long>(Pop().AsInt(), 0, kMostLocals));
+      Enter(id, id < 0 ? nullptr : FindUsecodeFunction(usecode_, static_cast<std::uint32_t>(id)),
+            std::move(item), f.event, given);
       break;
     }
     case 0x25:
@@ -869,17 +916,19 @@ UsecodeGame UsecodeGameOfIdentity(const std::string& identity) {
 
 bool ShapeShowsTexts(const Usecode& usecode, UsecodeGame game, int shape) {
   const Intrinsics& calls = IntrinsicsOf(game);
-  std::vector<long> to_scan = {ShapeFunctionId(usecode, shape)};
-  std::set<long> scanned;
+  const auto by_id = [&](long id) {
+    return id < 0 ? nullptr : FindUsecodeFunction(usecode, static_cast<std::uint32_t>(id));
+  };
+  std::vector<const UsecodeFunction*> to_scan = {by_id(ShapeFunctionId(usecode, shape))};
+  std::set<const UsecodeFunction*> scanned;
   while (!to_scan.empty() && scanned.size() < kMostScannedFunctions) {
-    const long id = to_scan.back();
+    const UsecodeFunction* function = to_scan.back();
     to_scan.pop_back();
-    if (id < 0 || !scanned.insert(id).second)
+    if (function == nullptr || !scanned.insert(function).second)
       continue;
-    const UsecodeFunction* function = FindUsecodeFunction(usecode, static_cast<std::uint32_t>(id));
     FunctionLayout layout;
     std::string why;
-    if (function == nullptr || !ReadFunctionLayout(usecode, *function, &layout, &why))
+    if (!ReadFunctionLayout(usecode, *function, &layout, &why))
       continue;
     const std::uint8_t* code = usecode.bytes.data() + layout.code_offset;
     for (std::size_t at = 0; at < layout.code_size;) {
@@ -894,12 +943,15 @@ bool ShapeShowsTexts(const Usecode& usecode, UsecodeGame game, int shape) {
             number == calls.book_mode_ex)
           return true;
       } else if (opcode == 0x24 && static_cast<std::size_t>(word(0)) < layout.externals.size()) {
-        to_scan.push_back(layout.externals[static_cast<std::size_t>(word(0))]);
+        to_scan.push_back(by_id(layout.externals[static_cast<std::size_t>(word(0))]));
       } else if (opcode == 0x47) {
-        to_scan.push_back(word(0));
+        to_scan.push_back(by_id(word(0)));
+      } else if (opcode == 0x52) {
+        to_scan.push_back(
+            FindOriginalUsecodeFunction(usecode, static_cast<std::uint32_t>(word(0))));
       } else if (opcode == 0xa4 || opcode == 0xc7) {
-        to_scan.push_back(static_cast<long>(static_cast<std::uint32_t>(word(0)) |
-                                            (static_cast<std::uint32_t>(word(2)) << 16)));
+        to_scan.push_back(by_id(static_cast<long>(static_cast<std::uint32_t>(word(0)) |
+                                                  (static_cast<std::uint32_t>(word(2)) << 16))));
       }
       at += 1 + static_cast<std::size_t>(operands);
     }

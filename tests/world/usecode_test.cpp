@@ -10,6 +10,7 @@
 #include "world/usecode_texts.h"
 #include "world/writers/usecode_writer.h"
 
+using world::AddUsecode;
 using world::PlainLetters;
 using world::ReadUsecode;
 using world::RunTextFunction;
@@ -174,6 +175,124 @@ TEST(Usecode, ASymbolTableWithAClassStillNamesTheShapesFunction) {
   EXPECT_EQ(ShapeFunctionId(usecode, 1500), 0x600);
   EXPECT_EQ(Lines(RunTextFunction(usecode, UsecodeGame::kBlackGate, {1500, 0, 0})),
             std::vector<std::string>{"HIGH"});
+}
+
+// A call takes what its caller pushed as Exult's compiler lays calls out: a
+// shape's or an object's function declares its item as an argument that no
+// caller pushes, a plain function takes its arguments even below 0x800 when
+// the symbol table says it is plain (the compiler numbers its own helpers
+// from 0), and an indirect call takes its function from the stack.
+TEST(Usecode, CallsTakeTheArgumentsTheirCallersPush) {
+  struct Case {
+    const char* name;
+    std::uint32_t callee;
+    std::vector<std::uint32_t> plain;  // the symbol table's plain functions
+    bool pushes_given;                 // an argument, "GIVEN", after "KEPT"
+    std::vector<std::uint8_t> call;
+  } const cases[] = {
+      {"object's function, no table", 0x300, {}, false, {0x24, 0x00, 0x00}},
+      {"plain function numbered 0 by the table", 0x000, {0x000}, true, {0x24, 0x00, 0x00}},
+      {"plain function past 0x7ff", 0x900, {}, true, {0x24, 0x00, 0x00}},
+      // An item, then the function's id; CALLINDEX says how many it pushed.
+      {"indirect, counted", 0x300, {}, true, {0x3e, 0x1f, 0x00, 0x03, 0xd4, 0x01}},
+      {"indirect, plain", 0x900, {}, true, {0x3e, 0x1f, 0x00, 0x09, 0x53}},
+      // The older form: the count below the item.
+      {"indirect, count on the stack",
+       0x900,
+       {},
+       true,
+       {0x1f, 0x01, 0x00, 0x3e, 0x1f, 0x00, 0x09, 0xd3}},
+  };
+  for (const Case& c : cases) {
+    UsecodeFunctionSource callee;  // shows its first argument
+    callee.id = c.callee;
+    callee.arguments = 1;
+    UsecodeAssembler b(&callee);
+    b.PushLocal(0);
+    b.MakeArray(1);
+    b.PushInt(49);
+    b.CallIntrinsic(kDisplayRunes, 2, false);
+    b.Return();
+    ASSERT_TRUE(b.Finish());
+    // The sign's function: "KEPT" waits on its stack across the call.
+    UsecodeFunctionSource sign;
+    sign.id = 0x334;
+    sign.arguments = 1;  // its item, as the compiler declares it
+    sign.externals = {static_cast<std::uint16_t>(c.callee)};
+    UsecodeAssembler a(&sign);
+    a.PushString("KEPT");
+    if (c.pushes_given)
+      a.PushString("GIVEN");
+    sign.code.insert(sign.code.end(), c.call.begin(), c.call.end());
+    a.MakeArray(1);
+    a.PushInt(49);
+    a.CallIntrinsic(kDisplayRunes, 2, false);
+    a.Return();
+    ASSERT_TRUE(a.Finish());
+    const UsecodeTextRun run = RunTextFunction(Read(UsecodeFileBytes({callee, sign}, {}, c.plain)),
+                                               UsecodeGame::kBlackGate, {0x334, 0, 0});
+    EXPECT_EQ(run.fault, "") << c.name;
+    ASSERT_EQ(run.texts.size(), 2u) << c.name;
+    EXPECT_EQ(Lines(run, 0), std::vector<std::string>{c.pushes_given ? "GIVEN" : ""}) << c.name;
+    EXPECT_EQ(Lines(run, 1), std::vector<std::string>{"KEPT"}) << c.name;
+  }
+}
+
+// A patch's function takes the place of STATIC's of its id and may still
+// run it ("original"); a patch's symbol table replaces STATIC's whole, as
+// the game reads them, and a patch without one leaves STATIC's.
+TEST(Usecode, APatchReplacesFunctionsAndSymbolTableAndCanRunTheOriginal) {
+  const auto usecode_of = [](const std::string& bytes) {
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+  };
+  const std::string statics =
+      UsecodeFileBytes({SignFunction(0x282, UsecodeHeader::kOriginal, 49, {"STATIC"}),
+                        SignFunction(0x1100, UsecodeHeader::kOriginal, 49, {"HIGH"})},
+                       {{1100, 0x1100}});
+  const auto original_call = [](bool also_shows) {
+    UsecodeFunctionSource f;
+    f.id = 0x282;
+    UsecodeAssembler a(&f);
+    if (also_shows)
+      ShowSign(&a, 49, {"PATCH"});
+    a.PushItem();
+    a.Raw({0x52, 0x82, 0x02});  // the original of 0x282, for this item
+    a.Return();
+    EXPECT_TRUE(a.Finish());
+    return f;
+  };
+  std::string error;
+  {
+    Usecode usecode = Read(statics);
+    ASSERT_TRUE(AddUsecode(
+        usecode_of(UsecodeFileBytes(
+            {original_call(true), SignFunction(0x1200, UsecodeHeader::kOriginal, 49, {"NEW"})},
+            {{1200, 0x1200}})),
+        &usecode, &error))
+        << error;
+    const UsecodeTextRun run = RunTextFunction(usecode, UsecodeGame::kBlackGate, {0x282, 0, 0});
+    EXPECT_EQ(run.fault, "");
+    ASSERT_EQ(run.texts.size(), 2u);
+    EXPECT_EQ(Lines(run, 0), std::vector<std::string>{"PATCH"});
+    EXPECT_EQ(Lines(run, 1), std::vector<std::string>{"STATIC"});
+    EXPECT_EQ(ShapeFunctionId(usecode, 1100), -1);
+    EXPECT_EQ(ShapeFunctionId(usecode, 1200), 0x1200);
+  }
+  {  // only the original shows anything: still a shape with a text
+    Usecode usecode = Read(statics);
+    ASSERT_TRUE(AddUsecode(usecode_of(UsecodeFileBytes({original_call(false)})), &usecode, &error))
+        << error;
+    EXPECT_TRUE(ShapeShowsTexts(usecode, UsecodeGame::kBlackGate, 0x282));
+    EXPECT_EQ(Lines(RunTextFunction(usecode, UsecodeGame::kBlackGate, {0x282, 0, 0})),
+              std::vector<std::string>{"STATIC"});
+    EXPECT_EQ(ShapeFunctionId(usecode, 1100), 0x1100);
+  }
+  {  // STATIC's own function has no original: calling it calls nothing
+    const UsecodeTextRun run = RunTextFunction(Read(UsecodeFileBytes({original_call(true)})),
+                                               UsecodeGame::kBlackGate, {0x282, 0, 0});
+    EXPECT_EQ(run.fault, "");
+    EXPECT_EQ(Lines(run), std::vector<std::string>{"PATCH"});
+  }
 }
 
 TEST(Usecode, TheItemsQualityPicksItsText) {
