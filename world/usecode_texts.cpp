@@ -417,13 +417,14 @@ Value Machine::Intrinsic(int number, int count) {
     parms.push_back(Pop());
   parms.resize(std::max<std::size_t>(parms.size(), 3));
   const bool serpent = game_ == UsecodeGame::kSerpentIsle;
+  const bool serpent_gumps = game_ != UsecodeGame::kBlackGate;
   if (number == calls_.display_runes) {
     FinishBook();
     UsecodeText sign;
     sign.gump = static_cast<int>(parms[0].AsInt());
     // The gold sign of each game is embossed and the gravestone has its own
     // runes; Serpent Isle's gump 49 is the gold sign in serpentine letters.
-    const int gold = serpent ? 46 : 51, grave = serpent ? 45 : 50;
+    const int gold = serpent_gumps ? 46 : 51, grave = serpent_gumps ? 45 : 50;
     sign.font = sign.gump == gold ? 6 : sign.gump == grave ? 3 : 1;
     if (serpent && sign.gump == 49)
       sign.font = 10;
@@ -451,14 +452,14 @@ Value Machine::Intrinsic(int number, int count) {
       const int shape = parms[0].IsSelf() ? item_.shape : -1;
       book_.scroll = shape == 797 || (serpent && shape == 707);
       book_.font = serpent && (shape == 705 || shape == 707) ? 8 : 4;
-      book_.gump = book_.scroll ? (serpent ? 49 : 55) : (serpent ? 27 : 32);
+      book_.gump = book_.scroll ? (serpent_gumps ? 49 : 55) : (serpent_gumps ? 27 : 32);
     } else {
       book_.scroll = parms[0].AsInt() != 0;
       book_.font = static_cast<int>(parms[1].AsInt());
       const long gump = count >= 3 ? parms[2].AsInt() : -1;
       book_.gump = gump >= 0      ? static_cast<int>(gump)
-                   : book_.scroll ? (serpent ? 49 : 55)
-                                  : (serpent ? 27 : 32);
+                   : book_.scroll ? (serpent_gumps ? 49 : 55)
+                                  : (serpent_gumps ? 27 : 32);
     }
     return Value::Int(0);
   }
@@ -910,8 +911,9 @@ UsecodeGame UsecodeGameOfIdentity(const std::string& identity) {
   std::string upper;
   for (const char c : identity)
     upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper.rfind("SERPENT", 0) == 0 || upper.rfind("SILVER", 0) == 0 ? UsecodeGame::kSerpentIsle
-                                                                         : UsecodeGame::kBlackGate;
+  if (upper.rfind("SERPENT", 0) == 0 || upper.rfind("SILVER", 0) == 0)
+    return UsecodeGame::kSerpentIsle;
+  return upper.rfind("DEVEL GAME", 0) == 0 ? UsecodeGame::kExultStudio : UsecodeGame::kBlackGate;
 }
 
 bool ShapeShowsTexts(const Usecode& usecode, UsecodeGame game, int shape) {

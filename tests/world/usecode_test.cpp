@@ -366,8 +366,27 @@ TEST(Usecode, IntrinsicsAreTheGamesOwn) {
   EXPECT_EQ(world::TextKindName(si.texts[0]), std::string("plaque"));
   EXPECT_EQ(si.texts[1].gump, 27);
   EXPECT_EQ(si.texts[1].font, 8);
+  // An Exult Studio game: Ultima VII's numbers, Serpent Isle's gumps (the
+  // gold sign 46, the book 27), and no serpentine plaque.
+  UsecodeFunctionSource studio = SignFunction(642, UsecodeHeader::kOriginal, 46, {"GOLD"});
+  studio.code.pop_back();  // its return
+  UsecodeAssembler b(&studio);
+  ShowSign(&b, 49, {"WOOD?"});
+  b.PushItem();
+  b.CallIntrinsic(kBookMode, 1, false);
+  b.AddString("A book");
+  b.Say();
+  b.Return();
+  ASSERT_TRUE(b.Finish());
+  const UsecodeTextRun dev =
+      RunTextFunction(Read(UsecodeFileBytes({studio})), UsecodeGame::kExultStudio, {642, 0, 0});
+  ASSERT_EQ(dev.texts.size(), 3u) << dev.fault;
+  EXPECT_EQ(dev.texts[0].font, 6);
+  EXPECT_EQ(dev.texts[1].font, 1);
+  EXPECT_EQ(dev.texts[2].gump, 27);
   EXPECT_EQ(world::UsecodeGameOfIdentity("SERPENT ISLE"), UsecodeGame::kSerpentIsle);
   EXPECT_EQ(world::UsecodeGameOfIdentity("ULTIMA7"), UsecodeGame::kBlackGate);
+  EXPECT_EQ(world::UsecodeGameOfIdentity("DEVEL GAME"), UsecodeGame::kExultStudio);
 }
 
 TEST(Usecode, TextsReadAfterAFlagOrTheTimeSaySo) {
