@@ -69,7 +69,12 @@ bool ReadScope(Reader* in, int depth, Usecode* usecode, std::string* error) {
         *error = "ends inside its symbol table";
         return false;
       }
-      in->at += methods * 2 + 2;  // the methods, then the count of variables
+      UsecodeClass a_class;
+      for (std::size_t m = 0; m < methods; ++m)
+        a_class.methods.push_back(in->Read(2));
+      a_class.variables = static_cast<int>(in->Read(2));
+      if (depth == 0)  // numbered in the order declared
+        usecode->classes.push_back(std::move(a_class));
     } else if (kind == kShapeFunction) {
       if (!in->Has(4)) {
         *error = "ends inside its symbol table";
@@ -153,6 +158,7 @@ bool AddUsecode(std::vector<std::uint8_t> bytes, Usecode* usecode, std::string* 
     usecode->has_symbol_table = true;
     usecode->shape_functions = std::move(more.shape_functions);
     usecode->table_object_functions = std::move(more.table_object_functions);
+    usecode->classes = std::move(more.classes);
   }
   return true;
 }

@@ -25,6 +25,13 @@ struct UsecodeFunction {
   std::size_t body_size = 0;
 };
 
+// A class the symbol table declares: its methods' functions, in order, and
+// the count of variables an object of it holds.
+struct UsecodeClass {
+  std::vector<std::uint32_t> methods;
+  int variables = 0;
+};
+
 struct Usecode {
   std::vector<std::uint8_t> bytes;
   std::vector<UsecodeFunction> functions;  // in the file's order
@@ -35,6 +42,7 @@ struct Usecode {
   // Each function the symbol table names: whether it is a shape's or an
   // object's (see IsObjectFunction).
   std::unordered_map<std::uint32_t, bool> table_object_functions;
+  std::vector<UsecodeClass> classes;  // the symbol table's, by number
   // Of each function a later file replaced, the one it replaced, which the
   // new one may still call.
   std::unordered_map<std::uint32_t, std::size_t> originals;

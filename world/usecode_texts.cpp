@@ -144,9 +144,11 @@ int OperandBytes(int opcode) {
 }
 
 struct Value {
-  enum Kind : std::uint8_t { kInt, kString, kArray, kItem };
+  enum Kind : std::uint8_t { kInt, kString, kArray, kItem, kObject };
   Kind kind = kInt;
-  long number = 0;  // of kInt; of kItem 1 for the item clicked, 0 for another
+  // of kInt; of kItem 1 for the item clicked, 0 for another; of kObject
+  // (an object of a class) its place among the run's objects
+  long number = 0;
   std::string text;
   std::vector<Value> items;
 
@@ -170,6 +172,7 @@ struct Value {
       case kArray:
         return !items.empty();
       case kItem:
+      case kObject:
         return true;
     }
     return false;
@@ -185,6 +188,7 @@ struct Value {
     switch (kind) {
       case kInt:
       case kItem:
+      case kObject:
         return number == o.number;
       case kString:
         return text == o.text;
@@ -322,8 +326,36 @@ class Machine {
   UsecodeGame game_;
   const Intrinsics& calls_;
   TextItem item_;
+  // An object of a class: held here so that its copies share it, as the game's do.
+  struct Object {
+    std::size_t class_number = 0;
+    std::vector<Value> variables;
+  };
+  // A variable of the object a method runs for ("this", its last argument).
+  Value* Member(Frame& f, long index) {
+    if (f.layout.arguments <= 0)
+      return nullptr;
+    const Value& self = f.locals[static_cast<std::size_t>(f.layout.arguments - 1)].First();
+    if (self.kind != Value::kObject)
+      return nullptr;
+    std::vector<Value>& variables = objects_[static_cast<std::size_t>(self.number)].variables;
+    return index >= 0 && index < static_cast<long>(variables.size())
+               ? &variables[static_cast<std::size_t>(index)]
+               : nullptr;
+  }
+  // The function of a class's method; -1 for none.
+  long Method(std::size_t class_number, long method) const {
+    if (class_number >= usecode_.classes.size())
+      return -1;
+    const std::vector<std::uint32_t>& methods = usecode_.classes[class_number].methods;
+    return method >= 0 && method < static_cast<long>(methods.size())
+               ? static_cast<long>(methods[static_cast<std::size_t>(method)])
+               : -1;
+  }
+
   std::vector<Frame> frames_;
   std::vector<Value> stack_;
+  std::vector<Object> objects_;
   std::size_t pushed_bytes_ = 0;
   std::string said_;  // the string being built for SAY
   bool in_book_ = false;
@@ -687,7 +719,10 @@ void Machine::Step() {
     case 0x5d: {  // 1-based
       const long index = Operand(f, 2, false);
       const long at = Pop().AsInt() - 1;
-      const Value array = opcode == 0x26 ? Local(f, index) : Value::Int(0);
+      const Value* member = opcode == 0x5d ? Member(f, index) : nullptr;
+      const Value array = opcode == 0x26      ? Local(f, index)
+                          : member != nullptr ? *member
+                                              : Value::Int(0);
       if (at < 0 || (array.kind == Value::kArray && at >= static_cast<long>(array.items.size())))
         Push(Value::Int(0));
       else if (array.kind == Value::kArray)
@@ -711,11 +746,12 @@ void Machine::Step() {
       const long offset = Operand(f, offset_bytes, true);
       const bool begins = f.looping;
       f.looping = false;
-      if ((opcode & 0x7f) != 0x02) {  // statics and class members hold nothing here
+      const Value* member = (opcode & 0x7f) == 0x5f ? Member(f, array_local) : nullptr;
+      if ((opcode & 0x7f) != 0x02 && member == nullptr) {  // statics hold nothing here
         Jump(f, offset);
         break;
       }
-      const Value array = Local(f, array_local);
+      const Value array = member != nullptr ? *member : Local(f, array_local);
       if (begins && array.kind == Value::kInt && array.number == 0) {
         Jump(f, offset);
         break;
@@ -805,11 +841,12 @@ void Machine::Step() {
       const long index = Operand(f, 2, false);
       const long at = Pop().AsInt() - 1;
       Value v = Pop();
-      if (opcode != 0x46 || at < 0)
+      Value* held = opcode == 0x46 ? &Local(f, index) : opcode == 0x5e ? Member(f, index) : nullptr;
+      if (held == nullptr || at < 0)
         break;
       if (at >= static_cast<long>(kMostArrayValues))
         Fail("builds an array of more than " + std::to_string(kMostArrayValues) + " values");
-      Value& array = Local(f, index);
+      Value& array = *held;
       if (array.kind != Value::kArray) {
         Value was = std::move(array);
         array = Value();
@@ -857,15 +894,67 @@ void Machine::Step() {
       f.ip += static_cast<std::size_t>(operands);
       break;
     case 0x50:
-    case 0x54:
       Operand(f, 2, false);
       Push(Value::Int(0));
       break;
     case 0x51:
-    case 0x55:
       Operand(f, 2, false);
       Pop();
       break;
+    case 0x54: {
+      const Value* member = Member(f, Operand(f, 2, false));
+      Push(member != nullptr ? *member : Value::Int(0));
+      break;
+    }
+    case 0x55: {
+      Value* member = Member(f, Operand(f, 2, false));
+      Value v = Pop();
+      if (member != nullptr)
+        *member = std::move(v);
+      break;
+    }
+    case 0x58: {  // its variables from the stack, the first popped first
+      const std::size_t number = static_cast<std::size_t>(Operand(f, 2, false));
+      if (number >= usecode_.classes.size()) {
+        Push(Value::Int(0));
+        break;
+      }
+      const int variables = usecode_.classes[number].variables;
+      if (variables > static_cast<int>(kMostArrayValues))
+        Fail("creates an object of more than " + std::to_string(kMostArrayValues) + " variables");
+      pushed_bytes_ += sizeof(Object) + sizeof(Value) * static_cast<std::size_t>(variables);
+      if (pushed_bytes_ > kMostValueBytes)
+        Fail("handles more than " + std::to_string(kMostValueBytes >> 20) + " MB of values");
+      Object object;
+      object.class_number = number;
+      for (int i = 0; i < variables; ++i)
+        object.variables.push_back(Pop());
+      objects_.push_back(std::move(object));
+      Value v;
+      v.kind = Value::kObject;
+      v.number = static_cast<long>(objects_.size() - 1);
+      Push(std::move(v));
+      break;
+    }
+    case 0x59:
+      Pop();
+      break;
+    case 0x56:
+    case 0x57: {  // the object stays on the stack: it is the method's last argument
+      const long method = Operand(f, 2, false);
+      long id = -1;
+      if (opcode == 0x57) {
+        id = Method(static_cast<std::size_t>(Operand(f, 2, false)), method);
+      } else if (stack_.size() > f.stack_base && stack_.back().First().kind == Value::kObject) {
+        id = Method(objects_[static_cast<std::size_t>(stack_.back().First().number)].class_number,
+                    method);
+      }
+      if (id < 0)
+        Pop();
+      else
+        Enter(id, f.item, f.event);
+      break;
+    }
     case 0x60:
       Push(Value::String(""));
       break;
@@ -948,6 +1037,16 @@ bool ShapeShowsTexts(const Usecode& usecode, UsecodeGame game, int shape) {
         to_scan.push_back(by_id(layout.externals[static_cast<std::size_t>(word(0))]));
       } else if (opcode == 0x47) {
         to_scan.push_back(by_id(word(0)));
+      } else if (opcode == 0x56 || opcode == 0x57) {
+        // Which class a method's object has is known only when run: any
+        // class's method of that number.
+        for (std::size_t c = 0; c < usecode.classes.size(); ++c) {
+          if (opcode == 0x57 && c != static_cast<std::size_t>(word(2)))
+            continue;
+          const std::vector<std::uint32_t>& methods = usecode.classes[c].methods;
+          if (static_cast<std::size_t>(word(0)) < methods.size())
+            to_scan.push_back(by_id(methods[static_cast<std::size_t>(word(0))]));
+        }
       } else if (opcode == 0x52) {
         to_scan.push_back(
             FindOriginalUsecodeFunction(usecode, static_cast<std::uint32_t>(word(0))));

@@ -295,6 +295,100 @@ TEST(Usecode, APatchReplacesFunctionsAndSymbolTableAndCanRunTheOriginal) {
   }
 }
 
+// Exult's classes as its compiler writes them: an object made from two
+// values, a method that sets a variable through a copy of the object (the
+// copies share it), one called by its class's name that reads both, and
+// one that sets an element of a variable and loops over it.
+TEST(Usecode, AClassObjectsMethodsShareItsVariables) {
+  const auto word = [](std::uint32_t v, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+      out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+  };
+  std::string table = word(0xFFFFFFFFu, 4) + "YSCU" + word(2, 4) + word(0, 4);
+  table += std::string("Words\0", 6) + word(4, 2) + word(0, 4);  // class 0
+  table += word(3, 4) + word(0, 4) + std::string("both\0", 5) + word(1, 2) + word(0xa00, 4) +
+           std::string("set_first\0", 10) + word(1, 2) + word(0xa01, 4) +
+           std::string("lines\0", 6) + word(1, 2) + word(0xa02, 4);
+  table += word(3, 2) + word(0xa00, 2) + word(0xa01, 2) + word(0xa02, 2) + word(2, 2);
+  table += std::string("Sign\0", 5) + word(6, 2) + word(0x334, 4) + word(0x334, 4);
+
+  UsecodeFunctionSource both;  // [first, second]; "this" is its only argument
+  both.id = 0xa00;
+  both.arguments = 1;
+  both.code = {0x54, 0x01, 0x00, 0x54, 0x00, 0x00, 0x1e, 0x02, 0x00, 0x2d};
+  UsecodeFunctionSource set_first;  // first = x; its arguments x, then "this"
+  set_first.id = 0xa01;
+  set_first.arguments = 2;
+  set_first.code = {0x21, 0x00, 0x00, 0x55, 0x00, 0x00, 0x25};
+  UsecodeFunctionSource sign;
+  sign.id = 0x334;
+  sign.arguments = 1;
+  sign.locals = 2;
+  UsecodeAssembler a(&sign);
+  a.PushString("WORDS");
+  a.PushString("CLASS");
+  a.Raw({0x58, 0x00, 0x00});  // new Words("CLASS", "WORDS")
+  a.PopLocal(0);
+  a.PushLocal(0);
+  a.PopLocal(1);  // a copy
+  a.PushString("CHANGED");
+  a.PushLocal(1);
+  a.Raw({0x56, 0x01, 0x00});  // copy->set_first("CHANGED")
+  a.PushLocal(0);
+  a.Raw({0x57, 0x00, 0x00, 0x00, 0x00});  // original->Words::both()
+  a.PushInt(49);
+  a.CallIntrinsic(kDisplayRunes, 2, false);
+  a.PushLocal(0);
+  a.Raw({0x59});  // delete
+  a.Return();
+  ASSERT_TRUE(a.Finish());
+  // first[2] = "SECOND"; then every element of first, as an array.
+  UsecodeFunctionSource lines;
+  lines.id = 0xa02;
+  lines.arguments = 1;
+  lines.locals = 4;  // the array made, the loop's counter, count and element
+  UsecodeAssembler b(&lines);
+  b.PushString("SECOND");
+  b.PushInt(2);
+  b.Raw({0x5e, 0x00, 0x00});
+  b.MakeArray(0);
+  b.PopLocal(1);
+  b.Raw({0x2e, 0x5f, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00, 0x00, 0x00, 0x0d, 0x00});
+  b.PushLocal(1);
+  b.PushLocal(4);
+  b.Raw({0x4a});  // appended
+  b.PopLocal(1);
+  b.Raw({0x06, 0xe8, 0xff});  // back to the loop's top
+  b.PushLocal(1);
+  b.Raw({0x2d});
+  ASSERT_TRUE(b.Finish());
+  UsecodeFunctionSource board;
+  board.id = 0x335;
+  board.arguments = 1;
+  UsecodeAssembler c(&board);
+  c.PushInt(0);  // second
+  c.PushString("THIRD");
+  c.PushString("X");
+  c.PushString("FIRST");
+  c.MakeArray(3);             // first
+  c.Raw({0x58, 0x00, 0x00});  // new Words(["FIRST", "X", "THIRD"], 0)
+  c.Raw({0x56, 0x02, 0x00});  // ->lines()
+  c.PushInt(49);
+  c.CallIntrinsic(kDisplayRunes, 2, false);
+  c.Return();
+  ASSERT_TRUE(c.Finish());
+  const Usecode usecode = Read(table + UsecodeFileBytes({both, set_first, lines, sign, board}));
+  ASSERT_EQ(usecode.classes.size(), 1u);
+  const UsecodeTextRun run = RunTextFunction(usecode, UsecodeGame::kBlackGate, {0x334, 0, 0});
+  EXPECT_EQ(run.fault, "");
+  EXPECT_EQ(Lines(run), (std::vector<std::string>{"CHANGED", "WORDS"}));
+  const UsecodeTextRun looped = RunTextFunction(usecode, UsecodeGame::kBlackGate, {0x335, 0, 0});
+  EXPECT_EQ(looped.fault, "");
+  EXPECT_EQ(Lines(looped), (std::vector<std::string>{"FIRST", "SECOND", "THIRD"}));
+}
+
 TEST(Usecode, TheItemsQualityPicksItsText) {
   const Usecode usecode = Read(UsecodeFileBytes({QualityFunction()}));
   struct Case {
