@@ -11,6 +11,7 @@ constexpr std::uint32_t kSymbolTableMagic = 0xFFFFFFFFu;
 constexpr std::uint32_t kSymbolTableName = 0x55435359u;  // "UCSY", stored as "YSCU"
 constexpr int kClassScope = 4;                           // Exult's kinds of symbol
 constexpr int kShapeFunction = 6;
+constexpr int kObjectFunction = 7;
 constexpr int kDeepestScope = 8;  // classes hold methods, not further classes
 
 // A cursor over bytes that never reads past their end.
@@ -50,6 +51,8 @@ bool ReadScope(Reader* in, int depth, Usecode* usecode, std::string* error) {
     }
     const int kind = static_cast<int>(in->Read(2));
     const std::uint32_t value = in->Read(4);
+    if (depth == 0)
+      usecode->table_object_functions[value] = kind == kShapeFunction || kind == kObjectFunction;
     if (kind == kClassScope) {
       if (depth >= kDeepestScope) {
         *error = "has a symbol table nested deeper than " + std::to_string(kDeepestScope);
@@ -66,7 +69,12 @@ bool ReadScope(Reader* in, int depth, Usecode* usecode, std::string* error) {
         *error = "ends inside its symbol table";
         return false;
       }
-      in->at += methods * 2 + 2;  // the methods, then the count of variables
+      UsecodeClass a_class;
+      for (std::size_t m = 0; m < methods; ++m)
+        a_class.methods.push_back(in->Read(2));
+      a_class.variables = static_cast<int>(in->Read(2));
+      if (depth == 0)  // numbered in the order declared
+        usecode->classes.push_back(std::move(a_class));
     } else if (kind == kShapeFunction) {
       if (!in->Has(4)) {
         *error = "ends inside its symbol table";
@@ -139,12 +147,19 @@ bool AddUsecode(std::vector<std::uint8_t> bytes, Usecode* usecode, std::string* 
   usecode->bytes.insert(usecode->bytes.end(), more.bytes.begin(), more.bytes.end());
   for (UsecodeFunction function : more.functions) {
     function.body_offset += shift;
+    const auto replaced = usecode->by_id.find(function.id);
+    // A patch of a patch still reaches the first file's function.
+    if (replaced != usecode->by_id.end() && usecode->originals.count(function.id) == 0)
+      usecode->originals[function.id] = replaced->second;
     usecode->by_id[function.id] = usecode->functions.size();
     usecode->functions.push_back(function);
   }
-  usecode->has_symbol_table = usecode->has_symbol_table || more.has_symbol_table;
-  for (const auto& [shape, function] : more.shape_functions)
-    usecode->shape_functions[shape] = function;
+  if (more.has_symbol_table) {
+    usecode->has_symbol_table = true;
+    usecode->shape_functions = std::move(more.shape_functions);
+    usecode->table_object_functions = std::move(more.table_object_functions);
+    usecode->classes = std::move(more.classes);
+  }
   return true;
 }
 
@@ -160,6 +175,16 @@ long ShapeFunctionId(const Usecode& usecode, int shape) {
 const UsecodeFunction* FindUsecodeFunction(const Usecode& usecode, std::uint32_t id) {
   const auto found = usecode.by_id.find(id);
   return found == usecode.by_id.end() ? nullptr : &usecode.functions[found->second];
+}
+
+const UsecodeFunction* FindOriginalUsecodeFunction(const Usecode& usecode, std::uint32_t id) {
+  const auto found = usecode.originals.find(id);
+  return found == usecode.originals.end() ? nullptr : &usecode.functions[found->second];
+}
+
+bool IsObjectFunction(const Usecode& usecode, std::uint32_t id) {
+  const auto found = usecode.table_object_functions.find(id);
+  return found == usecode.table_object_functions.end() ? id < 0x800 : found->second;
 }
 
 bool ReadFunctionLayout(const Usecode& usecode, const UsecodeFunction& function,

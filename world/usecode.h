@@ -25,6 +25,13 @@ struct UsecodeFunction {
   std::size_t body_size = 0;
 };
 
+// A class the symbol table declares: its methods' functions, in order, and
+// the count of variables an object of it holds.
+struct UsecodeClass {
+  std::vector<std::uint32_t> methods;
+  int variables = 0;
+};
+
 struct Usecode {
   std::vector<std::uint8_t> bytes;
   std::vector<UsecodeFunction> functions;  // in the file's order
@@ -32,6 +39,13 @@ struct Usecode {
   std::unordered_map<std::uint32_t, std::size_t> by_id;
   bool has_symbol_table = false;
   std::map<int, std::uint32_t> shape_functions;  // the symbol table's, by shape
+  // Each function the symbol table names: whether it is a shape's or an
+  // object's (see IsObjectFunction).
+  std::unordered_map<std::uint32_t, bool> table_object_functions;
+  std::vector<UsecodeClass> classes;  // the symbol table's, by number
+  // Of each function a later file replaced, the one it replaced, which the
+  // new one may still call.
+  std::unordered_map<std::uint32_t, std::size_t> originals;
 };
 
 // A function's body split into its parts; offsets in Usecode::bytes.
@@ -50,8 +64,10 @@ struct FunctionLayout {
 bool ReadUsecode(std::vector<std::uint8_t> bytes, Usecode* usecode, std::string* error);
 
 // Adds the functions of another file (a patch folder's USECODE) over those
-// read: a function of the same id, and a shape the symbol tables both name,
-// take the new file's. False with a sentence, leaving usecode as it was.
+// read: a function of the same id takes the new file's place (the one it
+// replaces stays its original), and the new file's symbol table, if it has
+// one, replaces the old, as the game takes them. False with a sentence,
+// leaving usecode as it was.
 bool AddUsecode(std::vector<std::uint8_t> bytes, Usecode* usecode, std::string* error);
 
 // The function a shape runs: its own number below 1,024; past it the symbol
@@ -60,6 +76,13 @@ bool AddUsecode(std::vector<std::uint8_t> bytes, Usecode* usecode, std::string* 
 long ShapeFunctionId(const Usecode& usecode, int shape);
 
 const UsecodeFunction* FindUsecodeFunction(const Usecode& usecode, std::uint32_t id);
+// The function that the one of this id replaced; null when it replaced none.
+const UsecodeFunction* FindOriginalUsecodeFunction(const Usecode& usecode, std::uint32_t id);
+
+// A shape's or an object's function declares the item it runs for as an
+// argument that its callers do not push. Which they are: the symbol table's
+// kind, else (no table, or a function it does not name) an id below 0x800.
+bool IsObjectFunction(const Usecode& usecode, std::uint32_t id);
 
 // False with a sentence when the parts do not fit within the body.
 bool ReadFunctionLayout(const Usecode& usecode, const UsecodeFunction& function,

@@ -136,6 +136,7 @@ int OperandBytes(int opcode) {
     case 0xbf:
     case 0xc2:
     case 0xc3:
+    case 0xd3:
       return 0;
     default:
       return -1;
@@ -143,9 +144,11 @@ int OperandBytes(int opcode) {
 }
 
 struct Value {
-  enum Kind : std::uint8_t { kInt, kString, kArray, kItem };
+  enum Kind : std::uint8_t { kInt, kString, kArray, kItem, kObject };
   Kind kind = kInt;
-  long number = 0;  // of kInt; of kItem 1 for the item clicked, 0 for another
+  // of kInt; of kItem 1 for the item clicked, 0 for another; of kObject
+  // (an object of a class) its place among the run's objects
+  long number = 0;
   std::string text;
   std::vector<Value> items;
 
@@ -169,6 +172,7 @@ struct Value {
       case kArray:
         return !items.empty();
       case kItem:
+      case kObject:
         return true;
     }
     return false;
@@ -184,6 +188,7 @@ struct Value {
     switch (kind) {
       case kInt:
       case kItem:
+      case kObject:
         return number == o.number;
       case kString:
         return text == o.text;
@@ -292,7 +297,26 @@ class Machine {
       Fail("builds a text of more than " + std::to_string(kLongestTextBytes) + " bytes");
     *text += more;
   }
-  void Enter(long id, Value item, int event);
+  // given: the count of arguments the caller pushed, -1 for an ordinary
+  // call, which pushes all but an object function's item.
+  void Enter(long id, const UsecodeFunction* function, Value item, int event, int given = -1);
+  void Enter(long id, Value item, int event) {
+    const UsecodeFunction* function =
+        id < 0 ? nullptr : FindUsecodeFunction(usecode_, static_cast<std::uint32_t>(id));
+    Enter(id, function, std::move(item), event);
+  }
+  // The item a called function runs for: the one given, or for no item
+  // (0) the caller's own.
+  static Value CalledItem(Value given, const Frame& caller) {
+    const Value& first = given.First();
+    if (first.kind == Value::kItem)
+      return first;
+    if (first.kind == Value::kInt && first.number == 0)
+      return caller.item;
+    Value other;  // someone or something else
+    other.kind = Value::kItem;
+    return other;
+  }
   void Leave(bool with_value, Value value);
   Value Intrinsic(int number, int count);
   void FinishBook();
@@ -302,8 +326,36 @@ class Machine {
   UsecodeGame game_;
   const Intrinsics& calls_;
   TextItem item_;
+  // An object of a class: held here so that its copies share it, as the game's do.
+  struct Object {
+    std::size_t class_number = 0;
+    std::vector<Value> variables;
+  };
+  // A variable of the object a method runs for ("this", its last argument).
+  Value* Member(Frame& f, long index) {
+    if (f.layout.arguments <= 0)
+      return nullptr;
+    const Value& self = f.locals[static_cast<std::size_t>(f.layout.arguments - 1)].First();
+    if (self.kind != Value::kObject)
+      return nullptr;
+    std::vector<Value>& variables = objects_[static_cast<std::size_t>(self.number)].variables;
+    return index >= 0 && index < static_cast<long>(variables.size())
+               ? &variables[static_cast<std::size_t>(index)]
+               : nullptr;
+  }
+  // The function of a class's method; -1 for none.
+  long Method(std::size_t class_number, long method) const {
+    if (class_number >= usecode_.classes.size())
+      return -1;
+    const std::vector<std::uint32_t>& methods = usecode_.classes[class_number].methods;
+    return method >= 0 && method < static_cast<long>(methods.size())
+               ? static_cast<long>(methods[static_cast<std::size_t>(method)])
+               : -1;
+  }
+
   std::vector<Frame> frames_;
   std::vector<Value> stack_;
+  std::vector<Object> objects_;
   std::size_t pushed_bytes_ = 0;
   std::string said_;  // the string being built for SAY
   bool in_book_ = false;
@@ -313,9 +365,7 @@ class Machine {
   UsecodeTextRun run_;
 };
 
-void Machine::Enter(long id, Value item, int event) {
-  const UsecodeFunction* function =
-      id < 0 ? nullptr : FindUsecodeFunction(usecode_, static_cast<std::uint32_t>(id));
+void Machine::Enter(long id, const UsecodeFunction* function, Value item, int event, int given) {
   if (function == nullptr)
     return;  // as the game does, a missing function is no call
   for (const Frame& f : frames_) {
@@ -336,9 +386,17 @@ void Machine::Enter(long id, Value item, int event) {
   if (count > kMostLocals)
     Fail("calls a function of more than " + std::to_string(kMostLocals) + " locals");
   frame.locals.resize(static_cast<std::size_t>(count));
-  // The arguments were pushed first to last.
-  for (int i = frame.layout.arguments - 1; i >= 0; --i)
-    frame.locals[static_cast<std::size_t>(i)] = frames_.empty() ? Value::Int(0) : Pop();
+  int pushed = frame.layout.arguments;
+  if (given >= 0)
+    pushed = std::max(pushed, given);
+  else if (IsObjectFunction(usecode_, static_cast<std::uint32_t>(id)))
+    pushed = std::max(pushed - 1, 0);  // its item is not on the stack
+  // The arguments were pushed first to last; those past its own are lost.
+  for (int i = pushed - 1; i >= 0; --i) {
+    Value v = frames_.empty() ? Value::Int(0) : Pop();
+    if (i < frame.layout.arguments)
+      frame.locals[static_cast<std::size_t>(i)] = std::move(v);
+  }
   frame.stack_base = stack_.size();
   frame.item = std::move(item);
   frame.event = event;
@@ -391,13 +449,14 @@ Value Machine::Intrinsic(int number, int count) {
     parms.push_back(Pop());
   parms.resize(std::max<std::size_t>(parms.size(), 3));
   const bool serpent = game_ == UsecodeGame::kSerpentIsle;
+  const bool serpent_gumps = game_ != UsecodeGame::kBlackGate;
   if (number == calls_.display_runes) {
     FinishBook();
     UsecodeText sign;
     sign.gump = static_cast<int>(parms[0].AsInt());
     // The gold sign of each game is embossed and the gravestone has its own
     // runes; Serpent Isle's gump 49 is the gold sign in serpentine letters.
-    const int gold = serpent ? 46 : 51, grave = serpent ? 45 : 50;
+    const int gold = serpent_gumps ? 46 : 51, grave = serpent_gumps ? 45 : 50;
     sign.font = sign.gump == gold ? 6 : sign.gump == grave ? 3 : 1;
     if (serpent && sign.gump == 49)
       sign.font = 10;
@@ -425,14 +484,14 @@ Value Machine::Intrinsic(int number, int count) {
       const int shape = parms[0].IsSelf() ? item_.shape : -1;
       book_.scroll = shape == 797 || (serpent && shape == 707);
       book_.font = serpent && (shape == 705 || shape == 707) ? 8 : 4;
-      book_.gump = book_.scroll ? (serpent ? 49 : 55) : (serpent ? 27 : 32);
+      book_.gump = book_.scroll ? (serpent_gumps ? 49 : 55) : (serpent_gumps ? 27 : 32);
     } else {
       book_.scroll = parms[0].AsInt() != 0;
       book_.font = static_cast<int>(parms[1].AsInt());
       const long gump = count >= 3 ? parms[2].AsInt() : -1;
       book_.gump = gump >= 0      ? static_cast<int>(gump)
-                   : book_.scroll ? (serpent ? 49 : 55)
-                                  : (serpent ? 27 : 32);
+                   : book_.scroll ? (serpent_gumps ? 49 : 55)
+                                  : (serpent_gumps ? 27 : 32);
     }
     return Value::Int(0);
   }
@@ -608,9 +667,30 @@ void Machine::Step() {
     }
     case 0x47:
     case 0xc7: {
-      Value item = Pop();
+      Value item = CalledItem(Pop(), f);
       const long id = Operand(f, offset_bytes, false);
       Enter(id, std::move(item), f.event);
+      break;
+    }
+    case 0x52: {  // the function that this id's replaced
+      Value item = CalledItem(Pop(), f);
+      const long id = Operand(f, 2, false);
+      Enter(id, FindOriginalUsecodeFunction(usecode_, static_cast<std::uint32_t>(id)),
+            std::move(item), f.event);
+      break;
+    }
+    case 0x53:
+    case 0xd3:
+    case 0xd4: {  // the function's id on the stack, above the item
+      const long id = Pop().AsInt();
+      Value item = CalledItem(Pop(), f);
+      int given = 0;
+      if (opcode == 0xd4)
+        given = static_cast<int>(Operand(f, 1, false));
+      else if (opcode == 0xd3)
+        given = static_cast<int>(std::clamp<long>(Pop().AsInt(), 0, kMostLocals));
+      Enter(id, id < 0 ? nullptr : FindUsecodeFunction(usecode_, static_cast<std::uint32_t>(id)),
+            std::move(item), f.event, given);
       break;
     }
     case 0x25:
@@ -639,7 +719,10 @@ void Machine::Step() {
     case 0x5d: {  // 1-based
       const long index = Operand(f, 2, false);
       const long at = Pop().AsInt() - 1;
-      const Value array = opcode == 0x26 ? Local(f, index) : Value::Int(0);
+      const Value* member = opcode == 0x5d ? Member(f, index) : nullptr;
+      const Value array = opcode == 0x26      ? Local(f, index)
+                          : member != nullptr ? *member
+                                              : Value::Int(0);
       if (at < 0 || (array.kind == Value::kArray && at >= static_cast<long>(array.items.size())))
         Push(Value::Int(0));
       else if (array.kind == Value::kArray)
@@ -663,11 +746,12 @@ void Machine::Step() {
       const long offset = Operand(f, offset_bytes, true);
       const bool begins = f.looping;
       f.looping = false;
-      if ((opcode & 0x7f) != 0x02) {  // statics and class members hold nothing here
+      const Value* member = (opcode & 0x7f) == 0x5f ? Member(f, array_local) : nullptr;
+      if ((opcode & 0x7f) != 0x02 && member == nullptr) {  // statics hold nothing here
         Jump(f, offset);
         break;
       }
-      const Value array = Local(f, array_local);
+      const Value array = member != nullptr ? *member : Local(f, array_local);
       if (begins && array.kind == Value::kInt && array.number == 0) {
         Jump(f, offset);
         break;
@@ -757,11 +841,12 @@ void Machine::Step() {
       const long index = Operand(f, 2, false);
       const long at = Pop().AsInt() - 1;
       Value v = Pop();
-      if (opcode != 0x46 || at < 0)
+      Value* held = opcode == 0x46 ? &Local(f, index) : opcode == 0x5e ? Member(f, index) : nullptr;
+      if (held == nullptr || at < 0)
         break;
       if (at >= static_cast<long>(kMostArrayValues))
         Fail("builds an array of more than " + std::to_string(kMostArrayValues) + " values");
-      Value& array = Local(f, index);
+      Value& array = *held;
       if (array.kind != Value::kArray) {
         Value was = std::move(array);
         array = Value();
@@ -809,15 +894,67 @@ void Machine::Step() {
       f.ip += static_cast<std::size_t>(operands);
       break;
     case 0x50:
-    case 0x54:
       Operand(f, 2, false);
       Push(Value::Int(0));
       break;
     case 0x51:
-    case 0x55:
       Operand(f, 2, false);
       Pop();
       break;
+    case 0x54: {
+      const Value* member = Member(f, Operand(f, 2, false));
+      Push(member != nullptr ? *member : Value::Int(0));
+      break;
+    }
+    case 0x55: {
+      Value* member = Member(f, Operand(f, 2, false));
+      Value v = Pop();
+      if (member != nullptr)
+        *member = std::move(v);
+      break;
+    }
+    case 0x58: {  // its variables from the stack, the first popped first
+      const std::size_t number = static_cast<std::size_t>(Operand(f, 2, false));
+      if (number >= usecode_.classes.size()) {
+        Push(Value::Int(0));
+        break;
+      }
+      const int variables = usecode_.classes[number].variables;
+      if (variables > static_cast<int>(kMostArrayValues))
+        Fail("creates an object of more than " + std::to_string(kMostArrayValues) + " variables");
+      pushed_bytes_ += sizeof(Object) + sizeof(Value) * static_cast<std::size_t>(variables);
+      if (pushed_bytes_ > kMostValueBytes)
+        Fail("handles more than " + std::to_string(kMostValueBytes >> 20) + " MB of values");
+      Object object;
+      object.class_number = number;
+      for (int i = 0; i < variables; ++i)
+        object.variables.push_back(Pop());
+      objects_.push_back(std::move(object));
+      Value v;
+      v.kind = Value::kObject;
+      v.number = static_cast<long>(objects_.size() - 1);
+      Push(std::move(v));
+      break;
+    }
+    case 0x59:
+      Pop();
+      break;
+    case 0x56:
+    case 0x57: {  // the object stays on the stack: it is the method's last argument
+      const long method = Operand(f, 2, false);
+      long id = -1;
+      if (opcode == 0x57) {
+        id = Method(static_cast<std::size_t>(Operand(f, 2, false)), method);
+      } else if (stack_.size() > f.stack_base && stack_.back().First().kind == Value::kObject) {
+        id = Method(objects_[static_cast<std::size_t>(stack_.back().First().number)].class_number,
+                    method);
+      }
+      if (id < 0)
+        Pop();
+      else
+        Enter(id, f.item, f.event);
+      break;
+    }
     case 0x60:
       Push(Value::String(""));
       break;
@@ -863,23 +1000,26 @@ UsecodeGame UsecodeGameOfIdentity(const std::string& identity) {
   std::string upper;
   for (const char c : identity)
     upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper.rfind("SERPENT", 0) == 0 || upper.rfind("SILVER", 0) == 0 ? UsecodeGame::kSerpentIsle
-                                                                         : UsecodeGame::kBlackGate;
+  if (upper.rfind("SERPENT", 0) == 0 || upper.rfind("SILVER", 0) == 0)
+    return UsecodeGame::kSerpentIsle;
+  return upper.rfind("DEVEL GAME", 0) == 0 ? UsecodeGame::kExultStudio : UsecodeGame::kBlackGate;
 }
 
 bool ShapeShowsTexts(const Usecode& usecode, UsecodeGame game, int shape) {
   const Intrinsics& calls = IntrinsicsOf(game);
-  std::vector<long> to_scan = {ShapeFunctionId(usecode, shape)};
-  std::set<long> scanned;
+  const auto by_id = [&](long id) {
+    return id < 0 ? nullptr : FindUsecodeFunction(usecode, static_cast<std::uint32_t>(id));
+  };
+  std::vector<const UsecodeFunction*> to_scan = {by_id(ShapeFunctionId(usecode, shape))};
+  std::set<const UsecodeFunction*> scanned;
   while (!to_scan.empty() && scanned.size() < kMostScannedFunctions) {
-    const long id = to_scan.back();
+    const UsecodeFunction* function = to_scan.back();
     to_scan.pop_back();
-    if (id < 0 || !scanned.insert(id).second)
+    if (function == nullptr || !scanned.insert(function).second)
       continue;
-    const UsecodeFunction* function = FindUsecodeFunction(usecode, static_cast<std::uint32_t>(id));
     FunctionLayout layout;
     std::string why;
-    if (function == nullptr || !ReadFunctionLayout(usecode, *function, &layout, &why))
+    if (!ReadFunctionLayout(usecode, *function, &layout, &why))
       continue;
     const std::uint8_t* code = usecode.bytes.data() + layout.code_offset;
     for (std::size_t at = 0; at < layout.code_size;) {
@@ -894,12 +1034,25 @@ bool ShapeShowsTexts(const Usecode& usecode, UsecodeGame game, int shape) {
             number == calls.book_mode_ex)
           return true;
       } else if (opcode == 0x24 && static_cast<std::size_t>(word(0)) < layout.externals.size()) {
-        to_scan.push_back(layout.externals[static_cast<std::size_t>(word(0))]);
+        to_scan.push_back(by_id(layout.externals[static_cast<std::size_t>(word(0))]));
       } else if (opcode == 0x47) {
-        to_scan.push_back(word(0));
+        to_scan.push_back(by_id(word(0)));
+      } else if (opcode == 0x56 || opcode == 0x57) {
+        // Which class a method's object has is known only when run: any
+        // class's method of that number.
+        for (std::size_t c = 0; c < usecode.classes.size(); ++c) {
+          if (opcode == 0x57 && c != static_cast<std::size_t>(word(2)))
+            continue;
+          const std::vector<std::uint32_t>& methods = usecode.classes[c].methods;
+          if (static_cast<std::size_t>(word(0)) < methods.size())
+            to_scan.push_back(by_id(methods[static_cast<std::size_t>(word(0))]));
+        }
+      } else if (opcode == 0x52) {
+        to_scan.push_back(
+            FindOriginalUsecodeFunction(usecode, static_cast<std::uint32_t>(word(0))));
       } else if (opcode == 0xa4 || opcode == 0xc7) {
-        to_scan.push_back(static_cast<long>(static_cast<std::uint32_t>(word(0)) |
-                                            (static_cast<std::uint32_t>(word(2)) << 16)));
+        to_scan.push_back(by_id(static_cast<long>(static_cast<std::uint32_t>(word(0)) |
+                                                  (static_cast<std::uint32_t>(word(2)) << 16))));
       }
       at += 1 + static_cast<std::size_t>(operands);
     }

@@ -16,11 +16,13 @@
 
 namespace world {
 
-// The intrinsics are numbered differently in the two games.
-enum class UsecodeGame { kBlackGate, kSerpentIsle };
+// The intrinsics are numbered differently in the two games. A game made
+// with Exult Studio ("DEVEL GAME", Exult's own demo among them) numbers them
+// as Ultima VII does but has Serpent Isle's gumps.
+enum class UsecodeGame { kBlackGate, kSerpentIsle, kExultStudio };
 
-// Serpent Isle (or its Silver Seed) when IDENTITY (INITGAME.DAT's) names it,
-// else Ultima VII.
+// Serpent Isle (or its Silver Seed) or an Exult Studio game when IDENTITY
+// (INITGAME.DAT's) names it, else Ultima VII.
 UsecodeGame UsecodeGameOfIdentity(const std::string& identity);
 
 struct UsecodeText {

@@ -10,6 +10,7 @@
 #include "world/usecode_texts.h"
 #include "world/writers/usecode_writer.h"
 
+using world::AddUsecode;
 using world::PlainLetters;
 using world::ReadUsecode;
 using world::RunTextFunction;
@@ -176,6 +177,218 @@ TEST(Usecode, ASymbolTableWithAClassStillNamesTheShapesFunction) {
             std::vector<std::string>{"HIGH"});
 }
 
+// A call takes what its caller pushed as Exult's compiler lays calls out: a
+// shape's or an object's function declares its item as an argument that no
+// caller pushes, a plain function takes its arguments even below 0x800 when
+// the symbol table says it is plain (the compiler numbers its own helpers
+// from 0), and an indirect call takes its function from the stack.
+TEST(Usecode, CallsTakeTheArgumentsTheirCallersPush) {
+  struct Case {
+    const char* name;
+    std::uint32_t callee;
+    std::vector<std::uint32_t> plain;  // the symbol table's plain functions
+    bool pushes_given;                 // an argument, "GIVEN", after "KEPT"
+    std::vector<std::uint8_t> call;
+  } const cases[] = {
+      {"object's function, no table", 0x300, {}, false, {0x24, 0x00, 0x00}},
+      {"plain function numbered 0 by the table", 0x000, {0x000}, true, {0x24, 0x00, 0x00}},
+      {"plain function past 0x7ff", 0x900, {}, true, {0x24, 0x00, 0x00}},
+      // An item, then the function's id; CALLINDEX says how many it pushed.
+      {"indirect, counted", 0x300, {}, true, {0x3e, 0x1f, 0x00, 0x03, 0xd4, 0x01}},
+      {"indirect, plain", 0x900, {}, true, {0x3e, 0x1f, 0x00, 0x09, 0x53}},
+      // The older form: the count below the item.
+      {"indirect, count on the stack",
+       0x900,
+       {},
+       true,
+       {0x1f, 0x01, 0x00, 0x3e, 0x1f, 0x00, 0x09, 0xd3}},
+  };
+  for (const Case& c : cases) {
+    UsecodeFunctionSource callee;  // shows its first argument
+    callee.id = c.callee;
+    callee.arguments = 1;
+    UsecodeAssembler b(&callee);
+    b.PushLocal(0);
+    b.MakeArray(1);
+    b.PushInt(49);
+    b.CallIntrinsic(kDisplayRunes, 2, false);
+    b.Return();
+    ASSERT_TRUE(b.Finish());
+    // The sign's function: "KEPT" waits on its stack across the call.
+    UsecodeFunctionSource sign;
+    sign.id = 0x334;
+    sign.arguments = 1;  // its item, as the compiler declares it
+    sign.externals = {static_cast<std::uint16_t>(c.callee)};
+    UsecodeAssembler a(&sign);
+    a.PushString("KEPT");
+    if (c.pushes_given)
+      a.PushString("GIVEN");
+    sign.code.insert(sign.code.end(), c.call.begin(), c.call.end());
+    a.MakeArray(1);
+    a.PushInt(49);
+    a.CallIntrinsic(kDisplayRunes, 2, false);
+    a.Return();
+    ASSERT_TRUE(a.Finish());
+    const UsecodeTextRun run = RunTextFunction(Read(UsecodeFileBytes({callee, sign}, {}, c.plain)),
+                                               UsecodeGame::kBlackGate, {0x334, 0, 0});
+    EXPECT_EQ(run.fault, "") << c.name;
+    ASSERT_EQ(run.texts.size(), 2u) << c.name;
+    EXPECT_EQ(Lines(run, 0), std::vector<std::string>{c.pushes_given ? "GIVEN" : ""}) << c.name;
+    EXPECT_EQ(Lines(run, 1), std::vector<std::string>{"KEPT"}) << c.name;
+  }
+}
+
+// A patch's function takes the place of STATIC's of its id and may still
+// run it ("original"); a patch's symbol table replaces STATIC's whole, as
+// the game reads them, and a patch without one leaves STATIC's.
+TEST(Usecode, APatchReplacesFunctionsAndSymbolTableAndCanRunTheOriginal) {
+  const auto usecode_of = [](const std::string& bytes) {
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+  };
+  const std::string statics =
+      UsecodeFileBytes({SignFunction(0x282, UsecodeHeader::kOriginal, 49, {"STATIC"}),
+                        SignFunction(0x1100, UsecodeHeader::kOriginal, 49, {"HIGH"})},
+                       {{1100, 0x1100}});
+  const auto original_call = [](bool also_shows) {
+    UsecodeFunctionSource f;
+    f.id = 0x282;
+    UsecodeAssembler a(&f);
+    if (also_shows)
+      ShowSign(&a, 49, {"PATCH"});
+    a.PushItem();
+    a.Raw({0x52, 0x82, 0x02});  // the original of 0x282, for this item
+    a.Return();
+    EXPECT_TRUE(a.Finish());
+    return f;
+  };
+  std::string error;
+  {
+    Usecode usecode = Read(statics);
+    ASSERT_TRUE(AddUsecode(
+        usecode_of(UsecodeFileBytes(
+            {original_call(true), SignFunction(0x1200, UsecodeHeader::kOriginal, 49, {"NEW"})},
+            {{1200, 0x1200}})),
+        &usecode, &error))
+        << error;
+    const UsecodeTextRun run = RunTextFunction(usecode, UsecodeGame::kBlackGate, {0x282, 0, 0});
+    EXPECT_EQ(run.fault, "");
+    ASSERT_EQ(run.texts.size(), 2u);
+    EXPECT_EQ(Lines(run, 0), std::vector<std::string>{"PATCH"});
+    EXPECT_EQ(Lines(run, 1), std::vector<std::string>{"STATIC"});
+    EXPECT_EQ(ShapeFunctionId(usecode, 1100), -1);
+    EXPECT_EQ(ShapeFunctionId(usecode, 1200), 0x1200);
+  }
+  {  // only the original shows anything: still a shape with a text
+    Usecode usecode = Read(statics);
+    ASSERT_TRUE(AddUsecode(usecode_of(UsecodeFileBytes({original_call(false)})), &usecode, &error))
+        << error;
+    EXPECT_TRUE(ShapeShowsTexts(usecode, UsecodeGame::kBlackGate, 0x282));
+    EXPECT_EQ(Lines(RunTextFunction(usecode, UsecodeGame::kBlackGate, {0x282, 0, 0})),
+              std::vector<std::string>{"STATIC"});
+    EXPECT_EQ(ShapeFunctionId(usecode, 1100), 0x1100);
+  }
+  {  // STATIC's own function has no original: calling it calls nothing
+    const UsecodeTextRun run = RunTextFunction(Read(UsecodeFileBytes({original_call(true)})),
+                                               UsecodeGame::kBlackGate, {0x282, 0, 0});
+    EXPECT_EQ(run.fault, "");
+    EXPECT_EQ(Lines(run), std::vector<std::string>{"PATCH"});
+  }
+}
+
+// Exult's classes as its compiler writes them: an object made from two
+// values, a method that sets a variable through a copy of the object (the
+// copies share it), one called by its class's name that reads both, and
+// one that sets an element of a variable and loops over it.
+TEST(Usecode, AClassObjectsMethodsShareItsVariables) {
+  const auto word = [](std::uint32_t v, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+      out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+  };
+  std::string table = word(0xFFFFFFFFu, 4) + "YSCU" + word(2, 4) + word(0, 4);
+  table += std::string("Words\0", 6) + word(4, 2) + word(0, 4);  // class 0
+  table += word(3, 4) + word(0, 4) + std::string("both\0", 5) + word(1, 2) + word(0xa00, 4) +
+           std::string("set_first\0", 10) + word(1, 2) + word(0xa01, 4) +
+           std::string("lines\0", 6) + word(1, 2) + word(0xa02, 4);
+  table += word(3, 2) + word(0xa00, 2) + word(0xa01, 2) + word(0xa02, 2) + word(2, 2);
+  table += std::string("Sign\0", 5) + word(6, 2) + word(0x334, 4) + word(0x334, 4);
+
+  UsecodeFunctionSource both;  // [first, second]; "this" is its only argument
+  both.id = 0xa00;
+  both.arguments = 1;
+  both.code = {0x54, 0x01, 0x00, 0x54, 0x00, 0x00, 0x1e, 0x02, 0x00, 0x2d};
+  UsecodeFunctionSource set_first;  // first = x; its arguments x, then "this"
+  set_first.id = 0xa01;
+  set_first.arguments = 2;
+  set_first.code = {0x21, 0x00, 0x00, 0x55, 0x00, 0x00, 0x25};
+  UsecodeFunctionSource sign;
+  sign.id = 0x334;
+  sign.arguments = 1;
+  sign.locals = 2;
+  UsecodeAssembler a(&sign);
+  a.PushString("WORDS");
+  a.PushString("CLASS");
+  a.Raw({0x58, 0x00, 0x00});  // new Words("CLASS", "WORDS")
+  a.PopLocal(0);
+  a.PushLocal(0);
+  a.PopLocal(1);  // a copy
+  a.PushString("CHANGED");
+  a.PushLocal(1);
+  a.Raw({0x56, 0x01, 0x00});  // copy->set_first("CHANGED")
+  a.PushLocal(0);
+  a.Raw({0x57, 0x00, 0x00, 0x00, 0x00});  // original->Words::both()
+  a.PushInt(49);
+  a.CallIntrinsic(kDisplayRunes, 2, false);
+  a.PushLocal(0);
+  a.Raw({0x59});  // delete
+  a.Return();
+  ASSERT_TRUE(a.Finish());
+  // first[2] = "SECOND"; then every element of first, as an array.
+  UsecodeFunctionSource lines;
+  lines.id = 0xa02;
+  lines.arguments = 1;
+  lines.locals = 4;  // the array made, the loop's counter, count and element
+  UsecodeAssembler b(&lines);
+  b.PushString("SECOND");
+  b.PushInt(2);
+  b.Raw({0x5e, 0x00, 0x00});
+  b.MakeArray(0);
+  b.PopLocal(1);
+  b.Raw({0x2e, 0x5f, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00, 0x00, 0x00, 0x0d, 0x00});
+  b.PushLocal(1);
+  b.PushLocal(4);
+  b.Raw({0x4a});  // appended
+  b.PopLocal(1);
+  b.Raw({0x06, 0xe8, 0xff});  // back to the loop's top
+  b.PushLocal(1);
+  b.Raw({0x2d});
+  ASSERT_TRUE(b.Finish());
+  UsecodeFunctionSource board;
+  board.id = 0x335;
+  board.arguments = 1;
+  UsecodeAssembler c(&board);
+  c.PushInt(0);  // second
+  c.PushString("THIRD");
+  c.PushString("X");
+  c.PushString("FIRST");
+  c.MakeArray(3);             // first
+  c.Raw({0x58, 0x00, 0x00});  // new Words(["FIRST", "X", "THIRD"], 0)
+  c.Raw({0x56, 0x02, 0x00});  // ->lines()
+  c.PushInt(49);
+  c.CallIntrinsic(kDisplayRunes, 2, false);
+  c.Return();
+  ASSERT_TRUE(c.Finish());
+  const Usecode usecode = Read(table + UsecodeFileBytes({both, set_first, lines, sign, board}));
+  ASSERT_EQ(usecode.classes.size(), 1u);
+  const UsecodeTextRun run = RunTextFunction(usecode, UsecodeGame::kBlackGate, {0x334, 0, 0});
+  EXPECT_EQ(run.fault, "");
+  EXPECT_EQ(Lines(run), (std::vector<std::string>{"CHANGED", "WORDS"}));
+  const UsecodeTextRun looped = RunTextFunction(usecode, UsecodeGame::kBlackGate, {0x335, 0, 0});
+  EXPECT_EQ(looped.fault, "");
+  EXPECT_EQ(Lines(looped), (std::vector<std::string>{"FIRST", "SECOND", "THIRD"}));
+}
+
 TEST(Usecode, TheItemsQualityPicksItsText) {
   const Usecode usecode = Read(UsecodeFileBytes({QualityFunction()}));
   struct Case {
@@ -247,8 +460,27 @@ TEST(Usecode, IntrinsicsAreTheGamesOwn) {
   EXPECT_EQ(world::TextKindName(si.texts[0]), std::string("plaque"));
   EXPECT_EQ(si.texts[1].gump, 27);
   EXPECT_EQ(si.texts[1].font, 8);
+  // An Exult Studio game: Ultima VII's numbers, Serpent Isle's gumps (the
+  // gold sign 46, the book 27), and no serpentine plaque.
+  UsecodeFunctionSource studio = SignFunction(642, UsecodeHeader::kOriginal, 46, {"GOLD"});
+  studio.code.pop_back();  // its return
+  UsecodeAssembler b(&studio);
+  ShowSign(&b, 49, {"WOOD?"});
+  b.PushItem();
+  b.CallIntrinsic(kBookMode, 1, false);
+  b.AddString("A book");
+  b.Say();
+  b.Return();
+  ASSERT_TRUE(b.Finish());
+  const UsecodeTextRun dev =
+      RunTextFunction(Read(UsecodeFileBytes({studio})), UsecodeGame::kExultStudio, {642, 0, 0});
+  ASSERT_EQ(dev.texts.size(), 3u) << dev.fault;
+  EXPECT_EQ(dev.texts[0].font, 6);
+  EXPECT_EQ(dev.texts[1].font, 1);
+  EXPECT_EQ(dev.texts[2].gump, 27);
   EXPECT_EQ(world::UsecodeGameOfIdentity("SERPENT ISLE"), UsecodeGame::kSerpentIsle);
   EXPECT_EQ(world::UsecodeGameOfIdentity("ULTIMA7"), UsecodeGame::kBlackGate);
+  EXPECT_EQ(world::UsecodeGameOfIdentity("DEVEL GAME"), UsecodeGame::kExultStudio);
 }
 
 TEST(Usecode, TextsReadAfterAFlagOrTheTimeSaySo) {

@@ -126,13 +126,20 @@ bool UsecodeAssembler::Finish() {
 }
 
 std::string UsecodeFileBytes(const std::vector<UsecodeFunctionSource>& functions,
-                             const std::vector<std::pair<int, std::uint32_t>>& shape_functions) {
+                             const std::vector<std::pair<int, std::uint32_t>>& shape_functions,
+                             const std::vector<std::uint32_t>& plain_functions) {
   std::string out;
-  if (!shape_functions.empty()) {
+  if (!shape_functions.empty() || !plain_functions.empty()) {
     Put(&out, 0xFFFFFFFFu, 4);
     out += "YSCU";  // "UCSY" as a little-endian word
-    Put(&out, static_cast<std::uint32_t>(shape_functions.size()), 4);
+    Put(&out, static_cast<std::uint32_t>(shape_functions.size() + plain_functions.size()), 4);
     Put(&out, 0, 4);  // the table's version
+    for (const std::uint32_t function : plain_functions) {
+      out += "function_" + std::to_string(function);
+      out += '\0';
+      Put(&out, 1, 2);  // a function defined here
+      Put(&out, function, 4);
+    }
     for (const auto& [shape, function] : shape_functions) {
       out += "shape_" + std::to_string(shape);
       out += '\0';

@@ -63,10 +63,12 @@ class UsecodeAssembler {
   std::vector<std::pair<std::size_t, int>> jumps_;  // operand offset, label
 };
 
-// USECODE's bytes: a symbol table first when shape_functions is not empty
-// (each shape and the function it runs), then the functions in order.
-std::string UsecodeFileBytes(
-    const std::vector<UsecodeFunctionSource>& functions,
-    const std::vector<std::pair<int, std::uint32_t>>& shape_functions = {});
+// USECODE's bytes: a symbol table first when shape_functions or
+// plain_functions is not empty (each shape and the function it runs; the ids
+// of functions that are neither a shape's nor an object's), then the
+// functions in order.
+std::string UsecodeFileBytes(const std::vector<UsecodeFunctionSource>& functions,
+                             const std::vector<std::pair<int, std::uint32_t>>& shape_functions = {},
+                             const std::vector<std::uint32_t>& plain_functions = {});
 
 }  // namespace world
