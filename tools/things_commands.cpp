@@ -321,52 +321,47 @@ void NoteTextFaults(const WorldThings& world, const std::vector<int>& things) {
   }
 }
 
-int RunObjects(int argc, char** argv) {
-  Arguments a;
-  WorldThings world;
-  int status = kExitDone;
-  if (!Prepare("objects", PrintObjectsUsage, argc, argv, false, &a, &world, &status))
-    return status;
-  const std::vector<int> things = FindThings(world, a.query);
-  const std::vector<int> people =
-      a.query.text.empty() ? FindPeople(world, a.query) : std::vector<int>{};
-  NoteTextFaults(world, things);
-  if (a.format == ListingFormat::kJson) {
-    std::string json = "{" + GameJson(world) + "\"objects\":[";
-    for (std::size_t i = 0; i < things.size(); ++i) {
-      json += i > 0 ? ",\n" : "\n";
-      AppendThingJson(world, world.things[static_cast<std::size_t>(things[i])], &json);
-      if (json.size() > (1u << 20)) {
-        std::fputs(json.c_str(), stdout);
-        json.clear();
-      }
+// The things and people found, and the key ring, as one JSON object.
+void PrintObjectsJson(const WorldThings& world, const std::vector<int>& things,
+                      const std::vector<int>& people) {
+  std::string json = "{" + GameJson(world) + "\"objects\":[";
+  for (std::size_t i = 0; i < things.size(); ++i) {
+    json += i > 0 ? ",\n" : "\n";
+    AppendThingJson(world, world.things[static_cast<std::size_t>(things[i])], &json);
+    if (json.size() > (1u << 20)) {
+      std::fputs(json.c_str(), stdout);
+      json.clear();
     }
-    json += "],\n\"key_ring\":[";
-    for (std::size_t k = 0; k < world.key_ring.size(); ++k)
-      json += (k > 0 ? "," : "") + std::to_string(world.key_ring[k]);
-    json += "],\n\"people\":[";
-    for (std::size_t i = 0; i < people.size(); ++i) {
-      json += i > 0 ? ",\n" : "\n";
-      AppendPersonJson(world, static_cast<std::size_t>(people[i]), -1, &json);
-    }
-    json += "]}\n";
-    std::fputs(json.c_str(), stdout);
-    return kExitDone;
   }
-  if (a.format == ListingFormat::kCsv) {
-    // The one layout the page's search writes too.
-    PrintCsv(
-        world::ThingsCsvColumns(), things.size() + people.size(),
-        [&](std::size_t r, std::vector<std::string>* row) {
-          *row =
-              r < things.size()
-                  ? world::ThingCsvCells(world, static_cast<std::size_t>(things[r]))
-                  : world::PersonCsvCells(
-                        world, world.people[static_cast<std::size_t>(people[r - things.size()])]);
-        },
-        stdout);
-    return kExitDone;
+  json += "],\n\"key_ring\":[";
+  for (std::size_t k = 0; k < world.key_ring.size(); ++k)
+    json += (k > 0 ? "," : "") + std::to_string(world.key_ring[k]);
+  json += "],\n\"people\":[";
+  for (std::size_t i = 0; i < people.size(); ++i) {
+    json += i > 0 ? ",\n" : "\n";
+    AppendPersonJson(world, static_cast<std::size_t>(people[i]), -1, &json);
   }
+  json += "]}\n";
+  std::fputs(json.c_str(), stdout);
+}
+
+void PrintObjectsCsv(const WorldThings& world, const std::vector<int>& things,
+                     const std::vector<int>& people) {
+  // The one layout the page's search writes too.
+  PrintCsv(
+      world::ThingsCsvColumns(), things.size() + people.size(),
+      [&](std::size_t r, std::vector<std::string>* row) {
+        *row = r < things.size()
+                   ? world::ThingCsvCells(world, static_cast<std::size_t>(things[r]))
+                   : world::PersonCsvCells(
+                         world, world.people[static_cast<std::size_t>(people[r - things.size()])]);
+      },
+      stdout);
+}
+
+// A row each: its name, shape, quality, place, holder and what it does.
+void PrintObjectsTable(const WorldThings& world, const std::vector<int>& things,
+                       const std::vector<int>& people) {
   // The quality byte as the shape's class means it: a quality, a quantity,
   // or flags (in the quality's place).
   struct Quality {
@@ -425,7 +420,25 @@ int RunObjects(int argc, char** argv) {
     if (with_text)
       row->push_back("");
   };
-  PrintListing(world, columns, things.size() + people.size(), make_row, a.format);
+  PrintListing(world, columns, things.size() + people.size(), make_row, ListingFormat::kTable);
+}
+
+int RunObjects(int argc, char** argv) {
+  Arguments a;
+  WorldThings world;
+  int status = kExitDone;
+  if (!Prepare("objects", PrintObjectsUsage, argc, argv, false, &a, &world, &status))
+    return status;
+  const std::vector<int> things = FindThings(world, a.query);
+  const std::vector<int> people =
+      a.query.text.empty() ? FindPeople(world, a.query) : std::vector<int>{};
+  NoteTextFaults(world, things);
+  if (a.format == ListingFormat::kJson)
+    PrintObjectsJson(world, things, people);
+  else if (a.format == ListingFormat::kCsv)
+    PrintObjectsCsv(world, things, people);
+  else
+    PrintObjectsTable(world, things, people);
   return kExitDone;
 }
 
