@@ -141,8 +141,8 @@ std::uint64_t MostGameThings(const GameData& data, int map) {
 // world holds do not need them: a missing or damaged USECODE leaves a
 // sentence in texts_problem, not an error.
 void AddUsecodeTexts(const StaticFiles& files, const GameData& data, ReadingBudget* budget,
-                     WorldThings* world) {
-  world->text_run_of.assign(world->things.size(), -1);
+                     WorldThings* world_things) {
+  world_things->text_run_of.assign(world_things->things.size(), -1);
   std::vector<std::string> paths = {FindInFolder(files.statics, "USECODE")};
   for (const FolderNames& patch : files.patches)
     paths.push_back(FindInFolder(patch, "USECODE"));
@@ -155,20 +155,20 @@ void AddUsecodeTexts(const StaticFiles& files, const GameData& data, ReadingBudg
     std::vector<std::uint8_t> bytes;
     std::string why;
     if (!ReadWholeFile(path, std::min(kLargestUsecodeBytes, budget->left), &bytes, &why)) {
-      world->texts_problem = why;
+      world_things->texts_problem = why;
       return;
     }
     if (!budget->Fits(bytes.size(), true, &why)) {
-      world->texts_problem = AboutFile(path, why);
+      world_things->texts_problem = AboutFile(path, why);
       return;
     }
     if (!AddUsecode(std::move(bytes), &usecode, &why)) {
-      world->texts_problem = AboutFile(path, why);
+      world_things->texts_problem = AboutFile(path, why);
       return;
     }
   }
   if (!found) {
-    world->texts_problem =
+    world_things->texts_problem =
         AboutFile(files.statics.path, "holds no USECODE: no texts of signs and books");
     return;
   }
@@ -178,7 +178,7 @@ void AddUsecodeTexts(const StaticFiles& files, const GameData& data, ReadingBudg
                     file->bytes.begin() + static_cast<std::ptrdiff_t>(
                                               std::min(file->bytes.size(), kLongestIdentityBytes)));
   }
-  AddThingTexts(usecode, UsecodeGameOfIdentity(identity), world);
+  AddThingTexts(usecode, UsecodeGameOfIdentity(identity), world_things);
 }
 
 // Which game it is (before TEXT.FLX and NPC.DAT, whose layouts differ),
@@ -312,15 +312,16 @@ bool AddGameFiles(const StaticFiles& statics, const GameData& data, int map, boo
 
 }  // namespace
 
-bool LoadWorldThings(const std::string& game_dir, const std::string& save_path, WorldThings* world,
-                     std::string* error) {
+bool LoadWorldThings(const std::string& game_dir, const std::string& save_path,
+                     WorldThings* world_things, std::string* error) {
   WorldLoadOptions load;
   load.save_path = save_path;
-  return LoadWorldThings(game_dir, load, world, error);
+  return LoadWorldThings(game_dir, load, world_things, error);
 }
 
-bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, WorldThings* world,
-                     std::string* error, ReadingBudget* shared_budget, bool people_only) {
+bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load,
+                     WorldThings* world_things, std::string* error, ReadingBudget* shared_budget,
+                     bool people_only) {
   StaticFiles statics;
   if (!FindStaticFiles(game_dir, load.patch_dir, load.map, &statics, error))
     return false;
@@ -346,7 +347,7 @@ bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, 
     return refuse();
   AddUsecodeTexts(statics, data, &budget, &read);
   budget.Give(GameDataBytes(data));  // let go with data
-  *world = std::move(read);
+  *world_things = std::move(read);
   return true;
 }
 
