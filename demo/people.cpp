@@ -283,12 +283,9 @@ void AddOthers(const Town& t, const std::function<std::pair<int, int>(int, int)>
   people->push_back(seer);
 }
 
-}  // namespace
-
-void AddPeople(const std::vector<Town>& towns, const std::vector<House>& houses, int shift_column,
-               int shift_row, world::Game game, GameWorld* world) {
-  const bool serpent_isle = world::IsSerpentIsle(game);
-  PeopleMaker maker(shift_column, shift_row, world);
+// The people's and their things' shapes, names and classes, and the
+// IDENTITY that says which game it is.
+void AddPeopleShapes(bool serpent_isle, GameWorld* world) {
   world->static_files.emplace_back("TEXT.FLX", NamesFileBytes(ShapeNames(serpent_isle)));
   const std::string identity = std::string(serpent_isle ? "SERPENT ISLE" : "ULTIMA7") + "\r\n\x1a";
   world->initgame_files.emplace_back("IDENTITY", identity);
@@ -314,20 +311,11 @@ void AddPeople(const std::vector<Town>& towns, const std::vector<House>& houses,
   world->shapes[SHAPE_GEM] = ObjectShapeRecord({demo::Gem()});
   world->shapes[SHAPE_KEY] = ObjectShapeRecord({demo::Key()});
   world->shapes[SHAPE_KEY_RING] = ObjectShapeRecord({demo::Key()});
+}
 
-  std::vector<PersonRecord> people(1);
-  std::vector<std::vector<ScheduleEntry>> days(1);
-  const auto tile = [&](int tx, int ty) { return maker.Tile(tx, ty); };
-  const Town& first = towns.front();
-  {
-    PersonRecord& avatar = people[0];
-    avatar.name = "Avatar";
-    avatar.shape = SHAPE_MAN;
-    std::tie(avatar.x, avatar.y) = tile(first.CentreX() + 2, first.CentreY() + 1);
-    avatar.in_party = true;
-  }
-  const std::size_t town_count = std::min(towns.size(), std::size(kShopkeepers));
-  // The houses of each town, nearest the square first.
+// The houses of each town, nearest the square first.
+std::vector<std::vector<const House*>> HousesByTown(const std::vector<Town>& towns,
+                                                    const std::vector<House>& houses) {
   std::vector<std::vector<const House*>> by_town(towns.size());
   for (const House& house : houses) {
     std::size_t nearest = 0;
@@ -340,111 +328,110 @@ void AddPeople(const std::vector<Town>& towns, const std::vector<House>& houses,
     }
     by_town[nearest].push_back(&house);
   }
-  for (std::size_t k = 0; k < town_count; ++k) {
-    const Town& t = towns[k];
-    if (by_town[k].size() < 3)
-      continue;
-    const House& shop = *by_town[k][0];
-    const House& home = *by_town[k][1];
-    const House& other = *by_town[k][2];
-    const int chest_lock = kChestLock + 2 * static_cast<int>(k);
-    const int door_lock = chest_lock + 1;
-    const int l = shop.long_tiles, s = shop.short_tiles;
+  return by_town;
+}
 
-    // The shop's chest, locked, with a bag of gems among its things; its key
-    // is the shopkeeper's. Another house's door is locked, its key in a
-    // third house's chest.
-    if (GameObjectRecord* chest =
-            maker.FindGame(HouseX(shop, l - 2, s - 2), HouseY(shop, l - 2, s - 2), SHAPE_CHEST)) {
-      chest->quality = chest_lock;
-      chest->body_bytes = 12;
-      GameObjectRecord bag = Thing(SHAPE_BAG, 0, 0, 4, 6);
-      bag.body_bytes = 12;
-      bag.contents = {Thing(SHAPE_GEM, 0, 7, 2, 3), Thing(SHAPE_COINS, 0, 12, 5, 2)};
-      chest->contents.push_back(bag);
-    }
-    // The towns that pictures show without the game's objects (the one the
-    // view opens on, by the world's corner, and the web map's) keep their
-    // doors fixed, so that the pictures show their houses whole.
-    const auto centre = tile(t.CentreX(), t.CentreY());
-    const bool pictured = std::any_of(
-        std::begin(kPicturedTiles), std::end(kPicturedTiles), [&](const std::pair<int, int>& at) {
-          return WrappedDistance(centre.first, at.first) < kPicturedTownTiles &&
-                 WrappedDistance(centre.second, at.second) < kPicturedTownTiles;
-        });
-    const int hl = home.long_tiles, hs = home.short_tiles;
-    if (!pictured)
-      maker.LockDoor(HouseX(home, hl - 3, hs - 1), HouseY(home, hl - 3, hs - 1), door_lock);
-    const int ol = other.long_tiles, os = other.short_tiles;
-    if (GameObjectRecord* chest = maker.FindGame(HouseX(other, ol - 2, os - 2),
-                                                 HouseY(other, ol - 2, os - 2), SHAPE_CHEST)) {
-      chest->body_bytes = 12;
-      chest->contents.push_back(Thing(SHAPE_KEY, 0, door_lock, 7, 3));
-    }
-    maker.PutGame(t.x + 4, t.y + 2, Thing(SHAPE_COINS, 0, kCoinPile));
-
-    // The shopkeeper: at the counter (the shop's table) by day, at supper at
-    // six, in bed from nine.
-    PersonRecord keeper;
-    keeper.name = kShopkeepers[k];
-    keeper.shape = SHAPE_WOMAN;
-    const auto counter = tile(HouseX(shop, 3, 2), HouseY(shop, 3, 2));
-    const auto bed = tile(HouseX(shop, 1, 2), HouseY(shop, 1, 2));
-    std::tie(keeper.x, keeper.y) = bed;
-    keeper.activity = kSleep;
-    keeper.asleep = true;
-    // Five coins, okay to take: the quality's bit 7 beside their count.
-    keeper.inventory = {Thing(SHAPE_KEY, 0, chest_lock, 1, 1),
-                        Thing(SHAPE_COINS, 0, 0x80 | 5, 3, 1)};
-    days.push_back({{2, kTendShop, counter.first, counter.second, 0, 0x7F},
-                    {6, kEat, counter.first - 1, counter.second, 0, 0x7F},
-                    {7, kSleep, bed.first, bed.second, 0, 0x7F}});
-    people.push_back(keeper);
-
-    // The guard: round the square all day, from its north-west corner at
-    // midnight and its south-east corner from noon.
-    PersonRecord guard;
-    guard.name = kGuards[k];
-    guard.shape = SHAPE_GUARD;
-    const auto north_west = tile(t.x, t.y);
-    const auto south_east = tile(t.x + t.size_tiles - 1, t.y + t.size_tiles - 1);
-    std::tie(guard.x, guard.y) = north_west;
-    guard.activity = kPatrol;
-    guard.zombie = serpent_isle && k == 0;
-    days.push_back({{0, kPatrol, north_west.first, north_west.second, 0, 0x7F},
-                    {4, kPatrol, south_east.first, south_east.second, 0, 0x7F}});
-    people.push_back(guard);
+// Town k's locks and treasure: the shop's chest, locked, with a bag of gems
+// among its things; its key is the shopkeeper's. Another house's door is
+// locked, its key in a third house's chest; coins on the square.
+void FurnishTown(const Town& t, std::size_t k, const std::vector<const House*>& houses,
+                 PeopleMaker* maker) {
+  const House& shop = *houses[0];
+  const House& home = *houses[1];
+  const House& other = *houses[2];
+  const int chest_lock = kChestLock + 2 * static_cast<int>(k);
+  const int door_lock = chest_lock + 1;
+  const int l = shop.long_tiles, s = shop.short_tiles;
+  if (GameObjectRecord* chest =
+          maker->FindGame(HouseX(shop, l - 2, s - 2), HouseY(shop, l - 2, s - 2), SHAPE_CHEST)) {
+    chest->quality = chest_lock;
+    chest->body_bytes = 12;
+    GameObjectRecord bag = Thing(SHAPE_BAG, 0, 0, 4, 6);
+    bag.body_bytes = 12;
+    bag.contents = {Thing(SHAPE_GEM, 0, 7, 2, 3), Thing(SHAPE_COINS, 0, 12, 5, 2)};
+    chest->contents.push_back(bag);
   }
-  const std::size_t town_people = people.size();
-  AddOthers(first, tile, serpent_isle, &people, &days);
-  LayEggs(first, tile(towns.back().CentreX(), towns.back().CentreY()), &maker);
-  world->initgame_files.emplace_back("NPC.DAT", PeopleFileBytes(people, false));
-  // Ultima VII keeps the people's days in STATIC, Serpent Isle in INITGAME.DAT.
-  (serpent_isle ? world->initgame_files : world->static_files)
-      .emplace_back("SCHEDULE.DAT", ScheduleFileBytes(days, false));
+  // The towns that pictures show without the game's objects (the one the
+  // view opens on, by the world's corner, and the web map's) keep their
+  // doors fixed, so that the pictures show their houses whole.
+  const auto centre = maker->Tile(t.CentreX(), t.CentreY());
+  const bool pictured = std::any_of(
+      std::begin(kPicturedTiles), std::end(kPicturedTiles), [&](const std::pair<int, int>& at) {
+        return WrappedDistance(centre.first, at.first) < kPicturedTownTiles &&
+               WrappedDistance(centre.second, at.second) < kPicturedTownTiles;
+      });
+  const int hl = home.long_tiles, hs = home.short_tiles;
+  if (!pictured)
+    maker->LockDoor(HouseX(home, hl - 3, hs - 1), HouseY(home, hl - 3, hs - 1), door_lock);
+  const int ol = other.long_tiles, os = other.short_tiles;
+  if (GameObjectRecord* chest = maker->FindGame(HouseX(other, ol - 2, os - 2),
+                                                HouseY(other, ol - 2, os - 2), SHAPE_CHEST)) {
+    chest->body_bytes = 12;
+    chest->contents.push_back(Thing(SHAPE_KEY, 0, door_lock, 7, 3));
+  }
+  maker->PutGame(t.x + 4, t.y + 2, Thing(SHAPE_COINS, 0, kCoinPile));
+}
 
-  // The saved game: the first square's coins partly spent and moved, the
-  // bag of gems moved from the shop's chest to the home's, the shop's key
-  // now the Avatar's, the shopkeeper at her counter at nine in the morning.
+// Town k's shopkeeper and guard, with their days.
+void AddTownPeople(const Town& t, std::size_t k, const House& shop, bool serpent_isle,
+                   const PeopleMaker& maker, std::vector<PersonRecord>* people,
+                   std::vector<std::vector<ScheduleEntry>>* days) {
+  const int chest_lock = kChestLock + 2 * static_cast<int>(k);
+  // The shopkeeper: at the counter (the shop's table) by day, at supper at
+  // six, in bed from nine.
+  PersonRecord keeper;
+  keeper.name = kShopkeepers[k];
+  keeper.shape = SHAPE_WOMAN;
+  const auto counter = maker.Tile(HouseX(shop, 3, 2), HouseY(shop, 3, 2));
+  const auto bed = maker.Tile(HouseX(shop, 1, 2), HouseY(shop, 1, 2));
+  std::tie(keeper.x, keeper.y) = bed;
+  keeper.activity = kSleep;
+  keeper.asleep = true;
+  // Five coins, okay to take: the quality's bit 7 beside their count.
+  keeper.inventory = {Thing(SHAPE_KEY, 0, chest_lock, 1, 1), Thing(SHAPE_COINS, 0, 0x80 | 5, 3, 1)};
+  days->push_back({{2, kTendShop, counter.first, counter.second, 0, 0x7F},
+                   {6, kEat, counter.first - 1, counter.second, 0, 0x7F},
+                   {7, kSleep, bed.first, bed.second, 0, 0x7F}});
+  people->push_back(keeper);
+
+  // The guard: round the square all day, from its north-west corner at
+  // midnight and its south-east corner from noon.
+  PersonRecord guard;
+  guard.name = kGuards[k];
+  guard.shape = SHAPE_GUARD;
+  const auto north_west = maker.Tile(t.x, t.y);
+  const auto south_east = maker.Tile(t.x + t.size_tiles - 1, t.y + t.size_tiles - 1);
+  std::tie(guard.x, guard.y) = north_west;
+  guard.activity = kPatrol;
+  guard.zombie = serpent_isle && k == 0;
+  days->push_back({{0, kPatrol, north_west.first, north_west.second, 0, 0x7F},
+                   {4, kPatrol, south_east.first, south_east.second, 0, 0x7F}});
+  people->push_back(guard);
+}
+
+// The saved game's objects: the first square's coins partly spent and
+// moved, the bag of gems moved from the shop's chest to the home's.
+void AddSavedObjects(const Town& first, const std::vector<const House*>& first_houses,
+                     PeopleMaker* maker, GameWorld* world) {
   std::vector<std::vector<GameObjectRecord>> saved = world->game_objects;
   std::swap(saved, world->game_objects);
-  if (by_town[0].size() >= 3) {
-    const House& shop = *by_town[0][0];
-    const House& other = *by_town[0][2];
-    GameObjectRecord* coins = maker.FindGame(first.x + 4, first.y + 2, SHAPE_COINS);
+  if (first_houses.size() >= 3) {
+    const House& shop = *first_houses[0];
+    const House& other = *first_houses[2];
+    GameObjectRecord* coins = maker->FindGame(first.x + 4, first.y + 2, SHAPE_COINS);
     GameObjectRecord* from =
-        maker.FindGame(HouseX(shop, shop.long_tiles - 2, shop.short_tiles - 2),
-                       HouseY(shop, shop.long_tiles - 2, shop.short_tiles - 2), SHAPE_CHEST);
+        maker->FindGame(HouseX(shop, shop.long_tiles - 2, shop.short_tiles - 2),
+                        HouseY(shop, shop.long_tiles - 2, shop.short_tiles - 2), SHAPE_CHEST);
     GameObjectRecord* to =
-        maker.FindGame(HouseX(other, other.long_tiles - 2, other.short_tiles - 2),
-                       HouseY(other, other.long_tiles - 2, other.short_tiles - 2), SHAPE_CHEST);
+        maker->FindGame(HouseX(other, other.long_tiles - 2, other.short_tiles - 2),
+                        HouseY(other, other.long_tiles - 2, other.short_tiles - 2), SHAPE_CHEST);
     if (coins != nullptr && from != nullptr && to != nullptr && !from->contents.empty()) {
       to->contents.push_back(from->contents.back());
       from->contents.pop_back();
       GameObjectRecord moved = *coins;
       moved.quality = kCoinPile - 6;
       *coins = Thing(SHAPE_COINS, 0, 6, coins->x, coins->y);
-      maker.PutGame(first.x + 7, first.y + 2, moved);  // last: it may move the records
+      maker->PutGame(first.x + 7, first.y + 2, moved);  // last: it may move the records
     }
   }
   std::swap(saved, world->game_objects);
@@ -452,6 +439,12 @@ void AddPeople(const std::vector<Town>& towns, const std::vector<House>& houses,
     world->gamedat_files.emplace_back(SuperchunkFileName("U7IREG", static_cast<int>(s)),
                                       GameObjectFileBytes(saved[s]));
   }
+}
+
+// The saved game's people: the shop's key now the Avatar's, the shopkeeper
+// at her counter at nine in the morning; in Serpent Isle a key ring.
+void AddSavedPeople(std::size_t town_people, bool serpent_isle, std::vector<PersonRecord> people,
+                    const std::vector<std::vector<ScheduleEntry>>& days, GameWorld* world) {
   if (town_people > 1) {
     people[0].inventory.push_back(people[1].inventory.front());
     people[1].inventory.erase(people[1].inventory.begin());
@@ -470,6 +463,45 @@ void AddPeople(const std::vector<Town>& towns, const std::vector<House>& houses,
   }
   world->gamedat_files.emplace_back("NPC.DAT", PeopleFileBytes(people, true, true));
   world->gamedat_files.emplace_back("SCHEDULE.DAT", ScheduleFileBytes(days, true));
+}
+
+}  // namespace
+
+void AddPeople(const std::vector<Town>& towns, const std::vector<House>& houses, int shift_column,
+               int shift_row, world::Game game, GameWorld* world) {
+  const bool serpent_isle = world::IsSerpentIsle(game);
+  PeopleMaker maker(shift_column, shift_row, world);
+  AddPeopleShapes(serpent_isle, world);
+
+  std::vector<PersonRecord> people(1);
+  std::vector<std::vector<ScheduleEntry>> days(1);
+  const auto tile = [&](int tx, int ty) { return maker.Tile(tx, ty); };
+  const Town& first = towns.front();
+  {
+    PersonRecord& avatar = people[0];
+    avatar.name = "Avatar";
+    avatar.shape = SHAPE_MAN;
+    std::tie(avatar.x, avatar.y) = tile(first.CentreX() + 2, first.CentreY() + 1);
+    avatar.in_party = true;
+  }
+  const std::size_t town_count = std::min(towns.size(), std::size(kShopkeepers));
+  const std::vector<std::vector<const House*>> by_town = HousesByTown(towns, houses);
+  for (std::size_t k = 0; k < town_count; ++k) {
+    if (by_town[k].size() < 3)
+      continue;
+    FurnishTown(towns[k], k, by_town[k], &maker);
+    AddTownPeople(towns[k], k, *by_town[k][0], serpent_isle, maker, &people, &days);
+  }
+  const std::size_t town_people = people.size();
+  AddOthers(first, tile, serpent_isle, &people, &days);
+  LayEggs(first, tile(towns.back().CentreX(), towns.back().CentreY()), &maker);
+  world->initgame_files.emplace_back("NPC.DAT", PeopleFileBytes(people, false));
+  // Ultima VII keeps the people's days in STATIC, Serpent Isle in INITGAME.DAT.
+  (serpent_isle ? world->initgame_files : world->static_files)
+      .emplace_back("SCHEDULE.DAT", ScheduleFileBytes(days, false));
+
+  AddSavedObjects(first, by_town[0], &maker, world);
+  AddSavedPeople(town_people, serpent_isle, std::move(people), days, world);
 }
 
 }  // namespace demo

@@ -121,24 +121,13 @@ int CompareSprites(const Sprite& a, const Sprite& b) {
 
 namespace {
 
-// Orders members as OrderSprites does, each one alone: false, order then
-// unfinished, when more than kMostPairChecks pairs would be compared.
-bool OrderWithinCap(const std::vector<Sprite>& sprites, const std::vector<int>& members,
-                    const Box& block, OrderScratch* scratch, std::vector<int>* order) {
-  order->clear();
-  const int n = static_cast<int>(members.size());
-  if (n <= 1) {
-    order->assign(members.begin(), members.end());
-    return true;
-  }
+// Puts into s.edge_from and s.edge_to, first to second, every two members
+// whose clipped pictures meet, found by sweeping them from left to right;
+// false past kMostPairChecks.
+bool FindMeetingPairs(const std::vector<Sprite>& sprites, const std::vector<int>& members,
+                      OrderScratch* scratch) {
   OrderScratch& s = *scratch;
-  s.clipped.resize(n);
-  for (int k = 0; k < n; ++k) {
-    const Sprite& sp = sprites[members[k]];
-    s.clipped[k] = {std::max(sp.left, block.left), std::max(sp.top, block.top),
-                    std::min(sp.right, block.right), std::min(sp.bottom, block.bottom)};
-  }
-  // Pairs that meet, found by sweeping the pictures from left to right.
+  const int n = static_cast<int>(members.size());
   s.by_left.resize(n);
   std::iota(s.by_left.begin(), s.by_left.end(), 0);
   std::sort(s.by_left.begin(), s.by_left.end(),
@@ -163,7 +152,13 @@ bool OrderWithinCap(const std::vector<Sprite>& sprites, const std::vector<int>& 
       s.edge_to.push_back(i_first ? j : i);
     }
   }
-  // Edges grouped by the object drawn first; waiting counts what must come before.
+  return true;
+}
+
+// Groups the edges by the member drawn first (s.first_edge into s.targets);
+// s.waiting counts what must come before each member.
+void GroupEdges(int n, OrderScratch* scratch) {
+  OrderScratch& s = *scratch;
   s.first_edge.assign(n + 1, 0);
   s.waiting.assign(n, 0);
   for (std::size_t e = 0; e < s.edge_from.size(); ++e) {
@@ -176,6 +171,14 @@ bool OrderWithinCap(const std::vector<Sprite>& sprites, const std::vector<int>& 
   s.cursor.assign(s.first_edge.begin(), s.first_edge.end() - 1);
   for (std::size_t e = 0; e < s.edge_from.size(); ++e)
     s.targets[s.cursor[s.edge_from[e]]++] = s.edge_to[e];
+}
+
+// Draws each member once all that must come before it are drawn; where
+// they run in a circle, the least deep of those left goes first.
+void DrawInOrder(const std::vector<Sprite>& sprites, const std::vector<int>& members,
+                 OrderScratch* scratch, std::vector<int>* order) {
+  OrderScratch& s = *scratch;
+  const int n = static_cast<int>(members.size());
   s.done.assign(n, 0);
   s.ready.clear();
   for (int k = 0; k < n; ++k) {
@@ -185,7 +188,6 @@ bool OrderWithinCap(const std::vector<Sprite>& sprites, const std::vector<int>& 
   int drawn = 0;
   while (drawn < n) {
     if (s.ready.empty()) {
-      // A circle: the least deep of those left goes first.
       int pick = -1;
       for (int k = 0; k < n; ++k) {
         if (!s.done[k] && (pick < 0 || LessDeep(sprites[members[k]], sprites[members[pick]])))
@@ -206,6 +208,28 @@ bool OrderWithinCap(const std::vector<Sprite>& sprites, const std::vector<int>& 
         s.ready.push_back(v);
     }
   }
+}
+
+// Orders members as OrderSprites does, each one alone: false, order then
+// unfinished, when more than kMostPairChecks pairs would be compared.
+bool OrderWithinCap(const std::vector<Sprite>& sprites, const std::vector<int>& members,
+                    const Box& block, OrderScratch* scratch, std::vector<int>* order) {
+  order->clear();
+  const int n = static_cast<int>(members.size());
+  if (n <= 1) {
+    order->assign(members.begin(), members.end());
+    return true;
+  }
+  scratch->clipped.resize(n);
+  for (int k = 0; k < n; ++k) {
+    const Sprite& sp = sprites[members[k]];
+    scratch->clipped[k] = {std::max(sp.left, block.left), std::max(sp.top, block.top),
+                           std::min(sp.right, block.right), std::min(sp.bottom, block.bottom)};
+  }
+  if (!FindMeetingPairs(sprites, members, scratch))
+    return false;
+  GroupEdges(n, scratch);
+  DrawInOrder(sprites, members, scratch, order);
   return true;
 }
 

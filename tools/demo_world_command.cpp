@@ -230,59 +230,64 @@ bool DrawPreview(const char* dir, int column, int row, std::vector<std::uint8_t>
                       error);
 }
 
-}  // namespace
-
-int RunDemoWorld(int argc, char** argv) {
+struct DemoArguments {
   const char* dir = nullptr;
   const char* preview = nullptr;
   int column = 0, row = 0;
   GameLayout layout = GameLayout::kOriginal;
-  world::Game demo_game = world::Game::kUltima7;
+  world::Game game = world::Game::kUltima7;
+  bool help = false;
+};
+
+// Answers kExitDone, or the status of a usage error already reported.
+int ParseArguments(int argc, char** argv, DemoArguments* args) {
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      PrintUsage(stdout);
+      args->help = true;
       return kExitDone;
     }
     if (std::strcmp(argv[i], "--preview") == 0) {
       if (++i == argc)
         return UsageError("--preview needs a file name");
-      preview = argv[i];
+      args->preview = argv[i];
     } else if (std::strcmp(argv[i], "--layout") == 0) {
       ++i;
       if (i < argc && std::strcmp(argv[i], "exult") == 0)
-        layout = GameLayout::kExult;
+        args->layout = GameLayout::kExult;
       else if (i == argc || std::strcmp(argv[i], "original") != 0)
         return UsageError("--layout needs original or exult");
     } else if (std::strcmp(argv[i], "--game") == 0) {
       ++i;
       if (i < argc && std::strcmp(argv[i], "si") == 0)
-        demo_game = world::Game::kSerpentIsle;
+        args->game = world::Game::kSerpentIsle;
       else if (i == argc || std::strcmp(argv[i], "u7") != 0)
         return UsageError("--game needs u7 or si");
     } else if (std::strcmp(argv[i], "--at") == 0) {
-      if (++i == argc || !ParseChunkPosition(argv[i], &column, &row)) {
+      if (++i == argc || !ParseChunkPosition(argv[i], &args->column, &args->row)) {
         return UsageError("--at needs COLUMN,ROW, each from 0 to 191");
       }
     } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
       return UsageError((std::string("unknown option ") + argv[i]).c_str());
-    } else if (dir == nullptr) {
-      dir = argv[i];
+    } else if (args->dir == nullptr) {
+      args->dir = argv[i];
     } else {
       return UsageError("only one directory, please");
     }
   }
-  if (dir == nullptr)
+  if (args->dir == nullptr)
     return UsageError("which directory?");
+  return kExitDone;
+}
 
-  // A write past a file size limit fails as a write instead of ending the program.
-  std::signal(SIGXFSZ, SIG_IGN);
-  // Checked and made first, so that a directory that cannot be had fails at once.
+// Checks and makes dir/STATIC first, so that a directory that cannot be had
+// fails at once, and marks it as this command's. Reports what stops it.
+bool PrepareStaticFolder(const char* dir, GameLayout layout) {
   const std::string refusal = layout == GameLayout::kExult && RefusalFor(dir).empty()
                                   ? ExultLayoutRefusal(dir)
                                   : RefusalFor(dir);
   if (!refusal.empty()) {
     std::fprintf(stderr, "vantrel-tool demo-world: %s; nothing was written\n", refusal.c_str());
-    return kExitFailed;
+    return false;
   }
   const std::string statics = std::string(dir) + "/STATIC";
   std::error_code error;
@@ -290,18 +295,55 @@ int RunDemoWorld(int argc, char** argv) {
   if (error) {
     std::fprintf(stderr, "vantrel-tool demo-world: cannot create %s: %s\n", statics.c_str(),
                  error.message().c_str());
-    return kExitFailed;
+    return false;
   }
   RemoveEveryLeftover(statics);
   // The marker goes first, so that a run cut short can be repeated.
   if (!WriteWholeFile(statics + "/" + kMarkerName, kMarkerText)) {
     std::fprintf(stderr, "vantrel-tool demo-world: cannot write %s/%s\n", statics.c_str(),
                  kMarkerName);
-    return kExitFailed;
+    return false;
   }
-  const GameWorld world = BuildDemoWorld(demo_game);
+  return true;
+}
+
+// Draws the chunks from column, row of the world written into dir into the
+// PNG picture preview. Reports what stops it.
+bool WritePreview(const char* dir, int column, int row, const char* preview) {
+  std::vector<std::uint8_t> pixels;
+  Palette palette;
   std::string problem;
-  if (!WriteDemoWorld(dir, world, layout, &problem)) {
+  if (!DrawPreview(dir, column, row, &pixels, &palette, &problem)) {
+    std::fprintf(stderr, "vantrel-tool demo-world: cannot draw the preview: %s\n", problem.c_str());
+    return false;
+  }
+  const int width = kPreviewColumns * kChunkPixels, height = kPreviewRows * kChunkPixels;
+  if (!WritePalettePng(preview, width, height, width, pixels.data(), palette.data())) {
+    std::fprintf(stderr, "vantrel-tool demo-world: cannot write %s\n", preview);
+    return false;
+  }
+  std::printf("Drew chunks %d,%d to %d,%d into %s.\n", column, row,
+              WrapChunk(column + kPreviewColumns - 1), WrapChunk(row + kPreviewRows - 1), preview);
+  return true;
+}
+
+}  // namespace
+
+int RunDemoWorld(int argc, char** argv) {
+  DemoArguments args;
+  if (const int status = ParseArguments(argc, argv, &args); status != kExitDone)
+    return status;
+  if (args.help) {
+    PrintUsage(stdout);
+    return kExitDone;
+  }
+  // A write past a file size limit fails as a write instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
+  if (!PrepareStaticFolder(args.dir, args.layout))
+    return kExitFailed;
+  const GameWorld world = BuildDemoWorld(args.game);
+  std::string problem;
+  if (!WriteDemoWorld(args.dir, world, args.layout, &problem)) {
     return CommandFailed("demo-world", problem);
   }
   std::size_t fixed = 0, game = 0;
@@ -309,27 +351,13 @@ int RunDemoWorld(int argc, char** argv) {
     fixed += records.size();
   for (const auto& records : world.game_objects)
     game += records.size();
+  const bool exult = args.layout == GameLayout::kExult;
   std::printf(
       "Wrote the demo world into %s/STATIC%s: %zu chunk patterns, %zu shapes, %zu fixed objects, "
       "%zu game objects.\n",
-      dir, layout == GameLayout::kExult ? " in Exult's layout" : "", world.chunks.size(),
-      world.shapes.size() + (layout == GameLayout::kExult ? 1 : 0), fixed, game);
-  if (preview != nullptr) {
-    std::vector<std::uint8_t> pixels;
-    Palette palette;
-    if (!DrawPreview(dir, column, row, &pixels, &palette, &problem)) {
-      std::fprintf(stderr, "vantrel-tool demo-world: cannot draw the preview: %s\n",
-                   problem.c_str());
-      return kExitFailed;
-    }
-    const int width = kPreviewColumns * kChunkPixels, height = kPreviewRows * kChunkPixels;
-    if (!WritePalettePng(preview, width, height, width, pixels.data(), palette.data())) {
-      std::fprintf(stderr, "vantrel-tool demo-world: cannot write %s\n", preview);
-      return kExitFailed;
-    }
-    std::printf("Drew chunks %d,%d to %d,%d into %s.\n", column, row,
-                WrapChunk(column + kPreviewColumns - 1), WrapChunk(row + kPreviewRows - 1),
-                preview);
-  }
+      args.dir, exult ? " in Exult's layout" : "", world.chunks.size(),
+      world.shapes.size() + (exult ? 1 : 0), fixed, game);
+  if (args.preview != nullptr && !WritePreview(args.dir, args.column, args.row, args.preview))
+    return kExitFailed;
   return kExitDone;
 }

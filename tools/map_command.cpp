@@ -209,6 +209,37 @@ bool Parse(int argc, char** argv, Options* o, int* status) {
   return true;
 }
 
+// The file the picture goes to. "-" is standard output, as image tools take
+// it: the picture is written there as it is made, with nothing to replace.
+bool OpenPictureFile(const WorldCommandOptions& world, OutputFile* file, std::string* error) {
+  if (world.output == "-") {
+    if (::isatty(STDOUT_FILENO)) {
+      *error = "standard output is a terminal; send the picture to a file or a pipe";
+      return false;
+    }
+    file->path = "standard output";
+    file->fd = STDOUT_FILENO;
+    return true;
+  }
+  *error = WritesIntoTheGame(world, world.output);
+  return error->empty() && OpenOutputFile(world.output, file, error);
+}
+
+// What the options ask to draw, and how.
+MapPicture PictureOf(const Options& options) {
+  MapPicture picture;
+  picture.render.scale = options.scale;
+  picture.render.objects = !options.ground_only;
+  picture.render.game_objects = options.world.game_objects;
+  picture.render.roof_lift = options.roof_lift;
+  picture.render.grid = options.grid;
+  picture.render.palette = options.world.palette;
+  picture.rect = TileRegionRect(options.x_tiles, options.y_tiles, options.width_tiles,
+                                options.height_tiles, options.scale);
+  picture.threads = options.world.threads;
+  return picture;
+}
+
 }  // namespace
 
 int RunMapCommand(int argc, char** argv) {
@@ -221,21 +252,9 @@ int RunMapCommand(int argc, char** argv) {
   ::signal(SIGXFSZ, SIG_IGN);
   OutputFile file;
   std::string error;
-  // "-" is standard output, as image tools take it: the picture is written
-  // there as it is made, with nothing to replace.
   const bool to_stdout = options.world.output == "-";
-  if (to_stdout) {
-    if (::isatty(STDOUT_FILENO))
-      return Failure("standard output is a terminal; send the picture to a file or a pipe");
-    file.path = "standard output";
-    file.fd = STDOUT_FILENO;
-  } else {
-    const std::string problem = WritesIntoTheGame(options.world, options.world.output);
-    if (!problem.empty())
-      return Failure(problem);
-    if (!OpenOutputFile(options.world.output, &file, &error))
-      return Failure(error);
-  }
+  if (!OpenPictureFile(options.world, &file, &error))
+    return Failure(error);
   // From here an ending signal stops the work and removes what it began.
   CatchEndingSignals();
   auto fail = [&](const std::string& problem) {
@@ -254,16 +273,7 @@ int RunMapCommand(int argc, char** argv) {
   if (WorldPalette(world, options.world.palette, &error) == nullptr)
     return fail(error);
 
-  MapPicture picture;
-  picture.render.scale = options.scale;
-  picture.render.objects = !options.ground_only;
-  picture.render.game_objects = options.world.game_objects;
-  picture.render.roof_lift = options.roof_lift;
-  picture.render.grid = options.grid;
-  picture.render.palette = options.world.palette;
-  picture.rect = TileRegionRect(options.x_tiles, options.y_tiles, options.width_tiles,
-                                options.height_tiles, options.scale);
-  picture.threads = options.world.threads;
+  MapPicture picture = PictureOf(options);
 
   ProgressBar bar("strip");
   if (bar.Start(options.world.quiet))

@@ -168,6 +168,92 @@ bool WritePointerPcx(const char* path, int* width_px, int* height_px) {
   return written;
 }
 
+// The palette to build from: the bundled one, or the game's daylight palette.
+// Answers what stops it, or "".
+std::string ReadPalette(const char* game, base::Palette* palette, std::string* source) {
+  if (game == nullptr) {
+    const base::Palette demo = DemoPalette();
+    std::copy(demo.begin(), demo.end(), palette->begin());
+    *source = "the bundled palette";
+    return "";
+  }
+  const std::string path = FindGamePalettes(game);
+  if (path.empty())
+    return NoGamePalettes(game);
+  std::string error;
+  if (!ReadFlexPaletteFile(path, palette, &error))
+    return error;
+  *source = "entry 0 of " + path;
+  return "";
+}
+
+// Where the database goes: the user's own folder with --user; never in the
+// place of the palette file it is made from. Answers what stops it, or "".
+std::string ChooseOutput(Options* options) {
+  if (options->user) {
+    const std::string folder = base::UserDataFolder();
+    if (folder.empty())
+      return "no folder for the user's database: HOME and XDG_DATA_HOME are unset";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+      return "cannot make the folder '" + folder + "': " + error.message();
+    options->output = folder + "/" + kDefaultOutput;
+  }
+  if (options->game != nullptr) {
+    WorldCommandOptions read;
+    read.game_dir = options->game;
+    return WritesIntoTheGame(read, options->output);
+  }
+  return "";
+}
+
+// Enters the folder of cleanup.output and names the file to write there.
+// Answers what stops it, or "".
+std::string EnterOutputFolder(std::string* file_name, std::filesystem::path* directory) {
+  const std::filesystem::path output(cleanup.output);
+  *file_name = output.filename().string();
+  if (file_name->empty() || *file_name == "." || *file_name == "..")
+    return "'" + cleanup.output + "' is not a file name";
+  *directory = output.parent_path();
+  if (!directory->empty() && !DosChangeDirectory(directory->string()))
+    return "cannot enter the directory '" + directory->string() + "'";
+  if (const char* why = NotReplaceable(*file_name))
+    return "'" + cleanup.output + "' " + why;
+  return "";
+}
+
+// The pointer, the palette and its table written into a database under a
+// temporary name, which then replaces file_name. Answers what stops it, or "".
+std::string WriteDatabase(const base::Palette& palette, const std::vector<std::uint8_t>& table,
+                          const std::string& file_name, const std::filesystem::path& directory,
+                          std::uint32_t* pointer_bytes, int* width_px, int* height_px) {
+  cleanup.database_temp = UnusedName("", "tdb");
+  cleanup.pointer_temp = UnusedName("", "pcx");
+  if (!WritePointerPcx(cleanup.pointer_temp.c_str(), width_px, height_px))
+    return "cannot write a temporary file into '" +
+           (directory.empty() ? std::string(".") : directory.string()) + "'";
+  DosFileSize(cleanup.pointer_temp.c_str(), pointer_bytes);
+
+  ResetVLState();
+  VLCreate(cleanup.database_temp.c_str());
+  const bool added = VLAdd(0, kPaletteRecord, "palette", palette.data(), palette.size()) &&
+                     VLAddFile(0, kPointerRecord, "mouse pointer", cleanup.pointer_temp.c_str()) &&
+                     VLAdd(0, kTransTableFileName, "transparency table", table.data(),
+                           static_cast<std::uint32_t>(table.size()));
+  VLClose();
+  if (!added)
+    return "cannot write the database '" + cleanup.output + "'";
+  std::remove(cleanup.pointer_temp.c_str());
+  cleanup.pointer_temp.clear();
+  if (const char* why = NotReplaceable(file_name))
+    return "'" + cleanup.output + "' " + why;
+  if (std::rename(cleanup.database_temp.c_str(), file_name.c_str()) != 0)
+    return "cannot replace '" + cleanup.output + "': " + std::strerror(errno);
+  cleanup.database_temp.clear();
+  return "";
+}
+
 }  // namespace
 
 int RunResourcesCommand(int argc, char** argv) {
@@ -183,49 +269,18 @@ int RunResourcesCommand(int argc, char** argv) {
   // The palette first: a game's that cannot be used stops the command before
   // anything is written.
   base::Palette palette{};
-  std::string palette_source = "the bundled palette";
-  if (options.game == nullptr) {
-    const base::Palette demo = DemoPalette();
-    std::copy(demo.begin(), demo.end(), palette.begin());
-  } else {
-    const std::string path = FindGamePalettes(options.game);
-    if (path.empty()) {
-      return Failure(NoGamePalettes(options.game));
-    }
-    std::string error;
-    if (!ReadFlexPaletteFile(path, &palette, &error))
-      return Failure(error);
-    palette_source = "entry 0 of " + path;
+  std::string palette_source;
+  std::string problem = ReadPalette(options.game, &palette, &palette_source);
+  if (problem.empty())
+    problem = ChooseOutput(&options);
+  std::string file_name;
+  std::filesystem::path directory;
+  if (problem.empty()) {
+    cleanup.output = options.output;
+    problem = EnterOutputFolder(&file_name, &directory);
   }
-
-  if (options.user) {
-    const std::string folder = base::UserDataFolder();
-    if (folder.empty())
-      return Failure("no folder for the user's database: HOME and XDG_DATA_HOME are unset");
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-      return Failure("cannot make the folder '" + folder + "': " + error.message());
-    options.output = folder + "/" + kDefaultOutput;
-  }
-  if (options.game != nullptr) {
-    // The database never takes the place of the palette file it is made from.
-    WorldCommandOptions read;
-    read.game_dir = options.game;
-    const std::string problem = WritesIntoTheGame(read, options.output);
-    if (!problem.empty())
-      return Failure(problem);
-  }
-  const std::filesystem::path output(options.output);
-  cleanup.output = options.output;
-  const std::string file_name = output.filename().string();
-  if (file_name.empty() || file_name == "." || file_name == "..")
-    return Failure("'" + cleanup.output + "' is not a file name");
-  const std::filesystem::path directory = output.parent_path();
-  if (!directory.empty() && !DosChangeDirectory(directory.string()))
-    return Failure("cannot enter the directory '" + directory.string() + "'");
-  if (const char* why = NotReplaceable(file_name))
-    return Failure("'" + cleanup.output + "' " + why);
+  if (!problem.empty())
+    return Failure(problem);
 
   // The table before any file, so that an interrupted run leaves none.
   std::vector<std::uint8_t> table(kTransTableBytes);
@@ -237,32 +292,12 @@ int RunResourcesCommand(int argc, char** argv) {
   if (!options.quiet)
     std::printf("\n");
 
-  cleanup.database_temp = UnusedName("", "tdb");
-  cleanup.pointer_temp = UnusedName("", "pcx");
-  int width_px = 0, height_px = 0;
-  if (!WritePointerPcx(cleanup.pointer_temp.c_str(), &width_px, &height_px))
-    return Failure("cannot write a temporary file into '" +
-                   (directory.empty() ? std::string(".") : directory.string()) + "'");
   std::uint32_t pointer_bytes = 0;
-  DosFileSize(cleanup.pointer_temp.c_str(), &pointer_bytes);
-
-  ResetVLState();
-  VLCreate(cleanup.database_temp.c_str());
-  const bool added = VLAdd(0, kPaletteRecord, "palette", palette.data(), palette.size()) &&
-                     VLAddFile(0, kPointerRecord, "mouse pointer", cleanup.pointer_temp.c_str()) &&
-                     VLAdd(0, kTransTableFileName, "transparency table", table.data(),
-                           static_cast<std::uint32_t>(table.size()));
-  VLClose();
-  if (!added)
-    return Failure("cannot write the database '" + cleanup.output + "'");
-  std::remove(cleanup.pointer_temp.c_str());
-  cleanup.pointer_temp.clear();
-  if (const char* why = NotReplaceable(file_name))
-    return Failure("'" + cleanup.output + "' " + why);
-  if (std::rename(cleanup.database_temp.c_str(), file_name.c_str()) != 0) {
-    return Failure("cannot replace '" + cleanup.output + "': " + std::strerror(errno));
-  }
-  cleanup.database_temp.clear();
+  int width_px = 0, height_px = 0;
+  problem =
+      WriteDatabase(palette, table, file_name, directory, &pointer_bytes, &width_px, &height_px);
+  if (!problem.empty())
+    return Failure(problem);
 
   std::printf("Wrote %s:\n", cleanup.output.c_str());
   std::printf("  %-12s %6zu bytes  %s\n", kPaletteRecord, palette.size(), palette_source.c_str());

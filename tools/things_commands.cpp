@@ -216,7 +216,7 @@ bool TakeListingOption(int argc, char** argv, int* i, bool people_only, Argument
 // Parses and loads: true to go on, else false with *status the one to end
 // with (kExitDone once --help has shown the usage).
 bool Prepare(const char* command, void (*usage)(std::FILE*), int argc, char** argv,
-             bool people_only, Arguments* arguments, WorldThings* world, int* status) {
+             bool people_only, Arguments* arguments, WorldThings* world_things, int* status) {
   WorldCommandSpec spec;
   spec.command = command;
   spec.print_usage = usage;
@@ -240,26 +240,26 @@ bool Prepare(const char* command, void (*usage)(std::FILE*), int argc, char** ar
     *status = CommandFailed(command, error);
     return false;
   }
-  if (!LoadWorldThings(arguments->files.game_dir, WorldLoadOptionsOf(arguments->files), world,
-                       &error, nullptr, people_only)) {
+  if (!LoadWorldThings(arguments->files.game_dir, WorldLoadOptionsOf(arguments->files),
+                       world_things, &error, nullptr, people_only)) {
     std::fprintf(stderr, "vantrel-tool %s: %s\n", command, Printable(error).c_str());
     *status = kExitFailed;
     return false;
   }
-  if (!people_only && !world->texts_problem.empty()) {
+  if (!people_only && !world_things->texts_problem.empty()) {
     // Only a search by text needs the texts; otherwise their absence is told.
     if (!arguments->query.text.empty()) {
       std::fprintf(stderr, "vantrel-tool %s: %s\n", command,
-                   Printable(world->texts_problem).c_str());
+                   Printable(world_things->texts_problem).c_str());
       *status = kExitFailed;
       return false;
     }
     std::fprintf(stderr, "vantrel-tool %s: note: %s\n", command,
-                 Printable(world->texts_problem).c_str());
+                 Printable(world_things->texts_problem).c_str());
   }
-  if (!people_only && !world->texts_note.empty())
+  if (!people_only && !world_things->texts_note.empty())
     std::fprintf(stderr, "vantrel-tool %s: note: %s\n", command,
-                 Printable(world->texts_note).c_str());
+                 Printable(world_things->texts_note).c_str());
   return true;
 }
 
@@ -277,96 +277,93 @@ std::string Clock(int hour) {
   return std::to_string(hour) + ":00";
 }
 
-std::string Day(const WorldThings& world, const std::vector<ScheduleEntry>& schedule) {
+std::string Day(const WorldThings& world_things, const std::vector<ScheduleEntry>& schedule) {
   std::string day;
   for (const ScheduleEntry& entry : schedule) {
     day += (day.empty() ? "" : "; ") + Clock(entry.period * kPeriodHours) + " " +
-           ActivityName(world, entry.activity) + " at " + Place(entry.x, entry.y);
+           ActivityName(world_things, entry.activity) + " at " + Place(entry.x, entry.y);
   }
   return day;
 }
 
 // The game, above a table (a CSV file keeps to its rows).
-void PrintListing(const WorldThings& world, const std::vector<std::string>& columns,
+void PrintListing(const WorldThings& world_things, const std::vector<std::string>& columns,
                   std::size_t rows, const RowMaker& row, ListingFormat format) {
   if (format == ListingFormat::kCsv) {
     PrintCsv(columns, rows, row, stdout);
     return;
   }
-  std::printf("game: %s\n", GameName(world.game));
+  std::printf("game: %s\n", GameName(world_things.game));
   PrintTable(columns, rows, row, stdout);
 }
 
-std::string GameJson(const WorldThings& world) {
-  return std::string("\"game\":\"") + GameName(world.game) + "\",";
+std::string GameJson(const WorldThings& world_things) {
+  return std::string("\"game\":\"") + GameName(world_things.game) + "\",";
 }
 
 // Tells, once each, why the run of a listed thing's function was stopped: its
 // other texts, and everything else, are still listed.
-void NoteTextFaults(const WorldThings& world, const std::vector<int>& things) {
-  std::vector<char> told(world.text_runs.size(), 0);
+void NoteTextFaults(const WorldThings& world_things, const std::vector<int>& things) {
+  std::vector<char> told(world_things.text_runs.size(), 0);
   for (const int index : things) {
-    const int run =
-        world.text_run_of.empty() ? -1 : world.text_run_of[static_cast<std::size_t>(index)];
+    const int run = world_things.text_run_of.empty()
+                        ? -1
+                        : world_things.text_run_of[static_cast<std::size_t>(index)];
     if (run < 0 || told[static_cast<std::size_t>(run)] ||
-        world.text_runs[static_cast<std::size_t>(run)].fault.empty())
+        world_things.text_runs[static_cast<std::size_t>(run)].fault.empty())
       continue;
     told[static_cast<std::size_t>(run)] = 1;
-    const Thing& thing = world.things[static_cast<std::size_t>(index)];
+    const Thing& thing = world_things.things[static_cast<std::size_t>(index)];
     std::fprintf(
         stderr,
         "vantrel-tool objects: note: the text of shape %d (frame %d, quality %d) stopped: %s\n",
         thing.shape, thing.frame, thing.quality,
-        Printable(world.text_runs[static_cast<std::size_t>(run)].fault).c_str());
+        Printable(world_things.text_runs[static_cast<std::size_t>(run)].fault).c_str());
   }
 }
 
-int RunObjects(int argc, char** argv) {
-  Arguments a;
-  WorldThings world;
-  int status = kExitDone;
-  if (!Prepare("objects", PrintObjectsUsage, argc, argv, false, &a, &world, &status))
-    return status;
-  const std::vector<int> things = FindThings(world, a.query);
-  const std::vector<int> people =
-      a.query.text.empty() ? FindPeople(world, a.query) : std::vector<int>{};
-  NoteTextFaults(world, things);
-  if (a.format == ListingFormat::kJson) {
-    std::string json = "{" + GameJson(world) + "\"objects\":[";
-    for (std::size_t i = 0; i < things.size(); ++i) {
-      json += i > 0 ? ",\n" : "\n";
-      AppendThingJson(world, world.things[static_cast<std::size_t>(things[i])], &json);
-      if (json.size() > (1u << 20)) {
-        std::fputs(json.c_str(), stdout);
-        json.clear();
-      }
+// The things and people found, and the key ring, as one JSON object.
+void PrintObjectsJson(const WorldThings& world_things, const std::vector<int>& things,
+                      const std::vector<int>& people) {
+  std::string json = "{" + GameJson(world_things) + "\"objects\":[";
+  for (std::size_t i = 0; i < things.size(); ++i) {
+    json += i > 0 ? ",\n" : "\n";
+    AppendThingJson(world_things, world_things.things[static_cast<std::size_t>(things[i])], &json);
+    if (json.size() > (1u << 20)) {
+      std::fputs(json.c_str(), stdout);
+      json.clear();
     }
-    json += "],\n\"key_ring\":[";
-    for (std::size_t k = 0; k < world.key_ring.size(); ++k)
-      json += (k > 0 ? "," : "") + std::to_string(world.key_ring[k]);
-    json += "],\n\"people\":[";
-    for (std::size_t i = 0; i < people.size(); ++i) {
-      json += i > 0 ? ",\n" : "\n";
-      AppendPersonJson(world, static_cast<std::size_t>(people[i]), -1, &json);
-    }
-    json += "]}\n";
-    std::fputs(json.c_str(), stdout);
-    return kExitDone;
   }
-  if (a.format == ListingFormat::kCsv) {
-    // The one layout the page's search writes too.
-    PrintCsv(
-        world::ThingsCsvColumns(), things.size() + people.size(),
-        [&](std::size_t r, std::vector<std::string>* row) {
-          *row =
-              r < things.size()
-                  ? world::ThingCsvCells(world, static_cast<std::size_t>(things[r]))
-                  : world::PersonCsvCells(
-                        world, world.people[static_cast<std::size_t>(people[r - things.size()])]);
-        },
-        stdout);
-    return kExitDone;
+  json += "],\n\"key_ring\":[";
+  for (std::size_t k = 0; k < world_things.key_ring.size(); ++k)
+    json += (k > 0 ? "," : "") + std::to_string(world_things.key_ring[k]);
+  json += "],\n\"people\":[";
+  for (std::size_t i = 0; i < people.size(); ++i) {
+    json += i > 0 ? ",\n" : "\n";
+    AppendPersonJson(world_things, static_cast<std::size_t>(people[i]), -1, &json);
   }
+  json += "]}\n";
+  std::fputs(json.c_str(), stdout);
+}
+
+void PrintObjectsCsv(const WorldThings& world_things, const std::vector<int>& things,
+                     const std::vector<int>& people) {
+  // The one layout the page's search writes too.
+  PrintCsv(
+      world::ThingsCsvColumns(), things.size() + people.size(),
+      [&](std::size_t r, std::vector<std::string>* row) {
+        *row = r < things.size()
+                   ? world::ThingCsvCells(world_things, static_cast<std::size_t>(things[r]))
+                   : world::PersonCsvCells(
+                         world_things,
+                         world_things.people[static_cast<std::size_t>(people[r - things.size()])]);
+      },
+      stdout);
+}
+
+// A row each: its name, shape, quality, place, holder and what it does.
+void PrintObjectsTable(const WorldThings& world_things, const std::vector<int>& things,
+                       const std::vector<int>& people) {
   // The quality byte as the shape's class means it: a quality, a quantity,
   // or flags (in the quality's place).
   struct Quality {
@@ -376,7 +373,7 @@ int RunObjects(int argc, char** argv) {
                                       "lift", "superchunk",  "chunk",   "held by",  "what"};
   // The text column only when something listed says something.
   const bool with_text = std::any_of(things.begin(), things.end(), [&](int i) {
-    return world::TextsOf(world, static_cast<std::size_t>(i)) != nullptr;
+    return world::TextsOf(world_things, static_cast<std::size_t>(i)) != nullptr;
   });
   if (with_text)
     columns.push_back("text");
@@ -407,41 +404,61 @@ int RunObjects(int argc, char** argv) {
   };
   const auto make_row = [&](std::size_t r, std::vector<std::string>* row) {
     if (r < things.size()) {
-      const Thing& thing = world.things[static_cast<std::size_t>(things[r])];
-      put(row, ThingName(world, thing), thing.shape, thing.frame, quality_of(thing), thing.x,
-          thing.y, thing.lift, HeldBy(world, thing),
-          thing.egg >= 0 ? EggSummary(world, world.eggs[static_cast<std::size_t>(thing.egg)])
-                         : KeysAndLocks(world, thing));
+      const Thing& thing = world_things.things[static_cast<std::size_t>(things[r])];
+      put(row, ThingName(world_things, thing), thing.shape, thing.frame, quality_of(thing), thing.x,
+          thing.y, thing.lift, HeldBy(world_things, thing),
+          thing.egg >= 0
+              ? EggSummary(world_things, world_things.eggs[static_cast<std::size_t>(thing.egg)])
+              : KeysAndLocks(world_things, thing));
       if (with_text)
-        row->push_back(TextOfThing(world, static_cast<std::size_t>(things[r])));
+        row->push_back(TextOfThing(world_things, static_cast<std::size_t>(things[r])));
       return;
     }
-    const Person& person = world.people[static_cast<std::size_t>(people[r - things.size()])];
+    const Person& person = world_things.people[static_cast<std::size_t>(people[r - things.size()])];
     const std::string who =
         person.number >= 0 ? "person " + std::to_string(person.number) : "a monster";
     const std::string flags = PersonStatus(person);
-    put(row, PersonName(world, person), person.shape, person.frame, Quality{}, person.x, person.y,
-        person.lift, "", who + (flags.empty() ? "" : " (" + flags + ")"));
+    put(row, PersonName(world_things, person), person.shape, person.frame, Quality{}, person.x,
+        person.y, person.lift, "", who + (flags.empty() ? "" : " (" + flags + ")"));
     if (with_text)
       row->push_back("");
   };
-  PrintListing(world, columns, things.size() + people.size(), make_row, a.format);
+  PrintListing(world_things, columns, things.size() + people.size(), make_row,
+               ListingFormat::kTable);
+}
+
+int RunObjects(int argc, char** argv) {
+  Arguments a;
+  WorldThings world_things;
+  int status = kExitDone;
+  if (!Prepare("objects", PrintObjectsUsage, argc, argv, false, &a, &world_things, &status))
+    return status;
+  const std::vector<int> things = FindThings(world_things, a.query);
+  const std::vector<int> people =
+      a.query.text.empty() ? FindPeople(world_things, a.query) : std::vector<int>{};
+  NoteTextFaults(world_things, things);
+  if (a.format == ListingFormat::kJson)
+    PrintObjectsJson(world_things, things, people);
+  else if (a.format == ListingFormat::kCsv)
+    PrintObjectsCsv(world_things, things, people);
+  else
+    PrintObjectsTable(world_things, things, people);
   return kExitDone;
 }
 
 int RunNpcs(int argc, char** argv) {
   Arguments a;
-  WorldThings world;
+  WorldThings world_things;
   int status = kExitDone;
-  if (!Prepare("npcs", PrintNpcsUsage, argc, argv, true, &a, &world, &status))
+  if (!Prepare("npcs", PrintNpcsUsage, argc, argv, true, &a, &world_things, &status))
     return status;
   a.query.kinds = kKindPeople;
-  const std::vector<int> people = FindPeople(world, a.query);
+  const std::vector<int> people = FindPeople(world_things, a.query);
   if (a.format == ListingFormat::kJson) {
-    std::string json = "{" + GameJson(world) + "\"people\":[";
+    std::string json = "{" + GameJson(world_things) + "\"people\":[";
     for (std::size_t i = 0; i < people.size(); ++i) {
       json += i > 0 ? ",\n" : "\n";
-      AppendPersonJson(world, static_cast<std::size_t>(people[i]), a.hour, &json);
+      AppendPersonJson(world_things, static_cast<std::size_t>(people[i]), a.hour, &json);
     }
     json += "]}\n";
     std::fputs(json.c_str(), stdout);
@@ -465,10 +482,10 @@ int RunNpcs(int argc, char** argv) {
   }
   const auto make_row = [&](std::size_t r, std::vector<std::string>* row) {
     const std::size_t index = static_cast<std::size_t>(people[r]);
-    const Person& person = world.people[index];
-    const std::vector<ScheduleEntry>& schedule = world.schedules[index];
+    const Person& person = world_things.people[index];
+    const std::vector<ScheduleEntry>& schedule = world_things.schedules[index];
     row->push_back(person.number >= 0 ? std::to_string(person.number) : "");
-    row->push_back(PersonName(world, person));
+    row->push_back(PersonName(world_things, person));
     if (csv) {
       row->push_back(std::to_string(person.shape));
       row->push_back(std::to_string(person.frame));
@@ -477,10 +494,10 @@ int RunNpcs(int argc, char** argv) {
     }
     row->insert(row->end(),
                 {std::to_string(person.x), std::to_string(person.y), std::to_string(person.lift),
-                 PersonStatus(person), CarriedBy(world, index)});
+                 PersonStatus(person), CarriedBy(world_things, index)});
     if (a.hour >= 0) {
-      const PersonPlace place = PersonAt(world, index, a.hour);
-      const std::string doing = ActivityName(world, place.activity);
+      const PersonPlace place = PersonAt(world_things, index, a.hour);
+      const std::string doing = ActivityName(world_things, place.activity);
       row->insert(row->end(),
                   {csv || place.placed ? doing + (csv || place.why.empty() ? "" : ", " + place.why)
                                        : place.why,
@@ -489,10 +506,10 @@ int RunNpcs(int argc, char** argv) {
       if (csv)
         row->push_back(place.why);
     } else {
-      row->push_back(Day(world, schedule));
+      row->push_back(Day(world_things, schedule));
     }
   };
-  PrintListing(world, columns, people.size(), make_row, a.format);
+  PrintListing(world_things, columns, people.size(), make_row, a.format);
   return kExitDone;
 }
 

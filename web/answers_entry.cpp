@@ -212,13 +212,13 @@ EMSCRIPTEN_KEEPALIVE int VantrelSearchPlaces(std::int32_t* places, int most_hits
   for (const SearchHit& hit : known->search.hits) {
     if (n >= most_hits)
       break;
-    const WorldThings& world = Shown();
+    const WorldThings& world_things = Shown();
     if (hit.is_person) {
-      const Person& person = world.people[static_cast<std::size_t>(hit.index)];
+      const Person& person = world_things.people[static_cast<std::size_t>(hit.index)];
       places[2 * n] = person.x;
       places[2 * n + 1] = person.y;
     } else {
-      const Thing& thing = world.things[static_cast<std::size_t>(hit.index)];
+      const Thing& thing = world_things.things[static_cast<std::size_t>(hit.index)];
       places[2 * n] = thing.x;
       places[2 * n + 1] = thing.y;
     }
@@ -257,13 +257,13 @@ constexpr int kPlaceInts = 6;
 EMSCRIPTEN_KEEPALIVE int VantrelPeoplePlaces(int hour, std::int32_t* out, int most) {
   if (!known)
     return 0;
-  const WorldThings& world = Shown();
+  const WorldThings& world_things = Shown();
   int n = 0;
-  for (std::size_t p = 0; p < world.people.size() && n < most; ++p) {
-    const Person& person = world.people[p];
+  for (std::size_t p = 0; p < world_things.people.size() && n < most; ++p) {
+    const Person& person = world_things.people[p];
     if (person.unused || person.map != 0)
       continue;
-    const PersonPlace place = PersonAt(world, p, hour < -1 || hour > 23 ? -1 : hour);
+    const PersonPlace place = PersonAt(world_things, p, hour < -1 || hour > 23 ? -1 : hour);
     if (!place.placed && hour >= 0 && hour <= 23)
       continue;  // no place at the hour: their card says why
     std::int32_t* at = out + static_cast<std::size_t>(n) * kPlaceInts;
@@ -287,13 +287,13 @@ EMSCRIPTEN_KEEPALIVE int VantrelThingsCount() {
 EMSCRIPTEN_KEEPALIVE int VantrelEggPlaces(std::int32_t* out, int most) {
   if (!known)
     return 0;
-  const WorldThings& world = Shown();
+  const WorldThings& world_things = Shown();
   int n = 0;
-  for (std::size_t i = 0; i < world.things.size() && n < most; ++i) {
-    const Thing& thing = world.things[i];
+  for (std::size_t i = 0; i < world_things.things.size() && n < most; ++i) {
+    const Thing& thing = world_things.things[i];
     if (thing.egg < 0 || thing.container >= 0 || thing.person >= 0)
       continue;
-    const Egg& egg = world.eggs[static_cast<std::size_t>(thing.egg)];
+    const Egg& egg = world_things.eggs[static_cast<std::size_t>(thing.egg)];
     std::int32_t* at = out + static_cast<std::size_t>(n) * kPlaceInts;
     at[0] = static_cast<std::int32_t>(i);
     at[1] = thing.x;
@@ -319,11 +319,12 @@ EMSCRIPTEN_KEEPALIVE const char* VantrelEggKinds() {
 EMSCRIPTEN_KEEPALIVE const char* VantrelPersonLine(int person, int hour) {
   if (!known || person < 0 || static_cast<std::size_t>(person) >= Shown().people.size())
     return Answer("null");
-  const WorldThings& world = Shown();
+  const WorldThings& world_things = Shown();
   const PersonPlace place =
-      PersonAt(world, static_cast<std::size_t>(person), hour < -1 || hour > 23 ? -1 : hour);
+      PersonAt(world_things, static_cast<std::size_t>(person), hour < -1 || hour > 23 ? -1 : hour);
   return Answer(
-      "{\"name\":" + JsonString(PersonName(world, world.people[static_cast<std::size_t>(person)])) +
+      "{\"name\":" +
+      JsonString(PersonName(world_things, world_things.people[static_cast<std::size_t>(person)])) +
       ",\"activity\":" +
       JsonString(place.activity == kNoActivity ? "" : ActivityName(place.activity)) +
       ",\"scheduled\":" + (place.scheduled ? "true" : "false") + "}");
@@ -357,12 +358,12 @@ EMSCRIPTEN_KEEPALIVE const char* VantrelPick(int px, int py, int roof_lift, int 
   if (!known)
     return Answer("[]");
   constexpr std::size_t kMostPicked = 32;
-  const WorldThings& world = Shown();
+  const WorldThings& world_things = Shown();
   std::vector<Sprite> sprites;
   std::vector<int> picked;
   for (const int i : ShownIndex().top) {
-    const Thing& thing = world.things[static_cast<std::size_t>(i)];
-    const ShapeInfo& info = InfoOf(world, thing.shape);
+    const Thing& thing = world_things.things[static_cast<std::size_t>(i)];
+    const ShapeInfo& info = InfoOf(world_things, thing.shape);
     if (info.shape_class == kHiddenShapeClass || thing.lift >= roof_lift ||
         (!thing.fixed && game_objects == 0))
       continue;

@@ -140,29 +140,27 @@ bool DecodeFrame(const std::uint8_t* bytes, std::size_t size_bytes, std::size_t 
       });
 }
 
-}  // namespace
-
-bool DecodeShape(const std::uint8_t* bytes, std::size_t size_bytes, std::uint64_t* budget_bytes,
-                 Shape* shape, std::string* error, const char* limit) {
-  shape->frames.clear();
-  const std::uint32_t first = size_bytes >= 4 ? LoadLE32(bytes) : 0;
-  shape->encoded =
-      size_bytes >= 4 && (first == size_bytes || first + std::uint64_t{1} == size_bytes);
-  if (!shape->encoded) {
-    const std::size_t count = size_bytes / kRawFrameBytes;
-    const std::uint64_t cost = std::uint64_t{count} * (kRawFrameBytes + kFrameCostBytes);
-    if (cost > *budget_bytes)
-      return Fail(error, "has %zu frames, more than %s", count, limit);
-    *budget_bytes -= cost;
-    shape->frames.resize(count);
-    for (std::size_t f = 0; f < count; ++f) {
-      ShapeFrame& frame = shape->frames[f];
-      frame.width_px = frame.height_px = 8;
-      frame.hot_x = frame.hot_y = 7;
-      frame.pixels.assign(bytes + kRawFrameBytes * f, bytes + kRawFrameBytes * (f + 1));
-    }
-    return true;
+// A shape of raw 8 x 8 tiles, the ground's: each frame its 64 pixels.
+bool DecodeRawShape(const std::uint8_t* bytes, std::size_t size_bytes, std::uint64_t* budget_bytes,
+                    Shape* shape, std::string* error, const char* limit) {
+  const std::size_t count = size_bytes / kRawFrameBytes;
+  const std::uint64_t cost = std::uint64_t{count} * (kRawFrameBytes + kFrameCostBytes);
+  if (cost > *budget_bytes)
+    return Fail(error, "has %zu frames, more than %s", count, limit);
+  *budget_bytes -= cost;
+  shape->frames.resize(count);
+  for (std::size_t f = 0; f < count; ++f) {
+    ShapeFrame& frame = shape->frames[f];
+    frame.width_px = frame.height_px = 8;
+    frame.hot_x = frame.hot_y = 7;
+    frame.pixels.assign(bytes + kRawFrameBytes * f, bytes + kRawFrameBytes * (f + 1));
   }
+  return true;
+}
+
+// Where each frame of an encoded shape starts, from its frame table.
+bool ReadFrameStarts(const std::uint8_t* bytes, std::size_t size_bytes, std::uint64_t budget_bytes,
+                     std::vector<std::uint32_t>* starts, std::string* error, const char* limit) {
   if (size_bytes < 8)
     return Fail(error, "it is encoded but too short for a frame table (%zu bytes)", size_bytes);
   const std::uint32_t table_end = LoadLE32(bytes + 4);
@@ -173,16 +171,24 @@ bool DecodeShape(const std::uint8_t* bytes, std::size_t size_bytes, std::uint64_
   const std::size_t count = (table_end - 4) / 4;
   // Table entries may share a frame's bytes, so each frame's own cost, and
   // the table's while it is read, is weighed before any is made.
-  if (std::uint64_t{count} * (kFrameCostBytes + kFrameTableCostBytes) > *budget_bytes)
+  if (std::uint64_t{count} * (kFrameCostBytes + kFrameTableCostBytes) > budget_bytes)
     return Fail(error, "has %zu frames, more than %s", count, limit);
-  std::vector<std::uint32_t> starts(count);
+  starts->resize(count);
   for (std::size_t f = 0; f < count; ++f) {
-    starts[f] = LoadLE32(bytes + 4 + 4 * f);
-    if (starts[f] < 4 + 4 * count || starts[f] >= size_bytes) {
+    (*starts)[f] = LoadLE32(bytes + 4 + 4 * f);
+    if ((*starts)[f] < 4 + 4 * count || (*starts)[f] >= size_bytes) {
       return Fail(error, "frame %zu starts at byte %u, outside the frames' bytes (%zu to %zu)", f,
-                  static_cast<unsigned>(starts[f]), 4 + 4 * count, size_bytes);
+                  static_cast<unsigned>((*starts)[f]), 4 + 4 * count, size_bytes);
     }
   }
+  return true;
+}
+
+// Decodes the frames that start at starts into shape->frames.
+bool DecodeFrames(const std::uint8_t* bytes, std::size_t size_bytes,
+                  const std::vector<std::uint32_t>& starts, std::uint64_t* budget_bytes,
+                  Shape* shape, std::string* error, const char* limit) {
+  const std::size_t count = starts.size();
   std::vector<std::uint32_t> distinct = starts;
   std::sort(distinct.begin(), distinct.end());
   distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
@@ -199,7 +205,6 @@ bool DecodeShape(const std::uint8_t* bytes, std::size_t size_bytes, std::uint64_
       const ShapeFrame& same = shape->frames[made];
       const std::uint64_t cost = same.pixels.size() + kFrameCostBytes;
       if (cost > *budget_bytes) {
-        shape->frames.clear();
         return Fail(error, "frame %zu holds %d x %d pixels, more than %s", f, same.width_px,
                     same.height_px, limit);
       }
@@ -210,10 +215,8 @@ bool DecodeShape(const std::uint8_t* bytes, std::size_t size_bytes, std::uint64_
     std::size_t end = 0;
     std::string why;
     if (!DecodeFrame(bytes, size_bytes, starts[f], budget_bytes, limit, &shape->frames[f], &end,
-                     &why)) {
-      shape->frames.clear();
+                     &why))
       return Fail(error, "frame %zu %s", f, why.c_str());
-    }
     made = static_cast<std::uint32_t>(f);
     // Another frame starting inside this one's bytes means a table pointing
     // into the middle of a frame.
@@ -221,10 +224,29 @@ bool DecodeShape(const std::uint8_t* bytes, std::size_t size_bytes, std::uint64_
     if (next != distinct.end() && *next < end) {
       const std::size_t other =
           static_cast<std::size_t>(std::find(starts.begin(), starts.end(), *next) - starts.begin());
-      shape->frames.clear();
       return Fail(error, "frame %zu starts at byte %u, inside frame %zu (bytes %u to %zu)", other,
                   static_cast<unsigned>(*next), f, static_cast<unsigned>(starts[f]), end);
     }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool DecodeShape(const std::uint8_t* bytes, std::size_t size_bytes, std::uint64_t* budget_bytes,
+                 Shape* shape, std::string* error, const char* limit) {
+  shape->frames.clear();
+  const std::uint32_t first = size_bytes >= 4 ? LoadLE32(bytes) : 0;
+  shape->encoded =
+      size_bytes >= 4 && (first == size_bytes || first + std::uint64_t{1} == size_bytes);
+  if (!shape->encoded)
+    return DecodeRawShape(bytes, size_bytes, budget_bytes, shape, error, limit);
+  std::vector<std::uint32_t> starts;
+  if (!ReadFrameStarts(bytes, size_bytes, *budget_bytes, &starts, error, limit))
+    return false;
+  if (!DecodeFrames(bytes, size_bytes, starts, budget_bytes, shape, error, limit)) {
+    shape->frames.clear();  // none of a damaged shape is kept
+    return false;
   }
   return true;
 }

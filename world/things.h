@@ -105,67 +105,67 @@ struct WorldThings {
 // texts_note tells.
 constexpr long kMostTextSteps = 50000000;
 constexpr std::size_t kMostTextBytes = 64u << 20;
-void AddThingTexts(const Usecode& usecode, UsecodeGame game, WorldThings* world);
+void AddThingTexts(const Usecode& usecode, UsecodeGame game, WorldThings* world_things);
 
 // The thing's texts, null when it shows none.
-const UsecodeTextRun* TextsOf(const WorldThings& world, std::size_t thing);
+const UsecodeTextRun* TextsOf(const WorldThings& world_things, std::size_t thing);
 // Its texts in one line (world/usecode_texts.h's TextInOneLine), several
 // joined with " // "; "" for none.
-std::string TextOfThing(const WorldThings& world, std::size_t thing);
+std::string TextOfThing(const WorldThings& world_things, std::size_t thing);
 
 // Each answers true, or false with a sentence that follows the file's name.
-// TEXT.FLX: the names of shapes and of activities, where world->game's
+// TEXT.FLX: the names of shapes and of activities, where world_things->game's
 // TEXT.FLX has them.
-bool AddShapeNames(const std::uint8_t* bytes, std::size_t size_bytes, WorldThings* world,
+bool AddShapeNames(const std::uint8_t* bytes, std::size_t size_bytes, WorldThings* world_things,
                    std::string* error);
 bool AddFixedThings(const std::uint8_t* bytes, std::size_t size_bytes, int superchunk,
-                    WorldThings* world, std::string* error);
+                    WorldThings* world_things, std::string* error);
 bool AddGameThings(const std::uint8_t* bytes, std::size_t size_bytes, int superchunk,
-                   WorldThings* world, std::string* error);
+                   WorldThings* world_things, std::string* error);
 // NPC.DAT (new_game: that of INITGAME.DAT) and MONSNPCS.DAT: the people and
 // what they carry. Schedules are joined by person number.
-bool AddPeople(const std::uint8_t* bytes, std::size_t size_bytes, bool new_game, WorldThings* world,
-               std::string* error);
-bool AddMonsters(const std::uint8_t* bytes, std::size_t size_bytes, WorldThings* world,
+bool AddPeople(const std::uint8_t* bytes, std::size_t size_bytes, bool new_game,
+               WorldThings* world_things, std::string* error);
+bool AddMonsters(const std::uint8_t* bytes, std::size_t size_bytes, WorldThings* world_things,
                  std::string* error);
-bool AddSchedules(const std::uint8_t* bytes, std::size_t size_bytes, WorldThings* world,
+bool AddSchedules(const std::uint8_t* bytes, std::size_t size_bytes, WorldThings* world_things,
                   std::string* error);
 // KEYRING.DAT: the 16-bit qualities of the keys on the ring (a last odd
 // byte is no key). After the things, whose locks it finds.
-void AddKeyRing(const std::uint8_t* bytes, std::size_t size_bytes, WorldThings* world);
+void AddKeyRing(const std::uint8_t* bytes, std::size_t size_bytes, WorldThings* world_things);
 
 // An activity's name in the game's own words (TEXT.FLX), else ours.
-std::string ActivityName(const WorldThings& world, int activity);
+std::string ActivityName(const WorldThings& world_things, int activity);
 
 // What a door's frame says (frame % 4): "shut", "open", "locked" or
 // "magically locked"; "" for a thing that is not a door.
-std::string DoorState(const WorldThings& world, const Thing& thing);
+std::string DoorState(const WorldThings& world_things, const Thing& thing);
 
 // What a thing is called as the game words it, with its quantity.
-std::string ThingName(const WorldThings& world, const Thing& thing);
+std::string ThingName(const WorldThings& world_things, const Thing& thing);
 // What quantity things of shape are called ("shape N" without a name).
-std::string ShapeName(const WorldThings& world, int shape, int quantity);
+std::string ShapeName(const WorldThings& world_things, int shape, int quantity);
 // A person's own name, or, without one, that of their shape.
-std::string PersonName(const WorldThings& world, const Person& person);
+std::string PersonName(const WorldThings& world_things, const Person& person);
 
 // The flags a thing's quality byte holds, named: "okay to take", "invisible".
 std::vector<std::string> QualityFlags(const Thing& thing);
 
 // What TFA.DAT says of shape, the defaults for a shape past its end.
-const ShapeInfo& InfoOf(const WorldThings& world, int shape);
+const ShapeInfo& InfoOf(const WorldThings& world_things, int shape);
 
 // Where a thing is held, "" on the ground: "in a chest at 1034,567",
 // "in a bag, in a chest at 1034,567", "carried by Dupre (person 4)". Past
 // kMostHoldersTold containers, how many more and the outermost.
 constexpr int kMostHoldersTold = 3;
-std::string HeldBy(const WorldThings& world, const Thing& thing);
+std::string HeldBy(const WorldThings& world_things, const Thing& thing);
 
 // What an egg does, in words: "monster: 3 x troll (shape 500, frame 0),
 // party near, within 5 tiles, 100%, once".
-std::string EggSummary(const WorldThings& world, const Egg& egg);
+std::string EggSummary(const WorldThings& world_things, const Egg& egg);
 
 // What a person carries at the top of their inventory: "a key, 5 gold coins".
-std::string CarriedBy(const WorldThings& world, std::size_t person);
+std::string CarriedBy(const WorldThings& world_things, std::size_t person);
 
 // What a key opens or a lock needs: "opens a door at 1034,567; ...",
 // "needs a key carried by Dupre (person 4)", or "" for neither; a door's
@@ -173,9 +173,9 @@ std::string CarriedBy(const WorldThings& world, std::size_t person);
 // a lock whose key is on the ring says so. At most kMostLinksTold are
 // named, then how many more.
 constexpr int kMostLinksTold = 6;
-std::string KeysAndLocks(const WorldThings& world, const Thing& thing);
+std::string KeysAndLocks(const WorldThings& world_things, const Thing& thing);
 
 // The indices of the keys that open a lock, or the locks a key opens.
-const std::vector<int>& MatchingKeysOrLocks(const WorldThings& world, const Thing& thing);
+const std::vector<int>& MatchingKeysOrLocks(const WorldThings& world_things, const Thing& thing);
 
 }  // namespace world

@@ -104,16 +104,28 @@ std::uint64_t MostFixedThings(const StaticFiles& files, const ReadingBudget& bud
   return record_bytes / 4;
 }
 
+// Where another map's objects come in the game's files: under its folder's
+// name. Its people are the game's.
+std::string MapPrefix(int map) {
+  return map == 0 ? "" : MapFolderName(map) + "/";
+}
+
+// What map's U7IREGnn files hold in all.
+std::uint64_t GameObjectFilesBytes(const GameData& data, int map) {
+  const std::string map_prefix = MapPrefix(map);
+  std::uint64_t bytes = 0;
+  for (int s = 0; s < kSuperchunkCount; ++s) {
+    const GameDataFile* file = FindGameDataFile(data, map_prefix + SuperchunkFileName("U7IREG", s));
+    bytes += file != nullptr ? file->bytes.size() : 0;
+  }
+  return bytes;
+}
+
 // At most how many things the game's files make, the objects of map's
 // U7IREGnn and those that people carry: an object takes a length byte and a
 // body of at least 6 bytes.
 std::uint64_t MostGameThings(const GameData& data, int map) {
-  const std::string map_prefix = map == 0 ? "" : MapFolderName(map) + "/";
-  std::uint64_t objects_bytes = 0;
-  for (int s = 0; s < kSuperchunkCount; ++s) {
-    const GameDataFile* file = FindGameDataFile(data, map_prefix + SuperchunkFileName("U7IREG", s));
-    objects_bytes += file != nullptr ? file->bytes.size() : 0;
-  }
+  std::uint64_t objects_bytes = GameObjectFilesBytes(data, map);
   if (objects_bytes > kLargestGameObjectsBytes)
     return 0;
   for (const char* people : {"NPC.DAT", "MONSNPCS.DAT"}) {
@@ -129,8 +141,8 @@ std::uint64_t MostGameThings(const GameData& data, int map) {
 // world holds do not need them: a missing or damaged USECODE leaves a
 // sentence in texts_problem, not an error.
 void AddUsecodeTexts(const StaticFiles& files, const GameData& data, ReadingBudget* budget,
-                     WorldThings* world) {
-  world->text_run_of.assign(world->things.size(), -1);
+                     WorldThings* world_things) {
+  world_things->text_run_of.assign(world_things->things.size(), -1);
   std::vector<std::string> paths = {FindInFolder(files.statics, "USECODE")};
   for (const FolderNames& patch : files.patches)
     paths.push_back(FindInFolder(patch, "USECODE"));
@@ -143,20 +155,20 @@ void AddUsecodeTexts(const StaticFiles& files, const GameData& data, ReadingBudg
     std::vector<std::uint8_t> bytes;
     std::string why;
     if (!ReadWholeFile(path, std::min(kLargestUsecodeBytes, budget->left), &bytes, &why)) {
-      world->texts_problem = why;
+      world_things->texts_problem = why;
       return;
     }
     if (!budget->Fits(bytes.size(), true, &why)) {
-      world->texts_problem = AboutFile(path, why);
+      world_things->texts_problem = AboutFile(path, why);
       return;
     }
     if (!AddUsecode(std::move(bytes), &usecode, &why)) {
-      world->texts_problem = AboutFile(path, why);
+      world_things->texts_problem = AboutFile(path, why);
       return;
     }
   }
   if (!found) {
-    world->texts_problem =
+    world_things->texts_problem =
         AboutFile(files.statics.path, "holds no USECODE: no texts of signs and books");
     return;
   }
@@ -166,20 +178,150 @@ void AddUsecodeTexts(const StaticFiles& files, const GameData& data, ReadingBudg
                     file->bytes.begin() + static_cast<std::ptrdiff_t>(
                                               std::min(file->bytes.size(), kLongestIdentityBytes)));
   }
-  AddThingTexts(usecode, UsecodeGameOfIdentity(identity), world);
+  AddThingTexts(usecode, UsecodeGameOfIdentity(identity), world_things);
+}
+
+// Which game it is (before TEXT.FLX and NPC.DAT, whose layouts differ),
+// and what the world knows of each shape: its class (TFA.DAT) and its name
+// (TEXT.FLX). Without people_only, a SHAPES.VGA that cannot be counted is an
+// error; with it, the original games' count serves.
+bool ReadShapeKnowledge(const StaticFiles& statics, bool people_only, ReadingBudget* budget,
+                        WorldThings* read, std::string* error) {
+  if (!ReadGame(statics.statics, &read->game, error, budget))
+    return false;
+  std::size_t shape_count = kShapeCount;
+  if (!CountShapes(statics, *budget, &shape_count, error)) {
+    if (!people_only)
+      return false;
+    shape_count = kShapeCount;
+  }
+  read->infos.assign(shape_count, ShapeInfo{});
+  budget->Fits(shape_count * sizeof(ShapeInfo), true, nullptr);  // a few hundred KB
+  return AddStaticFile(statics, "TFA.DAT", false, kLargestSmallFileBytes, *budget, error,
+                       [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+                         return ReadShapeInfoFile(b, n, &read->infos, why, shape_count);
+                       }) &&
+         AddStaticFile(statics, "TEXT.FLX", false, kLargestNamesBytes, *budget, error,
+                       [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+                         // The names and their forms take no more than twice the file.
+                         return budget->Fits(2 * std::uint64_t{n}, true, why) &&
+                                AddShapeNames(b, n, read, why);
+                       });
+}
+
+// Each 4-byte record of U7IFIXnn becomes a thing of many more bytes: the
+// files together are bounded, not each alone, before any is read.
+bool FixedFilesFit(const StaticFiles& statics, std::uint64_t fixed_bytes, std::string* error) {
+  if (fixed_bytes <= kLargestFixedBytes)
+    return true;
+  *error = AboutFile(statics.statics.path, "holds U7IFIX files of more than the " +
+                                               std::to_string(kLargestFixedBytes >> 20) +
+                                               " MB that a world's fixed objects can justify");
+  return false;
+}
+
+// As for the fixed objects: each entry of a few bytes becomes a thing.
+bool GameObjectFilesFit(const GameData& data, int map, std::string* error) {
+  if (GameObjectFilesBytes(data, map) <= kLargestGameObjectsBytes)
+    return true;
+  *error = AboutFile(data.origin, "holds U7IREG files of more than the " +
+                                      std::to_string(kLargestGameObjectsBytes >> 20) +
+                                      " MB that a world's game objects can justify");
+  return false;
+}
+
+// The things are reserved once, for as many as the files can make: grown a
+// few at a time they would take up to three times their size meanwhile, in
+// memory that a WebAssembly module never gives back.
+bool ReserveThings(const StaticFiles& statics, const GameData& data, int map,
+                   std::uint64_t fixed_bytes, bool people_only, ReadingBudget* budget,
+                   WorldThings* read, std::string* error) {
+  const std::uint64_t most_things =
+      people_only ? 0 : MostFixedThings(statics, *budget) + MostGameThings(data, map);
+  std::string past;
+  if (!budget->Fits(most_things * sizeof(Thing), true, &past)) {
+    *error = AboutFile(statics.statics.path,
+                       "holds U7IFIX files of " + std::to_string(fixed_bytes) +
+                           " bytes whose objects, with the game's " +
+                           std::to_string(GameDataBytes(data)) + " bytes, " + past);
+    return false;
+  }
+  read->things.reserve(most_things);
+  return true;
+}
+
+bool AddFixedObjects(const StaticFiles& statics, const ReadingBudget& budget, WorldThings* read,
+                     std::string* error) {
+  for (int s = 0; s < kSuperchunkCount; ++s) {
+    if (!AddStaticFile(statics, SuperchunkFileName("U7IFIX", s), true, kLargestObjectsBytes, budget,
+                       error, [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+                         return AddFixedThings(b, n, s, read, why);
+                       }))
+      return false;
+  }
+  return true;
+}
+
+// Adds the game's file called name through add, when it has one.
+bool AddGameDataFile(
+    const GameData& data, const std::string& name, std::string* error,
+    const std::function<bool(const std::uint8_t*, std::size_t, std::string*)>& add) {
+  const GameDataFile* file = FindGameDataFile(data, name);
+  std::string why;
+  if (file != nullptr && !add(file->bytes.data(), file->bytes.size(), &why)) {
+    *error = AboutGameDataFile(data, *file, why);
+    return false;
+  }
+  return true;
+}
+
+// The game's objects of map, its people and monsters, the key ring and the
+// people's days: from the game's files, the schedules from STATIC when the
+// game has none of its own.
+bool AddGameFiles(const StaticFiles& statics, const GameData& data, int map, bool people_only,
+                  const ReadingBudget& budget, WorldThings* read, std::string* error) {
+  const std::string map_prefix = MapPrefix(map);
+  for (int s = 0; s < kSuperchunkCount && !people_only; ++s) {
+    if (!AddGameDataFile(data, map_prefix + SuperchunkFileName("U7IREG", s), error,
+                         [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+                           return AddGameThings(b, n, s, read, why);
+                         }))
+      return false;
+  }
+  // Exult reads only STATIC's INITGAME.DAT with a new game's rules.
+  const bool new_game = !data.as_saved;
+  if (!AddGameDataFile(data, "NPC.DAT", error,
+                       [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+                         return AddPeople(b, n, new_game, read, why);
+                       }) ||
+      !AddGameDataFile(data, "MONSNPCS.DAT", error,
+                       [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+                         return AddMonsters(b, n, read, why);
+                       }))
+    return false;
+  if (const GameDataFile* ring = FindGameDataFile(data, "KEYRING.DAT"))
+    AddKeyRing(ring->bytes.data(), ring->bytes.size(), read);
+  const auto add_schedules = [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+    return AddSchedules(b, n, read, why);
+  };
+  if (FindGameDataFile(data, "SCHEDULE.DAT") != nullptr)
+    return AddGameDataFile(data, "SCHEDULE.DAT", error, add_schedules);
+  return AddStaticFile(statics, "SCHEDULE.DAT", false, kLargestNamesBytes, budget, error,
+                       add_schedules);
 }
 
 }  // namespace
 
-bool LoadWorldThings(const std::string& game_dir, const std::string& save_path, WorldThings* world,
-                     std::string* error) {
+bool LoadWorldThings(const std::string& game_dir, const std::string& save_path,
+                     WorldThings* world_things, std::string* error) {
   WorldLoadOptions load;
   load.save_path = save_path;
-  return LoadWorldThings(game_dir, load, world, error);
+  return LoadWorldThings(game_dir, load, world_things, error);
 }
 
-bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, WorldThings* world,
-                     std::string* error, ReadingBudget* shared_budget, bool people_only) {
+bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load,
+                     WorldThings* world_things, std::string* error, ReadingBudget* shared_budget,
+                     bool people_only) {
   StaticFiles statics;
   if (!FindStaticFiles(game_dir, load.patch_dir, load.map, &statics, error))
     return false;
@@ -191,122 +333,21 @@ bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, 
     budget = at_start;
     return false;
   };
-  const std::string& save_path = load.save_path;
   WorldThings read;
-  // Which game it is, before TEXT.FLX and NPC.DAT, whose layouts differ.
-  if (!ReadGame(statics.statics, &read.game, error, &budget))
-    return refuse();
-  std::size_t shape_count = kShapeCount;
-  if (!CountShapes(statics, budget, &shape_count, error)) {
-    if (!people_only)
-      return refuse();
-    shape_count = kShapeCount;
-  }
-  read.infos.assign(shape_count, ShapeInfo{});
-  budget.Fits(shape_count * sizeof(ShapeInfo), true, nullptr);  // a few hundred KB
-  if (!AddStaticFile(statics, "TFA.DAT", false, kLargestSmallFileBytes, budget, error,
-                     [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-                       return ReadShapeInfoFile(b, n, &read.infos, why, shape_count);
-                     }) ||
-      !AddStaticFile(statics, "TEXT.FLX", false, kLargestNamesBytes, budget, error,
-                     [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-                       // The names and their forms take no more than twice the file.
-                       return budget.Fits(2 * std::uint64_t{n}, true, why) &&
-                              AddShapeNames(b, n, &read, why);
-                     }))
-    return refuse();
-  // Each 4-byte record becomes a thing of many more bytes: the files
-  // together are bounded, not each alone, before any is read.
   const std::uint64_t fixed_bytes = FixedFilesBytes(statics);
-  if (fixed_bytes > kLargestFixedBytes) {
-    *error = AboutFile(statics.statics.path, "holds U7IFIX files of more than the " +
-                                                 std::to_string(kLargestFixedBytes >> 20) +
-                                                 " MB that a world's fixed objects can justify");
-    return refuse();
-  }
   GameData data;
-  if (!ReadGameData(statics, save_path, &data, error, &budget))
+  if (!ReadShapeKnowledge(statics, people_only, &budget, &read, error) ||
+      !FixedFilesFit(statics, fixed_bytes, error) ||
+      !ReadGameData(statics, load.save_path, &data, error, &budget) ||
+      (!load.save_path.empty() && !HoldsGameObjects(data, load.map, error)) ||
+      !GameObjectFilesFit(data, load.map, error) ||
+      !ReserveThings(statics, data, load.map, fixed_bytes, people_only, &budget, &read, error) ||
+      (!people_only && !AddFixedObjects(statics, budget, &read, error)) ||
+      !AddGameFiles(statics, data, load.map, people_only, budget, &read, error))
     return refuse();
-  if (!save_path.empty() && !HoldsGameObjects(data, load.map, error))
-    return refuse();
-  // As for the fixed objects: each entry of a few bytes becomes a thing.
-  std::uint64_t game_bytes = 0;
-  // Another map's objects come under its folder's name; its people are the game's.
-  const std::string map_prefix = load.map == 0 ? "" : MapFolderName(load.map) + "/";
-  for (int s = 0; s < kSuperchunkCount; ++s) {
-    const GameDataFile* file = FindGameDataFile(data, map_prefix + SuperchunkFileName("U7IREG", s));
-    game_bytes += file != nullptr ? file->bytes.size() : 0;
-  }
-  if (game_bytes > kLargestGameObjectsBytes) {
-    *error = AboutFile(data.origin, "holds U7IREG files of more than the " +
-                                        std::to_string(kLargestGameObjectsBytes >> 20) +
-                                        " MB that a world's game objects can justify");
-    return refuse();
-  }
-  // The things are reserved once, for as many as the files can make: grown a
-  // few at a time they would take up to three times their size meanwhile, in
-  // memory that a WebAssembly module never gives back.
-  const std::uint64_t most_things =
-      people_only ? 0 : MostFixedThings(statics, budget) + MostGameThings(data, load.map);
-  std::string past;
-  if (!budget.Fits(most_things * sizeof(Thing), true, &past)) {
-    *error = AboutFile(statics.statics.path,
-                       "holds U7IFIX files of " + std::to_string(fixed_bytes) +
-                           " bytes whose objects, with the game's " +
-                           std::to_string(GameDataBytes(data)) + " bytes, " + past);
-    return refuse();
-  }
-  read.things.reserve(most_things);
-  for (int s = 0; s < kSuperchunkCount && !people_only; ++s) {
-    if (!AddStaticFile(statics, SuperchunkFileName("U7IFIX", s), true, kLargestObjectsBytes, budget,
-                       error, [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-                         return AddFixedThings(b, n, s, &read, why);
-                       }))
-      return refuse();
-  }
-
-  // Exult reads only STATIC's INITGAME.DAT with a new game's rules.
-  const bool new_game = !data.as_saved;
-  // Each of the game's files, when it has it, through add.
-  const auto add_game_file = [&](const std::string& name, const auto& add) {
-    const GameDataFile* file = FindGameDataFile(data, name);
-    std::string why;
-    if (file != nullptr && !add(file->bytes.data(), file->bytes.size(), &why)) {
-      *error = AboutGameDataFile(data, *file, why);
-      return false;
-    }
-    return true;
-  };
-  for (int s = 0; s < kSuperchunkCount && !people_only; ++s) {
-    if (!add_game_file(map_prefix + SuperchunkFileName("U7IREG", s),
-                       [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-                         return AddGameThings(b, n, s, &read, why);
-                       }))
-      return refuse();
-  }
-  const auto add_schedules = [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-    return AddSchedules(b, n, &read, why);
-  };
-  if (!add_game_file("NPC.DAT",
-                     [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-                       return AddPeople(b, n, new_game, &read, why);
-                     }) ||
-      !add_game_file("MONSNPCS.DAT", [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-        return AddMonsters(b, n, &read, why);
-      }))
-    return refuse();
-  if (const GameDataFile* ring = FindGameDataFile(data, "KEYRING.DAT"))
-    AddKeyRing(ring->bytes.data(), ring->bytes.size(), &read);
-  if (FindGameDataFile(data, "SCHEDULE.DAT") != nullptr) {
-    if (!add_game_file("SCHEDULE.DAT", add_schedules))
-      return refuse();
-  } else if (!AddStaticFile(statics, "SCHEDULE.DAT", false, kLargestNamesBytes, budget, error,
-                            add_schedules)) {
-    return refuse();
-  }
   AddUsecodeTexts(statics, data, &budget, &read);
   budget.Give(GameDataBytes(data));  // let go with data
-  *world = std::move(read);
+  *world_things = std::move(read);
   return true;
 }
 

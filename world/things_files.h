@@ -16,8 +16,8 @@ namespace world {
 
 // save_path: a saved game, or "" for the new game. Answers true, or false
 // with a message naming the file and what is wrong with it.
-bool LoadWorldThings(const std::string& game_dir, const std::string& save_path, WorldThings* world,
-                     std::string* error);
+bool LoadWorldThings(const std::string& game_dir, const std::string& save_path,
+                     WorldThings* world_things, std::string* error);
 // The same read as load says: its saved game, patch folder and map (its
 // game_objects is not looked at: what the world holds always includes them).
 // What is read is charged to budget, which stays charged with what the
@@ -27,7 +27,8 @@ bool LoadWorldThings(const std::string& game_dir, const std::string& save_path, 
 // not read, nor SHAPES.VGA but for how many shapes it numbers (the original
 // games' count when it cannot say), so that a damaged one of those does not
 // keep the people from being listed.
-bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load, WorldThings* world,
-                     std::string* error, ReadingBudget* budget = nullptr, bool people_only = false);
+bool LoadWorldThings(const std::string& game_dir, const WorldLoadOptions& load,
+                     WorldThings* world_things, std::string* error, ReadingBudget* budget = nullptr,
+                     bool people_only = false);
 
 }  // namespace world

@@ -251,6 +251,112 @@ bool CheckPatternShapes(const World& world, const StaticFiles& files, std::strin
   return true;
 }
 
+// Checks that U7MAP names only patterns that U7CHUNKS holds.
+bool CheckMapPatterns(const World& world, const StaticFiles& files, std::string* error) {
+  for (int c = 0; c < kWorldChunkCount; ++c) {
+    if (world.map[static_cast<std::size_t>(c)] >= world.patterns.size()) {
+      const std::string path = FindStaticFile(files, "U7MAP", true);
+      *error = AboutFile(path, "names chunk pattern " +
+                                   std::to_string(world.map[static_cast<std::size_t>(c)]) +
+                                   " at chunk (" + std::to_string(c % kWorldChunks) + ", " +
+                                   std::to_string(c / kWorldChunks) + "), but U7CHUNKS holds " +
+                                   std::to_string(world.patterns.size()));
+      return false;
+    }
+  }
+  return true;
+}
+
+// The ground: the map of chunks (U7MAP), their patterns (U7CHUNKS) and the
+// shapes they name, each checked against the next.
+bool ReadGround(const StaticFiles& files, World* loaded, ReadingBudget* budget,
+                std::string* error) {
+  return ReadGameFile(
+             files, "U7MAP", true, kLargestSmallFileBytes, nullptr, error,
+             [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+               return budget->Fits(n, true, why) && ReadMapFile(b, n, &loaded->map, why);
+             },
+             budget) &&
+         ReadGameFile(
+             files, "U7CHUNKS", false, kLargestChunksBytes, nullptr, error,
+             [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+               // A pattern of 512 bytes or more is held as sizeof(ChunkTiles).
+               const std::uint64_t most = n / kPatternBytes * sizeof(ChunkTiles);
+               if (!budget->Fits(n + most, false, why) ||
+                   !ReadChunksFile(b, n, &loaded->patterns, why))
+                 return false;
+               return budget->Fits(loaded->patterns.capacity() * sizeof(ChunkTiles), true, why);
+             },
+             budget) &&
+         ReadShapesOf(files, loaded, budget, error) && CheckMapPatterns(*loaded, files, error) &&
+         CheckPatternShapes(*loaded, files, error);
+}
+
+// Without TFA.DAT objects could be neither ordered nor hidden; a world of
+// ground alone does without it.
+bool ReadShapeInfoOf(const StaticFiles& files, bool wants_objects, World* loaded,
+                     ReadingBudget* budget, std::string* error) {
+  bool found = false;
+  if (!ReadGameFile(
+          files, "TFA.DAT", false, kLargestSmallFileBytes, &found, error,
+          [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+            return ReadShapeInfoFile(b, n, &loaded->shape_info, why, loaded->shapes.size());
+          },
+          budget))
+    return false;
+  if (found)
+    return true;
+  if (wants_objects || HasObjects(*loaded, files)) {
+    *error = AboutFile(files.statics.path,
+                       "has no TFA.DAT, without which its objects cannot be drawn in order");
+    return false;
+  }
+  loaded->shape_info.assign(loaded->shapes.size(), ShapeInfo{});
+  return true;
+}
+
+// The objects of each chunk pattern, its terrain, charged before they are made.
+bool MakePatternObjects(const StaticFiles& files, World* loaded, ReadingBudget* budget,
+                        std::string* error) {
+  std::uint64_t terrain_objects = 0;
+  for (const ChunkTiles& pattern : loaded->patterns) {
+    for (const ChunkTile& tile : pattern)
+      terrain_objects += tile.shape < loaded->shapes.size() && loaded->shapes[tile.shape].encoded;
+  }
+  // Each pattern's list is reserved to fit, and its heap block costs at most
+  // 32 bytes beside its objects.
+  constexpr std::uint64_t kListCostBytes = sizeof(std::vector<WorldObject>) + 32;
+  if (!budget->Fits(
+          terrain_objects * sizeof(WorldObject) + loaded->patterns.size() * kListCostBytes, true,
+          error)) {
+    *error = AboutFile(FindStaticFile(files, "U7CHUNKS"), "has objects that " + *error);
+    return false;
+  }
+  loaded->pattern_objects.resize(loaded->patterns.size());
+  for (std::size_t n = 0; n < loaded->patterns.size(); ++n)
+    PatternObjects(loaded->patterns[n], loaded->shapes, loaded->shape_info,
+                   &loaded->pattern_objects[n]);
+  return true;
+}
+
+// Stages the fixed objects of every U7IFIXnn there is.
+bool ReadFixedObjectsOf(const StaticFiles& files, const std::vector<ShapeInfo>& infos,
+                        std::vector<WorldObject>* staged, ReadingBudget* budget,
+                        std::string* error) {
+  bool found = false;
+  for (int s = 0; s < kSuperchunkCount; ++s) {
+    if (!ReadGameFile(
+            files, SuperchunkFileName("U7IFIX", s), true, kLargestObjectsBytes, &found, error,
+            [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+              return FitsObjects(*budget, staged->size(), n, kFixedRecordBytes, why) &&
+                     ReadFixedObjects(b, n, s, infos, staged, why);
+            },
+            budget))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, World* world,
@@ -260,95 +366,21 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
     return false;
   World loaded;
   ReadingBudget budget;
-  if (!ReadGameFile(
-          files, "U7MAP", true, kLargestSmallFileBytes, nullptr, error,
-          [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-            return budget.Fits(n, true, why) && ReadMapFile(b, n, &loaded.map, why);
-          },
-          &budget) ||
-      !ReadGameFile(
-          files, "U7CHUNKS", false, kLargestChunksBytes, nullptr, error,
-          [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-            // A pattern of 512 bytes or more is held as sizeof(ChunkTiles).
-            const std::uint64_t most = n / kPatternBytes * sizeof(ChunkTiles);
-            if (!budget.Fits(n + most, false, why) || !ReadChunksFile(b, n, &loaded.patterns, why))
-              return false;
-            return budget.Fits(loaded.patterns.capacity() * sizeof(ChunkTiles), true, why);
-          },
-          &budget) ||
-      !ReadShapesOf(files, &loaded, &budget, error))
-    return false;
-  for (int c = 0; c < kWorldChunkCount; ++c) {
-    if (loaded.map[static_cast<std::size_t>(c)] >= loaded.patterns.size()) {
-      const std::string path = FindStaticFile(files, "U7MAP", true);
-      *error = AboutFile(path, "names chunk pattern " +
-                                   std::to_string(loaded.map[static_cast<std::size_t>(c)]) +
-                                   " at chunk (" + std::to_string(c % kWorldChunks) + ", " +
-                                   std::to_string(c / kWorldChunks) + "), but U7CHUNKS holds " +
-                                   std::to_string(loaded.patterns.size()));
-      return false;
-    }
-  }
-  if (!CheckPatternShapes(loaded, files, error))
-    return false;
-
-  // Without TFA.DAT objects could be neither ordered nor hidden; a world of
-  // ground alone does without it.
-  bool found = false;
-  if (!ReadGameFile(
-          files, "TFA.DAT", false, kLargestSmallFileBytes, &found, error,
-          [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-            return ReadShapeInfoFile(b, n, &loaded.shape_info, why, loaded.shapes.size());
-          },
-          &budget))
-    return false;
   const bool wants_objects = options.game_objects || !options.save_path.empty();
-  if (!found) {
-    if (wants_objects || HasObjects(loaded, files)) {
-      *error = AboutFile(files.statics.path,
-                         "has no TFA.DAT, without which its objects cannot be drawn in order");
-      return false;
-    }
-    loaded.shape_info.assign(loaded.shapes.size(), ShapeInfo{});
-  }
-  if (!ReadPalettesOf(files, game_dir, &loaded, &budget, error) ||
+  bool found_xform = false;
+  std::vector<WorldObject> staged;
+  if (!ReadGround(files, &loaded, &budget, error) ||
+      !ReadShapeInfoOf(files, wants_objects, &loaded, &budget, error) ||
+      !ReadPalettesOf(files, game_dir, &loaded, &budget, error) ||
       !ReadGameFile(
-          files, "XFORM.TBL", false, kLargestSmallFileBytes, &found, error,
+          files, "XFORM.TBL", false, kLargestSmallFileBytes, &found_xform, error,
           [&](const std::uint8_t* b, std::size_t n, std::string* why) {
             return ReadXformFile(b, n, &loaded.xform, why);
           },
-          &budget))
+          &budget) ||
+      !MakePatternObjects(files, &loaded, &budget, error) ||
+      !ReadFixedObjectsOf(files, loaded.shape_info, &staged, &budget, error))
     return false;
-
-  std::uint64_t terrain_objects = 0;
-  for (const ChunkTiles& pattern : loaded.patterns) {
-    for (const ChunkTile& tile : pattern)
-      terrain_objects += tile.shape < loaded.shapes.size() && loaded.shapes[tile.shape].encoded;
-  }
-  // Each pattern's list is reserved to fit, and its heap block costs at most
-  // 32 bytes beside its objects.
-  constexpr std::uint64_t kListCostBytes = sizeof(std::vector<WorldObject>) + 32;
-  if (!budget.Fits(terrain_objects * sizeof(WorldObject) + loaded.patterns.size() * kListCostBytes,
-                   true, error)) {
-    *error = AboutFile(FindStaticFile(files, "U7CHUNKS"), "has objects that " + *error);
-    return false;
-  }
-  loaded.pattern_objects.resize(loaded.patterns.size());
-  for (std::size_t n = 0; n < loaded.patterns.size(); ++n)
-    PatternObjects(loaded.patterns[n], loaded.shapes, loaded.shape_info,
-                   &loaded.pattern_objects[n]);
-
-  std::vector<WorldObject> staged;
-  for (int s = 0; s < kSuperchunkCount; ++s) {
-    if (!ReadGameFile(
-            files, SuperchunkFileName("U7IFIX", s), true, kLargestObjectsBytes, &found, error,
-            [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-              return FitsObjects(budget, staged.size(), n, kFixedRecordBytes, why) &&
-                     ReadFixedObjects(b, n, s, loaded.shape_info, &staged, why);
-            },
-            &budget))
-      return false;
-  }
   if (wants_objects) {
     if (!ReadGameObjectsOf(files, options, loaded.shape_info, &staged, &budget, &loaded.notes,
                            error))

@@ -150,13 +150,13 @@ void ReadThingsFiles(const std::uint8_t* data, std::size_t size,
   } else {
     FUZZ_CHECK(!error.empty(), "a refused SCHEDULE.DAT without a reason");
   }
-  WorldThings world;
-  if (AddShapeNames(data, size, &world, &error)) {
+  WorldThings world_things;
+  if (AddShapeNames(data, size, &world_things, &error)) {
     std::size_t bytes = 0;
-    for (const std::string& name : world.shape_names)
+    for (const std::string& name : world_things.shape_names)
       bytes += name.size();
-    FUZZ_CHECK(bytes <= world.shape_names.size() * kLongestNameBytes &&
-                   world.shape_names.size() <= kShapeCount,
+    FUZZ_CHECK(bytes <= world_things.shape_names.size() * kLongestNameBytes &&
+                   world_things.shape_names.size() <= kShapeCount,
                "names from nowhere");
   }
 }

@@ -329,21 +329,79 @@ const std::vector<std::string> kMap = {"map", "game", "-o", "out.png"};
 
 enum Program { kViewer, kTool };
 
+// A bad input and the answer it must get, each part set by name:
+//   Case("a FIFO as database").Setup(...).RunsViewer().Input(kPlay).Exits(255).Prints(...)
 struct Case {
+  explicit Case(const char* name) : what(name) {}
+
+  Case& Setup(std::function<void()> step) {
+    setup = std::move(step);
+    return *this;
+  }
+  Case& RunsViewer() {
+    program = kViewer;
+    return *this;
+  }
+  Case& RunsTool(std::vector<std::string> tool_arguments) {
+    program = kTool;
+    arguments = std::move(tool_arguments);
+    return *this;
+  }
+  Case& Input(std::string typed) {
+    input = std::move(typed);
+    return *this;
+  }
+  Case& Exits(int exit_status) {
+    status = exit_status;
+    return *this;
+  }
+  Case& Prints(std::string expected) {
+    answer = std::move(expected);
+    return *this;
+  }
+  Case& MayAppear(std::vector<std::string> names) {
+    may_appear = std::move(names);
+    return *this;
+  }
+  Case& Environment(std::vector<std::string> variables) {
+    environment = std::move(variables);
+    return *this;
+  }
+  Case& MemoryAsOrdinary() {
+    memory_as_ordinary = true;
+    return *this;
+  }
+  Case& MostMemoryMb(long mb) {
+    most_memory_mb = mb;
+    return *this;
+  }
+  Case& Wrapper(std::vector<std::string> program_and_arguments) {
+    wrapper = std::move(program_and_arguments);
+    return *this;
+  }
+  Case& MayVanish(std::vector<std::string> names) {
+    may_vanish = std::move(names);
+    return *this;
+  }
+  Case& OnlyWhen(std::function<bool()> check) {
+    possible = std::move(check);
+    return *this;
+  }
+
   const char* what;
-  std::function<void()> setup;  // after the database and the game are made
-  Program program;
+  std::function<void()> setup = [] {};  // after the database and the game are made
+  Program program = kTool;
   std::vector<std::string> arguments;
   std::string input;
-  int status;
-  std::string answer;  // found in what the program printed; "" for none expected
-  std::vector<std::string> may_appear = {};  // files the run may leave behind
-  std::vector<std::string> environment = {};
-  bool memory_as_ordinary = false;           // the run holds about what an ordinary one does
-  long most_memory_mb = 0;                   // when not 0, the most the run may hold
-  std::vector<std::string> wrapper = {};     // run through this program and its arguments
-  std::vector<std::string> may_vanish = {};  // what the run may remove (a dead run's leftovers)
-  std::function<bool()> possible = {};       // when set and false, the case is passed over
+  int status = 0;
+  std::string answer;                   // found in what the program printed; "" for none expected
+  std::vector<std::string> may_appear;  // files the run may leave behind
+  std::vector<std::string> environment;
+  bool memory_as_ordinary = false;      // the run holds about what an ordinary one does
+  long most_memory_mb = 0;              // when not 0, the most the run may hold
+  std::vector<std::string> wrapper;     // run through this program and its arguments
+  std::vector<std::string> may_vanish;  // what the run may remove (a dead run's leftovers)
+  std::function<bool()> possible;       // when set and false, the case is passed over
 };
 
 const std::string kFatal = "FATAL ERROR (Corrupted Database)\nFile Error: ";
@@ -369,1324 +427,1059 @@ std::vector<Case> Cases() {
   auto remove = [](const std::string& path) { return [path] { std::filesystem::remove(path); }; };
   return {
       // The viewer's database.
-      {"no database",
-       remove("vantrel.tdb"),
-       kViewer,
-       {},
-       kPlay,
-       255,
-       kFatal + "1, Database does not exist...\n"},
-      {"an empty file as database",
-       database(""),
-       kViewer,
-       {},
-       kPlay,
-       255,
-       kFatal + "2, Not a Torvik VL Database file\n"},
-      {"a database cut inside its header",
-       database(ResourceDatabase().substr(0, 11)),
-       kViewer,
-       {},
-       kPlay,
-       255,
-       kFatal + "2, Not a Torvik VL Database file\n"},
-      {"a foreign file as database",
-       database("\x89PNG\r\n\x1a\n and more"),
-       kViewer,
-       {},
-       kPlay,
-       255,
-       kFatal + "2, Not a Torvik VL Database file\n"},
-      {"a database of version 0",
-       database(std::string("TorvikLib\0\0\0\0", 13)),
-       kViewer,
-       {},
-       kPlay,
-       255,
-       kFatal + "2, DB Version is too old\n"},
-      {"a database without records",
-       database(std::string("TorvikLib\x01\0\0\0", 13)),
-       kViewer,
-       {},
-       kPlay,
-       1,
-       "\nCould never find color info.\n"},
-      {"a database whose directory names bodies past its end",
-       database(ResourceDatabase().substr(0, 13 + 27 * 3)),
-       kViewer,
-       {},
-       kPlay,
-       1,
-       "\nCould never find color info.\n",
-       kResourceCopy},
-      {"a database cut inside the pointer image",
-       database(ResourceDatabase().substr(0, BodyStart(1) + 100)),
-       kViewer,
-       {},
-       kPlay,
-       1,
-       "memory allocation error\nInvolving: Data\n",
-       kResourceCopy},
-      {"a database cut inside the transparency table",
-       database(ResourceDatabase().substr(0, BodyStart(2) + 1000)),
-       kViewer,
-       {},
-       kPlay,
-       255,
-       kFatal + "124, No palettes\n",
-       kResourceCopy},
-      {"a FIFO as database",
-       [] {
-         std::filesystem::remove("vantrel.tdb");
-         MakeFifo("vantrel.tdb");
-       },
-       kViewer,
-       {},
-       kPlay,
-       255,
-       kFatal + "1, Database does not exist...\n"},
+      Case("no database")
+          .Setup(remove("vantrel.tdb"))
+          .RunsViewer()
+          .Input(kPlay)
+          .Exits(255)
+          .Prints(kFatal + "1, Database does not exist...\n"),
+      Case("an empty file as database")
+          .Setup(database(""))
+          .RunsViewer()
+          .Input(kPlay)
+          .Exits(255)
+          .Prints(kFatal + "2, Not a Torvik VL Database file\n"),
+      Case("a database cut inside its header")
+          .Setup(database(ResourceDatabase().substr(0, 11)))
+          .RunsViewer()
+          .Input(kPlay)
+          .Exits(255)
+          .Prints(kFatal + "2, Not a Torvik VL Database file\n"),
+      Case("a foreign file as database")
+          .Setup(database("\x89PNG\r\n\x1a\n and more"))
+          .RunsViewer()
+          .Input(kPlay)
+          .Exits(255)
+          .Prints(kFatal + "2, Not a Torvik VL Database file\n"),
+      Case("a database of version 0")
+          .Setup(database(std::string("TorvikLib\0\0\0\0", 13)))
+          .RunsViewer()
+          .Input(kPlay)
+          .Exits(255)
+          .Prints(kFatal + "2, DB Version is too old\n"),
+      Case("a database without records")
+          .Setup(database(std::string("TorvikLib\x01\0\0\0", 13)))
+          .RunsViewer()
+          .Input(kPlay)
+          .Exits(1)
+          .Prints("\nCould never find color info.\n"),
+      Case("a database whose directory names bodies past its end")
+          .Setup(database(ResourceDatabase().substr(0, 13 + 27 * 3)))
+          .RunsViewer()
+          .Input(kPlay)
+          .Exits(1)
+          .Prints("\nCould never find color info.\n")
+          .MayAppear(kResourceCopy),
+      Case("a database cut inside the pointer image")
+          .Setup(database(ResourceDatabase().substr(0, BodyStart(1) + 100)))
+          .RunsViewer()
+          .Input(kPlay)
+          .Exits(1)
+          .Prints("memory allocation error\nInvolving: Data\n")
+          .MayAppear(kResourceCopy),
+      Case("a database cut inside the transparency table")
+          .Setup(database(ResourceDatabase().substr(0, BodyStart(2) + 1000)))
+          .RunsViewer()
+          .Input(kPlay)
+          .Exits(255)
+          .Prints(kFatal + "124, No palettes\n")
+          .MayAppear(kResourceCopy),
+      Case("a FIFO as database")
+          .Setup([] {
+            std::filesystem::remove("vantrel.tdb");
+            MakeFifo("vantrel.tdb");
+          })
+          .RunsViewer()
+          .Input(kPlay)
+          .Exits(255)
+          .Prints(kFatal + "1, Database does not exist...\n"),
       // Files that are not files: each one "cannot be opened", at once.
-      {"a FIFO as the shape file",
-       [] {
-         std::filesystem::remove("game/STATIC/SHAPES.VGA");
-         MakeFifo("game/STATIC/SHAPES.VGA");
-       },
-       kViewer,
-       {},
-       kPlay,
-       255,
-       kFatal + "142, No shapes.vga file!\n",
-       kResourceCopy},
-      {"a FIFO as the map file",
-       [] {
-         std::filesystem::remove("game/STATIC/U7MAP");
-         MakeFifo("game/STATIC/U7MAP");
-       },
-       kViewer,
-       {},
-       kPlay,
-       255,
-       kFatal + "111, Map read error\n",
-       kResourceCopy},
-      {"a device node as the chunk file",
-       [] {
-         std::filesystem::remove("game/STATIC/U7CHUNKS");
-         MakeDeviceNode("game/STATIC/U7CHUNKS");
-       },
-       kViewer,
-       {},
-       kPlay,
-       255,
-       kFatal + "112, Chunk read error\n",
-       kResourceCopy},
-      {"a FIFO as a loose pointer image: the record is taken",
-       [] { MakeFifo("mp.pcx"); },
-       kViewer,
-       {},
-       kPlay,
-       0,
-       "",
-       kResourceCopy},
-      {"a device node as a loose palette: the record is taken",
-       [] { MakeDeviceNode("u7pal.pal"); },
-       kViewer,
-       {},
-       kPlay,
-       0,
-       "",
-       kResourceCopy},
+      Case("a FIFO as the shape file")
+          .Setup([] {
+            std::filesystem::remove("game/STATIC/SHAPES.VGA");
+            MakeFifo("game/STATIC/SHAPES.VGA");
+          })
+          .RunsViewer()
+          .Input(kPlay)
+          .Exits(255)
+          .Prints(kFatal + "142, No shapes.vga file!\n")
+          .MayAppear(kResourceCopy),
+      Case("a FIFO as the map file")
+          .Setup([] {
+            std::filesystem::remove("game/STATIC/U7MAP");
+            MakeFifo("game/STATIC/U7MAP");
+          })
+          .RunsViewer()
+          .Input(kPlay)
+          .Exits(255)
+          .Prints(kFatal + "111, Map read error\n")
+          .MayAppear(kResourceCopy),
+      Case("a device node as the chunk file")
+          .Setup([] {
+            std::filesystem::remove("game/STATIC/U7CHUNKS");
+            MakeDeviceNode("game/STATIC/U7CHUNKS");
+          })
+          .RunsViewer()
+          .Input(kPlay)
+          .Exits(255)
+          .Prints(kFatal + "112, Chunk read error\n")
+          .MayAppear(kResourceCopy),
+      Case("a FIFO as a loose pointer image: the record is taken")
+          .Setup([] { MakeFifo("mp.pcx"); })
+          .RunsViewer()
+          .Input(kPlay)
+          .Exits(0)
+          .MayAppear(kResourceCopy),
+      Case("a device node as a loose palette: the record is taken")
+          .Setup([] { MakeDeviceNode("u7pal.pal"); })
+          .RunsViewer()
+          .Input(kPlay)
+          .Exits(0)
+          .MayAppear(kResourceCopy),
       // Input without end.
-      {"a line of 16 MB at the prompt",
-       [] {},
-       kViewer,
-       {},
-       kEndlessBytes + "\n" + kPlay,
-       0,
-       "That path is too long: at most 237 characters. Enter a shorter one:\n",
-       kResourceCopy,
-       {},
-       true},
-      {"16 MB of keys in the view",
-       [] {},
-       kViewer,
-       {},
-       kPlay + kEndlessBytes,
-       0,
-       "",
-       kResourceCopy,
-       {},
-       true},
+      Case("a line of 16 MB at the prompt")
+          .RunsViewer()
+          .Input(kEndlessBytes + "\n" + kPlay)
+          .Exits(0)
+          .Prints("That path is too long: at most 237 characters. Enter a shorter one:\n")
+          .MayAppear(kResourceCopy)
+          .MemoryAsOrdinary(),
+      Case("16 MB of keys in the view")
+          .RunsViewer()
+          .Input(kPlay + kEndlessBytes)
+          .Exits(0)
+          .MayAppear(kResourceCopy)
+          .MemoryAsOrdinary(),
       // The game directory.
-      {"a game directory that does not exist",
-       [] {},
-       kViewer,
-       {},
-       "nowhere\n0",
-       255,
-       kFatal + "142, No shapes.vga file!\n",
-       kResourceCopy},
-      {"an empty game path",
-       [] {},
-       kViewer,
-       {},
-       "\n0",
-       255,
-       kFatal + "142, No shapes.vga file!\n",
-       kResourceCopy},
-      {"no shape file",
-       remove("game/STATIC/SHAPES.VGA"),
-       kViewer,
-       {},
-       kPlay,
-       255,
-       kFatal + "142, No shapes.vga file!\n",
-       kResourceCopy},
-      {"no map file",
-       remove("game/STATIC/U7MAP"),
-       kViewer,
-       {},
-       kPlay,
-       255,
-       kFatal + "111, Map read error\n",
-       kResourceCopy},
-      {"no chunk file",
-       remove("game/STATIC/U7CHUNKS"),
-       kViewer,
-       {},
-       kPlay,
-       255,
-       kFatal + "112, Chunk read error\n",
-       kResourceCopy},
-      {"a shape file cut inside its table",
-       [] { Cut("game/STATIC/SHAPES.VGA", 200); },
-       kViewer,
-       {},
-       kPlay,
-       0,
-       "",
-       kResourceCopy},
-      {"a shape file cut inside a frame",
-       [] { Cut("game/STATIC/SHAPES.VGA", 128 + 8 * 160 + 70); },
-       kViewer,
-       {},
-       kPlay,
-       0,
-       "",
-       kResourceCopy},
-      {"map and chunk files cut short",
-       [] {
-         Cut("game/STATIC/U7MAP", 3);
-         Cut("game/STATIC/U7CHUNKS", 700);
-       },
-       kViewer,
-       {},
-       kPlay,
-       0,
-       "",
-       kResourceCopy},
+      Case("a game directory that does not exist")
+          .RunsViewer()
+          .Input("nowhere\n0")
+          .Exits(255)
+          .Prints(kFatal + "142, No shapes.vga file!\n")
+          .MayAppear(kResourceCopy),
+      Case("an empty game path")
+          .RunsViewer()
+          .Input("\n0")
+          .Exits(255)
+          .Prints(kFatal + "142, No shapes.vga file!\n")
+          .MayAppear(kResourceCopy),
+      Case("no shape file")
+          .Setup(remove("game/STATIC/SHAPES.VGA"))
+          .RunsViewer()
+          .Input(kPlay)
+          .Exits(255)
+          .Prints(kFatal + "142, No shapes.vga file!\n")
+          .MayAppear(kResourceCopy),
+      Case("no map file")
+          .Setup(remove("game/STATIC/U7MAP"))
+          .RunsViewer()
+          .Input(kPlay)
+          .Exits(255)
+          .Prints(kFatal + "111, Map read error\n")
+          .MayAppear(kResourceCopy),
+      Case("no chunk file")
+          .Setup(remove("game/STATIC/U7CHUNKS"))
+          .RunsViewer()
+          .Input(kPlay)
+          .Exits(255)
+          .Prints(kFatal + "112, Chunk read error\n")
+          .MayAppear(kResourceCopy),
+      Case("a shape file cut inside its table")
+          .Setup([] { Cut("game/STATIC/SHAPES.VGA", 200); })
+          .RunsViewer()
+          .Input(kPlay)
+          .Exits(0)
+          .MayAppear(kResourceCopy),
+      Case("a shape file cut inside a frame")
+          .Setup([] { Cut("game/STATIC/SHAPES.VGA", 128 + 8 * 160 + 70); })
+          .RunsViewer()
+          .Input(kPlay)
+          .Exits(0)
+          .MayAppear(kResourceCopy),
+      Case("map and chunk files cut short")
+          .Setup([] {
+            Cut("game/STATIC/U7MAP", 3);
+            Cut("game/STATIC/U7CHUNKS", 700);
+          })
+          .RunsViewer()
+          .Input(kPlay)
+          .Exits(0)
+          .MayAppear(kResourceCopy),
       // Loose resource files, which are taken before the database's records.
-      {"a pointer image cut after its header",
-       [] { WriteFileBytes("mp.pcx", PcxBytes().substr(0, 131)); },
-       kViewer,
-       {},
-       kPlay,
-       0,
-       ""},
-      {"a pointer image with a header cut short",
-       [] { WriteFileBytes("mp.pcx", PcxBytes().substr(0, 60)); },
-       kViewer,
-       {},
-       kPlay,
-       1,
-       "memory allocation error\nInvolving: Data\n"},
-      {"a pointer image with a huge window",
-       [] { WriteFileBytes("mp.pcx", PcxBytes(32767, 32767, std::string(16, '\x05'))); },
-       kViewer,
-       {},
-       kPlay,
-       1,
-       "memory allocation error\nInvolving: Data\n"},
-      {"a pointer image that is no PCX",
-       [] { WriteFileBytes("mp.pcx", std::string(300, 'x')); },
-       kViewer,
-       {},
-       kPlay,
-       1,
-       "memory allocation error\nInvolving: Data\n"},
-      {"a palette file of 3 bytes",
-       [] { WriteFileBytes("u7pal.pal", "\x46\x3f\x00"); },
-       kViewer,
-       {},
-       kPlay,
-       0,
-       "",
-       kResourceCopy},
-      {"an empty palette file",
-       [] { WriteFileBytes("u7pal.pal", ""); },
-       kViewer,
-       {},
-       kPlay,
-       0,
-       "",
-       kResourceCopy},
-      {"a transparency table of 1 byte",
-       [] { WriteFileBytes("d7ozava.dat", "\x07"); },
-       kViewer,
-       {},
-       kPlay,
-       0,
-       "",
-       kResourceCopy},
+      Case("a pointer image cut after its header")
+          .Setup([] { WriteFileBytes("mp.pcx", PcxBytes().substr(0, 131)); })
+          .RunsViewer()
+          .Input(kPlay)
+          .Exits(0),
+      Case("a pointer image with a header cut short")
+          .Setup([] { WriteFileBytes("mp.pcx", PcxBytes().substr(0, 60)); })
+          .RunsViewer()
+          .Input(kPlay)
+          .Exits(1)
+          .Prints("memory allocation error\nInvolving: Data\n"),
+      Case("a pointer image with a huge window")
+          .Setup([] { WriteFileBytes("mp.pcx", PcxBytes(32767, 32767, std::string(16, '\x05'))); })
+          .RunsViewer()
+          .Input(kPlay)
+          .Exits(1)
+          .Prints("memory allocation error\nInvolving: Data\n"),
+      Case("a pointer image that is no PCX")
+          .Setup([] { WriteFileBytes("mp.pcx", std::string(300, 'x')); })
+          .RunsViewer()
+          .Input(kPlay)
+          .Exits(1)
+          .Prints("memory allocation error\nInvolving: Data\n"),
+      Case("a palette file of 3 bytes")
+          .Setup([] { WriteFileBytes("u7pal.pal", "\x46\x3f\x00"); })
+          .RunsViewer()
+          .Input(kPlay)
+          .Exits(0)
+          .MayAppear(kResourceCopy),
+      Case("an empty palette file")
+          .Setup([] { WriteFileBytes("u7pal.pal", ""); })
+          .RunsViewer()
+          .Input(kPlay)
+          .Exits(0)
+          .MayAppear(kResourceCopy),
+      Case("a transparency table of 1 byte")
+          .Setup([] { WriteFileBytes("d7ozava.dat", "\x07"); })
+          .RunsViewer()
+          .Input(kPlay)
+          .Exits(0)
+          .MayAppear(kResourceCopy),
       // vantrel-tool with wrong arguments or files.
-      {"no command", [] {}, kTool, {}, "", 2, "usage: vantrel-tool <command>"},
-      {"an unknown command",
-       [] {},
-       kTool,
-       {"frobnicate"},
-       "",
-       2,
-       "vantrel-tool: 'frobnicate' is not a command"},
-      {"db without a command", [] {}, kTool, {"db"}, "", 2, "usage: vantrel-tool db <command>"},
-      {"db add without a database", [] {}, kTool, {"db", "add"}, "", 2, "which database?"},
-      {"db add without a file",
-       [] {},
-       kTool,
-       {"db", "add", "vantrel.tdb"},
-       "",
-       2,
-       "expected DATABASE FILE"},
-      {"db add with a kind of 300",
-       [] { WriteFileBytes("x.bin", "x"); },
-       kTool,
-       {"db", "add", "vantrel.tdb", "x.bin", "--kind", "300"},
-       "",
-       2,
-       "KIND must be a number from 0 to 255"},
-      {"db add with an unknown option",
-       [] {},
-       kTool,
-       {"db", "add", "vantrel.tdb", "x", "--frob"},
-       "",
-       2,
-       "unknown option --frob"},
-      {"db list of a missing database",
-       [] {},
-       kTool,
-       {"db", "list", "none.tdb"},
-       "",
-       1,
-       "there is no database 'none.tdb'"},
-      {"db list of a foreign file",
-       database("not a database"),
-       kTool,
-       {"db", "list", "vantrel.tdb"},
-       "",
-       1,
-       kFatal + "2, Not a Torvik VL Database file\n"},
-      {"db list of a cut database",
-       database(ResourceDatabase().substr(0, 13 + 27 * 3)),
-       kTool,
-       {"db", "list", "vantrel.tdb"},
-       "",
-       0,
-       "d7ozava.dat"},
-      {"db add of a missing file",
-       [] {},
-       kTool,
-       {"db", "add", "vantrel.tdb", "missing.bin"},
-       "",
-       1,
-       "cannot read 'missing.bin'"},
-      {"db add with a name of 13 characters",
-       [] { WriteFileBytes("x.bin", "x"); },
-       kTool,
-       {"db", "add", "vantrel.tdb", "x.bin", "--name", "thirteen.char"},
-       "",
-       1,
-       "is longer than 12 characters"},
-      {"db add to a database of a long file name",
-       [] { WriteFileBytes("x.bin", "x"); },
-       kTool,
-       {"db", "add", "a-long-name.tdb", "x.bin"},
-       "",
-       1,
-       "is longer than 12 characters"},
-      {"db add when the temporary file cannot be made",
-       [] { WriteFileBytes("x.bin", "x"); },
-       kTool,
-       {"db", "add", "vantrel.tdb", "x.bin"},
-       "",
-       1,
-       kFatal + "4, Error Updating Database\n",
-       {},
-       {"VANTREL_FAULT_FAIL_AT=1"}},
-      {"db delete of a record that is not there",
-       [] {},
-       kTool,
-       {"db", "delete", "vantrel.tdb", "3"},
-       "",
-       1,
-       "there is no record 3 (the database holds 3)"},
-      {"db delete of a name that is not there",
-       [] {},
-       kTool,
-       {"db", "delete", "vantrel.tdb", "nothing"},
-       "",
-       1,
-       "there is no record called 'nothing'"},
-      {"db extract of a record named as a path",
-       [] {
-         StoredDatabase db;
-         db.versions = std::string("TorvikLib\x01\x00", 11);
-         db.records = {RecordAsStored("../escape", 0, "data", "")};
-         WriteFileBytes("vantrel.tdb", StoredBytes(db));
-       },
-       kTool,
-       {"db", "extract", "vantrel.tdb", "0"},
-       "",
-       1,
-       "the record's name '../escape' is no plain file name here; give the file with -o"},
-      {"db create of a database that exists",
-       [] {},
-       kTool,
-       {"db", "create", "vantrel.tdb"},
-       "",
-       1,
-       "'vantrel.tdb' exists already"},
-      {"transtable of a missing palette",
-       [] {},
-       kTool,
-       {"transtable", "none.pal"},
-       "",
-       1,
-       "cannot read the palette 'none.pal'"},
-      {"transtable without a palette",
-       [] {},
-       kTool,
-       {"transtable"},
-       "",
-       2,
-       "usage: vantrel-tool transtable"},
-      {"transtable of a 3-byte palette",
-       [] { WriteFileBytes("p.pal", "\x01\x02\x03"); },
-       kTool,
-       {"transtable", "p.pal"},
-       "",
-       0,
-       "Making transparency table...",
-       {"d7ozava.dat"}},
-      {"resources into a FIFO",
-       [] { MakeFifo("out.tdb"); },
-       kTool,
-       {"resources", "--quiet", "-o", "out.tdb"},
-       "",
-       1,
-       "vantrel-tool resources: 'out.tdb' is not a regular file; it is left as it is"},
-      {"resources into a device node",
-       [] { MakeDeviceNode("null"); },
-       kTool,
-       {"resources", "--quiet", "-o", "null"},
-       "",
-       1,
-       "vantrel-tool resources: 'null' is not a regular file; it is left as it is"},
-      {"resources into a symbolic link",
-       [] { std::filesystem::create_symlink("vantrel.tdb", "link.tdb"); },
-       kTool,
-       {"resources", "--quiet", "-o", "link.tdb"},
-       "",
-       1,
-       "vantrel-tool resources: 'link.tdb' is a symbolic link; it is left as it is"},
-      {"db extract into the database itself",
-       [] {},
-       kTool,
-       {"db", "extract", "vantrel.tdb", "0", "-o", "./vantrel.tdb"},
-       "",
-       1,
-       "'./vantrel.tdb' is the database itself; it is not overwritten"},
+      Case("no command").RunsTool({}).Exits(2).Prints("usage: vantrel-tool <command>"),
+      Case("an unknown command")
+          .RunsTool({"frobnicate"})
+          .Exits(2)
+          .Prints("vantrel-tool: 'frobnicate' is not a command"),
+      Case("db without a command")
+          .RunsTool({"db"})
+          .Exits(2)
+          .Prints("usage: vantrel-tool db <command>"),
+      Case("db add without a database").RunsTool({"db", "add"}).Exits(2).Prints("which database?"),
+      Case("db add without a file")
+          .RunsTool({"db", "add", "vantrel.tdb"})
+          .Exits(2)
+          .Prints("expected DATABASE FILE"),
+      Case("db add with a kind of 300")
+          .Setup([] { WriteFileBytes("x.bin", "x"); })
+          .RunsTool({"db", "add", "vantrel.tdb", "x.bin", "--kind", "300"})
+          .Exits(2)
+          .Prints("KIND must be a number from 0 to 255"),
+      Case("db add with an unknown option")
+          .RunsTool({"db", "add", "vantrel.tdb", "x", "--frob"})
+          .Exits(2)
+          .Prints("unknown option --frob"),
+      Case("db list of a missing database")
+          .RunsTool({"db", "list", "none.tdb"})
+          .Exits(1)
+          .Prints("there is no database 'none.tdb'"),
+      Case("db list of a foreign file")
+          .Setup(database("not a database"))
+          .RunsTool({"db", "list", "vantrel.tdb"})
+          .Exits(1)
+          .Prints(kFatal + "2, Not a Torvik VL Database file\n"),
+      Case("db list of a cut database")
+          .Setup(database(ResourceDatabase().substr(0, 13 + 27 * 3)))
+          .RunsTool({"db", "list", "vantrel.tdb"})
+          .Exits(0)
+          .Prints("d7ozava.dat"),
+      Case("db add of a missing file")
+          .RunsTool({"db", "add", "vantrel.tdb", "missing.bin"})
+          .Exits(1)
+          .Prints("cannot read 'missing.bin'"),
+      Case("db add with a name of 13 characters")
+          .Setup([] { WriteFileBytes("x.bin", "x"); })
+          .RunsTool({"db", "add", "vantrel.tdb", "x.bin", "--name", "thirteen.char"})
+          .Exits(1)
+          .Prints("is longer than 12 characters"),
+      Case("db add to a database of a long file name")
+          .Setup([] { WriteFileBytes("x.bin", "x"); })
+          .RunsTool({"db", "add", "a-long-name.tdb", "x.bin"})
+          .Exits(1)
+          .Prints("is longer than 12 characters"),
+      Case("db add when the temporary file cannot be made")
+          .Setup([] { WriteFileBytes("x.bin", "x"); })
+          .RunsTool({"db", "add", "vantrel.tdb", "x.bin"})
+          .Exits(1)
+          .Prints(kFatal + "4, Error Updating Database\n")
+          .Environment({"VANTREL_FAULT_FAIL_AT=1"}),
+      Case("db delete of a record that is not there")
+          .RunsTool({"db", "delete", "vantrel.tdb", "3"})
+          .Exits(1)
+          .Prints("there is no record 3 (the database holds 3)"),
+      Case("db delete of a name that is not there")
+          .RunsTool({"db", "delete", "vantrel.tdb", "nothing"})
+          .Exits(1)
+          .Prints("there is no record called 'nothing'"),
+      Case("db extract of a record named as a path")
+          .Setup([] {
+            StoredDatabase db;
+            db.versions = std::string("TorvikLib\x01\x00", 11);
+            db.records = {RecordAsStored("../escape", 0, "data", "")};
+            WriteFileBytes("vantrel.tdb", StoredBytes(db));
+          })
+          .RunsTool({"db", "extract", "vantrel.tdb", "0"})
+          .Exits(1)
+          .Prints(
+              "the record's name '../escape' is no plain file name here; give the file with -o"),
+      Case("db create of a database that exists")
+          .RunsTool({"db", "create", "vantrel.tdb"})
+          .Exits(1)
+          .Prints("'vantrel.tdb' exists already"),
+      Case("transtable of a missing palette")
+          .RunsTool({"transtable", "none.pal"})
+          .Exits(1)
+          .Prints("cannot read the palette 'none.pal'"),
+      Case("transtable without a palette")
+          .RunsTool({"transtable"})
+          .Exits(2)
+          .Prints("usage: vantrel-tool transtable"),
+      Case("transtable of a 3-byte palette")
+          .Setup([] { WriteFileBytes("p.pal", "\x01\x02\x03"); })
+          .RunsTool({"transtable", "p.pal"})
+          .Exits(0)
+          .Prints("Making transparency table...")
+          .MayAppear({"d7ozava.dat"}),
+      Case("resources into a FIFO")
+          .Setup([] { MakeFifo("out.tdb"); })
+          .RunsTool({"resources", "--quiet", "-o", "out.tdb"})
+          .Exits(1)
+          .Prints("vantrel-tool resources: 'out.tdb' is not a regular file; it is left as it is"),
+      Case("resources into a device node")
+          .Setup([] { MakeDeviceNode("null"); })
+          .RunsTool({"resources", "--quiet", "-o", "null"})
+          .Exits(1)
+          .Prints("vantrel-tool resources: 'null' is not a regular file; it is left as it is"),
+      Case("resources into a symbolic link")
+          .Setup([] { std::filesystem::create_symlink("vantrel.tdb", "link.tdb"); })
+          .RunsTool({"resources", "--quiet", "-o", "link.tdb"})
+          .Exits(1)
+          .Prints("vantrel-tool resources: 'link.tdb' is a symbolic link; it is left as it is"),
+      Case("db extract into the database itself")
+          .RunsTool({"db", "extract", "vantrel.tdb", "0", "-o", "./vantrel.tdb"})
+          .Exits(1)
+          .Prints("'./vantrel.tdb' is the database itself; it is not overwritten"),
       // The game's objects and people.
-      {"a U7IREG container never closed, drawn",
-       [] {
-         WriteStartFiles({{"U7IREG00", UnclosedContainer()}});
-       },
-       kTool,
-       {"map", "game", "-o", "out.png", "--game-objects", "--quiet"},
-       "",
-       1,
-       "'game/STATIC/INITGAME.DAT' holds a U7IREG00 that ends inside a container (shape 3 at 1, "
-       "2), whose contents have no end mark"},
-      {"a U7IREG container never closed, listed",
-       [] {
-         WriteStartFiles({{"U7IREG00", UnclosedContainer()}});
-       },
-       kTool,
-       {"objects", "game"},
-       "",
-       1,
-       "holds a U7IREG00 that ends inside a container"},
-      {"U7IREG files together larger than a world's objects can be",
-       [] {
-         const std::string nothing(17u << 20, '\0');  // end marks alone
-         WriteStartFiles({{"U7IREG00", nothing}, {"U7IREG01", nothing}});
-       },
-       kTool,
-       {"objects", "game"},
-       "",
-       1,
-       "'game/STATIC/INITGAME.DAT' holds U7IREG files of more than the 32 MB that a world's game "
-       "objects can justify"},
-      {"NPC.DAT counting more people than it holds",
-       [] {
-         std::string npcs = OnePersonWithAnInventory();
-         npcs[1] = '\x01';  // 257 people
-         WriteStartFiles({{"NPC.DAT", npcs}});
-       },
-       kTool,
-       {"npcs", "game"},
-       "",
-       1,
-       "'game/STATIC/INITGAME.DAT' holds a NPC.DAT that claims 257 people, more than its 129 "
-       "bytes can hold"},
-      {"an inventory never ended",
-       [] {
-         std::string npcs = OnePersonWithAnInventory();
-         npcs.pop_back();
-         WriteStartFiles({{"NPC.DAT", npcs}});
-       },
-       kTool,
-       {"npcs", "game"},
-       "",
-       1,
-       "holds a NPC.DAT that has in the inventory of person 0: ends inside the list that begins "
-       "at byte 121, which has no end mark"},
-      {"SCHEDULE.DAT giving a person entries past its end",
-       [] {
-         std::string days = ScheduleFileBytes({{}, {{1, 2, 3, 4, 0, 0x7F}}}, false);
-         days[6] = '\x09';
-         WriteStartFiles({{"NPC.DAT", OnePersonWithAnInventory()}, {"SCHEDULE.DAT", days}});
-       },
-       kTool,
-       {"npcs", "game"},
-       "",
-       1,
-       "holds a SCHEDULE.DAT that gives person 1 entries 0 to 9, but holds 1 entries"},
+      Case("a U7IREG container never closed, drawn")
+          .Setup([] {
+            WriteStartFiles({{"U7IREG00", UnclosedContainer()}});
+          })
+          .RunsTool({"map", "game", "-o", "out.png", "--game-objects", "--quiet"})
+          .Exits(1)
+          .Prints("'game/STATIC/INITGAME.DAT' holds a U7IREG00 that ends inside a container (shape "
+                  "3 at 1, "
+                  "2), whose contents have no end mark"),
+      Case("a U7IREG container never closed, listed")
+          .Setup([] {
+            WriteStartFiles({{"U7IREG00", UnclosedContainer()}});
+          })
+          .RunsTool({"objects", "game"})
+          .Exits(1)
+          .Prints("holds a U7IREG00 that ends inside a container"),
+      Case("U7IREG files together larger than a world's objects can be")
+          .Setup([] {
+            const std::string nothing(17u << 20, '\0');  // end marks alone
+            WriteStartFiles({{"U7IREG00", nothing}, {"U7IREG01", nothing}});
+          })
+          .RunsTool({"objects", "game"})
+          .Exits(1)
+          .Prints("'game/STATIC/INITGAME.DAT' holds U7IREG files of more than the 32 MB that a "
+                  "world's game "
+                  "objects can justify"),
+      Case("NPC.DAT counting more people than it holds")
+          .Setup([] {
+            std::string npcs = OnePersonWithAnInventory();
+            npcs[1] = '\x01';  // 257 people
+            WriteStartFiles({{"NPC.DAT", npcs}});
+          })
+          .RunsTool({"npcs", "game"})
+          .Exits(1)
+          .Prints("'game/STATIC/INITGAME.DAT' holds a NPC.DAT that claims 257 people, more than "
+                  "its 129 "
+                  "bytes can hold"),
+      Case("an inventory never ended")
+          .Setup([] {
+            std::string npcs = OnePersonWithAnInventory();
+            npcs.pop_back();
+            WriteStartFiles({{"NPC.DAT", npcs}});
+          })
+          .RunsTool({"npcs", "game"})
+          .Exits(1)
+          .Prints("holds a NPC.DAT that has in the inventory of person 0: ends inside the list "
+                  "that begins "
+                  "at byte 121, which has no end mark"),
+      Case("SCHEDULE.DAT giving a person entries past its end")
+          .Setup([] {
+            std::string days = ScheduleFileBytes({{}, {{1, 2, 3, 4, 0, 0x7F}}}, false);
+            days[6] = '\x09';
+            WriteStartFiles({{"NPC.DAT", OnePersonWithAnInventory()}, {"SCHEDULE.DAT", days}});
+          })
+          .RunsTool({"npcs", "game"})
+          .Exits(1)
+          .Prints("holds a SCHEDULE.DAT that gives person 1 entries 0 to 9, but holds 1 entries"),
       // A name from the files that a spreadsheet would run as a formula is
       // written as text.
-      {"a person named as a spreadsheet formula, listed as CSV",
-       [] {
-         std::vector<PersonRecord> people(1);
-         people[0].name = "=HYPERLINK(\"x\")";  // 16 bytes at most
-         WriteStartFiles({{"NPC.DAT", PeopleFileBytes(people, false)}});
-       },
-       kTool,
-       {"npcs", "game", "--format", "csv"},
-       "",
-       0,
-       "\"'=HYPERLINK(\"\"x\"\")\""},
-      {"TEXT.FLX with a name past its end",
-       [] {
-         std::string names = NamesFileBytes({"a/key//s"});
-         names[0x80 + 7] = '\x7F';
-         WriteFileBytes("game/STATIC/TEXT.FLX", names);
-         WriteStartFiles({});
-       },
-       kTool,
-       {"objects", "game"},
-       "",
-       1,
-       "'game/STATIC/TEXT.FLX' has entry 0 of "},
+      Case("a person named as a spreadsheet formula, listed as CSV")
+          .Setup([] {
+            std::vector<PersonRecord> people(1);
+            people[0].name = "=HYPERLINK(\"x\")";  // 16 bytes at most
+            WriteStartFiles({{"NPC.DAT", PeopleFileBytes(people, false)}});
+          })
+          .RunsTool({"npcs", "game", "--format", "csv"})
+          .Exits(0)
+          .Prints("\"'=HYPERLINK(\"\"x\"\")\""),
+      Case("TEXT.FLX with a name past its end")
+          .Setup([] {
+            std::string names = NamesFileBytes({"a/key//s"});
+            names[0x80 + 7] = '\x7F';
+            WriteFileBytes("game/STATIC/TEXT.FLX", names);
+            WriteStartFiles({});
+          })
+          .RunsTool({"objects", "game"})
+          .Exits(1)
+          .Prints("'game/STATIC/TEXT.FLX' has entry 0 of "),
       // npcs reads neither the shapes' pictures nor the objects of the map.
-      {"npcs over a damaged SHAPES.VGA",
-       [] {
-         std::vector<PersonRecord> people(1);
-         people[0].name = "Iolo";
-         WriteStartFiles({{"NPC.DAT", PeopleFileBytes(people, false)}});
-         WriteFileBytes("game/STATIC/SHAPES.VGA", "no Flex archive");
-       },
-       kTool,
-       {"npcs", "game"},
-       "",
-       0,
-       "Iolo"},
-      {"npcs over a U7IFIX00 cut short",
-       [] {
-         std::vector<PersonRecord> people(1);
-         people[0].name = "Iolo";
-         WriteStartFiles({{"NPC.DAT", PeopleFileBytes(people, false)}});
-         WriteFileBytes("game/STATIC/U7IFIX00", "short");
-       },
-       kTool,
-       {"npcs", "game"},
-       "",
-       0,
-       "Iolo"},
+      Case("npcs over a damaged SHAPES.VGA")
+          .Setup([] {
+            std::vector<PersonRecord> people(1);
+            people[0].name = "Iolo";
+            WriteStartFiles({{"NPC.DAT", PeopleFileBytes(people, false)}});
+            WriteFileBytes("game/STATIC/SHAPES.VGA", "no Flex archive");
+          })
+          .RunsTool({"npcs", "game"})
+          .Exits(0)
+          .Prints("Iolo"),
+      Case("npcs over a U7IFIX00 cut short")
+          .Setup([] {
+            std::vector<PersonRecord> people(1);
+            people[0].name = "Iolo";
+            WriteStartFiles({{"NPC.DAT", PeopleFileBytes(people, false)}});
+            WriteFileBytes("game/STATIC/U7IFIX00", "short");
+          })
+          .RunsTool({"npcs", "game"})
+          .Exits(0)
+          .Prints("Iolo"),
       // The drawn web map answers from what objects reads: a damaged file of
       // it is refused, not written into a page whose answers are dead.
-      {"webmap over a TEXT.FLX with a name past its end",
-       [] {
-         std::string names = NamesFileBytes({"a/key//s"});
-         names[0x80 + 7] = '\x7F';
-         WriteFileBytes("game/STATIC/TEXT.FLX", names);
-         WriteStartFiles({});
-       },
-       kTool,
-       {"webmap", "game", "-o", "out", "--quiet"},
-       "",
-       1,
-       "'game/STATIC/TEXT.FLX' has entry 0 of "},
-      {"webmap over an INITGAME.DAT that is no archive",
-       [] {
-         WriteStartFiles({});
-         WriteFileBytes("game/STATIC/INITGAME.DAT", "not an archive of the game's files");
-       },
-       kTool,
-       {"webmap", "game", "-o", "out", "--quiet"},
-       "",
-       1,
-       "game/STATIC/INITGAME.DAT"},
-      {"webmap over an NPC.DAT counting more people than it holds",
-       [] {
-         std::string npcs = OnePersonWithAnInventory();
-         npcs[1] = '\x01';
-         WriteStartFiles({{"NPC.DAT", npcs}});
-       },
-       kTool,
-       {"webmap", "game", "-o", "out", "--quiet"},
-       "",
-       1,
-       "holds a NPC.DAT that claims 257 people"},
-      {"demo-world without a directory",
-       [] {},
-       kTool,
-       {"demo-world"},
-       "",
-       2,
-       "vantrel-tool demo-world: which directory?"},
+      Case("webmap over a TEXT.FLX with a name past its end")
+          .Setup([] {
+            std::string names = NamesFileBytes({"a/key//s"});
+            names[0x80 + 7] = '\x7F';
+            WriteFileBytes("game/STATIC/TEXT.FLX", names);
+            WriteStartFiles({});
+          })
+          .RunsTool({"webmap", "game", "-o", "out", "--quiet"})
+          .Exits(1)
+          .Prints("'game/STATIC/TEXT.FLX' has entry 0 of "),
+      Case("webmap over an INITGAME.DAT that is no archive")
+          .Setup([] {
+            WriteStartFiles({});
+            WriteFileBytes("game/STATIC/INITGAME.DAT", "not an archive of the game's files");
+          })
+          .RunsTool({"webmap", "game", "-o", "out", "--quiet"})
+          .Exits(1)
+          .Prints("game/STATIC/INITGAME.DAT"),
+      Case("webmap over an NPC.DAT counting more people than it holds")
+          .Setup([] {
+            std::string npcs = OnePersonWithAnInventory();
+            npcs[1] = '\x01';
+            WriteStartFiles({{"NPC.DAT", npcs}});
+          })
+          .RunsTool({"webmap", "game", "-o", "out", "--quiet"})
+          .Exits(1)
+          .Prints("holds a NPC.DAT that claims 257 people"),
+      Case("demo-world without a directory")
+          .RunsTool({"demo-world"})
+          .Exits(2)
+          .Prints("vantrel-tool demo-world: which directory?"),
       // demo-world writes only into a game folder that is new, empty or its own.
-      {"demo-world into a game installation",
-       [] { WriteFileBytes("game/STATIC/TEXT.FLX", "the game's own texts"); },
-       kTool,
-       {"demo-world", "game"},
-       "",
-       1,
-       "game/STATIC holds files that demo-world did not write (SHAPES.VGA among them)"},
-      {"demo-world over a link planted under a game file's name",
-       [] {
-         WriteFileBytes("elsewhere.dat", "someone else's file");
-         std::filesystem::create_directories("w/STATIC");
-         std::filesystem::create_symlink("../../elsewhere.dat", "w/STATIC/U7MAP");
-       },
-       kTool,
-       {"demo-world", "w"},
-       "",
-       1,
-       "w/STATIC/U7MAP is a symbolic link; demo-world never writes through one"},
-      {"demo-world into a game folder that is a link",
-       [] { std::filesystem::create_directory_symlink("game/STATIC", "STATIC"); },
-       kTool,
-       {"demo-world", "."},
-       "",
-       1,
-       "./STATIC is a symbolic link; demo-world never writes through one"},
-      {"demo-world onto a FIFO under a game file's name",
-       [] {
-         std::filesystem::create_directories("w/STATIC");
-         MakeFifo("w/STATIC/U7CHUNKS");
-       },
-       kTool,
-       {"demo-world", "w"},
-       "",
-       1,
-       "w/STATIC/U7CHUNKS is not a regular file"},
+      Case("demo-world into a game installation")
+          .Setup([] { WriteFileBytes("game/STATIC/TEXT.FLX", "the game's own texts"); })
+          .RunsTool({"demo-world", "game"})
+          .Exits(1)
+          .Prints("game/STATIC holds files that demo-world did not write (SHAPES.VGA among them)"),
+      Case("demo-world over a link planted under a game file's name")
+          .Setup([] {
+            WriteFileBytes("elsewhere.dat", "someone else's file");
+            std::filesystem::create_directories("w/STATIC");
+            std::filesystem::create_symlink("../../elsewhere.dat", "w/STATIC/U7MAP");
+          })
+          .RunsTool({"demo-world", "w"})
+          .Exits(1)
+          .Prints("w/STATIC/U7MAP is a symbolic link; demo-world never writes through one"),
+      Case("demo-world into a game folder that is a link")
+          .Setup([] { std::filesystem::create_directory_symlink("game/STATIC", "STATIC"); })
+          .RunsTool({"demo-world", "."})
+          .Exits(1)
+          .Prints("./STATIC is a symbolic link; demo-world never writes through one"),
+      Case("demo-world onto a FIFO under a game file's name")
+          .Setup([] {
+            std::filesystem::create_directories("w/STATIC");
+            MakeFifo("w/STATIC/U7CHUNKS");
+          })
+          .RunsTool({"demo-world", "w"})
+          .Exits(1)
+          .Prints("w/STATIC/U7CHUNKS is not a regular file"),
       // What the world costs stays bounded by what its files justify.
-      {"20,000 objects on one tile",
-       WriteWorld([](GameWorld* w) {
-         w->fixed_objects[0].assign(20000, FixedObjectRecord{0, 5, 5, 0, 150, 0});
-       }),
-       kTool,
-       {"map", "game", "-o", "out.png", "--chunk", "0,0", "--quiet"},
-       "",
-       0,
-       "",
-       {"out.png"},
-       {},
-       false,
-       200},
-      {"a frame claiming 2047 x 2047 pixels for 4 of them",
-       WriteWorld([](GameWorld* w) {
-         ShapeFrame huge{2047, 2047, 1023, 1023, std::vector<std::uint8_t>(2047 * 2047, 0)};
-         for (int corner : {0, 2046, 2047 * 2046, 2047 * 2047 - 1})
-           huge.pixels[static_cast<std::size_t>(corner)] = 40;
-         w->shapes[150] = ObjectShapeRecord({huge});
-         w->fixed_objects[0] = {FixedObjectRecord{0, 5, 5, 0, 150, 0}};
-       }),
-       kTool,
-       {"map", "game", "-o", "out.png", "--superchunk", "0", "--quiet"},
-       "",
-       0,
-       "",
-       {"out.png"},
-       {},
-       false,
-       150},
-      {"a shape of 2,000,000 frames that are one",
-       WriteWorld([](GameWorld* w) { w->shapes[150] = SharedFrameRecord(2000000); }),
-       kTool,
-       {"map", "game", "-o", "out.png", "--quiet"},
-       "",
-       1,
-       "has a damaged shape 150: has 2000000 frames, more than the file's size can account for",
-       {},
-       {},
-       false,
-       100},
-      {"a shape of 40,000 frames that are one of 40,000 spans",
-       WriteWorld([](GameWorld* w) {
-         w->shapes[150] = SharedFrameRecord(40000, 40000);
-         w->fixed_objects[0] = {FixedObjectRecord{0, 5, 5, 0, 150, 39999}};
-       }),
-       kTool,
-       {"map", "game", "-o", "out.png", "--chunk", "0,0", "--quiet"},
-       "",
-       0,
-       "",
-       {"out.png"},
-       {},
-       false,
-       100},
-      {"a SHAPES.VGA of 60 MB whose 6,900,000 frames are one",
-       [] {
-         GameWorld world = ObjectWorld();
-         world.shapes[150] = SharedFrameRecord(6900000);
-         WriteGameDirectory("game", world);
-         // Bytes past the entries raise what the file's size accounts for.
-         std::filesystem::resize_file("game/STATIC/SHAPES.VGA", 60000000);
-       },
-       kTool,
-       {"map", "game", "-o", "out.png", "--quiet"},
-       "",
-       1,
-       "SHAPES.VGA' has a damaged shape 150: has 6900000 frames, more than what is left of the "
-       "512 MiB that reading the world may take",
-       {},
-       {},
-       false,
-       150},
-      {"65,536 chunk patterns of 129 terrain objects each",
-       [] {
-         GameWorld world = ObjectWorld();
-         ChunkPattern pattern = FilledPattern(TileWord(0, 0));
-         for (std::size_t t = 0; t < 129; ++t)
-           pattern[t] = TileWord(150, 0);
-         world.chunks.assign(65536, pattern);
-         WriteGameDirectory("game", world);
-       },
-       kTool,
-       {"map", "game", "-o", "out.png", "--chunk", "0,0", "--quiet"},
-       "",
-       0,
-       "",
-       {"out.png"},
-       {},
-       false,
-       250},
-      {"three U7IFIX files of 32 MB",
-       [] {
-         WriteGameDirectory("game", ObjectWorld());
-         const std::string file = FlexArchive("fixed", {std::string(32 << 20, '\0')});
-         for (const char* name : {"U7IFIX00", "U7IFIX01", "U7IFIX02"})
-           WriteFileBytes(std::string("game/STATIC/") + name, file);
-       },
-       kTool,
-       {"map", "game", "-o", "out.png", "--quiet"},
-       "",
-       1,
-       "U7IFIX01' would take the reading past the 512 MiB that reading a world may take",
-       {},
-       {},
-       false,
-       300},
-      {"webmap on 64 threads",
-       WriteWorld([](GameWorld*) {}),
-       kTool,
-       {"webmap", "game", "-o", "map", "--threads", "64", "--quiet"},
-       "",
-       0,
-       "",
-       {"map"},
-       {},
-       false,
-       400},
+      Case("20,000 objects on one tile")
+          .Setup(WriteWorld([](GameWorld* w) {
+            w->fixed_objects[0].assign(20000, FixedObjectRecord{0, 5, 5, 0, 150, 0});
+          }))
+          .RunsTool({"map", "game", "-o", "out.png", "--chunk", "0,0", "--quiet"})
+          .Exits(0)
+          .MayAppear({"out.png"})
+          .MostMemoryMb(200),
+      Case("a frame claiming 2047 x 2047 pixels for 4 of them")
+          .Setup(WriteWorld([](GameWorld* w) {
+            ShapeFrame huge{2047, 2047, 1023, 1023, std::vector<std::uint8_t>(2047 * 2047, 0)};
+            for (int corner : {0, 2046, 2047 * 2046, 2047 * 2047 - 1})
+              huge.pixels[static_cast<std::size_t>(corner)] = 40;
+            w->shapes[150] = ObjectShapeRecord({huge});
+            w->fixed_objects[0] = {FixedObjectRecord{0, 5, 5, 0, 150, 0}};
+          }))
+          .RunsTool({"map", "game", "-o", "out.png", "--superchunk", "0", "--quiet"})
+          .Exits(0)
+          .MayAppear({"out.png"})
+          .MostMemoryMb(150),
+      Case("a shape of 2,000,000 frames that are one")
+          .Setup(WriteWorld([](GameWorld* w) { w->shapes[150] = SharedFrameRecord(2000000); }))
+          .RunsTool({"map", "game", "-o", "out.png", "--quiet"})
+          .Exits(1)
+          .Prints("has a damaged shape 150: has 2000000 frames, more than the file's size can "
+                  "account for")
+          .MostMemoryMb(100),
+      Case("a shape of 40,000 frames that are one of 40,000 spans")
+          .Setup(WriteWorld([](GameWorld* w) {
+            w->shapes[150] = SharedFrameRecord(40000, 40000);
+            w->fixed_objects[0] = {FixedObjectRecord{0, 5, 5, 0, 150, 39999}};
+          }))
+          .RunsTool({"map", "game", "-o", "out.png", "--chunk", "0,0", "--quiet"})
+          .Exits(0)
+          .MayAppear({"out.png"})
+          .MostMemoryMb(100),
+      Case("a SHAPES.VGA of 60 MB whose 6,900,000 frames are one")
+          .Setup([] {
+            GameWorld world = ObjectWorld();
+            world.shapes[150] = SharedFrameRecord(6900000);
+            WriteGameDirectory("game", world);
+            // Bytes past the entries raise what the file's size accounts for.
+            std::filesystem::resize_file("game/STATIC/SHAPES.VGA", 60000000);
+          })
+          .RunsTool({"map", "game", "-o", "out.png", "--quiet"})
+          .Exits(1)
+          .Prints("SHAPES.VGA' has a damaged shape 150: has 6900000 frames, more than what is left "
+                  "of the "
+                  "512 MiB that reading the world may take")
+          .MostMemoryMb(150),
+      Case("65,536 chunk patterns of 129 terrain objects each")
+          .Setup([] {
+            GameWorld world = ObjectWorld();
+            ChunkPattern pattern = FilledPattern(TileWord(0, 0));
+            for (std::size_t t = 0; t < 129; ++t)
+              pattern[t] = TileWord(150, 0);
+            world.chunks.assign(65536, pattern);
+            WriteGameDirectory("game", world);
+          })
+          .RunsTool({"map", "game", "-o", "out.png", "--chunk", "0,0", "--quiet"})
+          .Exits(0)
+          .MayAppear({"out.png"})
+          .MostMemoryMb(250),
+      Case("three U7IFIX files of 32 MB")
+          .Setup([] {
+            WriteGameDirectory("game", ObjectWorld());
+            const std::string file = FlexArchive("fixed", {std::string(32 << 20, '\0')});
+            for (const char* name : {"U7IFIX00", "U7IFIX01", "U7IFIX02"})
+              WriteFileBytes(std::string("game/STATIC/") + name, file);
+          })
+          .RunsTool({"map", "game", "-o", "out.png", "--quiet"})
+          .Exits(1)
+          .Prints("U7IFIX01' would take the reading past the 512 MiB that reading a world may take")
+          .MostMemoryMb(300),
+      Case("webmap on 64 threads")
+          .Setup(WriteWorld([](GameWorld*) {}))
+          .RunsTool({"webmap", "game", "-o", "map", "--threads", "64", "--quiet"})
+          .Exits(0)
+          .MayAppear({"map"})
+          .MostMemoryMb(400),
       // What the world holds is told, not drawn wrong.
-      {"a shape file without entries",
-       [] { WriteFileBytes("game/STATIC/SHAPES.VGA", FlexArchive("shapes", {})); },
-       kTool,
-       {"map", "game", "-o", "out.png"},
-       "",
-       1,
-       "game/STATIC/SHAPES.VGA' holds no shapes, so nothing of the world can be drawn"},
-      {"no PALETTES.FLX for map",
-       [] {},
-       kTool,
-       {"map", "game", "-o", "out.png"},
-       "",
-       1,
-       "vantrel-tool map: there is no STATIC/PALETTES.FLX in 'game'"},
-      {"no PALETTES.FLX for webmap",
-       [] {},
-       kTool,
-       {"webmap", "game", "-o", "map"},
-       "",
-       1,
-       "vantrel-tool webmap: there is no STATIC/PALETTES.FLX in 'game'"},
-      {"--palette 1 of day, junk and night",
-       WritePalettes({PaletteBytes(768), "junk", PaletteBytes(768)}),
-       kTool,
-       {"map", "game", "-o", "out.png", "--palette", "1"},
-       "",
-       1,
-       "PALETTES.FLX' has an entry 1 of 4 bytes, fewer than a palette's 768"},
-      {"--palette 2 of day, junk and night",
-       WritePalettes({PaletteBytes(768), "junk", PaletteBytes(768)}),
-       kTool,
-       {"map", "game", "-o", "out.png", "--palette", "2", "--chunk", "0,0", "--quiet"},
-       "",
-       0,
-       "",
-       {"out.png"}},
-      {"a PALETTES.FLX of 131,072 entries, all but the day palette empty",
-       WritePalettes([] {
-         std::vector<std::string> entries(131072);
-         entries[0] = PaletteBytes(768);
-         return entries;
-       }()),
-       kTool,
-       {"map", "game", "-o", "out.png", "--chunk", "0,0", "--quiet"},
-       "",
-       0,
-       "",
-       {"out.png"},
-       {},
-       false,
-       60},
-      {"--palette 255 of a PALETTES.FLX whose entries but the first are empty",
-       WritePalettes([] {
-         std::vector<std::string> entries(131072);
-         entries[0] = PaletteBytes(768);
-         return entries;
-       }()),
-       kTool,
-       {"map", "game", "-o", "out.png", "--palette", "255"},
-       "",
-       1,
-       "PALETTES.FLX' has an empty entry 255 where a palette belongs"},
-      {"a damaged entry 0 before a night palette, for map",
-       WritePalettes({"junk", PaletteBytes(768)}),
-       kTool,
-       {"map", "game", "-o", "out.png"},
-       "",
-       1,
-       "PALETTES.FLX' has an entry 0 of 4 bytes, fewer than a palette's 768"},
-      {"a damaged entry 0 before a night palette, for resources",
-       WritePalettes({"junk", PaletteBytes(768)}),
-       kTool,
-       {"resources", "--game", "game", "-o", "new.tdb"},
-       "",
-       1,
-       "PALETTES.FLX' has an entry 0 of 4 bytes, fewer than a palette's 768"},
+      Case("a shape file without entries")
+          .Setup([] { WriteFileBytes("game/STATIC/SHAPES.VGA", FlexArchive("shapes", {})); })
+          .RunsTool({"map", "game", "-o", "out.png"})
+          .Exits(1)
+          .Prints("game/STATIC/SHAPES.VGA' holds no shapes, so nothing of the world can be drawn"),
+      Case("no PALETTES.FLX for map")
+          .RunsTool({"map", "game", "-o", "out.png"})
+          .Exits(1)
+          .Prints("vantrel-tool map: there is no STATIC/PALETTES.FLX in 'game'"),
+      Case("no PALETTES.FLX for webmap")
+          .RunsTool({"webmap", "game", "-o", "map"})
+          .Exits(1)
+          .Prints("vantrel-tool webmap: there is no STATIC/PALETTES.FLX in 'game'"),
+      Case("--palette 1 of day, junk and night")
+          .Setup(WritePalettes({PaletteBytes(768), "junk", PaletteBytes(768)}))
+          .RunsTool({"map", "game", "-o", "out.png", "--palette", "1"})
+          .Exits(1)
+          .Prints("PALETTES.FLX' has an entry 1 of 4 bytes, fewer than a palette's 768"),
+      Case("--palette 2 of day, junk and night")
+          .Setup(WritePalettes({PaletteBytes(768), "junk", PaletteBytes(768)}))
+          .RunsTool({"map", "game", "-o", "out.png", "--palette", "2", "--chunk", "0,0", "--quiet"})
+          .Exits(0)
+          .MayAppear({"out.png"}),
+      Case("a PALETTES.FLX of 131,072 entries, all but the day palette empty")
+          .Setup(WritePalettes([] {
+            std::vector<std::string> entries(131072);
+            entries[0] = PaletteBytes(768);
+            return entries;
+          }()))
+          .RunsTool({"map", "game", "-o", "out.png", "--chunk", "0,0", "--quiet"})
+          .Exits(0)
+          .MayAppear({"out.png"})
+          .MostMemoryMb(60),
+      Case("--palette 255 of a PALETTES.FLX whose entries but the first are empty")
+          .Setup(WritePalettes([] {
+            std::vector<std::string> entries(131072);
+            entries[0] = PaletteBytes(768);
+            return entries;
+          }()))
+          .RunsTool({"map", "game", "-o", "out.png", "--palette", "255"})
+          .Exits(1)
+          .Prints("PALETTES.FLX' has an empty entry 255 where a palette belongs"),
+      Case("a damaged entry 0 before a night palette, for map")
+          .Setup(WritePalettes({"junk", PaletteBytes(768)}))
+          .RunsTool({"map", "game", "-o", "out.png"})
+          .Exits(1)
+          .Prints("PALETTES.FLX' has an entry 0 of 4 bytes, fewer than a palette's 768"),
+      Case("a damaged entry 0 before a night palette, for resources")
+          .Setup(WritePalettes({"junk", PaletteBytes(768)}))
+          .RunsTool({"resources", "--game", "game", "-o", "new.tdb"})
+          .Exits(1)
+          .Prints("PALETTES.FLX' has an entry 0 of 4 bytes, fewer than a palette's 768"),
       // What the user owns is never lost.
-      {"map over a file the user could not write",
-       [] {
-         WriteGameDirectory("game", ObjectWorld());
-         WriteFileBytes("theirs.png", "root's picture");
-         std::filesystem::permissions("theirs.png", std::filesystem::perms(0444));
-         std::filesystem::permissions(".", std::filesystem::perms::all);
-       },
-       kTool,
-       {"map", "game", "-o", "theirs.png", "--chunk", "0,0"},
-       "",
-       1,
-       "'theirs.png' is not writable for you; it is left as it is",
-       {},
-       {},
-       false,
-       0,
-       kAsOtherUser},
-      {"map over the game's own shapes",
-       WriteWorld([](GameWorld*) {}),
-       kTool,
-       {"map", "game", "-o", "game/STATIC/SHAPES.VGA", "--chunk", "0,0"},
-       "",
-       1,
-       "'game/STATIC/SHAPES.VGA' would be written into game/STATIC, whose files the run reads"},
-      {"map into the saved game it reads",
-       WriteWorld([](GameWorld*) { std::filesystem::create_directory("saved"); }),
-       kTool,
-       {"map", "game", "--game-objects=saved", "-o", "saved/out.png", "--chunk", "0,0"},
-       "",
-       1,
-       "'saved/out.png' would be written into saved, whose files the run reads"},
+      Case("map over a file the user could not write")
+          .Setup([] {
+            WriteGameDirectory("game", ObjectWorld());
+            WriteFileBytes("theirs.png", "root's picture");
+            std::filesystem::permissions("theirs.png", std::filesystem::perms(0444));
+            std::filesystem::permissions(".", std::filesystem::perms::all);
+          })
+          .RunsTool({"map", "game", "-o", "theirs.png", "--chunk", "0,0"})
+          .Exits(1)
+          .Prints("'theirs.png' is not writable for you; it is left as it is")
+          .Wrapper(kAsOtherUser),
+      Case("map over the game's own shapes")
+          .Setup(WriteWorld([](GameWorld*) {}))
+          .RunsTool({"map", "game", "-o", "game/STATIC/SHAPES.VGA", "--chunk", "0,0"})
+          .Exits(1)
+          .Prints("'game/STATIC/SHAPES.VGA' would be written into game/STATIC, whose files the run "
+                  "reads"),
+      Case("map into the saved game it reads")
+          .Setup(WriteWorld([](GameWorld*) { std::filesystem::create_directory("saved"); }))
+          .RunsTool(
+              {"map", "game", "--game-objects=saved", "-o", "saved/out.png", "--chunk", "0,0"})
+          .Exits(1)
+          .Prints("'saved/out.png' would be written into saved, whose files the run reads"),
       // Nothing is written inside a folder the run reads, at any depth, nor
       // over a file it reads.
-      {"resources over the game's own palettes it reads",
-       [] { WriteGameDirectory("game", ObjectWorld()); },
-       kTool,
-       {"resources", "--game", "game", "-o", "game/STATIC/PALETTES.FLX"},
-       "",
-       1,
-       "'game/STATIC/PALETTES.FLX' would be written into game/STATIC, whose files the run reads"},
-      {"map of map 1 over its own U7MAP",
-       [] {
-         WriteGameDirectory("game", ObjectWorld());
-         std::filesystem::create_directories("game/STATIC/map01");
-         std::filesystem::copy("game/STATIC/U7MAP", "game/STATIC/map01/U7MAP");
-       },
-       kTool,
-       {"map", "game", "--map", "1", "-o", "game/STATIC/map01/U7MAP", "--chunk", "0,0"},
-       "",
-       1,
-       "'game/STATIC/map01/U7MAP' would be written into game/STATIC, whose files the run reads"},
-      {"map into a map folder of the saved game it reads",
-       [] {
-         WriteGameDirectory("game", ObjectWorld());
-         WriteFileBytes("saved/U7IREG00", std::string(1, '\0'));
-         WriteFileBytes("saved/map01/U7IREG00", std::string(1, '\0'));
-       },
-       kTool,
-       {"map", "game", "--game-objects=saved", "-o", "saved/map01/out.png", "--chunk", "0,0"},
-       "",
-       1,
-       "'saved/map01/out.png' would be written into saved, whose files the run reads"},
-      {"webmap into a map folder of STATIC without --map",
-       [] {
-         WriteGameDirectory("game", ObjectWorld());
-         std::filesystem::create_directories("game/STATIC/map01/web");
-       },
-       kTool,
-       {"webmap", "game", "-o", "game/STATIC/map01/web"},
-       "",
-       1,
-       "'game/STATIC/map01/web' would be written into game/STATIC, whose files the run reads"},
-      {"map into a mod's patch folder",
-       [] {
-         WriteGameDirectory("game", ObjectWorld());
-         std::filesystem::create_directories("game/mods/m/patch/deep");
-       },
-       kTool,
-       {"map", "game", "--mod", "m", "-o", "game/mods/m/patch/deep/out.png", "--chunk", "0,0"},
-       "",
-       1,
-       "'game/mods/m/patch/deep/out.png' would be written into game/mods/m/patch, whose files the "
-       "run reads"},
-      {"map over a hard link to a file of a map folder",
-       [] {
-         WriteGameDirectory("game", ObjectWorld());
-         std::filesystem::create_directories("game/STATIC/map01");
-         WriteFileBytes("game/STATIC/map01/U7IFIX00", "fixed");
-         std::filesystem::create_hard_link("game/STATIC/map01/U7IFIX00", "out.png");
-       },
-       kTool,
-       {"map", "game", "-o", "out.png", "--chunk", "0,0"},
-       "",
-       1,
-       "'out.png' is game/STATIC/map01/U7IFIX00, which the run reads"},
-      {"webmap over a map folder holding the user's photos",
-       [] {
-         WriteGameDirectory("game", ObjectWorld());
-         WriteEarlierMap("map");
-         WriteFileBytes("map/roofs/7/3/holiday.jpg", "a photo");
-       },
-       kTool,
-       {"webmap", "game", "-o", "map"},
-       "",
-       1,
-       "'map' holds roofs/7/3/holiday.jpg, which is not part of a web map; it is left as it is"},
-      {"webmap onto a link to an earlier map",
-       [] {
-         WriteGameDirectory("game", ObjectWorld());
-         WriteEarlierMap("map");
-         std::filesystem::create_directory_symlink("map", "link");
-       },
-       kTool,
-       {"webmap", "game", "-o", "link"},
-       "",
-       1,
-       "'link' is a symbolic link; name the folder itself"},
-      {"webmap onto an empty mount point",
-       [] {
-         WriteGameDirectory("game", ObjectWorld());
-         std::filesystem::create_directory("mnt");
-       },
-       kTool,
-       {"webmap", "game", "-o", "mnt"},
-       "",
-       1,
-       "'mnt' is a mount point, which a finished map cannot be put in place of",
-       {},
-       {},
-       false,
-       0,
-       kEmptyMount,
-       {},
-       [] { return std::system("unshare --mount true 2>/dev/null") == 0; }},
-      {"a dead map run's temporary file",
-       [] {
-         WriteGameDirectory("game", ObjectWorld());
-         PlantLeftover(".out.png.vantrel-999999-0.tmp", false, false)();
-       },
-       kTool,
-       {"map", "game", "-o", "out.png", "--chunk", "0,0", "--quiet"},
-       "",
-       0,
-       "",
-       {"out.png"},
-       {},
-       false,
-       0,
-       {},
-       {".out.png.vantrel-999999-0.tmp"}},
-      {"a live map run's temporary file",
-       [] {
-         WriteGameDirectory("game", ObjectWorld());
-         PlantLeftover(".out.png.vantrel-1-0.tmp", false, true)();
-       },
-       kTool,
-       {"map", "game", "-o", "out.png", "--chunk", "0,0", "--quiet"},
-       "",
-       0,
-       "",
-       {"out.png"}},
-      {"a dead webmap run's folder",
-       [] {
-         WriteGameDirectory("game", ObjectWorld());
-         PlantLeftover(".map.vantrel-999999-AbCdEf", true, false)();
-       },
-       kTool,
-       {"webmap", "game", "-o", "map", "--quiet"},
-       "",
-       0,
-       "",
-       {"map"},
-       {},
-       false,
-       0,
-       {},
-       {".map.vantrel-999999-AbCdEf/roofs/tile.png"}},
-      {"a live webmap run's folder",
-       [] {
-         WriteGameDirectory("game", ObjectWorld());
-         PlantLeftover(".map.vantrel-1-AbCdEf", true, true)();
-       },
-       kTool,
-       {"webmap", "game", "-o", "map"},
-       "",
-       1,
-       "another vantrel-tool webmap (process 1) is writing 'map'; this one leaves it to that run"},
-      {"a dead demo-world run's file",
-       [] {
-         ASSERT_EQ(RunProgram({ToolProgram(), "demo-world", "w"}).status, 0);
-         WriteFileBytes("w/STATIC/.U7IREG00.vantrel-999999-0.tmp", "half a map");
-       },
-       kTool,
-       {"demo-world", "w"},
-       "",
-       0,
-       "Wrote the demo world into w/STATIC",
-       {},
-       {},
-       false,
-       0,
-       {},
-       {"w/STATIC/.U7IREG00.vantrel-999999-0.tmp"}},
-      {"webmap at a file size limit",
-       WriteWorld([](GameWorld*) {}),
-       kTool,
-       {"webmap", "game", "-o", "map", "--quiet"},
-       "",
-       1,
-       "File too large",
-       {},
-       {},
-       false,
-       0,
-       kSmallFileLimit},
-      {"demo-world at a file size limit",
-       [] {},
-       kTool,
-       {"demo-world", "w"},
-       "",
-       1,
-       "vantrel-tool demo-world: cannot write the game files into w/STATIC: File too large",
-       {"w/STATIC/DEMOWRLD.TXT"},
-       {},
-       false,
-       0,
-       kSmallFileLimit},
-      {"map into a name of 250 bytes",
-       WriteWorld([](GameWorld*) {}),
-       kTool,
-       {"map", "game", "-o", kLongName, "--chunk", "0,0", "--quiet"},
-       "",
-       0,
-       "",
-       {kLongName}},
-      {"map to standard output",
-       WriteWorld([](GameWorld*) {}),
-       kTool,
-       {"map", "game", "-o", "-", "--chunk", "0,0"},
-       "",
-       0,
-       "\x89PNG\r\n\x1a\n"},
-      {"webmap to standard output",
-       WriteWorld([](GameWorld*) {}),
-       kTool,
-       {"webmap", "game", "-o", "-"},
-       "",
-       2,
-       "vantrel-tool webmap: a web map is a folder of files; it cannot go to standard output"},
-      {"demo-world in Exult's layout beside a patch folder that is a link",
-       [] {
-         std::filesystem::create_directories("w");
-         std::filesystem::create_directory_symlink("..", "w/patch");
-       },
-       kTool,
-       {"demo-world", "w", "--layout", "exult"},
-       "",
-       1,
-       "w/patch is a symbolic link; demo-world never writes through one; nothing was written"},
+      Case("resources over the game's own palettes it reads")
+          .Setup([] { WriteGameDirectory("game", ObjectWorld()); })
+          .RunsTool({"resources", "--game", "game", "-o", "game/STATIC/PALETTES.FLX"})
+          .Exits(1)
+          .Prints("'game/STATIC/PALETTES.FLX' would be written into game/STATIC, whose files the "
+                  "run reads"),
+      Case("map of map 1 over its own U7MAP")
+          .Setup([] {
+            WriteGameDirectory("game", ObjectWorld());
+            std::filesystem::create_directories("game/STATIC/map01");
+            std::filesystem::copy("game/STATIC/U7MAP", "game/STATIC/map01/U7MAP");
+          })
+          .RunsTool(
+              {"map", "game", "--map", "1", "-o", "game/STATIC/map01/U7MAP", "--chunk", "0,0"})
+          .Exits(1)
+          .Prints("'game/STATIC/map01/U7MAP' would be written into game/STATIC, whose files the "
+                  "run reads"),
+      Case("map into a map folder of the saved game it reads")
+          .Setup([] {
+            WriteGameDirectory("game", ObjectWorld());
+            WriteFileBytes("saved/U7IREG00", std::string(1, '\0'));
+            WriteFileBytes("saved/map01/U7IREG00", std::string(1, '\0'));
+          })
+          .RunsTool({"map", "game", "--game-objects=saved", "-o", "saved/map01/out.png", "--chunk",
+                     "0,0"})
+          .Exits(1)
+          .Prints("'saved/map01/out.png' would be written into saved, whose files the run reads"),
+      Case("webmap into a map folder of STATIC without --map")
+          .Setup([] {
+            WriteGameDirectory("game", ObjectWorld());
+            std::filesystem::create_directories("game/STATIC/map01/web");
+          })
+          .RunsTool({"webmap", "game", "-o", "game/STATIC/map01/web"})
+          .Exits(1)
+          .Prints("'game/STATIC/map01/web' would be written into game/STATIC, whose files the run "
+                  "reads"),
+      Case("map into a mod's patch folder")
+          .Setup([] {
+            WriteGameDirectory("game", ObjectWorld());
+            std::filesystem::create_directories("game/mods/m/patch/deep");
+          })
+          .RunsTool({"map", "game", "--mod", "m", "-o", "game/mods/m/patch/deep/out.png", "--chunk",
+                     "0,0"})
+          .Exits(1)
+          .Prints("'game/mods/m/patch/deep/out.png' would be written into game/mods/m/patch, whose "
+                  "files the "
+                  "run reads"),
+      Case("map over a hard link to a file of a map folder")
+          .Setup([] {
+            WriteGameDirectory("game", ObjectWorld());
+            std::filesystem::create_directories("game/STATIC/map01");
+            WriteFileBytes("game/STATIC/map01/U7IFIX00", "fixed");
+            std::filesystem::create_hard_link("game/STATIC/map01/U7IFIX00", "out.png");
+          })
+          .RunsTool({"map", "game", "-o", "out.png", "--chunk", "0,0"})
+          .Exits(1)
+          .Prints("'out.png' is game/STATIC/map01/U7IFIX00, which the run reads"),
+      Case("webmap over a map folder holding the user's photos")
+          .Setup([] {
+            WriteGameDirectory("game", ObjectWorld());
+            WriteEarlierMap("map");
+            WriteFileBytes("map/roofs/7/3/holiday.jpg", "a photo");
+          })
+          .RunsTool({"webmap", "game", "-o", "map"})
+          .Exits(1)
+          .Prints("'map' holds roofs/7/3/holiday.jpg, which is not part of a web map; it is left "
+                  "as it is"),
+      Case("webmap onto a link to an earlier map")
+          .Setup([] {
+            WriteGameDirectory("game", ObjectWorld());
+            WriteEarlierMap("map");
+            std::filesystem::create_directory_symlink("map", "link");
+          })
+          .RunsTool({"webmap", "game", "-o", "link"})
+          .Exits(1)
+          .Prints("'link' is a symbolic link; name the folder itself"),
+      Case("webmap onto an empty mount point")
+          .Setup([] {
+            WriteGameDirectory("game", ObjectWorld());
+            std::filesystem::create_directory("mnt");
+          })
+          .RunsTool({"webmap", "game", "-o", "mnt"})
+          .Exits(1)
+          .Prints("'mnt' is a mount point, which a finished map cannot be put in place of")
+          .Wrapper(kEmptyMount)
+          .OnlyWhen([] { return std::system("unshare --mount true 2>/dev/null") == 0; }),
+      Case("a dead map run's temporary file")
+          .Setup([] {
+            WriteGameDirectory("game", ObjectWorld());
+            PlantLeftover(".out.png.vantrel-999999-0.tmp", false, false)();
+          })
+          .RunsTool({"map", "game", "-o", "out.png", "--chunk", "0,0", "--quiet"})
+          .Exits(0)
+          .MayAppear({"out.png"})
+          .MayVanish({".out.png.vantrel-999999-0.tmp"}),
+      Case("a live map run's temporary file")
+          .Setup([] {
+            WriteGameDirectory("game", ObjectWorld());
+            PlantLeftover(".out.png.vantrel-1-0.tmp", false, true)();
+          })
+          .RunsTool({"map", "game", "-o", "out.png", "--chunk", "0,0", "--quiet"})
+          .Exits(0)
+          .MayAppear({"out.png"}),
+      Case("a dead webmap run's folder")
+          .Setup([] {
+            WriteGameDirectory("game", ObjectWorld());
+            PlantLeftover(".map.vantrel-999999-AbCdEf", true, false)();
+          })
+          .RunsTool({"webmap", "game", "-o", "map", "--quiet"})
+          .Exits(0)
+          .MayAppear({"map"})
+          .MayVanish({".map.vantrel-999999-AbCdEf/roofs/tile.png"}),
+      Case("a live webmap run's folder")
+          .Setup([] {
+            WriteGameDirectory("game", ObjectWorld());
+            PlantLeftover(".map.vantrel-1-AbCdEf", true, true)();
+          })
+          .RunsTool({"webmap", "game", "-o", "map"})
+          .Exits(1)
+          .Prints("another vantrel-tool webmap (process 1) is writing 'map'; this one leaves it to "
+                  "that run"),
+      Case("a dead demo-world run's file")
+          .Setup([] {
+            ASSERT_EQ(RunProgram({ToolProgram(), "demo-world", "w"}).status, 0);
+            WriteFileBytes("w/STATIC/.U7IREG00.vantrel-999999-0.tmp", "half a map");
+          })
+          .RunsTool({"demo-world", "w"})
+          .Exits(0)
+          .Prints("Wrote the demo world into w/STATIC")
+          .MayVanish({"w/STATIC/.U7IREG00.vantrel-999999-0.tmp"}),
+      Case("webmap at a file size limit")
+          .Setup(WriteWorld([](GameWorld*) {}))
+          .RunsTool({"webmap", "game", "-o", "map", "--quiet"})
+          .Exits(1)
+          .Prints("File too large")
+          .Wrapper(kSmallFileLimit),
+      Case("demo-world at a file size limit")
+          .RunsTool({"demo-world", "w"})
+          .Exits(1)
+          .Prints(
+              "vantrel-tool demo-world: cannot write the game files into w/STATIC: File too large")
+          .MayAppear({"w/STATIC/DEMOWRLD.TXT"})
+          .Wrapper(kSmallFileLimit),
+      Case("map into a name of 250 bytes")
+          .Setup(WriteWorld([](GameWorld*) {}))
+          .RunsTool({"map", "game", "-o", kLongName, "--chunk", "0,0", "--quiet"})
+          .Exits(0)
+          .MayAppear({kLongName}),
+      Case("map to standard output")
+          .Setup(WriteWorld([](GameWorld*) {}))
+          .RunsTool({"map", "game", "-o", "-", "--chunk", "0,0"})
+          .Exits(0)
+          .Prints("\x89PNG\r\n\x1a\n"),
+      Case("webmap to standard output")
+          .Setup(WriteWorld([](GameWorld*) {}))
+          .RunsTool({"webmap", "game", "-o", "-"})
+          .Exits(2)
+          .Prints("vantrel-tool webmap: a web map is a folder of files; it cannot go to standard "
+                  "output"),
+      Case("demo-world in Exult's layout beside a patch folder that is a link")
+          .Setup([] {
+            std::filesystem::create_directories("w");
+            std::filesystem::create_directory_symlink("..", "w/patch");
+          })
+          .RunsTool({"demo-world", "w", "--layout", "exult"})
+          .Exits(1)
+          .Prints("w/patch is a symbolic link; demo-world never writes through one; nothing was "
+                  "written"),
       // Exult's files: saved games, ZIP archives, extended records, patch folders.
-      {"a saved game whose member claims more than its bytes can give (a ZIP bomb)",
-       WithSave(ClaimingSize(SavedGame({{"u7ireg00", std::string(2000, '\0')}}), "u7ireg00",
-                             0xFFFFFF00u)),
-       kTool, kMapSave, "", 1,
-       "'save.sav' has a member 'u7ireg00' that claims 4294967040 bytes from"},
-      {"a saved game whose members claim more in all than a game can justify", WithSave([] {
-         std::vector<std::pair<std::string, std::string>> files;
-         for (int m = 0; m < 6; ++m)
-           files.emplace_back("u7ireg0" + std::to_string(m), Noise(100000, m));
-         std::string zip = SavedGame(files);
-         for (int m = 0; m < 6; ++m)
-           zip = ClaimingSize(zip, "u7ireg0" + std::to_string(m), 100000000);
-         return zip;
-       }()),
-       kTool, kMapSave, "", 1,
-       "bytes in all left of the 512 MiB that reading a world may take (at 'u7ireg05')"},
-      {"a saved game's member whose name leads out of its folder",
-       WithSave(Renamed(SavedGame({{"ABCu7ireg00", "x"}}), "ABCu7ireg00", "../u7ireg00")), kTool,
-       kMapSave, "", 1,
-       "'save.sav' has a member '../u7ireg00' whose name leads out of its folder or nowhere"},
-      {"a saved game's member of an absolute name",
-       WithSave(Renamed(SavedGame({{"Xu7ireg00", "x"}}), "Xu7ireg00", "/u7ireg00")), kTool,
-       kMapSave, "", 1, "'save.sav' has a member '/u7ireg00' with an absolute name"},
-      {"a saved game with two members of one name",
-       WithSave(SavedGame({{"u7ireg00", "x"}, {"U7IREG00", "y"}})), kTool, kMapSave, "", 1,
-       "'save.sav' has two members called 'U7IREG00' (case aside)"},
-      {"a saved game's member cut short",
-       WithSave(ClaimingSize(SavedGame({{"u7ireg00", Noise(2000, 7)}}), "u7ireg00", 2100)), kTool,
-       kMapSave, "", 1, "'save.sav' has a member 'u7ireg00' cut short: 2000 of its 2100 bytes"},
-      {"a saved game's packed member whose file is cut short",
-       WithSave(SavedGame({{"GAMEDAT", std::string("u7ireg00\0\0\0\0\x88\x13\0\0", 16) +
-                                           std::string(10, '\x02')}})),
-       kTool, kMapSave, "", 1,
-       "'save.sav' has a member 'GAMEDAT' whose file u7ireg00 of 5000 bytes is cut short"},
-      {"a game's own saved game cut short",
-       WithSave(InitGameBytes({{"U7IREG00", std::string(40, '\x02')}}).substr(0, 150)), kTool,
-       kMapSave, "", 1,
-       "'save.sav' has entry 0 of 53 bytes from byte 136, past the end of the file"},
-      {"a saved game that is neither a Flex nor a ZIP archive", WithSave("hello, world"), kTool,
-       kMapSave, "", 1, "'save.sav' is neither a Flex of files nor a ZIP archive"},
-      {"a GAMEDAT folder without U7IREGnn files",
-       [] {
-         WriteFileBytes("game/STATIC/TFA.DAT", std::string(3 * 1024, '\0'));
-         WriteFileBytes("gamedat/NPC.DAT", "people");
-       },
-       kTool,
-       {"map", "game", "-o", "out.png", "--game-objects", "gamedat"},
-       "",
-       1,
-       "'gamedat' holds no U7IREGnn file: it is not a saved game of this world"},
+      Case("a saved game whose member claims more than its bytes can give (a ZIP bomb)")
+          .Setup(WithSave(ClaimingSize(SavedGame({{"u7ireg00", std::string(2000, '\0')}}),
+                                       "u7ireg00", 0xFFFFFF00u)))
+          .RunsTool(kMapSave)
+          .Exits(1)
+          .Prints("'save.sav' has a member 'u7ireg00' that claims 4294967040 bytes from"),
+      Case("a saved game whose members claim more in all than a game can justify")
+          .Setup(WithSave([] {
+            std::vector<std::pair<std::string, std::string>> files;
+            for (int m = 0; m < 6; ++m)
+              files.emplace_back("u7ireg0" + std::to_string(m), Noise(100000, m));
+            std::string zip = SavedGame(files);
+            for (int m = 0; m < 6; ++m)
+              zip = ClaimingSize(zip, "u7ireg0" + std::to_string(m), 100000000);
+            return zip;
+          }()))
+          .RunsTool(kMapSave)
+          .Exits(1)
+          .Prints("bytes in all left of the 512 MiB that reading a world may take (at 'u7ireg05')"),
+      Case("a saved game's member whose name leads out of its folder")
+          .Setup(WithSave(Renamed(SavedGame({{"ABCu7ireg00", "x"}}), "ABCu7ireg00", "../u7ireg00")))
+          .RunsTool(kMapSave)
+          .Exits(1)
+          .Prints("'save.sav' has a member '../u7ireg00' whose name leads out of its folder or "
+                  "nowhere"),
+      Case("a saved game's member of an absolute name")
+          .Setup(WithSave(Renamed(SavedGame({{"Xu7ireg00", "x"}}), "Xu7ireg00", "/u7ireg00")))
+          .RunsTool(kMapSave)
+          .Exits(1)
+          .Prints("'save.sav' has a member '/u7ireg00' with an absolute name"),
+      Case("a saved game with two members of one name")
+          .Setup(WithSave(SavedGame({{"u7ireg00", "x"}, {"U7IREG00", "y"}})))
+          .RunsTool(kMapSave)
+          .Exits(1)
+          .Prints("'save.sav' has two members called 'U7IREG00' (case aside)"),
+      Case("a saved game's member cut short")
+          .Setup(
+              WithSave(ClaimingSize(SavedGame({{"u7ireg00", Noise(2000, 7)}}), "u7ireg00", 2100)))
+          .RunsTool(kMapSave)
+          .Exits(1)
+          .Prints("'save.sav' has a member 'u7ireg00' cut short: 2000 of its 2100 bytes"),
+      Case("a saved game's packed member whose file is cut short")
+          .Setup(WithSave(SavedGame({{"GAMEDAT", std::string("u7ireg00\0\0\0\0\x88\x13\0\0", 16) +
+                                                     std::string(10, '\x02')}})))
+          .RunsTool(kMapSave)
+          .Exits(1)
+          .Prints(
+              "'save.sav' has a member 'GAMEDAT' whose file u7ireg00 of 5000 bytes is cut short"),
+      Case("a game's own saved game cut short")
+          .Setup(WithSave(InitGameBytes({{"U7IREG00", std::string(40, '\x02')}}).substr(0, 150)))
+          .RunsTool(kMapSave)
+          .Exits(1)
+          .Prints("'save.sav' has entry 0 of 53 bytes from byte 136, past the end of the file"),
+      Case("a saved game that is neither a Flex nor a ZIP archive")
+          .Setup(WithSave("hello, world"))
+          .RunsTool(kMapSave)
+          .Exits(1)
+          .Prints("'save.sav' is neither a Flex of files nor a ZIP archive"),
+      Case("a GAMEDAT folder without U7IREGnn files")
+          .Setup([] {
+            WriteFileBytes("game/STATIC/TFA.DAT", std::string(3 * 1024, '\0'));
+            WriteFileBytes("gamedat/NPC.DAT", "people");
+          })
+          .RunsTool({"map", "game", "-o", "out.png", "--game-objects", "gamedat"})
+          .Exits(1)
+          .Prints("'gamedat' holds no U7IREGnn file: it is not a saved game of this world"),
       // A saved game is read one way by every command and the page: two
       // files of one name, wherever each lies, and names no file has are
       // refused.
-      {"a saved game with an npc.dat member and another NPC.DAT packed in its GAMEDAT",
-       WithSave(SavedGame({{"npc.dat", "people"},
-                           {"GAMEDAT", Packed({{"U7IREG00", std::string(1, '\0')},
-                                               {"NPC.DAT", "other people"}})}})),
-       kTool,
-       {"npcs", "game", "--game-objects", "save.sav"},
-       "",
-       1,
-       "'save.sav' holds NPC.DAT twice: its member 'npc.dat' and NPC.DAT in its member 'GAMEDAT' "
-       "(case aside)"},
-      {"a game's own saved game with an entry named '..'",
-       WithSave(InitGameBytes({{"U7IREG00", std::string(1, '\0')}, {"..", "x"}})), kTool, kMapSave,
-       "", 1, "'save.sav' has an entry '.' whose name no file of a game has"},
-      {"a game's own saved game with an entry without a name",
-       WithSave(InitGameBytes({{"U7IREG00", std::string(1, '\0')}, {"", "x"}})), kTool, kMapSave,
-       "", 1, "'save.sav' has an entry '' whose name no file of a game has"},
-      {"a GAMEDAT folder with npc.dat and NPC.DAT",
-       [] {
-         WriteFileBytes("game/STATIC/TFA.DAT", std::string(3 * 1024, '\0'));
-         WriteFileBytes("gamedat/U7IREG00", std::string(1, '\0'));
-         WriteFileBytes("gamedat/NPC.DAT", "people");
-         WriteFileBytes("gamedat/npc.dat", "other people");
-       },
-       kTool,
-       {"npcs", "game", "--game-objects", "gamedat"},
-       "",
-       1,
-       "'gamedat' holds npc.dat twice: its file NPC.DAT and its file npc.dat (case aside)"},
+      Case("a saved game with an npc.dat member and another NPC.DAT packed in its GAMEDAT")
+          .Setup(WithSave(SavedGame({{"npc.dat", "people"},
+                                     {"GAMEDAT", Packed({{"U7IREG00", std::string(1, '\0')},
+                                                         {"NPC.DAT", "other people"}})}})))
+          .RunsTool({"npcs", "game", "--game-objects", "save.sav"})
+          .Exits(1)
+          .Prints("'save.sav' holds NPC.DAT twice: its member 'npc.dat' and NPC.DAT in its member "
+                  "'GAMEDAT' "
+                  "(case aside)"),
+      Case("a game's own saved game with an entry named '..'")
+          .Setup(WithSave(InitGameBytes({{"U7IREG00", std::string(1, '\0')}, {"..", "x"}})))
+          .RunsTool(kMapSave)
+          .Exits(1)
+          .Prints("'save.sav' has an entry '.' whose name no file of a game has"),
+      Case("a game's own saved game with an entry without a name")
+          .Setup(WithSave(InitGameBytes({{"U7IREG00", std::string(1, '\0')}, {"", "x"}})))
+          .RunsTool(kMapSave)
+          .Exits(1)
+          .Prints("'save.sav' has an entry '' whose name no file of a game has"),
+      Case("a GAMEDAT folder with npc.dat and NPC.DAT")
+          .Setup([] {
+            WriteFileBytes("game/STATIC/TFA.DAT", std::string(3 * 1024, '\0'));
+            WriteFileBytes("gamedat/U7IREG00", std::string(1, '\0'));
+            WriteFileBytes("gamedat/NPC.DAT", "people");
+            WriteFileBytes("gamedat/npc.dat", "other people");
+          })
+          .RunsTool({"npcs", "game", "--game-objects", "gamedat"})
+          .Exits(1)
+          .Prints(
+              "'gamedat' holds npc.dat twice: its file NPC.DAT and its file npc.dat (case aside)"),
       // A saved game that holds no game objects is refused by every command.
-      {"objects of an empty folder as the saved game",
-       [] {
-         WriteStartFiles({});
-         std::filesystem::create_directory("gamedat");
-       },
-       kTool,
-       {"objects", "game", "--game-objects", "gamedat"},
-       "",
-       1,
-       "'gamedat' holds no U7IREGnn file: it is not a saved game of this world"},
-      {"npcs of STATIC named as the saved game",
-       [] { WriteStartFiles({}); },
-       kTool,
-       {"npcs", "game", "--game-objects", "game/STATIC"},
-       "",
-       1,
-       "'game/STATIC' holds no U7IREGnn file: it is not a saved game of this world"},
-      {"objects of an empty ZIP as the saved game",
-       [] {
-         WriteStartFiles({});
-         WriteFileBytes("save.sav", SavedGame({}));
-       },
-       kTool,
-       {"objects", "game", "--game-objects", "save.sav"},
-       "",
-       1,
-       "'save.sav' holds no U7IREGnn file: it is not a saved game of this world"},
+      Case("objects of an empty folder as the saved game")
+          .Setup([] {
+            WriteStartFiles({});
+            std::filesystem::create_directory("gamedat");
+          })
+          .RunsTool({"objects", "game", "--game-objects", "gamedat"})
+          .Exits(1)
+          .Prints("'gamedat' holds no U7IREGnn file: it is not a saved game of this world"),
+      Case("npcs of STATIC named as the saved game")
+          .Setup([] { WriteStartFiles({}); })
+          .RunsTool({"npcs", "game", "--game-objects", "game/STATIC"})
+          .Exits(1)
+          .Prints("'game/STATIC' holds no U7IREGnn file: it is not a saved game of this world"),
+      Case("objects of an empty ZIP as the saved game")
+          .Setup([] {
+            WriteStartFiles({});
+            WriteFileBytes("save.sav", SavedGame({}));
+          })
+          .RunsTool({"objects", "game", "--game-objects", "save.sav"})
+          .Exits(1)
+          .Prints("'save.sav' holds no U7IREGnn file: it is not a saved game of this world"),
       // One reading budget for every command, charged before anything is
       // unpacked, naming the file that would pass it.
-      {"files packed in a GAMEDAT member past the reading's budget, drawn",
-       WithSave(PastTheBudgetSave()),
-       kTool,
-       kMapSave,
-       "",
-       1,
-       "in its member 'GAMEDAT' of 58720256 bytes that would take the reading past the 512 MiB "
-       "that reading a world may take",
-       {},
-       {},
-       false,
-       700},
-      {"files packed in a GAMEDAT member past the reading's budget, listed",
-       WithSave(PastTheBudgetSave()),
-       kTool,
-       {"objects", "game", "--game-objects", "save.sav"},
-       "",
-       1,
-       "in its member 'GAMEDAT' of 58720256 bytes that would take the reading past the 512 MiB "
-       "that reading a world may take",
-       {},
-       {},
-       false,
-       700},
-      {"a 70 MB NPC.DAT packed in a GAMEDAT member",
-       WithSave(SavedGame({{"GAMEDAT", Packed({{"U7IREG00", std::string(1, '\0')},
-                                               {"NPC.DAT", std::string(70u << 20, '\0')}})}})),
-       kTool,
-       {"npcs", "game", "--game-objects", "save.sav"},
-       "",
-       1,
-       "'save.sav' holds NPC.DAT in its member 'GAMEDAT' of 73400320 bytes, more than the 64 MB a "
-       "game's file takes"},
-      {"U7IFIX files of 66 MB in all, listed",
-       [] {
-         WriteStartFiles({});
-         const std::string file = FlexArchive("fixed", {std::string(22 << 20, '\0')});
-         for (const char* name : {"U7IFIX00", "U7IFIX01", "U7IFIX02"})
-           WriteFileBytes(std::string("game/STATIC/") + name, file);
-       },
-       kTool,
-       {"objects", "game"},
-       "",
-       1,
-       "'game/STATIC' holds U7IFIX files of more than the 64 MB that a world's fixed objects can "
-       "justify",
-       {},
-       {},
-       false,
-       120},
-      {"11 million fixed objects, listed",
-       [] {
-         WriteStartFiles({});
-         WriteFileBytes("game/STATIC/U7IFIX00",
-                        FlexArchive("fixed", {std::string(44 << 20, '\0')}));
-       },
-       kTool,
-       {"objects", "game"},
-       "",
-       1,
-       "'game/STATIC' holds U7IFIX files of 46137480 bytes whose objects, with the game's 0 bytes, "
-       "would take the reading past the 512 MiB that reading a world may take",
-       {},
-       {},
-       false,
-       200},
-      {"11 million fixed objects, for the page",
-       [] {
-         WriteStartFiles({});
-         WriteFileBytes("game/STATIC/U7IFIX00",
-                        FlexArchive("fixed", {std::string(44 << 20, '\0')}));
-       },
-       kTool,
-       {"webmap", "game", "-o", "map", "--quiet"},
-       "",
-       1,
-       "vantrel-tool webmap: 'game/STATIC' holds U7IFIX files of 46137480 "
-       "bytes whose objects, with the game's 0 bytes, "
-       "would take the reading past the 512 MiB that reading a world may take",
-       {},
-       {},
-       false,
-       600},
-      {"an extended U7CHUNKS of a length that is not whole",
-       [] { WriteFileBytes("game/STATIC/U7CHUNKS", ExtendedChunks(2, 0, 68)); }, kTool, kMap, "", 1,
-       "'game/STATIC/U7CHUNKS' has 1468 bytes of patterns, not a whole number of 768-byte chunk "
-       "patterns (extended layout)"},
-      {"an extended U7CHUNKS naming a shape past the end of SHAPES.VGA",
-       [] { WriteFileBytes("game/STATIC/U7CHUNKS", ExtendedChunks(2, 2000)); }, kTool, kMap, "", 1,
-       "'game/STATIC/U7CHUNKS' has pattern 0 naming shape 2000 at tile 0, past the 1024 shapes"},
-      {"a version-1 U7IFIXnn naming a shape past the end of SHAPES.VGA",
-       [] {
-         WriteFileBytes("game/STATIC/TFA.DAT", std::string(3 * 1024, '\0'));
-         WriteFileBytes("game/STATIC/U7IFIX00",
-                        FixedObjectFileBytes({{0, 1, 1, 0, 3000, 0}}, GameLayout::kExult));
-       },
-       kTool, kMap, "", 1,
-       "'game/STATIC/U7IFIX00' has record 0 of chunk 0 naming shape 3000, past the 1024 shapes "
-       "of SHAPES.VGA"},
-      {"a default patch folder that is a link loop",
-       [] {
-         std::filesystem::create_symlink("patch2", "game/patch");
-         std::filesystem::create_symlink("patch", "game/patch2");
-       },
-       kTool, kMap, "", 1, "'game/patch' is a loop of symbolic links, not a folder"},
-      {"a patch folder named that is a link loop",
-       [] {
-         std::filesystem::create_symlink("loop2", "loop1");
-         std::filesystem::create_symlink("loop1", "loop2");
-       },
-       kTool,
-       {"map", "game", "-o", "out.png", "--patch", "loop1"},
-       "",
-       1,
-       "'loop1' is a loop of symbolic links, not a folder"},
-      {"a map that the game does not have",
-       [] {},
-       kTool,
-       {"map", "game", "-o", "out.png", "--map", "1"},
-       "",
-       1,
-       "'game/STATIC' has no map01 folder for map 1"},
+      Case("files packed in a GAMEDAT member past the reading's budget, drawn")
+          .Setup(WithSave(PastTheBudgetSave()))
+          .RunsTool(kMapSave)
+          .Exits(1)
+          .Prints("in its member 'GAMEDAT' of 58720256 bytes that would take the reading past the "
+                  "512 MiB "
+                  "that reading a world may take")
+          .MostMemoryMb(700),
+      Case("files packed in a GAMEDAT member past the reading's budget, listed")
+          .Setup(WithSave(PastTheBudgetSave()))
+          .RunsTool({"objects", "game", "--game-objects", "save.sav"})
+          .Exits(1)
+          .Prints("in its member 'GAMEDAT' of 58720256 bytes that would take the reading past the "
+                  "512 MiB "
+                  "that reading a world may take")
+          .MostMemoryMb(700),
+      Case("a 70 MB NPC.DAT packed in a GAMEDAT member")
+          .Setup(WithSave(
+              SavedGame({{"GAMEDAT", Packed({{"U7IREG00", std::string(1, '\0')},
+                                             {"NPC.DAT", std::string(70u << 20, '\0')}})}})))
+          .RunsTool({"npcs", "game", "--game-objects", "save.sav"})
+          .Exits(1)
+          .Prints("'save.sav' holds NPC.DAT in its member 'GAMEDAT' of 73400320 bytes, more than "
+                  "the 64 MB a "
+                  "game's file takes"),
+      Case("U7IFIX files of 66 MB in all, listed")
+          .Setup([] {
+            WriteStartFiles({});
+            const std::string file = FlexArchive("fixed", {std::string(22 << 20, '\0')});
+            for (const char* name : {"U7IFIX00", "U7IFIX01", "U7IFIX02"})
+              WriteFileBytes(std::string("game/STATIC/") + name, file);
+          })
+          .RunsTool({"objects", "game"})
+          .Exits(1)
+          .Prints("'game/STATIC' holds U7IFIX files of more than the 64 MB that a world's fixed "
+                  "objects can "
+                  "justify")
+          .MostMemoryMb(120),
+      Case("11 million fixed objects, listed")
+          .Setup([] {
+            WriteStartFiles({});
+            WriteFileBytes("game/STATIC/U7IFIX00",
+                           FlexArchive("fixed", {std::string(44 << 20, '\0')}));
+          })
+          .RunsTool({"objects", "game"})
+          .Exits(1)
+          .Prints("'game/STATIC' holds U7IFIX files of 46137480 bytes whose objects, with the "
+                  "game's 0 bytes, "
+                  "would take the reading past the 512 MiB that reading a world may take")
+          .MostMemoryMb(200),
+      Case("11 million fixed objects, for the page")
+          .Setup([] {
+            WriteStartFiles({});
+            WriteFileBytes("game/STATIC/U7IFIX00",
+                           FlexArchive("fixed", {std::string(44 << 20, '\0')}));
+          })
+          .RunsTool({"webmap", "game", "-o", "map", "--quiet"})
+          .Exits(1)
+          .Prints("vantrel-tool webmap: 'game/STATIC' holds U7IFIX files of 46137480 "
+                  "bytes whose objects, with the game's 0 bytes, "
+                  "would take the reading past the 512 MiB that reading a world may take")
+          .MostMemoryMb(600),
+      Case("an extended U7CHUNKS of a length that is not whole")
+          .Setup([] { WriteFileBytes("game/STATIC/U7CHUNKS", ExtendedChunks(2, 0, 68)); })
+          .RunsTool(kMap)
+          .Exits(1)
+          .Prints("'game/STATIC/U7CHUNKS' has 1468 bytes of patterns, not a whole number of "
+                  "768-byte chunk "
+                  "patterns (extended layout)"),
+      Case("an extended U7CHUNKS naming a shape past the end of SHAPES.VGA")
+          .Setup([] { WriteFileBytes("game/STATIC/U7CHUNKS", ExtendedChunks(2, 2000)); })
+          .RunsTool(kMap)
+          .Exits(1)
+          .Prints("'game/STATIC/U7CHUNKS' has pattern 0 naming shape 2000 at tile 0, past the 1024 "
+                  "shapes"),
+      Case("a version-1 U7IFIXnn naming a shape past the end of SHAPES.VGA")
+          .Setup([] {
+            WriteFileBytes("game/STATIC/TFA.DAT", std::string(3 * 1024, '\0'));
+            WriteFileBytes("game/STATIC/U7IFIX00",
+                           FixedObjectFileBytes({{0, 1, 1, 0, 3000, 0}}, GameLayout::kExult));
+          })
+          .RunsTool(kMap)
+          .Exits(1)
+          .Prints("'game/STATIC/U7IFIX00' has record 0 of chunk 0 naming shape 3000, past the 1024 "
+                  "shapes "
+                  "of SHAPES.VGA"),
+      Case("a default patch folder that is a link loop")
+          .Setup([] {
+            std::filesystem::create_symlink("patch2", "game/patch");
+            std::filesystem::create_symlink("patch", "game/patch2");
+          })
+          .RunsTool(kMap)
+          .Exits(1)
+          .Prints("'game/patch' is a loop of symbolic links, not a folder"),
+      Case("a patch folder named that is a link loop")
+          .Setup([] {
+            std::filesystem::create_symlink("loop2", "loop1");
+            std::filesystem::create_symlink("loop1", "loop2");
+          })
+          .RunsTool({"map", "game", "-o", "out.png", "--patch", "loop1"})
+          .Exits(1)
+          .Prints("'loop1' is a loop of symbolic links, not a folder"),
+      Case("a map that the game does not have")
+          .RunsTool({"map", "game", "-o", "out.png", "--map", "1"})
+          .Exits(1)
+          .Prints("'game/STATIC' has no map01 folder for map 1"),
   };
 }
 

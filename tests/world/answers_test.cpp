@@ -65,15 +65,15 @@ enum Shape {
 // of 12 and one coin; a key of lock 7 on the ground; Dupre carrying another;
 // the chest's lock is 7.
 struct Fixture {
-  WorldThings world;
+  WorldThings world_things;
 
   int Add(Thing thing) {
-    world.things.push_back(thing);
-    const int i = static_cast<int>(world.things.size()) - 1;
+    world_things.things.push_back(thing);
+    const int i = static_cast<int>(world_things.things.size()) - 1;
     if (thing.is_key)
-      world.keys_by_quality[static_cast<std::size_t>(thing.quality)].push_back(i);
+      world_things.keys_by_quality[static_cast<std::size_t>(thing.quality)].push_back(i);
     if (thing.is_lock)
-      world.locks_by_quality[static_cast<std::size_t>(thing.quality)].push_back(i);
+      world_things.locks_by_quality[static_cast<std::size_t>(thing.quality)].push_back(i);
     return i;
   }
 
@@ -87,20 +87,20 @@ struct Fixture {
   }
 
   Fixture() {
-    world.infos.assign(kShapeCount, ShapeInfo{});
-    world.infos[kChest].shape_class = kContainerShapeClass;
-    world.infos[kChest].x_tiles = 2;
-    world.infos[kChest].height_lifts = 2;
-    world.infos[kTable].height_lifts = 1;
-    world.infos[kCoin].shape_class = kQuantityShapeClass;
-    world.shape_names.assign(kShapeCount, "");
-    world.shape_names[kChest] = "a/chest//s";
-    world.shape_names[kBag] = "a/bag//s";
-    world.shape_names[kCoin] = "a/gold coin//s";
-    world.shape_names[kKeyShape] = "a/key//s";
-    world.shape_names[kOdd] = "[a.c*]";
-    for (const std::string& name : world.shape_names)
-      world.name_forms.push_back(NameFormsOf(name));
+    world_things.infos.assign(kShapeCount, ShapeInfo{});
+    world_things.infos[kChest].shape_class = kContainerShapeClass;
+    world_things.infos[kChest].x_tiles = 2;
+    world_things.infos[kChest].height_lifts = 2;
+    world_things.infos[kTable].height_lifts = 1;
+    world_things.infos[kCoin].shape_class = kQuantityShapeClass;
+    world_things.shape_names.assign(kShapeCount, "");
+    world_things.shape_names[kChest] = "a/chest//s";
+    world_things.shape_names[kBag] = "a/bag//s";
+    world_things.shape_names[kCoin] = "a/gold coin//s";
+    world_things.shape_names[kKeyShape] = "a/key//s";
+    world_things.shape_names[kOdd] = "[a.c*]";
+    for (const std::string& name : world_things.shape_names)
+      world_things.name_forms.push_back(NameFormsOf(name));
 
     Thing floor = At(kFloor, 100, 100);
     floor.fixed = true;
@@ -135,8 +135,8 @@ struct Fixture {
     dupre.shape = kMan;
     dupre.x = 400;
     dupre.y = 410;
-    world.people.push_back(dupre);
-    world.schedules.push_back(
+    world_things.people.push_back(dupre);
+    world_things.schedules.push_back(
         {ScheduleEntry{0, 14, 420, 430, 0, 0x7F}, ScheduleEntry{3, 7, 500, 510, 1, 0x7F}});
     Thing carried_key = At(kKeyShape, 400, 410);
     carried_key.quality = 7;
@@ -150,7 +150,7 @@ struct Fixture {
 
 TEST(ThingsAtTile, ListsWhatCoversTheTileFrontToBackAndNothingHeld) {
   Fixture f;
-  const ThingsIndex index = BuildThingsIndex(f.world);
+  const ThingsIndex index = BuildThingsIndex(f.world_things);
   struct Case {
     int x, y;
     std::vector<int> expected;
@@ -164,16 +164,16 @@ TEST(ThingsAtTile, ListsWhatCoversTheTileFrontToBackAndNothingHeld) {
       {400, 410, {}},  // Dupre's key is carried
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ThingsAtTile(f.world, index, c.x, c.y), c.expected) << c.x << "," << c.y;
-  EXPECT_EQ(PeopleAtTile(f.world, 400, 410), std::vector<int>{0});
+    EXPECT_EQ(ThingsAtTile(f.world_things, index, c.x, c.y), c.expected) << c.x << "," << c.y;
+  EXPECT_EQ(PeopleAtTile(f.world_things, 400, 410), std::vector<int>{0});
 }
 
 TEST(ThingsAtTile, AReflectedFrameTurnsTheFootprint) {
   Fixture f;
-  f.world.things[static_cast<std::size_t>(f.chest_)].frame = 32;
-  const ThingsIndex index = BuildThingsIndex(f.world);
-  EXPECT_EQ(ThingsAtTile(f.world, index, 101, 99), std::vector<int>{f.chest_});
-  EXPECT_EQ(ThingsAtTile(f.world, index, 100, 100), (std::vector<int>{f.table_, f.floor_}));
+  f.world_things.things[static_cast<std::size_t>(f.chest_)].frame = 32;
+  const ThingsIndex index = BuildThingsIndex(f.world_things);
+  EXPECT_EQ(ThingsAtTile(f.world_things, index, 101, 99), std::vector<int>{f.chest_});
+  EXPECT_EQ(ThingsAtTile(f.world_things, index, 100, 100), (std::vector<int>{f.table_, f.floor_}));
 }
 
 // The groups of a search, as "name:hits:quantity" each.
@@ -192,8 +192,8 @@ TEST(SearchThings, FindsNamesShapesAndPeopleInsideContainersAndInventories) {
   spawner.monster_shape = kBag;
   spawner.monster_count = 3;
   Thing egg = Fixture::At(kEggShape, 50, 50);
-  egg.egg = static_cast<int>(f.world.eggs.size());
-  f.world.eggs.push_back(spawner);
+  egg.egg = static_cast<int>(f.world_things.eggs.size());
+  f.world_things.eggs.push_back(spawner);
   f.Add(egg);
   struct Case {
     const char* query;
@@ -217,12 +217,12 @@ TEST(SearchThings, FindsNamesShapesAndPeopleInsideContainersAndInventories) {
       {"bags", {"a bag:1:1", "shape 21:1:1"}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Groups(SearchThings(f.world, c.query)), c.groups) << c.query;
+    EXPECT_EQ(Groups(SearchThings(f.world_things, c.query)), c.groups) << c.query;
 }
 
 TEST(SearchThings, GroupsByHowManyTheyHoldAndListsHitsByGroup) {
   Fixture f;
-  const SearchResult found = SearchThings(f.world, "e");  // chest, key, Dupre ...
+  const SearchResult found = SearchThings(f.world_things, "e");  // chest, key, Dupre ...
   ASSERT_FALSE(found.groups.empty());
   EXPECT_EQ(found.groups[0].name, "a key");
   for (std::size_t g = 1; g < found.groups.size(); ++g)
@@ -234,12 +234,12 @@ TEST(SearchThings, GroupsByHowManyTheyHoldAndListsHitsByGroup) {
 // The page's CSV is the layout of objects --format csv, things then people.
 TEST(SearchCsv, IsTheListingsLayout) {
   Fixture f;
-  f.world.people[0].name = "=HYPERLINK(\"x\"),1";
+  f.world_things.people[0].name = "=HYPERLINK(\"x\"),1";
   EXPECT_EQ(
-      SearchCsv(f.world, SearchThings(f.world, "hyperlink")),
+      SearchCsv(f.world_things, SearchThings(f.world_things, "hyperlink")),
       "name,shape,frame,quality,quantity,flags,x,y,lift,superchunk,chunk,held_by,what,text\r\n"
       "\"'=HYPERLINK(\"\"x\"\"),1\",20,0,,,,400,410,0,0d,\"25,25\",,person 4,\r\n");
-  const std::string keys = SearchCsv(f.world, SearchThings(f.world, "#641"));
+  const std::string keys = SearchCsv(f.world_things, SearchThings(f.world_things, "#641"));
   EXPECT_NE(keys.find("\r\na key,641,0,"), std::string::npos) << keys;
   EXPECT_NE(keys.find(",\"in a bag, in a chest at 101,100\","), std::string::npos) << keys;
 }
@@ -272,12 +272,12 @@ TEST(CsvLine, DisarmsFormulasAndShowsEveryByteOneWay) {
 
 TEST(PersonAt, TakesThePlaceOfTheHourOrTheGamesOwn) {
   Fixture f;
-  f.world.people[0].activity = 11;  // loiter, now
+  f.world_things.people[0].activity = 11;  // loiter, now
   // The Avatar, with an activity in NPC.DAT and no day.
-  Person avatar = f.world.people[0];
+  Person avatar = f.world_things.people[0];
   avatar.number = 0;
-  f.world.people.push_back(avatar);
-  f.world.schedules.emplace_back();
+  f.world_things.people.push_back(avatar);
+  f.world_things.schedules.emplace_back();
   struct Case {
     std::size_t person;
     int hour, x, y;
@@ -289,7 +289,7 @@ TEST(PersonAt, TakesThePlaceOfTheHourOrTheGamesOwn) {
                         {0, 23, 500, 510, true, 7},           {1, -1, 400, 410, false, kNoActivity},
                         {1, 12, 400, 410, false, kNoActivity}};
   for (const Case& c : cases) {
-    const PersonPlace place = PersonAt(f.world, c.person, c.hour);
+    const PersonPlace place = PersonAt(f.world_things, c.person, c.hour);
     EXPECT_EQ(place.x, c.x) << c.person << " at " << c.hour;
     EXPECT_EQ(place.y, c.y) << c.person << " at " << c.hour;
     EXPECT_EQ(place.scheduled, c.scheduled) << c.person << " at " << c.hour;
@@ -309,34 +309,34 @@ TEST(PersonAt, KeepsOffTheirDayThoseTheGameKeepsOff) {
     const char* why;
   };
   const Case cases[] = {
-      {"unused", [](Fixture* f) { f->world.people[0].unused = true; }, 9, false, 0,
+      {"unused", [](Fixture* f) { f->world_things.people[0].unused = true; }, 9, false, 0,
        "not in the world"},
-      {"unused, now", [](Fixture* f) { f->world.people[0].unused = true; }, -1, false, 0,
+      {"unused, now", [](Fixture* f) { f->world_things.people[0].unused = true; }, -1, false, 0,
        "not in the world"},
-      {"dead", [](Fixture* f) { f->world.people[0].dead = true; }, 9, false, 0, "dead"},
-      {"in the party", [](Fixture* f) { f->world.people[0].in_party = true; }, 9, false, 0,
+      {"dead", [](Fixture* f) { f->world_things.people[0].dead = true; }, 9, false, 0, "dead"},
+      {"in the party", [](Fixture* f) { f->world_things.people[0].in_party = true; }, 9, false, 0,
        "with the party"},
-      {"in the party, now", [](Fixture* f) { f->world.people[0].in_party = true; }, -1, true, 400,
-       ""},
+      {"in the party, now", [](Fixture* f) { f->world_things.people[0].in_party = true; }, -1, true,
+       400, ""},
       {"the Avatar leads it",
        [](Fixture* f) {
-         f->world.people[0].in_party = true;
-         f->world.people[0].number = 0;
+         f->world_things.people[0].in_party = true;
+         f->world_things.people[0].number = 0;
        },
        9, true, 500, ""},
-      {"waiting", [](Fixture* f) { f->world.people[0].activity = 15; }, 9, true, 400,
+      {"waiting", [](Fixture* f) { f->world_things.people[0].activity = 15; }, 9, true, 400,
        "waits where they are"},
-      {"a special period", [](Fixture* f) { f->world.schedules[0][1].activity = 24; }, 9, false, 0,
-       "follows a script"},
-      {"a special period not yet begun", [](Fixture* f) { f->world.schedules[0][1].activity = 24; },
-       8, true, 420, ""},
-      {"an Exult script", [](Fixture* f) { f->world.schedules[0][0].activity = 130; }, 3, false, 0,
-       "follows a script"},
+      {"a special period", [](Fixture* f) { f->world_things.schedules[0][1].activity = 24; }, 9,
+       false, 0, "follows a script"},
+      {"a special period not yet begun",
+       [](Fixture* f) { f->world_things.schedules[0][1].activity = 24; }, 8, true, 420, ""},
+      {"an Exult script", [](Fixture* f) { f->world_things.schedules[0][0].activity = 130; }, 3,
+       false, 0, "follows a script"},
   };
   for (const Case& c : cases) {
     Fixture f;
     c.change(&f);
-    const PersonPlace place = PersonAt(f.world, 0, c.hour);
+    const PersonPlace place = PersonAt(f.world_things, 0, c.hour);
     EXPECT_EQ(place.placed, c.placed) << c.name;
     EXPECT_EQ(place.why, c.why) << c.name;
     if (c.placed) {
@@ -344,13 +344,13 @@ TEST(PersonAt, KeepsOffTheirDayThoseTheGameKeepsOff) {
     }
   }
   Fixture f;
-  f.world.people[0].in_party = true;
-  EXPECT_EQ(world::PeopleAtHourJson(f.world, 9), "[]") << "no place at the hour: not drawn";
-  EXPECT_NE(world::PeopleAtHourJson(f.world, -1), "[]");
+  f.world_things.people[0].in_party = true;
+  EXPECT_EQ(world::PeopleAtHourJson(f.world_things, 9), "[]") << "no place at the hour: not drawn";
+  EXPECT_NE(world::PeopleAtHourJson(f.world_things, -1), "[]");
 }
 
 Thing& at(Fixture* f, int i) {
-  return f->world.things[static_cast<std::size_t>(i)];
+  return f->world_things.things[static_cast<std::size_t>(i)];
 }
 
 // Each case changes the fixture's save and tells what a player would say of
@@ -392,11 +392,11 @@ TEST(SaveChanges, TellsEachChangeAsAPlayerWould) {
        Change::kTaken, "a key taken by Dupre (person 4): was at 200,50"},
       {"Dupre's key given to Iolo",
        [](Fixture* f) {
-         Person iolo = f->world.people[0];
+         Person iolo = f->world_things.people[0];
          iolo.number = 5;
          iolo.name = "Iolo";
-         f->world.people.push_back(iolo);
-         f->world.schedules.emplace_back();
+         f->world_things.people.push_back(iolo);
+         f->world_things.schedules.emplace_back();
          at(f, f->carried_key_).person = 1;
        },
        Change::kGiven, "a key given by Dupre (person 4) to Iolo (person 5)"},
@@ -428,20 +428,21 @@ TEST(SaveChanges, TellsEachChangeAsAPlayerWould) {
        "a bag new: at 7,8"},
   };
   Fixture new_game;
-  for (auto& t : new_game.world.things)
+  for (auto& t : new_game.world_things.things)
     t.depth = t.container >= 0
-                  ? new_game.world.things[static_cast<std::size_t>(t.container)].depth + 1
+                  ? new_game.world_things.things[static_cast<std::size_t>(t.container)].depth + 1
                   : 0;
   for (const Case& c : cases) {
     Fixture saved;
-    saved.world.things = new_game.world.things;
+    saved.world_things.things = new_game.world_things.things;
     c.edit(&saved);
-    const std::vector<Change> changes = SaveChanges(new_game.world, saved.world);
+    const std::vector<Change> changes = SaveChanges(new_game.world_things, saved.world_things);
     ASSERT_EQ(changes.size(), 1u) << c.what;
     EXPECT_EQ(changes[0].kind, c.kind) << c.what;
-    EXPECT_EQ(ChangeWords(new_game.world, saved.world, changes[0]), c.words) << c.what;
+    EXPECT_EQ(ChangeWords(new_game.world_things, saved.world_things, changes[0]), c.words)
+        << c.what;
   }
-  EXPECT_TRUE(SaveChanges(new_game.world, new_game.world).empty());
+  EXPECT_TRUE(SaveChanges(new_game.world_things, new_game.world_things).empty());
 }
 
 TEST(SaveIsOfThisGame, KnowsASaveByItsPeople) {
@@ -459,18 +460,18 @@ TEST(SaveIsOfThisGame, KnowsASaveByItsPeople) {
       {"fewer people", [](WorldThings* w) { w->people.pop_back(); }, false},
       {"another person", [](WorldThings* w) { w->people[1].name = "Shamino"; }, false},
   };
-  game.world.people.push_back(game.world.people[0]);  // the Avatar, then Dupre
+  game.world_things.people.push_back(game.world_things.people[0]);  // the Avatar, then Dupre
   for (const Case& c : cases) {
-    WorldThings saved = game.world;
+    WorldThings saved = game.world_things;
     c.change(&saved);
-    EXPECT_EQ(SaveIsOfThisGame(game.world, saved), c.same) << c.what;
+    EXPECT_EQ(SaveIsOfThisGame(game.world_things, saved), c.same) << c.what;
   }
 }
 
 TEST(LookupJson, NestsContentsAndTellsWhereALocksKeysAre) {
   Fixture f;
-  const ThingsIndex index = BuildThingsIndex(f.world);
-  const std::string tile = TileJson(f.world, index, 101, 100);
+  const ThingsIndex index = BuildThingsIndex(f.world_things);
+  const std::string tile = TileJson(f.world_things, index, 101, 100);
   const std::size_t chest = tile.find("\"name\":\"a chest\"");
   const std::size_t bag = tile.find("\"name\":\"a bag\"");
   const std::size_t key = tile.find("\"name\":\"a key\"");
@@ -479,7 +480,7 @@ TEST(LookupJson, NestsContentsAndTellsWhereALocksKeysAre) {
   EXPECT_LT(bag, key);
   EXPECT_EQ(tile.find("\"contents\":[{\"name\":\"a bag\""), tile.find("\"contents\"")) << tile;
 
-  const std::string lock = ThingJson(f.world, index, f.chest_);
+  const std::string lock = ThingJson(f.world_things, index, f.chest_);
   EXPECT_NE(lock.find("\"links\":[{\"index\":" + std::to_string(f.ground_key_) +
                       ",\"name\":\"a key\",\"x\":200,\"y\":50,\"held_by\":\"\"},{\"index\":" +
                       std::to_string(f.carried_key_) +
@@ -497,8 +498,8 @@ TEST(LookupJson, TellsWhereATeleportEggSendsTheParty) {
     egg.distance_tiles = 4;
     set(&egg);
     Thing thing = Fixture::At(kEggShape, x, y);
-    thing.egg = static_cast<int>(f.world.eggs.size());
-    f.world.eggs.push_back(egg);
+    thing.egg = static_cast<int>(f.world_things.eggs.size());
+    f.world_things.eggs.push_back(egg);
     return f.Add(thing);
   };
   add_egg(EggKind::kPath, 900, 901, [](Egg* e) { e->path_number = 3; });
@@ -508,7 +509,7 @@ TEST(LookupJson, TellsWhereATeleportEggSendsTheParty) {
     e->target_y = 701;
   });
   const int to_nowhere = add_egg(EggKind::kTeleport, 14, 15, [](Egg* e) { e->target_egg = 8; });
-  const ThingsIndex index = BuildThingsIndex(f.world);
+  const ThingsIndex index = BuildThingsIndex(f.world_things);
   struct Case {
     int egg;
     const char* target;
@@ -517,16 +518,16 @@ TEST(LookupJson, TellsWhereATeleportEggSendsTheParty) {
                         {to_tile, "\"egg_target\":[700,701]"},
                         {to_nowhere, "\"egg_target\":null"}};
   for (const Case& c : cases) {
-    const std::string json = ThingJson(f.world, index, c.egg);
+    const std::string json = ThingJson(f.world_things, index, c.egg);
     EXPECT_NE(json.find(c.target), std::string::npos) << json;
   }
-  EXPECT_NE(EggsJson(f.world).find("\"x\":10,\"y\":11,\"lift\":0,\"kind\":\"teleport\""),
+  EXPECT_NE(EggsJson(f.world_things).find("\"x\":10,\"y\":11,\"lift\":0,\"kind\":\"teleport\""),
             std::string::npos);
 }
 
 TEST(LookupJson, GivesTheSearchsHitsAPageAtATime) {
   Fixture f;
-  const SearchResult keys = SearchThings(f.world, "#641");  // 3 hits
+  const SearchResult keys = SearchThings(f.world_things, "#641");  // 3 hits
   struct Case {
     int first, count;
     std::size_t rows;
@@ -534,7 +535,7 @@ TEST(LookupJson, GivesTheSearchsHitsAPageAtATime) {
   const Case cases[] = {{0, 2, 2},  {2, 100, 1}, {3, 1, 0},
                         {-5, 6, 1}, {1, 0, 0},   {2147483000, 2147483000, 0}};
   for (const Case& c : cases) {
-    const std::string json = SearchHitsJson(f.world, keys, c.first, c.count);
+    const std::string json = SearchHitsJson(f.world_things, keys, c.first, c.count);
     std::size_t rows = 0;
     for (std::size_t at = json.find("[0,"); at != std::string::npos; at = json.find("[0,", at + 1))
       ++rows;
@@ -553,7 +554,7 @@ TEST(LookupJson, CutsContentsTooDeepToShow) {
     bag.container = holder;
     holder = f.Add(bag);
   }
-  const std::string tile = TileJson(f.world, BuildThingsIndex(f.world), 101, 100);
+  const std::string tile = TileJson(f.world_things, BuildThingsIndex(f.world_things), 101, 100);
   EXPECT_NE(tile.find("\"deeper\":true"), std::string::npos);
 }
 
@@ -567,8 +568,8 @@ TEST(LookupJson, TellsALongListAWindowAtATime) {
     coin.container = f.chest_;
     f.Add(coin);
   }
-  const ThingsIndex index = BuildThingsIndex(f.world);
-  const std::string chest = ThingJson(f.world, index, f.chest_);
+  const ThingsIndex index = BuildThingsIndex(f.world_things);
+  const std::string chest = ThingJson(f.world_things, index, f.chest_);
   const auto count = [](const std::string& json, const std::string& what) {
     std::size_t n = 0;
     for (std::size_t at = json.find(what); at != std::string::npos; at = json.find(what, at + 1))
@@ -577,10 +578,10 @@ TEST(LookupJson, TellsALongListAWindowAtATime) {
   };
   EXPECT_EQ(count(chest, "\"name\":\"a gold coin\""), static_cast<std::size_t>(kMostListed) - 1);
   EXPECT_NE(chest.find("\"contents_count\":1001"), std::string::npos);  // the bag, then the coins
-  const std::string last = HeldJson(f.world, index, false, f.chest_, 1000);
+  const std::string last = HeldJson(f.world_things, index, false, f.chest_, 1000);
   EXPECT_EQ(count(last, "\"name\":\"a gold coin\""), 1u) << last;
-  EXPECT_EQ(HeldJson(f.world, index, false, f.chest_, 1001), "[]");
-  EXPECT_EQ(HeldJson(f.world, index, true, 99, 0), "[]");  // no such person
+  EXPECT_EQ(HeldJson(f.world_things, index, false, f.chest_, 1001), "[]");
+  EXPECT_EQ(HeldJson(f.world_things, index, true, 99, 0), "[]");  // no such person
 }
 
 }  // namespace

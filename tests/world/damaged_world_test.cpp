@@ -54,15 +54,15 @@ TEST_F(LoadWorldTest, TheFixedThingsAreTheWorldsFixedObjectsAndADamagedFileIsNam
   World world;
   std::string error;
   ASSERT_TRUE(LoadWorld(game_dir_, WorldLoadOptions{}, &world, &error)) << error;
-  WorldThings things;
-  ASSERT_TRUE(LoadWorldThings(game_dir_, "", &things, &error)) << error;
+  WorldThings world_things;
+  ASSERT_TRUE(LoadWorldThings(game_dir_, "", &world_things, &error)) << error;
   std::vector<std::string> objects, read;
   for (const WorldObject& o : world.placed) {
     if (o.source == ObjectSource::kFixed)
       objects.push_back(std::to_string(o.shape) + ":" + std::to_string(o.frame) + "@" +
                         std::to_string(o.tx) + "," + std::to_string(o.ty));
   }
-  for (const Thing& t : things.things) {
+  for (const Thing& t : world_things.things) {
     if (t.fixed)
       read.push_back(std::to_string(t.shape) + ":" + std::to_string(t.frame) + "@" +
                      std::to_string(t.x) + "," + std::to_string(t.y));
@@ -89,7 +89,7 @@ TEST_F(LoadWorldTest, TheFixedThingsAreTheWorldsFixedObjectsAndADamagedFileIsNam
     ASSERT_TRUE(WriteGameDirectory(game, fixture_.game));
     const std::string path = game + "/STATIC/U7IFIX00";
     c.damage(path);
-    EXPECT_FALSE(LoadWorldThings(game, "", &things, &error)) << c.name;
+    EXPECT_FALSE(LoadWorldThings(game, "", &world_things, &error)) << c.name;
     EXPECT_NE(error.find("'" + path + "'"), std::string::npos) << c.name << ": " << error;
     EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
   }

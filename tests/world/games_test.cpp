@@ -40,9 +40,9 @@ const FormCase kForms[] = {
     {"Exult's saved game, a Flex", Form::kExultFlex},
 };
 
-std::size_t PersonNamed(const WorldThings& world, const std::string& name) {
-  for (std::size_t p = 0; p < world.people.size(); ++p) {
-    if (world.people[p].name == name)
+std::size_t PersonNamed(const WorldThings& world_things, const std::string& name) {
+  for (std::size_t p = 0; p < world_things.people.size(); ++p) {
+    if (world_things.people[p].name == name)
       return p;
   }
   ADD_FAILURE() << "no " << name;
@@ -87,10 +87,11 @@ TEST(Games, EachGameAndEverySaveFormGiveTheAnswersAPlayerExpects) {
       const std::string what = std::string(world::GameName(game)) + ", " + c.name;
       const std::string save = WriteForm(demo, c.form);
       const bool saved = c.form != Form::kNewGame;
-      WorldThings world;
+      WorldThings world_things;
       std::string error;
-      ASSERT_TRUE(world::LoadWorldThings("game", save, &world, &error)) << what << ": " << error;
-      EXPECT_EQ(world.game, game) << what;
+      ASSERT_TRUE(world::LoadWorldThings("game", save, &world_things, &error))
+          << what << ": " << error;
+      EXPECT_EQ(world_things.game, game) << what;
 
       // Those the game keeps off their day, at nine in the evening.
       const struct {
@@ -101,19 +102,20 @@ TEST(Games, EachGameAndEverySaveFormGiveTheAnswersAPlayerExpects) {
                  {"Nobody", false, "not in the world"}, {"Hild", true, "waits where they are"},
                  {"Seer", false, "follows a script"},   {"Garrick", true, ""}};
       for (const auto& o : off) {
-        const world::PersonPlace place = PersonAt(world, PersonNamed(world, o.name), 21);
+        const world::PersonPlace place =
+            PersonAt(world_things, PersonNamed(world_things, o.name), 21);
         EXPECT_EQ(place.placed, o.placed) << what << ": " << o.name;
         EXPECT_EQ(place.why, o.why) << what << ": " << o.name;
       }
-      EXPECT_TRUE(PersonAt(world, PersonNamed(world, "Seer"), 3).scheduled)
+      EXPECT_TRUE(PersonAt(world_things, PersonNamed(world_things, "Seer"), 3).scheduled)
           << what << ": the script runs only the evening";
-      const std::size_t marta = PersonNamed(world, "Marta");
-      EXPECT_EQ(ActivityName(world, PersonAt(world, marta, 21).activity), "Sleep")
+      const std::size_t marta = PersonNamed(world_things, "Marta");
+      EXPECT_EQ(ActivityName(world_things, PersonAt(world_things, marta, 21).activity), "Sleep")
           << what << ": TEXT.FLX's word, where the game keeps it";
 
       // Marta's five coins, okay to take: the quality's bit 7 is no count.
       bool coins = false;
-      for (const Thing& thing : world.things) {
+      for (const Thing& thing : world_things.things) {
         if (thing.person == static_cast<int>(marta) && thing.shape == 190) {
           coins = true;
           EXPECT_EQ(thing.quantity, 5) << what;
@@ -124,35 +126,36 @@ TEST(Games, EachGameAndEverySaveFormGiveTheAnswersAPlayerExpects) {
       EXPECT_TRUE(coins) << what;
 
       // Serpent Isle's flags.
-      EXPECT_EQ(world.people[PersonNamed(world, "Garrick")].zombie, si) << what;
-      EXPECT_EQ(world.people[PersonNamed(world, "Seer")].polymorphed, si) << what;
-      EXPECT_EQ(world.people[PersonNamed(world, "Rowan")].petra, si) << what;
-      EXPECT_EQ(world.people[marta].met, si && saved) << what;
+      EXPECT_EQ(world_things.people[PersonNamed(world_things, "Garrick")].zombie, si) << what;
+      EXPECT_EQ(world_things.people[PersonNamed(world_things, "Seer")].polymorphed, si) << what;
+      EXPECT_EQ(world_things.people[PersonNamed(world_things, "Rowan")].petra, si) << what;
+      EXPECT_EQ(world_things.people[marta].met, si && saved) << what;
 
       // The key ring of Serpent Isle's saves opens the second town's chest,
       // and that chest names it.
-      EXPECT_EQ(world.key_rings.size(), si && saved ? 1u : 0u) << what;
-      for (const int ring : world.key_rings) {
+      EXPECT_EQ(world_things.key_rings.size(), si && saved ? 1u : 0u) << what;
+      for (const int ring : world_things.key_rings) {
         const std::string opens =
-            world::KeysAndLocks(world, world.things[static_cast<std::size_t>(ring)]);
+            world::KeysAndLocks(world_things, world_things.things[static_cast<std::size_t>(ring)]);
         EXPECT_EQ(opens.rfind("holds 1 key, opens a chest at ", 0), 0u) << what << ": " << opens;
-        const int chest = world.key_ring_locks.at(0);
-        EXPECT_NE(world::KeysAndLocks(world, world.things[static_cast<std::size_t>(chest)])
-                      .find("; a key ring carried by Avatar (person 0)"),
-                  std::string::npos)
+        const int chest = world_things.key_ring_locks.at(0);
+        EXPECT_NE(
+            world::KeysAndLocks(world_things, world_things.things[static_cast<std::size_t>(chest)])
+                .find("; a key ring carried by Avatar (person 0)"),
+            std::string::npos)
             << what;
       }
 
       // A locked door says so; the monster egg's height is each game's.
       int locked_doors = 0;
       bool egg_told = false;
-      for (const Thing& thing : world.things) {
-        if (thing.is_lock && world::DoorState(world, thing) == "locked")
+      for (const Thing& thing : world_things.things) {
+        if (thing.is_lock && world::DoorState(world_things, thing) == "locked")
           ++locked_doors;
-        if (thing.egg >= 0 &&
-            world.eggs[static_cast<std::size_t>(thing.egg)].kind == world::EggKind::kMonster) {
-          const std::string summary =
-              world::EggSummary(world, world.eggs[static_cast<std::size_t>(thing.egg)]);
+        if (thing.egg >= 0 && world_things.eggs[static_cast<std::size_t>(thing.egg)].kind ==
+                                  world::EggKind::kMonster) {
+          const std::string summary = world::EggSummary(
+              world_things, world_things.eggs[static_cast<std::size_t>(thing.egg)]);
           EXPECT_NE(summary.find(si ? ", at any height," : ", 1 lift up or down,"),
                     std::string::npos)
               << what << ": " << summary;
@@ -171,11 +174,11 @@ TEST(Games, TheActivitiesNamesStandWhereEachGameKeepsThem) {
   TempDir dir;
   for (const Game game : {Game::kUltima7, Game::kSerpentIsle}) {
     ASSERT_TRUE(world::WriteGameDirectory("game", demo::BuildDemoWorld(game)));
-    WorldThings world;
+    WorldThings world_things;
     std::string error;
-    ASSERT_TRUE(world::LoadWorldThings("game", "", &world, &error)) << error;
-    EXPECT_EQ(ActivityName(world, 7), "Tend shop") << world::GameName(game);
-    EXPECT_EQ(ActivityName(world, 40), "activity 40") << "ours where the game has none";
+    ASSERT_TRUE(world::LoadWorldThings("game", "", &world_things, &error)) << error;
+    EXPECT_EQ(ActivityName(world_things, 7), "Tend shop") << world::GameName(game);
+    EXPECT_EQ(ActivityName(world_things, 40), "activity 40") << "ours where the game has none";
     std::filesystem::remove_all("game");
   }
 }

@@ -329,12 +329,12 @@ TEST(ReadPeopleFile, ReadsExultsListsAfterEachPersonAsASaveAndFromAPatchFolder) 
   for (const bool patched : {false, true}) {
     if (patched)
       WriteFileBytes("game/patch/INITGAME.DAT", world::InitGameBytes({{"NPC.DAT", exults}}));
-    WorldThings world;
-    ASSERT_TRUE(world::LoadWorldThings("game", "", &world, &error)) << error;
-    ASSERT_EQ(world.people.size(), 3u) << patched;
-    EXPECT_EQ(world.people[2].name, patched ? "Spark" : "Static Spark");
-    EXPECT_EQ(world.people[2].shape, 0) << patched;
-    EXPECT_FALSE(world.people[2].unused) << patched;
+    WorldThings world_things;
+    ASSERT_TRUE(world::LoadWorldThings("game", "", &world_things, &error)) << error;
+    ASSERT_EQ(world_things.people.size(), 3u) << patched;
+    EXPECT_EQ(world_things.people[2].name, patched ? "Spark" : "Static Spark");
+    EXPECT_EQ(world_things.people[2].shape, 0) << patched;
+    EXPECT_FALSE(world_things.people[2].unused) << patched;
   }
 }
 
@@ -389,8 +389,8 @@ TEST(ThePeoplesFiles, RefuseWhatTheirBytesCannotHold) {
 // A world of a chest with a bag of coins, a locked door, two keys to the
 // door (one in the bag, one carried) and a key to nothing.
 WorldThings SmallWorld() {
-  WorldThings world;
-  world.infos = Infos();
+  WorldThings world_things;
+  world_things.infos = Infos();
   std::vector<std::string> names(kShapeCount);
   names[800] = "a/chest//s";
   names[644] = "a/gold coin//s";
@@ -398,7 +398,7 @@ WorldThings SmallWorld() {
   names[kKeyShape] = "a/key//s";
   std::string error;
   const std::string text = NamesFileBytes(names);
-  EXPECT_TRUE(AddShapeNames(Data(text), text.size(), &world, &error)) << error;
+  EXPECT_TRUE(AddShapeNames(Data(text), text.size(), &world_things, &error)) << error;
   GameObjectRecord chest{0x10, 0x20, 800, 0, 2, 0, 12, {}, {}, {}, {}};
   GameObjectRecord bag{1, 1, 800, 1, 0, 0, 12, {}, {}, {}, {}};
   bag.contents = {GameObjectRecord{2, 2, 644, 0, 0, 30, 6, {}, {}, {}, {}},
@@ -407,45 +407,45 @@ WorldThings SmallWorld() {
   const std::string ireg =
       GameObjectFileBytes({chest, GameObjectRecord{0x30, 0x40, 270, 2, 0, 17, 6, {}, {}, {}, {}},
                            GameObjectRecord{0x31, 0x41, kKeyShape, 0, 0, 99, 6, {}, {}, {}, {}}});
-  EXPECT_TRUE(AddGameThings(Data(ireg), ireg.size(), 13, &world, &error)) << error;
+  EXPECT_TRUE(AddGameThings(Data(ireg), ireg.size(), 13, &world_things, &error)) << error;
   std::vector<PersonRecord> people(2);
   people[1].name = "Shamino";
   people[1].x = 100;
   people[1].y = 200;
   people[1].inventory = {GameObjectRecord{0, 0, kKeyShape, 0, 0, 17, 6, {}, {}, {}, {}}};
   const std::string npcs = PeopleFileBytes(people, false);
-  EXPECT_TRUE(AddPeople(Data(npcs), npcs.size(), true, &world, &error)) << error;
-  return world;
+  EXPECT_TRUE(AddPeople(Data(npcs), npcs.size(), true, &world_things, &error)) << error;
+  return world_things;
 }
 
 TEST(WorldThings, KnowWhereEachThingIsHeldAndWhichKeysOpenWhichLocks) {
-  const WorldThings world = SmallWorld();
-  ASSERT_EQ(world.things.size(), 7u);
-  const Thing& coins = world.things[2];
-  EXPECT_EQ(ThingName(world, coins), "30 gold coins");
+  const WorldThings world_things = SmallWorld();
+  ASSERT_EQ(world_things.things.size(), 7u);
+  const Thing& coins = world_things.things[2];
+  EXPECT_EQ(ThingName(world_things, coins), "30 gold coins");
   EXPECT_EQ(coins.quantity, 30);
   EXPECT_EQ(coins.x, 256 + 0x10) << "at the tile of the chest that holds it";
   EXPECT_EQ(coins.lift, 2);
   EXPECT_EQ(coins.place_x, 2);
-  EXPECT_EQ(HeldBy(world, coins), "in a chest, in a chest at 272,288");
-  const Thing& carried = world.things[6];
-  EXPECT_EQ(HeldBy(world, carried), "carried by Shamino (person 1)");
-  EXPECT_EQ(CarriedBy(world, 1), "a key");
+  EXPECT_EQ(HeldBy(world_things, coins), "in a chest, in a chest at 272,288");
+  const Thing& carried = world_things.things[6];
+  EXPECT_EQ(HeldBy(world_things, carried), "carried by Shamino (person 1)");
+  EXPECT_EQ(CarriedBy(world_things, 1), "a key");
   EXPECT_EQ(carried.x, 100);
 
-  const Thing& door = world.things[4];
+  const Thing& door = world_things.things[4];
   ASSERT_TRUE(door.is_lock);
-  EXPECT_EQ(KeysAndLocks(world, door),
+  EXPECT_EQ(KeysAndLocks(world_things, door),
             "locked, needs a key in a chest, in a chest at 272,288; a key carried by Shamino "
             "(person 1)");
-  EXPECT_EQ(KeysAndLocks(world, carried), "opens a door at 304,320");
-  EXPECT_EQ(KeysAndLocks(world, world.things[5]), "opens no lock in the world");
-  EXPECT_FALSE(world.things[0].is_lock) << "a container of quality 0 has no lock";
-  EXPECT_EQ(KeysAndLocks(world, coins), "");
+  EXPECT_EQ(KeysAndLocks(world_things, carried), "opens a door at 304,320");
+  EXPECT_EQ(KeysAndLocks(world_things, world_things.things[5]), "opens no lock in the world");
+  EXPECT_FALSE(world_things.things[0].is_lock) << "a container of quality 0 has no lock";
+  EXPECT_EQ(KeysAndLocks(world_things, coins), "");
 }
 
 TEST(FindThings, MatchesNamesInEitherFormShapesPlacesAndKinds) {
-  const WorldThings world = SmallWorld();
+  const WorldThings world_things = SmallWorld();
   struct Case {
     const char* what;
     ThingQuery query;
@@ -475,17 +475,17 @@ TEST(FindThings, MatchesNamesInEitherFormShapesPlacesAndKinds) {
       {"carried", carried, {6}},           {"people alone", people, {}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(FindThings(world, c.query), c.found) << c.what;
-  EXPECT_EQ(FindPeople(world, people), (std::vector<int>{0, 1}));
+    EXPECT_EQ(FindThings(world_things, c.query), c.found) << c.what;
+  EXPECT_EQ(FindPeople(world_things, people), (std::vector<int>{0, 1}));
   people.name = "sham";
-  EXPECT_EQ(FindPeople(world, people), (std::vector<int>{1}));
+  EXPECT_EQ(FindPeople(world_things, people), (std::vector<int>{1}));
 }
 
 TEST(ThingJson, IsEscapedAndNamesWhatHoldsIt) {
-  WorldThings world = SmallWorld();
-  world.people[1].name = std::string("Sh\"a\\m\x01\xE9", 8);
+  WorldThings world_things = SmallWorld();
+  world_things.people[1].name = std::string("Sh\"a\\m\x01\xE9", 8);
   std::string json;
-  AppendThingJson(world, world.things[6], &json);
+  AppendThingJson(world_things, world_things.things[6], &json);
   // A byte outside printable ASCII as the tables and CSV show it: \x01.
   EXPECT_NE(json.find("\"held_by\":\"carried by Sh\\\"a\\\\\\\\m\\\\x01\\\\xe9 (person 1)\""),
             std::string::npos)
@@ -494,7 +494,7 @@ TEST(ThingJson, IsEscapedAndNamesWhatHoldsIt) {
   EXPECT_NE(json.find("\"container\":null,\"person\":1"), std::string::npos) << json;
   EXPECT_NE(json.find("\"quality\":17,\"quantity\":null,\"flags\":[]"), std::string::npos) << json;
   std::string coins;
-  AppendThingJson(world, world.things[2], &coins);
+  AppendThingJson(world_things, world_things.things[2], &coins);
   EXPECT_NE(coins.find("\"quality\":null,\"quantity\":30,\"flags\":[]"), std::string::npos)
       << coins;
 }
@@ -515,19 +515,20 @@ TEST(HeldBy, TellsDeepNestingInAFewWords) {
     ireg += bytes.substr(0, 13);  // the chest, its contents to follow
   }
   ireg += std::string(kDepth, '\x01');
-  WorldThings world;
-  world.infos = Infos();
+  WorldThings world_things;
+  world_things.infos = Infos();
   std::string error;
-  ASSERT_TRUE(AddGameThings(Data(ireg), ireg.size(), 0, &world, &error)) << error;
-  ASSERT_EQ(world.things.size(), static_cast<std::size_t>(kDepth));
+  ASSERT_TRUE(AddGameThings(Data(ireg), ireg.size(), 0, &world_things, &error)) << error;
+  ASSERT_EQ(world_things.things.size(), static_cast<std::size_t>(kDepth));
   std::size_t told = 0;
-  for (const Thing& thing : world.things)
-    told += HeldBy(world, thing).size();
+  for (const Thing& thing : world_things.things)
+    told += HeldBy(world_things, thing).size();
   EXPECT_LT(told, std::size_t{kDepth} * 100);
-  EXPECT_EQ(HeldBy(world, world.things.back()), "in shape 800, in shape 800, in shape 800, in " +
-                                                    std::to_string(kDepth - 5) +
-                                                    " more, in shape 800 at 16,32");
-  EXPECT_EQ(HeldBy(world, world.things[3]), "in shape 800, in shape 800, in shape 800 at 16,32");
+  EXPECT_EQ(HeldBy(world_things, world_things.things.back()),
+            "in shape 800, in shape 800, in shape 800, in " + std::to_string(kDepth - 5) +
+                " more, in shape 800 at 16,32");
+  EXPECT_EQ(HeldBy(world_things, world_things.things[3]),
+            "in shape 800, in shape 800, in shape 800 at 16,32");
 }
 
 }  // namespace

@@ -650,20 +650,21 @@ TEST(Usecode, AllTheRunsTogetherAreBounded) {
   b.Place(again);
   b.Jump(again);
   ASSERT_TRUE(b.Finish());
-  world::WorldThings world;
+  world::WorldThings world_things;
   const long most_runs = world::kMostTextSteps / world::kMostUsecodeSteps;
   for (int q = 0; q < most_runs + 20; ++q) {
     world::Thing thing;
     thing.shape = 0x334;
     thing.quality = q % 256;
     thing.frame = q / 256;
-    world.things.push_back(thing);
+    world_things.things.push_back(thing);
   }
-  world::AddThingTexts(Read(UsecodeFileBytes({sign})), UsecodeGame::kBlackGate, &world);
-  EXPECT_EQ(static_cast<long>(world.text_runs.size()), most_runs);
-  EXPECT_NE(world.texts_note.find("were not run"), std::string::npos) << world.texts_note;
-  EXPECT_EQ(world.text_run_of.back(), -1);
-  EXPECT_EQ(world::TextOfThing(world, 0), "ONCE");
+  world::AddThingTexts(Read(UsecodeFileBytes({sign})), UsecodeGame::kBlackGate, &world_things);
+  EXPECT_EQ(static_cast<long>(world_things.text_runs.size()), most_runs);
+  EXPECT_NE(world_things.texts_note.find("were not run"), std::string::npos)
+      << world_things.texts_note;
+  EXPECT_EQ(world_things.text_run_of.back(), -1);
+  EXPECT_EQ(world::TextOfThing(world_things, 0), "ONCE");
 }
 
 }  // namespace

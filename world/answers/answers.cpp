@@ -20,8 +20,9 @@ namespace {
 // Whether the footprint of shape:frame standing at (at_x, at_y), its
 // south-east corner, covers (x, y). The readers swap the footprint of frames
 // from 32 on, which are drawn reflected; so is it here.
-bool Covers(const WorldThings& world, int shape, int frame, int at_x, int at_y, int x, int y) {
-  const ShapeInfo& info = InfoOf(world, shape);
+bool Covers(const WorldThings& world_things, int shape, int frame, int at_x, int at_y, int x,
+            int y) {
+  const ShapeInfo& info = InfoOf(world_things, shape);
   const bool reflected = frame >= kReflectedFrame;
   const int across = reflected ? info.y_tiles : info.x_tiles;
   const int down = reflected ? info.x_tiles : info.y_tiles;
@@ -54,30 +55,31 @@ std::string Trim(const std::string& text) {
 // container's shape).
 using PlaceKey = std::tuple<int, int, int, int, int>;
 
-PlaceKey PlaceOf(const WorldThings& world, const Thing& thing) {
+PlaceKey PlaceOf(const WorldThings& world_things, const Thing& thing) {
   const int person =
-      thing.person >= 0 ? world.people[static_cast<std::size_t>(thing.person)].number : -1;
+      thing.person >= 0 ? world_things.people[static_cast<std::size_t>(thing.person)].number : -1;
   if (thing.container < 0)
     return thing.person >= 0 ? PlaceKey{1, person, 0, 0, 0}
                              : PlaceKey{0, thing.x, thing.y, thing.lift, 0};
-  const int holder = world.things[static_cast<std::size_t>(thing.container)].shape;
+  const int holder = world_things.things[static_cast<std::size_t>(thing.container)].shape;
   return thing.person >= 0 ? PlaceKey{3, person, thing.depth, holder, 0}
                            : PlaceKey{2, thing.x, thing.y, thing.depth, holder};
 }
 
 using ExactKey = std::tuple<int, int, int, int, PlaceKey>;
 
-ExactKey ExactKeyOf(const WorldThings& world, const Thing& thing) {
-  return {thing.shape, thing.frame, thing.quality, thing.quantity, PlaceOf(world, thing)};
+ExactKey ExactKeyOf(const WorldThings& world_things, const Thing& thing) {
+  return {thing.shape, thing.frame, thing.quality, thing.quantity, PlaceOf(world_things, thing)};
 }
 
-bool IsPile(const WorldThings& world, const Thing& thing) {
-  return InfoOf(world, thing.shape).shape_class == kQuantityShapeClass;
+bool IsPile(const WorldThings& world_things, const Thing& thing) {
+  return InfoOf(world_things, thing.shape).shape_class == kQuantityShapeClass;
 }
 
 // The person who carries a thing at any depth, by number; -1 for none.
-int CarrierOf(const WorldThings& world, const Thing& thing) {
-  return thing.person >= 0 ? world.people[static_cast<std::size_t>(thing.person)].number : -1;
+int CarrierOf(const WorldThings& world_things, const Thing& thing) {
+  return thing.person >= 0 ? world_things.people[static_cast<std::size_t>(thing.person)].number
+                           : -1;
 }
 
 // How far the search for a preferred partner looks among things alike: far
@@ -128,12 +130,13 @@ class ChangeMatcher {
 
   // What is left of either game, by a key, in file order.
   template <typename Key>
-  std::map<Key, std::vector<int>> Left(const WorldThings& world, const std::vector<int>& partners,
-                                       bool piles, Key (*key_of)(const Thing&)) const {
+  std::map<Key, std::vector<int>> Left(const WorldThings& world_things,
+                                       const std::vector<int>& partners, bool piles,
+                                       Key (*key_of)(const Thing&)) const {
     std::map<Key, std::vector<int>> left;
-    for (std::size_t i = 0; i < world.things.size(); ++i) {
-      const Thing& thing = world.things[i];
-      if (!thing.fixed && partners[i] < 0 && IsPile(world, thing) == piles)
+    for (std::size_t i = 0; i < world_things.things.size(); ++i) {
+      const Thing& thing = world_things.things[i];
+      if (!thing.fixed && partners[i] < 0 && IsPile(world_things, thing) == piles)
         left[key_of(thing)].push_back(static_cast<int>(i));
     }
     return left;
@@ -248,9 +251,11 @@ class ChangeMatcher {
   // Piles among the first of candidates whose counts add up to exactly
   // count, taken out of them: one of just that count, or else the largest
   // first; none when they do not add up.
-  static std::vector<int> MakeUp(int count, const WorldThings& world,
+  static std::vector<int> MakeUp(int count, const WorldThings& world_things,
                                  std::vector<int>* candidates) {
-    const auto quantity = [&](int i) { return world.things[static_cast<std::size_t>(i)].quantity; };
+    const auto quantity = [&](int i) {
+      return world_things.things[static_cast<std::size_t>(i)].quantity;
+    };
     std::vector<int> looked(candidates->begin(),
                             candidates->begin() + static_cast<std::ptrdiff_t>(std::min(
                                                       candidates->size(), kMostPartnersLooked)));
@@ -363,12 +368,12 @@ std::string CsvCell(const std::string& text) {
   return quoted + "\"";
 }
 
-ThingsIndex BuildThingsIndex(const WorldThings& world) {
+ThingsIndex BuildThingsIndex(const WorldThings& world_things) {
   ThingsIndex index;
-  index.contents.resize(world.things.size());
-  index.carried.resize(world.people.size());
-  for (std::size_t i = 0; i < world.things.size(); ++i) {
-    const Thing& thing = world.things[i];
+  index.contents.resize(world_things.things.size());
+  index.carried.resize(world_things.people.size());
+  for (std::size_t i = 0; i < world_things.things.size(); ++i) {
+    const Thing& thing = world_things.things[i];
     const int n = static_cast<int>(i);
     if (thing.container >= 0)
       index.contents[static_cast<std::size_t>(thing.container)].push_back(n);
@@ -380,18 +385,19 @@ ThingsIndex BuildThingsIndex(const WorldThings& world) {
   return index;
 }
 
-std::vector<int> ThingsAtTile(const WorldThings& world, const ThingsIndex& index, int x, int y) {
+std::vector<int> ThingsAtTile(const WorldThings& world_things, const ThingsIndex& index, int x,
+                              int y) {
   std::vector<int> found;
   for (const int i : index.top) {
-    const Thing& thing = world.things[static_cast<std::size_t>(i)];
-    if (Covers(world, thing.shape, thing.frame, thing.x, thing.y, x, y))
+    const Thing& thing = world_things.things[static_cast<std::size_t>(i)];
+    if (Covers(world_things, thing.shape, thing.frame, thing.x, thing.y, x, y))
       found.push_back(i);
   }
   const auto in_front = [&](int a, int b) {
-    const Thing& ta = world.things[static_cast<std::size_t>(a)];
-    const Thing& tb = world.things[static_cast<std::size_t>(b)];
-    const int top_a = ta.lift + InfoOf(world, ta.shape).height_lifts;
-    const int top_b = tb.lift + InfoOf(world, tb.shape).height_lifts;
+    const Thing& ta = world_things.things[static_cast<std::size_t>(a)];
+    const Thing& tb = world_things.things[static_cast<std::size_t>(b)];
+    const int top_a = ta.lift + InfoOf(world_things, ta.shape).height_lifts;
+    const int top_b = tb.lift + InfoOf(world_things, tb.shape).height_lifts;
     if (top_a != top_b)
       return top_a > top_b;
     if (ta.x + ta.y != tb.x + tb.y)
@@ -402,36 +408,38 @@ std::vector<int> ThingsAtTile(const WorldThings& world, const ThingsIndex& index
   return found;
 }
 
-std::vector<int> PeopleAtTile(const WorldThings& world, int x, int y) {
+std::vector<int> PeopleAtTile(const WorldThings& world_things, int x, int y) {
   std::vector<int> found;
-  for (std::size_t p = 0; p < world.people.size(); ++p) {
-    const Person& person = world.people[p];
-    if (!person.unused && Covers(world, person.shape, person.frame, person.x, person.y, x, y))
+  for (std::size_t p = 0; p < world_things.people.size(); ++p) {
+    const Person& person = world_things.people[p];
+    if (!person.unused &&
+        Covers(world_things, person.shape, person.frame, person.x, person.y, x, y))
       found.push_back(static_cast<int>(p));
   }
   return found;
 }
 
-bool PersonIsAtTile(const WorldThings& world, int person, int x, int y, int hour) {
-  if (person < 0 || static_cast<std::size_t>(person) >= world.people.size())
+bool PersonIsAtTile(const WorldThings& world_things, int person, int x, int y, int hour) {
+  if (person < 0 || static_cast<std::size_t>(person) >= world_things.people.size())
     return false;
-  const Person& who = world.people[static_cast<std::size_t>(person)];
-  const PersonPlace place = PersonAt(world, static_cast<std::size_t>(person), hour);
-  return Covers(world, who.shape, who.frame, who.x, who.y, x, y) ||
-         Covers(world, who.shape, who.frame, place.x, place.y, x, y);
+  const Person& who = world_things.people[static_cast<std::size_t>(person)];
+  const PersonPlace place = PersonAt(world_things, static_cast<std::size_t>(person), hour);
+  return Covers(world_things, who.shape, who.frame, who.x, who.y, x, y) ||
+         Covers(world_things, who.shape, who.frame, place.x, place.y, x, y);
 }
 
-bool ThingIsAtTile(const WorldThings& world, int thing, int x, int y, int hour) {
-  if (thing < 0 || static_cast<std::size_t>(thing) >= world.things.size())
+bool ThingIsAtTile(const WorldThings& world_things, int thing, int x, int y, int hour) {
+  if (thing < 0 || static_cast<std::size_t>(thing) >= world_things.things.size())
     return false;
-  const Thing& it = world.things[static_cast<std::size_t>(thing)];
+  const Thing& it = world_things.things[static_cast<std::size_t>(thing)];
   if (it.person >= 0)
-    return PersonIsAtTile(world, it.person, x, y, hour);
-  const Thing& top = it.outermost >= 0 ? world.things[static_cast<std::size_t>(it.outermost)] : it;
-  return Covers(world, top.shape, top.frame, top.x, top.y, x, y);
+    return PersonIsAtTile(world_things, it.person, x, y, hour);
+  const Thing& top =
+      it.outermost >= 0 ? world_things.things[static_cast<std::size_t>(it.outermost)] : it;
+  return Covers(world_things, top.shape, top.frame, top.x, top.y, x, y);
 }
 
-SearchResult SearchThings(const WorldThings& world, const std::string& query) {
+SearchResult SearchThings(const WorldThings& world_things, const std::string& query) {
   SearchResult result;
   const std::string words = Trim(query);
   if (words.empty())
@@ -459,22 +467,22 @@ SearchResult SearchThings(const WorldThings& world, const std::string& query) {
     result.hits.push_back(SearchHit{is_person, i, at->second});
   };
   wanted.kinds = kKindPeople;
-  for (const int p : FindPeople(world, wanted))
-    add(true, p, PersonName(world, world.people[static_cast<std::size_t>(p)]), 1);
+  for (const int p : FindPeople(world_things, wanted))
+    add(true, p, PersonName(world_things, world_things.people[static_cast<std::size_t>(p)]), 1);
   wanted.kinds = 0;
-  std::vector<int> found = FindThings(world, wanted);
+  std::vector<int> found = FindThings(world_things, wanted);
   // Words are also looked for in what signs and books say.
   if (!wanted.name.empty()) {
     ThingQuery saying;
     saying.text = wanted.name;
-    std::vector<int> by_text = FindThings(world, saying), both;
+    std::vector<int> by_text = FindThings(world_things, saying), both;
     std::set_union(found.begin(), found.end(), by_text.begin(), by_text.end(),
                    std::back_inserter(both));
     found = std::move(both);
   }
   for (const int i : found) {
-    const Thing& thing = world.things[static_cast<std::size_t>(i)];
-    add(false, i, ObjectName(world.shape_names, thing.shape, 1), thing.quantity);
+    const Thing& thing = world_things.things[static_cast<std::size_t>(i)];
+    add(false, i, ObjectName(world_things.shape_names, thing.shape, 1), thing.quantity);
   }
 
   // Groups by how many they hold, then by name; hits by group, in the order found.
@@ -541,10 +549,10 @@ enum CsvColumn { kQuality = 3, kQuantity = 4, kFlags = 5, kHeldBy = 11, kWhat = 
 
 }  // namespace
 
-std::vector<std::string> ThingCsvCells(const WorldThings& world, std::size_t index) {
-  const Thing& thing = world.things[index];
-  std::vector<std::string> cells =
-      CsvCells(ThingName(world, thing), thing.shape, thing.frame, thing.x, thing.y, thing.lift);
+std::vector<std::string> ThingCsvCells(const WorldThings& world_things, std::size_t index) {
+  const Thing& thing = world_things.things[index];
+  std::vector<std::string> cells = CsvCells(ThingName(world_things, thing), thing.shape,
+                                            thing.frame, thing.x, thing.y, thing.lift);
   // The quality byte as the shape's class means it: a quality, a quantity, or flags.
   if (thing.quality >= 0)
     cells[kQuality] = std::to_string(thing.quality);
@@ -552,10 +560,11 @@ std::vector<std::string> ThingCsvCells(const WorldThings& world, std::size_t ind
     cells[kQuantity] = std::to_string(thing.quantity);
   for (const std::string& flag : QualityFlags(thing))
     cells[kFlags] += (cells[kFlags].empty() ? "" : ", ") + flag;
-  cells[kHeldBy] = HeldBy(world, thing);
-  cells[kWhat] = thing.egg >= 0 ? EggSummary(world, world.eggs[static_cast<std::size_t>(thing.egg)])
-                                : KeysAndLocks(world, thing);
-  cells[kText] = TextOfThing(world, index);
+  cells[kHeldBy] = HeldBy(world_things, thing);
+  cells[kWhat] = thing.egg >= 0 ? EggSummary(world_things,
+                                             world_things.eggs[static_cast<std::size_t>(thing.egg)])
+                                : KeysAndLocks(world_things, thing);
+  cells[kText] = TextOfThing(world_things, index);
   return cells;
 }
 
@@ -577,16 +586,16 @@ std::string PersonStatus(const Person& person) {
   return status;
 }
 
-std::vector<std::string> PersonCsvCells(const WorldThings& world, const Person& person) {
-  std::vector<std::string> cells = CsvCells(PersonName(world, person), person.shape, person.frame,
-                                            person.x, person.y, person.lift);
+std::vector<std::string> PersonCsvCells(const WorldThings& world_things, const Person& person) {
+  std::vector<std::string> cells = CsvCells(PersonName(world_things, person), person.shape,
+                                            person.frame, person.x, person.y, person.lift);
   const std::string flags = PersonStatus(person);
   cells[kWhat] = (person.number >= 0 ? "person " + std::to_string(person.number) : "a monster") +
                  (flags.empty() ? "" : " (" + flags + ")");
   return cells;
 }
 
-std::string SearchCsv(const WorldThings& world, const SearchResult& result) {
+std::string SearchCsv(const WorldThings& world_things, const SearchResult& result) {
   std::vector<int> things, people;
   for (const SearchHit& hit : result.hits)
     (hit.is_person ? people : things).push_back(hit.index);
@@ -594,14 +603,14 @@ std::string SearchCsv(const WorldThings& world, const SearchResult& result) {
   std::sort(people.begin(), people.end());
   std::string csv = CsvLine(ThingsCsvColumns());
   for (const int t : things)
-    csv += CsvLine(ThingCsvCells(world, static_cast<std::size_t>(t)));
+    csv += CsvLine(ThingCsvCells(world_things, static_cast<std::size_t>(t)));
   for (const int p : people)
-    csv += CsvLine(PersonCsvCells(world, world.people[static_cast<std::size_t>(p)]));
+    csv += CsvLine(PersonCsvCells(world_things, world_things.people[static_cast<std::size_t>(p)]));
   return csv;
 }
 
-PersonPlace PersonAt(const WorldThings& world, std::size_t person, int hour) {
-  const Person& who = world.people[person];
+PersonPlace PersonAt(const WorldThings& world_things, std::size_t person, int hour) {
+  const Person& who = world_things.people[person];
   // The Avatar and the party go where the player leads: NPC.DAT's activity
   // says nothing of them, as a day's hour says nothing of one without a day.
   const bool led = who.number == 0 || who.in_party;
@@ -619,7 +628,7 @@ PersonPlace PersonAt(const WorldThings& world, std::size_t person, int hour) {
     return off("not in the world");
   if (who.dead)
     return off("dead");
-  if (hour < 0 || person >= world.schedules.size())
+  if (hour < 0 || person >= world_things.schedules.size())
     return place;
   // The Avatar leads the party: the player, not a day, says where.
   if (who.in_party && who.number > 0)
@@ -629,7 +638,7 @@ PersonPlace PersonAt(const WorldThings& world, std::size_t person, int hour) {
     place.why = "waits where they are";
     return place;
   }
-  const ScheduleEntry* entry = EntryAt(world.schedules[person], hour);
+  const ScheduleEntry* entry = EntryAt(world_things.schedules[person], hour);
   if (entry == nullptr)
     return place;
   place.activity = entry->activity;
@@ -650,14 +659,14 @@ namespace {
 
 // Where a thing is, as a sentence ends: "at 2504,329", "in a chest at
 // 25,13", "carried by Marta (person 1)".
-std::string Where(const WorldThings& world, const Thing& thing) {
-  const std::string held = HeldBy(world, thing);
+std::string Where(const WorldThings& world_things, const Thing& thing) {
+  const std::string held = HeldBy(world_things, thing);
   return held.empty() ? "at " + std::to_string(thing.x) + "," + std::to_string(thing.y) : held;
 }
 
-std::string Carrier(const WorldThings& world, const Thing& thing) {
-  const Person& person = world.people[static_cast<std::size_t>(thing.person)];
-  return PersonName(world, person) +
+std::string Carrier(const WorldThings& world_things, const Thing& thing) {
+  const Person& person = world_things.people[static_cast<std::size_t>(thing.person)];
+  return PersonName(world_things, person) +
          (person.number >= 0 ? " (person " + std::to_string(person.number) + ")" : " (a monster)");
 }
 
@@ -723,14 +732,15 @@ namespace {
 // Whether the index of world's things fits what the reading has left,
 // taking it: a list for each thing and each person, and each thing in one of
 // them, grown by doubling. Else the refusal is in error.
-bool IndexFits(const WorldThings& world, ReadingBudget* budget, const char* whose,
+bool IndexFits(const WorldThings& world_things, ReadingBudget* budget, const char* whose,
                std::string* error) {
-  const std::uint64_t bytes = world.things.size() * (sizeof(std::vector<int>) + 4 * sizeof(int)) +
-                              world.people.size() * sizeof(std::vector<int>);
+  const std::uint64_t bytes =
+      world_things.things.size() * (sizeof(std::vector<int>) + 4 * sizeof(int)) +
+      world_things.people.size() * sizeof(std::vector<int>);
   std::string why;
   if (budget->Fits(bytes, true, &why))
     return true;
-  *error = std::string(whose) + " " + std::to_string(world.things.size()) +
+  *error = std::string(whose) + " " + std::to_string(world_things.things.size()) +
            " things, with the index the page finds them by, " + why;
   return false;
 }

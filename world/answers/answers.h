@@ -21,23 +21,24 @@ struct ThingsIndex {
   std::vector<int> top;                    // things on the ground (neither held nor carried)
 };
 
-ThingsIndex BuildThingsIndex(const WorldThings& world);
+ThingsIndex BuildThingsIndex(const WorldThings& world_things);
 
 // The things on the ground whose footprint covers tile (x, y), the one seen
 // in front first: higher tops first, then those nearer the viewer (further
 // south-east), then later in the files (drawn over the earlier).
-std::vector<int> ThingsAtTile(const WorldThings& world, const ThingsIndex& index, int x, int y);
+std::vector<int> ThingsAtTile(const WorldThings& world_things, const ThingsIndex& index, int x,
+                              int y);
 
 // The people who stand with their footprint over tile (x, y), "Now" as the
 // saved or new game has them.
-std::vector<int> PeopleAtTile(const WorldThings& world, int x, int y);
+std::vector<int> PeopleAtTile(const WorldThings& world_things, int x, int y);
 
 // Whether a card may stand under tile (x, y), as a link names them both: a
 // person stands over it where the game has them or at hour by their day
 // (-1: now); a thing lies over it, or what holds it at the top does, or the
 // person who carries it stands there. Out of range is never there.
-bool PersonIsAtTile(const WorldThings& world, int person, int x, int y, int hour);
-bool ThingIsAtTile(const WorldThings& world, int thing, int x, int y, int hour);
+bool PersonIsAtTile(const WorldThings& world_things, int person, int x, int y, int hour);
+bool ThingIsAtTile(const WorldThings& world_things, int thing, int x, int y, int hour);
 
 // What a search matches (world/answers/query.h finds it). The query is
 // trimmed; "#123" is shape 123, "123:4" shape 123 frame 4; any other text is
@@ -61,7 +62,7 @@ struct SearchResult {
   std::vector<SearchHit> hits;      // people first, then things in file order
 };
 
-SearchResult SearchThings(const WorldThings& world, const std::string& query);
+SearchResult SearchThings(const WorldThings& world_things, const std::string& query);
 
 // A CSV field (RFC 4180): quoted when it holds a comma, a quote or a line
 // end, quotes doubled; a field a spreadsheet would take for a formula (=, +,
@@ -78,10 +79,10 @@ std::string CsvLine(const std::vector<std::string>& cells);
 // superchunk (hex), chunk ("cx,cy"), held_by, what (what an egg does, a key
 // opens or a lock needs; for a person, their number and state) and text (a
 // sign's or a book's), and the cells of a thing's row (thing an index in
-// world.things) and of a person's.
+// world_things.things) and of a person's.
 const std::vector<std::string>& ThingsCsvColumns();
-std::vector<std::string> ThingCsvCells(const WorldThings& world, std::size_t thing);
-std::vector<std::string> PersonCsvCells(const WorldThings& world, const Person& person);
+std::vector<std::string> ThingCsvCells(const WorldThings& world_things, std::size_t thing);
+std::vector<std::string> PersonCsvCells(const WorldThings& world_things, const Person& person);
 
 // A person's state in words, commas between: unused, dead, in party, asleep,
 // met, zombie, petra, polymorphed, monster; "" for none.
@@ -89,7 +90,7 @@ std::string PersonStatus(const Person& person);
 
 // The search's hits as CSV in that layout, a header first: the things in
 // their files' order, then the people, as objects lists the same things.
-std::string SearchCsv(const WorldThings& world, const SearchResult& result);
+std::string SearchCsv(const WorldThings& world_things, const SearchResult& result);
 
 // Where a person is at hour (0 to 23) by their day, or, for hour -1 or a
 // person without a day, where the game has them now. The game keeps some
@@ -110,7 +111,7 @@ struct PersonPlace {
   std::string why;  // "not in the world", "dead", "with the party", "follows a script", "waits
                     // where they are"
 };
-PersonPlace PersonAt(const WorldThings& world, std::size_t person, int hour);
+PersonPlace PersonAt(const WorldThings& world_things, std::size_t person, int hour);
 
 // What a saved game changed from the new game, as a player would tell it.
 // Things alike in both (shape, frame, quality, quantity) at the same place

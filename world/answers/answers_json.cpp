@@ -15,57 +15,57 @@ std::string Number(int n) {
 
 // An object of world/answers/things_json.h, its closing brace taken off so that
 // fields can follow.
-void OpenThing(const WorldThings& world, int i, std::string* out) {
-  AppendThingJson(world, world.things[static_cast<std::size_t>(i)], out);
+void OpenThing(const WorldThings& world_things, int i, std::string* out) {
+  AppendThingJson(world_things, world_things.things[static_cast<std::size_t>(i)], out);
   out->pop_back();
   *out += ",\"index\":" + Number(i);
 }
 
-void AppendTree(const WorldThings& world, const ThingsIndex& index, int i, int depth,
+void AppendTree(const WorldThings& world_things, const ThingsIndex& index, int i, int depth,
                 std::string* out);
 
 // The window of list from first, as a JSON array.
-void AppendList(const WorldThings& world, const ThingsIndex& index, const std::vector<int>& list,
-                int depth, std::string* out, std::size_t first = 0) {
+void AppendList(const WorldThings& world_things, const ThingsIndex& index,
+                const std::vector<int>& list, int depth, std::string* out, std::size_t first = 0) {
   *out += '[';
   const std::size_t end = std::min(list.size(), first + kMostListed);
   for (std::size_t n = first; n < end; ++n) {
     if (n > first)
       *out += ',';
-    AppendTree(world, index, list[n], depth, out);
+    AppendTree(world_things, index, list[n], depth, out);
   }
   *out += ']';
 }
 
 // A list's field: its first window, and its count when it holds more.
-void AppendListField(const WorldThings& world, const ThingsIndex& index, const char* name,
+void AppendListField(const WorldThings& world_things, const ThingsIndex& index, const char* name,
                      const std::vector<int>& list, int depth, std::string* out) {
   *out += std::string(",\"") + name + "\":";
-  AppendList(world, index, list, depth, out);
+  AppendList(world_things, index, list, depth, out);
   if (list.size() > static_cast<std::size_t>(kMostListed))
     *out += std::string(",\"") + name + "_count\":" + Number(static_cast<int>(list.size()));
 }
 
-void AppendTree(const WorldThings& world, const ThingsIndex& index, int i, int depth,
+void AppendTree(const WorldThings& world_things, const ThingsIndex& index, int i, int depth,
                 std::string* out) {
-  OpenThing(world, i, out);
+  OpenThing(world_things, i, out);
   const std::vector<int>& inside = index.contents[static_cast<std::size_t>(i)];
   if (!inside.empty()) {
     if (depth >= kMostContentDepth) {
       *out += ",\"deeper\":true";
     } else {
-      AppendListField(world, index, "contents", inside, depth + 1, out);
+      AppendListField(world_things, index, "contents", inside, depth + 1, out);
     }
   }
   *out += '}';
 }
 
 // The thing of the path egg numbered number, or -1.
-int PathEgg(const WorldThings& world, int number) {
-  for (std::size_t i = 0; i < world.things.size(); ++i) {
-    const Thing& thing = world.things[i];
+int PathEgg(const WorldThings& world_things, int number) {
+  for (std::size_t i = 0; i < world_things.things.size(); ++i) {
+    const Thing& thing = world_things.things[i];
     if (thing.egg >= 0) {
-      const Egg& egg = world.eggs[static_cast<std::size_t>(thing.egg)];
+      const Egg& egg = world_things.eggs[static_cast<std::size_t>(thing.egg)];
       if (egg.kind == EggKind::kPath && egg.path_number == number)
         return static_cast<int>(i);
     }
@@ -74,14 +74,14 @@ int PathEgg(const WorldThings& world, int number) {
 }
 
 // Where an egg sends the party on this map, "null" when nowhere known.
-std::string EggTarget(const WorldThings& world, const Egg& egg) {
+std::string EggTarget(const WorldThings& world_things, const Egg& egg) {
   if (egg.kind != EggKind::kTeleport)
     return "null";
   if (egg.target_egg >= 0) {
-    const int path = PathEgg(world, egg.target_egg);
+    const int path = PathEgg(world_things, egg.target_egg);
     if (path < 0)
       return "null";
-    const Thing& to = world.things[static_cast<std::size_t>(path)];
+    const Thing& to = world_things.things[static_cast<std::size_t>(path)];
     return "[" + Number(to.x) + "," + Number(to.y) + "]";
   }
   if (egg.target_x < 0 || egg.target_y < 0)
@@ -89,76 +89,78 @@ std::string EggTarget(const WorldThings& world, const Egg& egg) {
   return "[" + Number(egg.target_x) + "," + Number(egg.target_y) + "]";
 }
 
-std::string PlaceJson(const WorldThings& world, int i) {
+std::string PlaceJson(const WorldThings& world_things, int i) {
   if (i < 0)
     return "null";
-  const Thing& thing = world.things[static_cast<std::size_t>(i)];
-  return "{\"name\":" + JsonString(ThingName(world, thing)) + ",\"x\":" + Number(thing.x) +
+  const Thing& thing = world_things.things[static_cast<std::size_t>(i)];
+  return "{\"name\":" + JsonString(ThingName(world_things, thing)) + ",\"x\":" + Number(thing.x) +
          ",\"y\":" + Number(thing.y) + ",\"lift\":" + Number(thing.lift) +
-         ",\"held_by\":" + JsonString(HeldBy(world, thing)) + "}";
+         ",\"held_by\":" + JsonString(HeldBy(world_things, thing)) + "}";
 }
 
 }  // namespace
 
-std::string TileJson(const WorldThings& world, const ThingsIndex& index, int x, int y) {
+std::string TileJson(const WorldThings& world_things, const ThingsIndex& index, int x, int y) {
   std::string out = "{\"x\":" + Number(x) + ",\"y\":" + Number(y) + ",\"people\":[";
-  const std::vector<int> people = PeopleAtTile(world, x, y);
+  const std::vector<int> people = PeopleAtTile(world_things, x, y);
   const std::size_t told = std::min(people.size(), static_cast<std::size_t>(kMostListed));
   for (std::size_t n = 0; n < told; ++n) {
     if (n > 0)
       out += ',';
-    out += PersonJson(world, index, people[n], -1);
+    out += PersonJson(world_things, index, people[n], -1);
   }
   out += "]";
   if (people.size() > told)
     out += ",\"people_count\":" + Number(static_cast<int>(people.size()));
-  AppendListField(world, index, "things", ThingsAtTile(world, index, x, y), 0, &out);
+  AppendListField(world_things, index, "things", ThingsAtTile(world_things, index, x, y), 0, &out);
   return out + "}";
 }
 
-std::string ThingJson(const WorldThings& world, const ThingsIndex& index, int i) {
+std::string ThingJson(const WorldThings& world_things, const ThingsIndex& index, int i) {
   std::string out;
-  AppendTree(world, index, i, 0, &out);
+  AppendTree(world_things, index, i, 0, &out);
   out.pop_back();
-  const Thing& thing = world.things[static_cast<std::size_t>(i)];
+  const Thing& thing = world_things.things[static_cast<std::size_t>(i)];
   if (thing.is_key || thing.is_lock || thing.is_key_ring) {
     out += ",\"links\":[";
-    const std::vector<int>& links = MatchingKeysOrLocks(world, thing);
+    const std::vector<int>& links = MatchingKeysOrLocks(world_things, thing);
     for (std::size_t n = 0; n < links.size(); ++n) {
-      const Thing& other = world.things[static_cast<std::size_t>(links[n])];
+      const Thing& other = world_things.things[static_cast<std::size_t>(links[n])];
       if (n > 0)
         out += ',';
-      out += "{\"index\":" + Number(links[n]) + ",\"name\":" + JsonString(ThingName(world, other)) +
+      out += "{\"index\":" + Number(links[n]) +
+             ",\"name\":" + JsonString(ThingName(world_things, other)) +
              ",\"x\":" + Number(other.x) + ",\"y\":" + Number(other.y) +
-             ",\"held_by\":" + JsonString(HeldBy(world, other)) + "}";
+             ",\"held_by\":" + JsonString(HeldBy(world_things, other)) + "}";
     }
     out += ']';
   }
   if (thing.egg >= 0) {
-    const Egg& egg = world.eggs[static_cast<std::size_t>(thing.egg)];
+    const Egg& egg = world_things.eggs[static_cast<std::size_t>(thing.egg)];
     out += ",\"egg_distance\":" + Number(egg.distance_tiles) +
-           ",\"egg_target\":" + EggTarget(world, egg);
+           ",\"egg_target\":" + EggTarget(world_things, egg);
   }
   return out + "}";
 }
 
-std::string PersonJson(const WorldThings& world, const ThingsIndex& index, int person, int hour) {
+std::string PersonJson(const WorldThings& world_things, const ThingsIndex& index, int person,
+                       int hour) {
   std::string out;
-  AppendPersonJson(world, static_cast<std::size_t>(person), hour, &out);
+  AppendPersonJson(world_things, static_cast<std::size_t>(person), hour, &out);
   out.pop_back();
   out += ",\"index\":" + Number(person);
-  AppendListField(world, index, "inventory", index.carried[static_cast<std::size_t>(person)], 0,
-                  &out);
+  AppendListField(world_things, index, "inventory", index.carried[static_cast<std::size_t>(person)],
+                  0, &out);
   return out + "}";
 }
 
-std::string HeldJson(const WorldThings& world, const ThingsIndex& index, bool is_person, int holder,
-                     int first) {
+std::string HeldJson(const WorldThings& world_things, const ThingsIndex& index, bool is_person,
+                     int holder, int first) {
   const auto& lists = is_person ? index.carried : index.contents;
   if (holder < 0 || static_cast<std::size_t>(holder) >= lists.size() || first < 0)
     return "[]";
   std::string out;
-  AppendList(world, index, lists[static_cast<std::size_t>(holder)], 1, &out,
+  AppendList(world_things, index, lists[static_cast<std::size_t>(holder)], 1, &out,
              static_cast<std::size_t>(first));
   return out;
 }
@@ -178,7 +180,7 @@ std::string SearchGroupsJson(const SearchResult& result) {
   return out + "],\"total\":" + Number(static_cast<int>(result.hits.size())) + "}";
 }
 
-std::string SearchHitsJson(const WorldThings& world, const SearchResult& result, int first,
+std::string SearchHitsJson(const WorldThings& world_things, const SearchResult& result, int first,
                            int count) {
   std::string out = "[";
   const long long total = static_cast<long long>(result.hits.size());
@@ -190,14 +192,14 @@ std::string SearchHitsJson(const WorldThings& world, const SearchResult& result,
     std::string name, held;
     int x = 0, y = 0;
     if (hit.is_person) {
-      const Person& person = world.people[static_cast<std::size_t>(hit.index)];
-      name = PersonName(world, person);
+      const Person& person = world_things.people[static_cast<std::size_t>(hit.index)];
+      name = PersonName(world_things, person);
       x = person.x;
       y = person.y;
     } else {
-      const Thing& thing = world.things[static_cast<std::size_t>(hit.index)];
-      name = ThingName(world, thing);
-      held = HeldBy(world, thing);
+      const Thing& thing = world_things.things[static_cast<std::size_t>(hit.index)];
+      name = ThingName(world_things, thing);
+      held = HeldBy(world_things, thing);
       x = thing.x;
       y = thing.y;
     }
@@ -208,63 +210,64 @@ std::string SearchHitsJson(const WorldThings& world, const SearchResult& result,
   return out + "]";
 }
 
-std::string PeopleAtHourJson(const WorldThings& world, int hour) {
+std::string PeopleAtHourJson(const WorldThings& world_things, int hour) {
   std::string out = "[";
-  for (std::size_t p = 0; p < world.people.size(); ++p) {
-    const Person& person = world.people[p];
+  for (std::size_t p = 0; p < world_things.people.size(); ++p) {
+    const Person& person = world_things.people[p];
     if (person.unused || person.map != 0)
       continue;
-    const PersonPlace place = PersonAt(world, p, hour);
+    const PersonPlace place = PersonAt(world_things, p, hour);
     if (!place.placed && hour >= 0)
       continue;  // the card says why
     if (out.size() > 1)
       out += ',';
     out += "{\"index\":" + Number(static_cast<int>(p)) +
-           ",\"name\":" + JsonString(PersonName(world, person)) +
+           ",\"name\":" + JsonString(PersonName(world_things, person)) +
            ",\"shape\":" + Number(person.shape) + ",\"frame\":" + Number(person.frame) +
            ",\"x\":" + Number(place.x) + ",\"y\":" + Number(place.y) +
            ",\"lift\":" + Number(place.lift) + ",\"activity\":" +
-           JsonString(place.activity == kNoActivity ? "" : ActivityName(world, place.activity)) +
+           JsonString(place.activity == kNoActivity ? ""
+                                                    : ActivityName(world_things, place.activity)) +
            ",\"scheduled\":" + (place.scheduled ? "true" : "false") +
            ",\"dead\":" + (person.dead ? "true" : "false") + "}";
   }
   return out + "]";
 }
 
-std::string EggsJson(const WorldThings& world) {
+std::string EggsJson(const WorldThings& world_things) {
   std::string out = "[";
-  for (std::size_t i = 0; i < world.things.size(); ++i) {
-    const Thing& thing = world.things[i];
+  for (std::size_t i = 0; i < world_things.things.size(); ++i) {
+    const Thing& thing = world_things.things[i];
     if (thing.egg < 0 || thing.container >= 0 || thing.person >= 0)
       continue;
-    const Egg& egg = world.eggs[static_cast<std::size_t>(thing.egg)];
+    const Egg& egg = world_things.eggs[static_cast<std::size_t>(thing.egg)];
     if (out.size() > 1)
       out += ',';
     out += "{\"index\":" + Number(static_cast<int>(i)) + ",\"x\":" + Number(thing.x) +
            ",\"y\":" + Number(thing.y) + ",\"lift\":" + Number(thing.lift) +
            ",\"kind\":" + JsonString(EggKindName(egg.kind)) +
            ",\"distance\":" + Number(egg.distance_tiles) +
-           ",\"summary\":" + JsonString(EggSummary(world, egg)) +
-           ",\"target\":" + EggTarget(world, egg) + "}";
+           ",\"summary\":" + JsonString(EggSummary(world_things, egg)) +
+           ",\"target\":" + EggTarget(world_things, egg) + "}";
   }
   return out + "]";
 }
 
-std::string TextMarksJson(const WorldThings& world) {
+std::string TextMarksJson(const WorldThings& world_things) {
   std::string out = "[";
   std::size_t marks = 0;
-  for (std::size_t i = 0; i < world.things.size() && marks < kMostTextMarks; ++i) {
-    const Thing& thing = world.things[i];
-    const UsecodeTextRun* run = TextsOf(world, i);
+  for (std::size_t i = 0; i < world_things.things.size() && marks < kMostTextMarks; ++i) {
+    const Thing& thing = world_things.things[i];
+    const UsecodeTextRun* run = TextsOf(world_things, i);
     if (run == nullptr || run->texts.empty() || thing.container >= 0 || thing.person >= 0)
       continue;
     const UsecodeText& first = run->texts.front();
     if (out.size() > 1)
       out += ',';
     out += "{\"index\":" + Number(static_cast<int>(i)) + ",\"x\":" + Number(thing.x) +
-           ",\"y\":" + Number(thing.y) + ",\"name\":" + JsonString(ThingName(world, thing)) +
+           ",\"y\":" + Number(thing.y) + ",\"name\":" + JsonString(ThingName(world_things, thing)) +
            ",\"kind\":" + JsonString(TextKindName(first)) +
-           ",\"text\":" + JsonString(TextOfThing(world, i)) + "}";
+           ",\"text\":" + JsonString(TextOfThing(world_things, i)) + "}";
     ++marks;
   }
   return out + "]";

@@ -18,22 +18,23 @@ constexpr int kMostListed = 100;
 
 // {"x", "y", "people": [person...], "things": [thing...]}: what is at a tile,
 // front to back, each thing with its contents.
-std::string TileJson(const WorldThings& world, const ThingsIndex& index, int x, int y);
+std::string TileJson(const WorldThings& world_things, const ThingsIndex& index, int x, int y);
 
 // One thing with its contents; a key or a lock with "links": the locks it
 // opens or the keys it needs, each {index, name, x, y, held_by}; an egg with
 // "egg_distance" (its trigger's, in tiles) and "egg_target" [x, y] where it
 // sends the party (null when that is no place of this map).
-std::string ThingJson(const WorldThings& world, const ThingsIndex& index, int thing);
+std::string ThingJson(const WorldThings& world_things, const ThingsIndex& index, int thing);
 
 // Things first to first + kMostListed - 1 of what thing holds, or person
 // (is_person) carries at the top, each with its contents: the next window of
 // a list.
-std::string HeldJson(const WorldThings& world, const ThingsIndex& index, bool is_person, int holder,
-                     int first);
+std::string HeldJson(const WorldThings& world_things, const ThingsIndex& index, bool is_person,
+                     int holder, int first);
 
 // One person, with their day, the place at hour (-1: none) and what they carry.
-std::string PersonJson(const WorldThings& world, const ThingsIndex& index, int person, int hour);
+std::string PersonJson(const WorldThings& world_things, const ThingsIndex& index, int person,
+                       int hour);
 
 // {"groups": [{name, hits, quantity, first}], "total"}: first is the group's
 // first hit in the result's list.
@@ -41,23 +42,23 @@ std::string SearchGroupsJson(const SearchResult& result);
 
 // Hits first to first + count - 1 of the result's list, each
 // [is_person, index, group, x, y, "name", "held_by"].
-std::string SearchHitsJson(const WorldThings& world, const SearchResult& result, int first,
+std::string SearchHitsJson(const WorldThings& world_things, const SearchResult& result, int first,
                            int count);
 
 // Every person who is in the game at hour (-1: where the game has them now):
 // [{index, name, shape, frame, x, y, lift, activity, scheduled}].
-std::string PeopleAtHourJson(const WorldThings& world, int hour);
+std::string PeopleAtHourJson(const WorldThings& world_things, int hour);
 
 // Every egg on the ground: [{index, x, y, lift, kind, distance, summary,
 // target: [x, y] or null}].
-std::string EggsJson(const WorldThings& world);
+std::string EggsJson(const WorldThings& world_things);
 
 // Every thing that says something and lies on the ground (kMostTextMarks at
 // most): index, x, y, name, kind (of its first text: world/usecode_texts.h's
 // TextKindName)
 // and text, in one line.
 constexpr std::size_t kMostTextMarks = 20000;
-std::string TextMarksJson(const WorldThings& world);
+std::string TextMarksJson(const WorldThings& world_things);
 
 // What a save changed: [{change: "moved", "split", "merged", "given",
 // "taken", "put down", "changed", "recounted", "gone" or "new", name, shape,

@@ -33,10 +33,11 @@ bool InPlace(const ThingQuery& query, int x, int y) {
   return true;
 }
 
-unsigned KindsOf(const WorldThings& world, const Thing& thing) {
-  const int shape_class = static_cast<std::size_t>(thing.shape) < world.infos.size()
-                              ? world.infos[static_cast<std::size_t>(thing.shape)].shape_class
-                              : 0;
+unsigned KindsOf(const WorldThings& world_things, const Thing& thing) {
+  const int shape_class =
+      static_cast<std::size_t>(thing.shape) < world_things.infos.size()
+          ? world_things.infos[static_cast<std::size_t>(thing.shape)].shape_class
+          : 0;
   unsigned kinds = thing.fixed ? kKindFixed : kKindGame;
   if (thing.egg >= 0)
     kinds |= kKindEggs;
@@ -85,7 +86,7 @@ unsigned ThingKindOf(const std::string& word) {
   return 0;
 }
 
-std::vector<int> FindThings(const WorldThings& world, const ThingQuery& query) {
+std::vector<int> FindThings(const WorldThings& world_things, const ThingQuery& query) {
   std::vector<int> found;
   if (query.kinds == kKindPeople)
     return found;
@@ -99,26 +100,27 @@ std::vector<int> FindThings(const WorldThings& world, const ThingQuery& query) {
       name_matches.resize(static_cast<std::size_t>(shape) + 1, -1);
     char& known = name_matches[static_cast<std::size_t>(shape)];
     if (known < 0) {
-      const bool named = static_cast<std::size_t>(shape) < world.shape_names.size() &&
-                         !world.shape_names[static_cast<std::size_t>(shape)].empty();
-      const NameForms forms = named ? world.name_forms[static_cast<std::size_t>(shape)]
-                                    : NameForms{ShapeName(world, shape, 1), ""};
+      const bool named = static_cast<std::size_t>(shape) < world_things.shape_names.size() &&
+                         !world_things.shape_names[static_cast<std::size_t>(shape)].empty();
+      const NameForms forms = named ? world_things.name_forms[static_cast<std::size_t>(shape)]
+                                    : NameForms{ShapeName(world_things, shape, 1), ""};
       known = Lower(forms.singular).find(wanted) != std::string::npos ||
               Lower(forms.plural).find(wanted) != std::string::npos;
     }
     return known == 1;
   };
-  for (std::size_t i = 0; i < world.things.size(); ++i) {
-    const Thing& thing = world.things[i];
+  for (std::size_t i = 0; i < world_things.things.size(); ++i) {
+    const Thing& thing = world_things.things[i];
     if ((query.shape >= 0 && thing.shape != query.shape) ||
         (query.frame >= 0 && thing.frame != query.frame) || !InPlace(query, thing.x, thing.y))
       continue;
-    if (query.kinds != 0 && (KindsOf(world, thing) & query.kinds) == 0)
+    if (query.kinds != 0 && (KindsOf(world_things, thing) & query.kinds) == 0)
       continue;
-    if (!query.text.empty() && !TextHoldsWords(TextOfThing(world, i), query.text))
+    if (!query.text.empty() && !TextHoldsWords(TextOfThing(world_things, i), query.text))
       continue;
     // A monster egg is found by what it makes as well: "wolf" finds the egg of three wolves.
-    const Egg* egg = thing.egg >= 0 ? &world.eggs[static_cast<std::size_t>(thing.egg)] : nullptr;
+    const Egg* egg =
+        thing.egg >= 0 ? &world_things.eggs[static_cast<std::size_t>(thing.egg)] : nullptr;
     const bool spawns = egg != nullptr && egg->kind == EggKind::kMonster &&
                         egg->monster_shape >= 0 && !wanted.empty() &&
                         matches_name(egg->monster_shape);
@@ -128,17 +130,17 @@ std::vector<int> FindThings(const WorldThings& world, const ThingQuery& query) {
   return found;
 }
 
-std::vector<int> FindPeople(const WorldThings& world, const ThingQuery& query) {
+std::vector<int> FindPeople(const WorldThings& world_things, const ThingQuery& query) {
   std::vector<int> found;
   if ((query.kinds & kKindPeople) == 0)
     return found;
   const std::string wanted = Lower(query.name);
-  for (std::size_t i = 0; i < world.people.size(); ++i) {
-    const Person& person = world.people[i];
+  for (std::size_t i = 0; i < world_things.people.size(); ++i) {
+    const Person& person = world_things.people[i];
     if ((query.shape >= 0 && person.shape != query.shape) ||
         (query.frame >= 0 && person.frame != query.frame) || !InPlace(query, person.x, person.y))
       continue;
-    if (wanted.empty() || Lower(PersonName(world, person)).find(wanted) != std::string::npos)
+    if (wanted.empty() || Lower(PersonName(world_things, person)).find(wanted) != std::string::npos)
       found.push_back(static_cast<int>(i));
   }
   return found;

@@ -44,12 +44,12 @@ bool TextHoldsWords(const std::string& text, const std::string& words);
 // "carried", "npcs": the kind's bit; 0 for another word.
 unsigned ThingKindOf(const std::string& word);
 
-// The things that match, in the order of world.things; a monster egg
+// The things that match, in the order of world_things.things; a monster egg
 // matches a name by the name of what it makes too.
-std::vector<int> FindThings(const WorldThings& world, const ThingQuery& query);
+std::vector<int> FindThings(const WorldThings& world_things, const ThingQuery& query);
 
 // The people that match (by their own names, shape and place) when the
-// query's kinds hold kKindPeople, in the order of world.people.
-std::vector<int> FindPeople(const WorldThings& world, const ThingQuery& query);
+// query's kinds hold kKindPeople, in the order of world_things.people.
+std::vector<int> FindPeople(const WorldThings& world_things, const ThingQuery& query);
 
 }  // namespace world

@@ -32,10 +32,11 @@ std::string Index(int i) {
   return i >= 0 ? std::to_string(i) : "null";
 }
 
-void AppendEntryJson(const WorldThings& world, const ScheduleEntry& entry, std::string* out) {
+void AppendEntryJson(const WorldThings& world_things, const ScheduleEntry& entry,
+                     std::string* out) {
   *out += '{';
   Field("hour", Number(entry.period * kPeriodHours), true, out);
-  Field("activity", JsonString(ActivityName(world, entry.activity)), false, out);
+  Field("activity", JsonString(ActivityName(world_things, entry.activity)), false, out);
   Field("x", Number(entry.x), false, out);
   Field("y", Number(entry.y), false, out);
   Field("lift", Number(entry.lift), false, out);
@@ -99,11 +100,11 @@ std::string TextsJson(const UsecodeTextRun& run) {
   return json + "]";
 }
 
-void AppendThingJson(const WorldThings& world, const Thing& thing, std::string* out) {
+void AppendThingJson(const WorldThings& world_things, const Thing& thing, std::string* out) {
   char superchunk[8];
   std::snprintf(superchunk, sizeof superchunk, "0x%02x", SuperchunkOfTile(thing.x, thing.y));
   *out += '{';
-  Field("name", JsonString(ThingName(world, thing)), true, out);
+  Field("name", JsonString(ThingName(world_things, thing)), true, out);
   Field("shape", Number(thing.shape), false, out);
   Field("frame", Number(thing.frame), false, out);
   Field("quality", thing.quality >= 0 ? Number(thing.quality) : "null", false, out);
@@ -117,36 +118,36 @@ void AppendThingJson(const WorldThings& world, const Thing& thing, std::string* 
   Field("lift", Number(thing.lift), false, out);
   Field("superchunk", JsonString(superchunk), false, out);
   Field("chunk", "[" + Number(thing.x / 16) + "," + Number(thing.y / 16) + "]", false, out);
-  Field("held_by", JsonString(HeldBy(world, thing)), false, out);
+  Field("held_by", JsonString(HeldBy(world_things, thing)), false, out);
   Field("container", Index(thing.container), false, out);
   Field("person", Index(thing.person), false, out);
   Field("fixed", Bool(thing.fixed), false, out);
   if (thing.container >= 0 || thing.person >= 0)
     Field("place", "[" + Number(thing.place_x) + "," + Number(thing.place_y) + "]", false, out);
   if (thing.egg >= 0) {
-    const Egg& egg = world.eggs[static_cast<std::size_t>(thing.egg)];
-    Field("egg", JsonString(EggSummary(world, egg)), false, out);
+    const Egg& egg = world_things.eggs[static_cast<std::size_t>(thing.egg)];
+    Field("egg", JsonString(EggSummary(world_things, egg)), false, out);
     Field("egg_kind", JsonString(EggKindName(egg.kind)), false, out);
   }
-  const std::string door = DoorState(world, thing);
+  const std::string door = DoorState(world_things, thing);
   if (!door.empty())
     Field("door", JsonString(door), false, out);
   if (thing.is_key || thing.is_lock || thing.is_key_ring) {
-    const std::vector<int>& matching = MatchingKeysOrLocks(world, thing);
+    const std::vector<int>& matching = MatchingKeysOrLocks(world_things, thing);
     std::string list = "[";
     for (std::size_t i = 0; i < matching.size() && i < kMostLinksListed; ++i)
       list += (i > 0 ? "," : "") + Number(matching[i]);
     Field(thing.is_lock ? "needs" : "opens", list + "]", false, out);
     Field("matching", Number(static_cast<int>(matching.size())), false, out);
-    Field("keys_and_locks", JsonString(KeysAndLocks(world, thing)), false, out);
+    Field("keys_and_locks", JsonString(KeysAndLocks(world_things, thing)), false, out);
   }
-  // A thing of world.things may show texts; one made elsewhere shows none.
-  const Thing* first = world.things.data();
-  if (!world.things.empty() && !std::less<const Thing*>()(&thing, first) &&
-      std::less<const Thing*>()(&thing, first + world.things.size())) {
+  // A thing of world_things.things may show texts; one made elsewhere shows none.
+  const Thing* first = world_things.things.data();
+  if (!world_things.things.empty() && !std::less<const Thing*>()(&thing, first) &&
+      std::less<const Thing*>()(&thing, first + world_things.things.size())) {
     const std::size_t index = static_cast<std::size_t>(&thing - first);
-    if (const UsecodeTextRun* run = TextsOf(world, index)) {
-      Field("text", JsonString(TextOfThing(world, index)), false, out);
+    if (const UsecodeTextRun* run = TextsOf(world_things, index)) {
+      Field("text", JsonString(TextOfThing(world_things, index)), false, out);
       Field("texts", TextsJson(*run), false, out);
       if (!run->fault.empty())
         Field("text_fault", JsonString(run->fault), false, out);
@@ -155,11 +156,12 @@ void AppendThingJson(const WorldThings& world, const Thing& thing, std::string* 
   *out += '}';
 }
 
-void AppendPersonJson(const WorldThings& world, std::size_t index, int hour, std::string* out) {
-  const Person& person = world.people[index];
+void AppendPersonJson(const WorldThings& world_things, std::size_t index, int hour,
+                      std::string* out) {
+  const Person& person = world_things.people[index];
   *out += '{';
   Field("number", Number(person.number), true, out);
-  Field("name", JsonString(PersonName(world, person)), false, out);
+  Field("name", JsonString(PersonName(world_things, person)), false, out);
   Field("shape", Number(person.shape), false, out);
   Field("frame", Number(person.frame), false, out);
   Field("x", Number(person.x), false, out);
@@ -175,22 +177,22 @@ void AppendPersonJson(const WorldThings& world, std::size_t index, int hour, std
   Field("petra", Bool(person.petra), false, out);
   Field("polymorphed", Bool(person.polymorphed), false, out);
   Field("strength", Number(person.strength), false, out);
-  const std::vector<ScheduleEntry>& schedule = world.schedules[index];
+  const std::vector<ScheduleEntry>& schedule = world_things.schedules[index];
   std::string day = "[";
   for (const ScheduleEntry& entry : schedule) {
     if (day.size() > 1)
       day += ',';
-    AppendEntryJson(world, entry, &day);
+    AppendEntryJson(world_things, entry, &day);
   }
   Field("day", day + "]", false, out);
   std::string carried = "[";
-  for (const int thing : world.carried[index])
+  for (const int thing : world_things.carried[index])
     carried += (carried.size() > 1 ? "," : "") + Number(thing);
   Field("carries", carried + "]", false, out);
   if (hour >= 0) {
-    const PersonPlace place = PersonAt(world, index, hour);
+    const PersonPlace place = PersonAt(world_things, index, hour);
     std::string at = "{";
-    Field("activity", JsonString(ActivityName(world, place.activity)), true, &at);
+    Field("activity", JsonString(ActivityName(world_things, place.activity)), true, &at);
     Field("x", place.placed ? Number(place.x) : "null", false, &at);
     Field("y", place.placed ? Number(place.y) : "null", false, &at);
     Field("lift", place.placed ? Number(place.lift) : "null", false, &at);

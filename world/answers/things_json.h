@@ -30,7 +30,7 @@ std::string JsonString(const std::string& text);
 // one line) and texts: each one's lines by page as the game draws them,
 // its gump and font, and whether it depends on a flag or the time.
 constexpr std::size_t kMostLinksListed = 64;
-void AppendThingJson(const WorldThings& world, const Thing& thing, std::string* out);
+void AppendThingJson(const WorldThings& world_things, const Thing& thing, std::string* out);
 
 // The texts of a run as a JSON array (see AppendThingJson).
 std::string TextsJson(const UsecodeTextRun& run);
@@ -40,6 +40,7 @@ std::string TextsJson(const UsecodeTextRun& run);
 // (hour, activity, x, y, lift), what they carry at the top (indices in things), and at_hour when
 // hour is 0 to 23: {activity, x, y, lift (null where the game gives them no
 // place), scheduled, why} as world/answers/answers.h's PersonAt says.
-void AppendPersonJson(const WorldThings& world, std::size_t person, int hour, std::string* out);
+void AppendPersonJson(const WorldThings& world_things, std::size_t person, int hour,
+                      std::string* out);
 
 }  // namespace world

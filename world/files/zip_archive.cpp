@@ -101,47 +101,86 @@ std::string ExultZipBytes(const std::string&,
   return "";  // nothing in the page writes an archive
 }
 #else
-bool ReadZipMembers(const std::uint8_t* bytes, std::size_t size_bytes, const ZipLimits& limits,
-                    std::vector<ZipMember>* members, std::string* error) {
+namespace {
+
+// A member judged fit to read: its index in the archive, name and size.
+struct ZipEntry {
+  zip_uint64_t index;
+  std::string name;
+  std::uint64_t size;
+};
+
+std::unique_ptr<zip_t, ArchiveCloser> OpenArchive(const std::uint8_t* bytes, std::size_t size_bytes,
+                                                  std::string* error) {
   zip_error_t zip_error;
   zip_error_init(&zip_error);
   zip_source_t* source = zip_source_buffer_create(bytes, size_bytes, 0, &zip_error);
   if (source == nullptr) {
     *error = std::string("cannot be read as a ZIP archive: ") + zip_error_strerror(&zip_error);
     zip_error_fini(&zip_error);
-    return false;
+    return nullptr;
   }
   std::unique_ptr<zip_t, ArchiveCloser> archive(
       zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &zip_error));
   if (!archive) {
     zip_source_free(source);
     *error = std::string("is a damaged ZIP archive: ") + zip_error_strerror(&zip_error);
-    zip_error_fini(&zip_error);
-    return false;
   }
   zip_error_fini(&zip_error);
+  return archive;
+}
 
-  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+// Judges a member's entry (not a folder) by its method and its sizes, against
+// its compressed bytes and the limits; total_bytes counts the members judged.
+bool JudgeEntry(const zip_stat_t& stat, const ZipLimits& limits, std::uint64_t* total_bytes,
+                std::string* error) {
+  const char* about = stat.name;
+  if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
+    return Fail(error, "has a member '%s' that is encrypted", about);
+  if (stat.comp_method != ZIP_CM_STORE && stat.comp_method != ZIP_CM_DEFLATE)
+    return Fail(error, "has a member '%s' compressed by method %d, neither stored nor deflated",
+                about, static_cast<int>(stat.comp_method));
+  const std::uint64_t most_from_compressed =
+      stat.comp_method == ZIP_CM_STORE ? stat.comp_size
+                                       : stat.comp_size * kMostDeflateRatio + kDeflateSlackBytes;
+  if (stat.size > most_from_compressed) {
+    return Fail(error,
+                "has a member '%s' that claims %llu bytes from %llu compressed ones, more "
+                "than they can give",
+                about, static_cast<unsigned long long>(stat.size),
+                static_cast<unsigned long long>(stat.comp_size));
+  }
+  if (stat.size > limits.largest_member_bytes) {
+    return Fail(error, "has a member '%s' of %llu bytes, more than the %llu a game's file takes",
+                about, static_cast<unsigned long long>(stat.size),
+                static_cast<unsigned long long>(limits.largest_member_bytes));
+  }
+  *total_bytes += stat.size;
+  if (*total_bytes > limits.most_total_bytes) {
+    return Fail(error, "holds more than the %llu bytes in all %s (at '%s')",
+                static_cast<unsigned long long>(limits.most_total_bytes),
+                limits.total_bound.c_str(), about);
+  }
+  return true;
+}
+
+// Every entry is judged before any is read: names, methods, and sizes
+// against their compressed bytes and against the limits.
+bool ListEntries(zip_t* archive, const ZipLimits& limits, std::vector<ZipEntry>* entries,
+                 std::string* error) {
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
   if (count < 0 || static_cast<std::uint64_t>(count) > limits.most_members) {
     return Fail(error, "is a ZIP archive of %lld members, more than the %llu a game's files take",
                 static_cast<long long>(count),
                 static_cast<unsigned long long>(limits.most_members));
   }
-  // Every entry is judged before any is read: names, methods, and sizes
-  // against their compressed bytes and against the limits.
-  struct Entry {
-    zip_uint64_t index;
-    std::string name;
-    std::uint64_t size;
-  };
-  std::vector<Entry> entries;
   std::set<std::string> names;
   std::uint64_t total_bytes = 0;
   for (zip_int64_t i = 0; i < count; ++i) {
     const zip_uint64_t index = static_cast<zip_uint64_t>(i);
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat_index(archive.get(), index, ZIP_FL_ENC_RAW, &stat) != 0 ||
+    if (zip_stat_index(archive, index, ZIP_FL_ENC_RAW, &stat) != 0 ||
         (stat.valid &
          (ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD)) !=
             (ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD)) {
@@ -159,68 +198,56 @@ bool ReadZipMembers(const std::uint8_t* bytes, std::size_t size_bytes, const Zip
       *error = "has two members called '" + name + "' (case aside)";
       return false;
     }
-    const char* about = name.c_str();
-    if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
-      return Fail(error, "has a member '%s' that is encrypted", about);
-    if (stat.comp_method != ZIP_CM_STORE && stat.comp_method != ZIP_CM_DEFLATE)
-      return Fail(error, "has a member '%s' compressed by method %d, neither stored nor deflated",
-                  about, static_cast<int>(stat.comp_method));
-    const std::uint64_t most_from_compressed =
-        stat.comp_method == ZIP_CM_STORE ? stat.comp_size
-                                         : stat.comp_size * kMostDeflateRatio + kDeflateSlackBytes;
-    if (stat.size > most_from_compressed) {
-      return Fail(error,
-                  "has a member '%s' that claims %llu bytes from %llu compressed ones, more "
-                  "than they can give",
-                  about, static_cast<unsigned long long>(stat.size),
-                  static_cast<unsigned long long>(stat.comp_size));
-    }
-    if (stat.size > limits.largest_member_bytes) {
-      return Fail(error, "has a member '%s' of %llu bytes, more than the %llu a game's file takes",
-                  about, static_cast<unsigned long long>(stat.size),
-                  static_cast<unsigned long long>(limits.largest_member_bytes));
-    }
-    total_bytes += stat.size;
-    if (total_bytes > limits.most_total_bytes) {
-      return Fail(error, "holds more than the %llu bytes in all %s (at '%s')",
-                  static_cast<unsigned long long>(limits.most_total_bytes),
-                  limits.total_bound.c_str(), about);
-    }
-    entries.push_back(Entry{index, name, stat.size});
+    if (!JudgeEntry(stat, limits, &total_bytes, error))
+      return false;
+    entries->push_back(ZipEntry{index, name, stat.size});
   }
+  return true;
+}
 
-  // A size may still lie low or high: the bytes grow only as they inflate,
-  // and must end where the size says.
+// A size may still lie low or high: the bytes grow only as they inflate,
+// and must end where the size says.
+bool ReadMember(zip_t* archive, const ZipEntry& entry, ZipMember* member, std::string* error) {
   constexpr std::size_t kReadBytes = 1 << 20;
-  std::vector<ZipMember> read;
-  for (const Entry& entry : entries) {
-    const char* about = entry.name.c_str();
-    std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive.get(), entry.index, 0));
-    if (!file) {
-      return Fail(error, "has a member '%s' that cannot be opened: %s", about,
-                  zip_strerror(archive.get()));
-    }
-    ZipMember member;
-    member.name = entry.name;
-    for (;;) {
-      const std::size_t at = member.bytes.size();
-      const std::size_t want =
-          static_cast<std::size_t>(std::min<std::uint64_t>(entry.size - at + 1, kReadBytes));
-      member.bytes.resize(at + want);
-      const zip_int64_t got = zip_fread(file.get(), member.bytes.data() + at, want);
-      if (got < 0)
-        return Fail(error, "has a damaged member '%s': %s", about, zip_file_strerror(file.get()));
-      member.bytes.resize(at + static_cast<std::size_t>(got));
-      if (member.bytes.size() > entry.size)
-        return Fail(error, "has a damaged member '%s': more bytes than its size says", about);
-      if (got == 0)
-        break;
-    }
-    if (member.bytes.size() != entry.size) {
-      return Fail(error, "has a member '%s' cut short: %zu of its %llu bytes", about,
-                  member.bytes.size(), static_cast<unsigned long long>(entry.size));
-    }
-    read.push_back(std::move(member));
+  const char* about = entry.name.c_str();
+  std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive, entry.index, 0));
+  if (!file) {
+    return Fail(error, "has a member '%s' that cannot be opened: %s", about, zip_strerror(archive));
+  }
+  member->name = entry.name;
+  for (;;) {
+    const std::size_t at = member->bytes.size();
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(entry.size - at + 1, kReadBytes));
+    member->bytes.resize(at + want);
+    const zip_int64_t got = zip_fread(file.get(), member->bytes.data() + at, want);
+    if (got < 0)
+      return Fail(error, "has a damaged member '%s': %s", about, zip_file_strerror(file.get()));
+    member->bytes.resize(at + static_cast<std::size_t>(got));
+    if (member->bytes.size() > entry.size)
+      return Fail(error, "has a damaged member '%s': more bytes than its size says", about);
+    if (got == 0)
+      break;
+  }
+  if (member->bytes.size() != entry.size) {
+    return Fail(error, "has a member '%s' cut short: %zu of its %llu bytes", about,
+                member->bytes.size(), static_cast<unsigned long long>(entry.size));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadZipMembers(const std::uint8_t* bytes, std::size_t size_bytes, const ZipLimits& limits,
+                    std::vector<ZipMember>* members, std::string* error) {
+  const std::unique_ptr<zip_t, ArchiveCloser> archive = OpenArchive(bytes, size_bytes, error);
+  std::vector<ZipEntry> entries;
+  if (!archive || !ListEntries(archive.get(), limits, &entries, error))
+    return false;
+  std::vector<ZipMember> read(entries.size());
+  for (std::size_t e = 0; e < entries.size(); ++e) {
+    if (!ReadMember(archive.get(), entries[e], &read[e], error))
+      return false;
   }
   *members = std::move(read);
   return true;

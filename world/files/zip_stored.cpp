@@ -52,11 +52,17 @@ std::string Lower(std::string text) {
   return text;
 }
 
-}  // namespace
+// Where the central directory lies, and how many members it lists.
+struct Directory {
+  std::uint64_t start = 0;  // its first entry
+  std::uint64_t end = 0;    // where the end record begins
+  std::uint64_t count = 0;
+  // How far the archive's offsets are from the file's, past data before it.
+  std::uint64_t shift = 0;
+};
 
-bool ReadStoredZipMembers(const std::uint8_t* bytes, std::size_t size_bytes,
-                          const ZipLimits& limits, std::vector<ZipMember>* members,
-                          std::string* error) {
+bool FindDirectory(const std::uint8_t* bytes, std::size_t size_bytes, const ZipLimits& limits,
+                   Directory* directory, std::string* error) {
   // The last end record in the last 64 KB.
   std::size_t end = size_bytes;
   if (size_bytes >= kEndRecordBytes) {
@@ -88,89 +94,125 @@ bool ReadStoredZipMembers(const std::uint8_t* bytes, std::size_t size_bytes,
     return Fail(error, "is a damaged ZIP archive: its directory is larger than the file");
   // Data may come before the archive (Exult's title): the directory ends
   // where the end record begins, wherever its offset says it starts.
-  const std::uint64_t directory = end - directory_bytes;
-  if (directory < stated_directory)
+  directory->end = end;
+  directory->start = end - directory_bytes;
+  if (directory->start < stated_directory)
     return Fail(error, "is a damaged ZIP archive: its directory is not where it says");
-  const std::uint64_t shift = directory - stated_directory;
+  directory->shift = directory->start - stated_directory;
+  directory->count = count;
+  return true;
+}
 
-  struct Entry {
-    std::string name;
-    std::uint64_t data = 0, size = 0;
-    std::uint32_t crc = 0;
-  };
-  std::vector<Entry> entries;
+// A member to read: its name, where its bytes begin, its size and CRC.
+struct StoredEntry {
+  std::string name;
+  std::uint64_t data = 0, size = 0;
+  std::uint32_t crc = 0;
+};
+
+// Judges a member (not a folder) by its method and its sizes, against its
+// compressed bytes and the limits (total_bytes counts the members judged),
+// and finds its bytes past its local header.
+bool JudgeEntry(const std::uint8_t* bytes, const Directory& directory, const std::uint8_t* e,
+                const ZipLimits& limits, std::uint64_t* total_bytes, StoredEntry* entry,
+                std::string* error) {
+  const unsigned flags = LoadLE16(e + 8), method = LoadLE16(e + 10);
+  const std::uint64_t compressed = LoadLE32(e + 20), size = LoadLE32(e + 24);
+  const std::uint64_t local = LoadLE32(e + 42) + directory.shift;
+  const char* about = entry->name.c_str();
+  if (flags & 1)
+    return Fail(error, "has a member '%s' that is encrypted", about);
+  if (method != kStored && method != kDeflated)
+    return Fail(error, "has a member '%s' compressed by method %u, neither stored nor deflated",
+                about, method);
+  if (compressed == kZip64Size || size == kZip64Size)
+    return Fail(error, "is a ZIP archive in the zip64 form, which no game's files take");
+  const std::uint64_t most_from_compressed =
+      method == kStored ? compressed : compressed * kMostDeflateRatio + kDeflateSlackBytes;
+  if (size > most_from_compressed) {
+    return Fail(error,
+                "has a member '%s' that claims %llu bytes from %llu compressed ones, more "
+                "than they can give",
+                about, static_cast<unsigned long long>(size),
+                static_cast<unsigned long long>(compressed));
+  }
+  if (size > limits.largest_member_bytes) {
+    return Fail(error, "has a member '%s' of %llu bytes, more than the %llu a game's file takes",
+                about, static_cast<unsigned long long>(size),
+                static_cast<unsigned long long>(limits.largest_member_bytes));
+  }
+  *total_bytes += size;
+  if (*total_bytes > limits.most_total_bytes) {
+    return Fail(error, "holds more than the %llu bytes in all that a game's files take (at '%s')",
+                static_cast<unsigned long long>(limits.most_total_bytes), about);
+  }
+  // The page inflates every deflated member it can: one left is damaged.
+  if (method == kDeflated)
+    return Fail(error, "has a damaged member '%s': it cannot be inflated", about);
+  if (local + kLocalHeaderBytes > directory.start || LoadLE32(bytes + local) != kLocalSignature)
+    return Fail(error, "has a damaged member '%s': its header is missing", about);
+  const std::uint64_t data =
+      local + kLocalHeaderBytes + LoadLE16(bytes + local + 26) + LoadLE16(bytes + local + 28);
+  if (data + size > directory.start)
+    return Fail(error, "has a member '%s' cut short: it runs past the archive's end", about);
+  entry->data = data;
+  entry->size = size;
+  entry->crc = LoadLE32(e + 16);
+  return true;
+}
+
+// Every entry is judged before any is read: names, methods, and sizes
+// against their compressed bytes and against the limits.
+bool ListEntries(const std::uint8_t* bytes, const Directory& directory, const ZipLimits& limits,
+                 std::vector<StoredEntry>* entries, std::string* error) {
   std::set<std::string> names;
   std::uint64_t total_bytes = 0;
-  std::uint64_t at = directory;
-  for (std::uint64_t i = 0; i < count; ++i) {
-    if (at + kDirectoryEntryBytes > end || LoadLE32(bytes + at) != kDirectorySignature)
+  std::uint64_t at = directory.start;
+  for (std::uint64_t i = 0; i < directory.count; ++i) {
+    if (at + kDirectoryEntryBytes > directory.end || LoadLE32(bytes + at) != kDirectorySignature)
       return Fail(error, "has a member %llu whose entry cannot be read",
                   static_cast<unsigned long long>(i));
     const std::uint8_t* e = bytes + at;
-    const unsigned flags = LoadLE16(e + 8), method = LoadLE16(e + 10);
-    const std::uint32_t crc = LoadLE32(e + 16);
-    const std::uint64_t compressed = LoadLE32(e + 20), size = LoadLE32(e + 24);
+    const std::uint64_t size = LoadLE32(e + 24);
     const std::size_t name_bytes = LoadLE16(e + 28);
     const std::uint64_t next =
         at + kDirectoryEntryBytes + name_bytes + LoadLE16(e + 30) + LoadLE16(e + 32);
-    if (next > end)
+    if (next > directory.end)
       return Fail(error, "has a member %llu whose entry cannot be read",
                   static_cast<unsigned long long>(i));
-    const std::string name(reinterpret_cast<const char*>(e + kDirectoryEntryBytes), name_bytes);
-    const std::uint64_t local = LoadLE32(e + 42) + shift;
+    StoredEntry entry;
+    entry.name.assign(reinterpret_cast<const char*>(e + kDirectoryEntryBytes), name_bytes);
     at = next;
-    if (!name.empty() && name.back() == '/' && size == 0)
+    if (!entry.name.empty() && entry.name.back() == '/' && size == 0)
       continue;  // a folder
-    const std::string problem = MemberNameProblem(name);
+    const std::string problem = MemberNameProblem(entry.name);
     if (!problem.empty()) {
       *error = problem;
       return false;
     }
-    if (!names.insert(Lower(name)).second) {
-      *error = "has two members called '" + name + "' (case aside)";
+    if (!names.insert(Lower(entry.name)).second) {
+      *error = "has two members called '" + entry.name + "' (case aside)";
       return false;
     }
-    const char* about = name.c_str();
-    if (flags & 1)
-      return Fail(error, "has a member '%s' that is encrypted", about);
-    if (method != kStored && method != kDeflated)
-      return Fail(error, "has a member '%s' compressed by method %u, neither stored nor deflated",
-                  about, method);
-    if (compressed == kZip64Size || size == kZip64Size)
-      return Fail(error, "is a ZIP archive in the zip64 form, which no game's files take");
-    const std::uint64_t most_from_compressed =
-        method == kStored ? compressed : compressed * kMostDeflateRatio + kDeflateSlackBytes;
-    if (size > most_from_compressed) {
-      return Fail(error,
-                  "has a member '%s' that claims %llu bytes from %llu compressed ones, more "
-                  "than they can give",
-                  about, static_cast<unsigned long long>(size),
-                  static_cast<unsigned long long>(compressed));
-    }
-    if (size > limits.largest_member_bytes) {
-      return Fail(error, "has a member '%s' of %llu bytes, more than the %llu a game's file takes",
-                  about, static_cast<unsigned long long>(size),
-                  static_cast<unsigned long long>(limits.largest_member_bytes));
-    }
-    total_bytes += size;
-    if (total_bytes > limits.most_total_bytes) {
-      return Fail(error, "holds more than the %llu bytes in all that a game's files take (at '%s')",
-                  static_cast<unsigned long long>(limits.most_total_bytes), about);
-    }
-    // The page inflates every deflated member it can: one left is damaged.
-    if (method == kDeflated)
-      return Fail(error, "has a damaged member '%s': it cannot be inflated", about);
-    if (local + kLocalHeaderBytes > directory || LoadLE32(bytes + local) != kLocalSignature)
-      return Fail(error, "has a damaged member '%s': its header is missing", about);
-    const std::uint64_t data =
-        local + kLocalHeaderBytes + LoadLE16(bytes + local + 26) + LoadLE16(bytes + local + 28);
-    if (data + size > directory)
-      return Fail(error, "has a member '%s' cut short: it runs past the archive's end", about);
-    entries.push_back(Entry{name, data, size, crc});
+    if (!JudgeEntry(bytes, directory, e, limits, &total_bytes, &entry, error))
+      return false;
+    entries->push_back(std::move(entry));
   }
+  return true;
+}
 
+}  // namespace
+
+bool ReadStoredZipMembers(const std::uint8_t* bytes, std::size_t size_bytes,
+                          const ZipLimits& limits, std::vector<ZipMember>* members,
+                          std::string* error) {
+  Directory directory;
+  std::vector<StoredEntry> entries;
+  if (!FindDirectory(bytes, size_bytes, limits, &directory, error) ||
+      !ListEntries(bytes, directory, limits, &entries, error))
+    return false;
   std::vector<ZipMember> read;
-  for (const Entry& entry : entries) {
+  for (const StoredEntry& entry : entries) {
     const std::uint8_t* from = bytes + entry.data;
     if (Crc32(from, static_cast<std::size_t>(entry.size)) != entry.crc)
       return Fail(error, "has a damaged member '%s': its bytes do not match their CRC",
