@@ -651,6 +651,18 @@
   var mostWorkers = 2;
   var workerCount = Math.max(1, Math.min((navigator.hardwareConcurrency || 2) - 1, mostWorkers));
 
+  // At 1:1 or nearer, the world pixels of the view and of the ring of tiles
+  // drawn beside it: the workers read what they need first.
+  function viewToReadFirst() {
+    if (map.getZoom() < S.maxNativeZoom) return undefined;
+    var scale = Math.pow(2, S.maxNativeZoom - map.getZoom());
+    var bounds = map.getPixelBounds();
+    var pad = S.tileSize;
+    return { x: (bounds.min.x - pad) * scale, y: (bounds.min.y - pad) * scale,
+             width: (bounds.max.x - bounds.min.x + 2 * pad) * scale,
+             height: (bounds.max.y - bounds.min.y + 2 * pad) * scale };
+  }
+
   // Loads world ({ pack } or { files }) into the workers; gamedat: whether it
   // holds a saved game (undefined: as its files say).
   var worldLoads = 0;  // a later load's world replaces an earlier one's
@@ -658,7 +670,7 @@
     showStatus('Loading the world\u2026');
     loaded = null;
     var mine = ++worldLoads;
-    return pool.start(world, gameObjects, gamedat).then(function (reply) {
+    return pool.start(world, gameObjects, gamedat, viewToReadFirst()).then(function (reply) {
       loaded = reply;
       fillPalettes(reply.palettes.length);
       showStatus('');

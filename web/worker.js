@@ -15,6 +15,10 @@
 //     -> { palettes: [768 bytes of RGB each], gameObjects, gamedat }
 //     (gamedat, whether a saved game was loaded, as sent or, when not, as
 //     the files hold one)
+//     with view ({ x, y, width, height }, world pixels): the part of the
+//     world that view needs first, the rest on rest() or when a drawing
+//     needs it
+//   rest() -> true: the whole world read, when only a view's part was
 //   draw(request, colours, cycled) -> { bitmap, pixels, animates, cycles, ms }:
 //     request holds
 //     the fields the module names in VantrelDrawRequestFields (x, y, width,
@@ -138,8 +142,10 @@ var starting = VantrelRenderer({ print: function () {}, printErr: function () {}
 // (the bytes themselves rather than copies), answers what read(module,
 // files) answers, and takes the files away again: what the module keeps of them it
 // has read by then. A trap meanwhile is a Stopped naming the file the module
-// opened last.
-function withGameFiles(what, wanted, who, read) {
+// opened last. With keep the files stay until the function it sets in
+// keep.later is called with what to read from them then (the same read's
+// form); it answers what that answers, or throws a Stopped likewise.
+function withGameFiles(what, wanted, who, read, keep) {
   var reading = '';
   var files = null;
   // Exult's ZIP archives among them with their members inflated, which the
@@ -162,7 +168,24 @@ function withGameFiles(what, wanted, who, read) {
           return stream;
         };
         var answer = read(module, files);
-        files.forEach(function (file) { FS.unlink('/game/' + file.path); });
+        var release = function () {
+          files.forEach(function (file) { FS.unlink('/game/' + file.path); });
+        };
+        if (!keep) {
+          release();
+          return answer;
+        }
+        keep.later = function (readLater) {
+          try {
+            return readLater(module, files);
+          } catch (error) {
+            if (error instanceof Refusal || error instanceof Stopped) throw error;
+            throw new Stopped((reading ? 'reading ' + reading + ', ' : '') +
+                              stoppedWords(who, error));
+          } finally {
+            release();
+          }
+        };
         return answer;
       }).catch(function (error) {
         if (error instanceof Refusal || error instanceof Stopped) throw error;
@@ -186,6 +209,20 @@ function moduleText(module, call) {
 
 var requestAt = 0;  // the module's DrawRequest
 var requestFields = null;
+// While the module holds only what the view needs, what reads the rest.
+var rest = null;
+
+// Reads the whole world when the module holds only the view's part.
+function loadRest() {
+  if (!rest) return;
+  var later = rest;
+  rest = null;
+  later.later(function (module) {
+    if (!module.ccall('VantrelLoad', 'number', ['string', 'number', 'string'],
+                      ['/game', later.gameObjects ? 1 : 0, later.gamedat ? '/game/GAMEDAT' : '']))
+      throw new Refusal(moduleText(module, 'VantrelError'));
+  });
+}
 
 // Writes request into the module's DrawRequest, field by field as the module
 // names them: each a whole number (true and false as 1 and 0) that fits 32
@@ -214,22 +251,45 @@ function palettes() {
 }
 
 var drawingCalls = {
+  // what.view, when given ({ x, y, width, height } in world pixels): the
+  // part of the world it needs is read first and the rest when a drawing
+  // needs it or on rest(), so that the view is drawn sooner, as exactly.
   load: function (what) {
     var all = function () { return true; };
+    var view = what.view;
+    var keep = view ? { later: null, gameObjects: what.gameObjects, gamedat: false } : null;
     return withGameFiles(what, all, 'the renderer', function (module, files) {
       renderer = module;
       var gamedat = hasSave(what, files);
-      if (!module.ccall('VantrelLoad', 'number', ['string', 'number', 'string'],
-                        ['/game', what.gameObjects ? 1 : 0, gamedat ? '/game/GAMEDAT' : '']))
-        throw new Refusal(moduleText(module, 'VantrelError'));
+      var args = ['/game', what.gameObjects ? 1 : 0, gamedat ? '/game/GAMEDAT' : ''];
+      var loaded = view ?
+          module.ccall('VantrelLoadView', 'number',
+                       ['string', 'number', 'string', 'number', 'number', 'number', 'number'],
+                       args.concat([view.x, view.y, view.width, view.height].map(Math.round))) :
+          module.ccall('VantrelLoad', 'number', ['string', 'number', 'string'], args);
+      if (!loaded) throw new Refusal(moduleText(module, 'VantrelError'));
+      if (keep) keep.gamedat = gamedat;
       return { palettes: palettes(), gameObjects: module._VantrelHasGameObjects() === 1,
                gamedat: gamedat };
+    }, keep).then(function (answer) {
+      rest = keep;
+      return answer;
     });
+  },
+
+  // Reads the rest of the world now, when only a view's part is in.
+  rest: function () {
+    loadRest();
+    return true;
   },
 
   draw: function (request, colours, cycled) {
     if (!renderer) throw new Refusal('no world is loaded');
     writeRequest(request);
+    if (rest && !renderer._VantrelCovers(requestAt)) {
+      loadRest();
+      writeRequest(request);
+    }
     var start = performance.now();
     var drawn = renderer._VantrelDraw(requestAt);
     var ms = performance.now() - start;

@@ -203,6 +203,26 @@ void MeasureReach(World* world) {
   world->max_reach_down_px = down;
 }
 
+bool ReadsSuperchunk(const WorldLoadOptions& options, int superchunk) {
+  return options.superchunks.empty() ||
+         (static_cast<std::size_t>(superchunk) < options.superchunks.size() &&
+          options.superchunks[static_cast<std::size_t>(superchunk)]);
+}
+
+// The patterns whose terrain objects are made: every one, or those of the
+// chunks of the superchunks read.
+std::vector<bool> PatternsRead(const World& world, const WorldLoadOptions& options) {
+  std::vector<bool> read(world.patterns.size(), options.superchunks.empty());
+  if (options.superchunks.empty())
+    return read;
+  for (int c = 0; c < kWorldChunkCount; ++c) {
+    const int tx = c % kWorldChunks * kChunkTiles, ty = c / kWorldChunks * kChunkTiles;
+    if (ReadsSuperchunk(options, base::SuperchunkOfTile(tx, ty)))
+      read[world.map[static_cast<std::size_t>(c)]] = true;
+  }
+  return read;
+}
+
 bool ReadGameObjectsOf(const StaticFiles& files, const WorldLoadOptions& options,
                        const std::vector<ShapeInfo>& infos, std::vector<WorldObject>* staged,
                        ReadingBudget* budget, std::vector<std::string>* notes, std::string* error) {
@@ -215,6 +235,8 @@ bool ReadGameObjectsOf(const StaticFiles& files, const WorldLoadOptions& options
   if (!options.save_path.empty() && !HoldsGameObjects(data, options.map, error))
     return false;
   for (int s = 0; s < kSuperchunkCount; ++s) {
+    if (!ReadsSuperchunk(options, s))
+      continue;
     const GameDataFile* file = FindGameDataFile(data, prefix + SuperchunkFileName("U7IREG", s));
     if (file == nullptr)
       continue;
@@ -334,13 +356,16 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
     return false;
   }
   loaded.pattern_objects.resize(loaded.patterns.size());
+  const std::vector<bool> patterns_read = PatternsRead(loaded, options);
   for (std::size_t n = 0; n < loaded.patterns.size(); ++n)
-    PatternObjects(loaded.patterns[n], loaded.shapes, loaded.shape_info,
-                   &loaded.pattern_objects[n]);
+    if (patterns_read[n])
+      PatternObjects(loaded.patterns[n], loaded.shapes, loaded.shape_info,
+                     &loaded.pattern_objects[n]);
 
   std::vector<WorldObject> staged;
   for (int s = 0; s < kSuperchunkCount; ++s) {
-    if (!ReadGameFile(
+    if (ReadsSuperchunk(options, s) &&
+        !ReadGameFile(
             files, SuperchunkFileName("U7IFIX", s), true, kLargestObjectsBytes, &found, error,
             [&](const std::uint8_t* b, std::size_t n, std::string* why) {
               return FitsObjects(budget, staged.size(), n, kFixedRecordBytes, why) &&
