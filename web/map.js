@@ -254,6 +254,7 @@
   }
 
   function drawnAll() {
+    mark('every tile drawn');
     whenDrawn.slice().forEach(function (then) { then(); });
   }
 
@@ -651,6 +652,11 @@
   var mostWorkers = 2;
   var workerCount = Math.max(1, Math.min((navigator.hardwareConcurrency || 2) - 1, mostWorkers));
 
+  // The steps of loading, in the page's timeline (a trace shows them).
+  function mark(what) {
+    if (window.performance && performance.mark) performance.mark('vantrel page: ' + what);
+  }
+
   // At 1:1 or nearer, the world pixels of the view and of the ring of tiles
   // drawn beside it: the workers read what they need first.
   function viewToReadFirst() {
@@ -671,13 +677,15 @@
     loaded = null;
     var mine = ++worldLoads;
     return pool.start(world, gameObjects, gamedat, viewToReadFirst()).then(function (reply) {
+      mark('world in');
       loaded = reply;
       fillPalettes(reply.palettes.length);
       showStatus('');
       refreshTiles();
-      // The view is drawn first; the answers' worker, which loads its own
-      // world, after it.
+      // The view is drawn first; the rest of the world and the answers'
+      // worker, which loads its own world, after it.
       afterDrawing(function () {
+        if (mine === worldLoads) pool.readRest();
         if (hooks.world && mine === worldLoads) hooks.world(world, reply.gamedat, reply.palettes);
       });
     }, function (error) {
@@ -695,6 +703,7 @@
     // The renderer and the pack are fetched at once; the workers unpack
     // the pack, off this thread.
     var ready = loadScript('renderer.js').then(function () {
+      mark('renderer.js in');
       pool = new VantrelWorkers.Pool(workerCount);
       pool.cycled = [firstCycled, lastCycled];
       pool.onTrap = function (why) { showStatus(why, true); };
@@ -703,6 +712,7 @@
     if (S.kind === 'drawn') {
       Promise.all([ready, loadScript('world-pack.js', 'x-user-defined')])
           .then(function () {
+            mark('pack in');
             var pack = window.VANTREL_PACK;
             window.VANTREL_PACK = null;
             return startWorld({ pack: pack }, S.gameObjects, undefined);

@@ -84,6 +84,7 @@ function serve(calls, who) {
 var largestPackBytes = 512 * 1024 * 1024;
 
 function unpack(text) {
+  mark('pack in');
   var zipped = new Uint8Array(text.length);
   for (var i = 0; i < text.length; ++i) zipped[i] = text.charCodeAt(i) & 0xFF;
   if (zipped.length < 18) return Promise.reject(new Refusal('the pack is damaged'));
@@ -108,10 +109,16 @@ function unpack(text) {
   }
   return more().then(function (end) {
     if (end !== size) throw new Refusal('the pack is damaged');
+    mark('pack inflated');
     return packedFiles(bytes);
   }, function (error) {
     throw error instanceof Refusal ? error : new Refusal('the pack is damaged');
   });
+}
+
+// The steps of loading, in the page's timeline (a trace shows them).
+function mark(what) {
+  if (self.performance && performance.mark) performance.mark('vantrel worker: ' + what);
 }
 
 // The files one after another in bytes, as views of it (not copied again).
@@ -167,6 +174,7 @@ function withGameFiles(what, wanted, who, read, keep) {
           if (FS.isFile(stream.node.mode)) reading = String(path);
           return stream;
         };
+        mark('files written');
         var answer = read(module, files);
         var release = function () {
           files.forEach(function (file) { FS.unlink('/game/' + file.path); });
@@ -222,6 +230,7 @@ function loadRest() {
                       ['/game', later.gameObjects ? 1 : 0, later.gamedat ? '/game/GAMEDAT' : '']))
       throw new Refusal(moduleText(module, 'VantrelError'));
   });
+  mark('the rest of the world read');
 }
 
 // Writes request into the module's DrawRequest, field by field as the module
@@ -269,6 +278,7 @@ var drawingCalls = {
           module.ccall('VantrelLoad', 'number', ['string', 'number', 'string'], args);
       if (!loaded) throw new Refusal(moduleText(module, 'VantrelError'));
       if (keep) keep.gamedat = gamedat;
+      mark(view ? 'the view\'s part of the world read' : 'the world read');
       return { palettes: palettes(), gameObjects: module._VantrelHasGameObjects() === 1,
                gamedat: gamedat };
     }, keep).then(function (answer) {

@@ -253,6 +253,7 @@
     this.nextId = 1;
     this.load = null;
     this.spares = [];
+    this.restWanted = false;  // see readRest
     this.cycled = null;  // [first, last]: the indices whose colours cycle, for draw's cycles
     this.onTrap = function () {};
   }
@@ -306,7 +307,15 @@
     });
   };
 
+  // The view is drawn: the workers that hold only its part of the world
+  // read the rest once idle (a drawing beyond the part reads it at once).
+  Pool.prototype.readRest = function () {
+    this.restWanted = true;
+    for (var i = 0; i < this.workers.length; ++i) this.next(this.workers[i]);
+  };
+
   Pool.prototype.stop = function () {
+    this.restWanted = false;
     this.workers.forEach(function (w) { w.channel.close(); });
     this.workers = [];
     var jobs = this.jobs;
@@ -328,8 +337,8 @@
     var job = this.queue.shift();
     var pool = this;
     if (!job) {
-      // Its view drawn, the worker reads the rest of the world.
-      if (worker.partial) {
+      // The view drawn, an idle worker reads the rest of the world.
+      if (worker.partial && pool.restWanted) {
         worker.partial = false;
         worker.busy = 'rest';
         worker.channel.call('rest', []).then(function () {
