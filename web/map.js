@@ -254,6 +254,7 @@
   }
 
   function drawnAll() {
+    mark('every tile drawn');
     whenDrawn.slice().forEach(function (then) { then(); });
   }
 
@@ -659,6 +660,23 @@
   var mostWorkers = 2;
   var workerCount = Math.max(1, Math.min((navigator.hardwareConcurrency || 2) - 1, mostWorkers));
 
+  // The steps of loading, in the page's timeline (a trace shows them).
+  function mark(what) {
+    if (window.performance && performance.mark) performance.mark('vantrel page: ' + what);
+  }
+
+  // At 1:1 or nearer, the world pixels of the view and of the ring of tiles
+  // drawn beside it: the workers read what they need first.
+  function viewToReadFirst() {
+    if (map.getZoom() < S.maxNativeZoom) return undefined;
+    var scale = Math.pow(2, S.maxNativeZoom - map.getZoom());
+    var bounds = map.getPixelBounds();
+    var pad = S.tileSize;
+    return { x: (bounds.min.x - pad) * scale, y: (bounds.min.y - pad) * scale,
+             width: (bounds.max.x - bounds.min.x + 2 * pad) * scale,
+             height: (bounds.max.y - bounds.min.y + 2 * pad) * scale };
+  }
+
   // Loads world ({ pack } or { files }) into the workers; gamedat: whether it
   // holds a saved game (undefined: as its files say).
   var worldLoads = 0;  // a later load's world replaces an earlier one's
@@ -666,14 +684,16 @@
     showStatus('Loading the world\u2026');
     loaded = null;
     var mine = ++worldLoads;
-    return pool.start(world, gameObjects, gamedat).then(function (reply) {
+    return pool.start(world, gameObjects, gamedat, viewToReadFirst()).then(function (reply) {
+      mark('world in');
       loaded = reply;
       fillPalettes(reply.palettes.length);
       showStatus('');
       refreshTiles();
-      // The view is drawn first; the answers' worker, which loads its own
-      // world, after it.
+      // The view is drawn first; the rest of the world and the answers'
+      // worker, which loads its own world, after it.
       afterDrawing(function () {
+        if (mine === worldLoads) pool.readRest();
         if (hooks.world && mine === worldLoads) hooks.world(world, reply.gamedat, reply.palettes);
       });
     }, function (error) {
@@ -691,6 +711,7 @@
     // The renderer and the pack are fetched at once; the workers unpack
     // the pack, off this thread.
     var ready = loadScript('renderer.js').then(function () {
+      mark('renderer.js in');
       pool = new VantrelWorkers.Pool(workerCount);
       pool.cycled = [firstCycled, lastCycled];
       pool.onTrap = function (why) { showStatus(why, true); };
@@ -699,6 +720,7 @@
     if (S.kind === 'drawn') {
       Promise.all([ready, loadScript('world-pack.js', 'x-user-defined')])
           .then(function () {
+            mark('pack in');
             var pack = window.VANTREL_PACK;
             window.VANTREL_PACK = null;
             return startWorld({ pack: pack }, S.gameObjects, undefined);

@@ -15,6 +15,7 @@
 #include "base/world_geometry.h"
 #include "render/render.h"
 #include "render/render_order.h"
+#include "render/view_first.h"
 #include "world/world.h"
 
 using render::CompareSprites;
@@ -61,6 +62,8 @@ bool DrawnLater(const Sprite& a, const Sprite& b) {
 }
 
 std::unique_ptr<World> loaded;
+// The superchunks whose objects loaded holds, by number; empty: the whole world.
+std::vector<bool> superchunks_read;
 std::string last_error;
 std::vector<std::uint8_t> drawn;  // the last drawing's pixels
 
@@ -75,6 +78,22 @@ RenderOptions OptionsOf(const DrawRequest& request) {
   return options;
 }
 
+bool Load(const char* game_dir, int game_objects, const char* gamedat_dir,
+          std::vector<bool> superchunks) {
+  WorldLoadOptions options;
+  options.game_objects = game_objects != 0;
+  options.save_path = gamedat_dir;
+  options.superchunks = superchunks;
+  auto world = std::make_unique<World>();
+  loaded.reset();
+  superchunks_read.clear();
+  if (!LoadWorld(game_dir, options, world.get(), &last_error))
+    return false;
+  loaded = std::move(world);
+  superchunks_read = std::move(superchunks);
+  return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -84,15 +103,32 @@ extern "C" {
 // Answers 1, or 0 with the reason in VantrelError().
 EMSCRIPTEN_KEEPALIVE int VantrelLoad(const char* game_dir, int game_objects,
                                      const char* gamedat_dir) {
-  WorldLoadOptions options;
-  options.game_objects = game_objects != 0;
-  options.save_path = gamedat_dir;
-  auto world = std::make_unique<World>();
-  loaded.reset();
-  if (!LoadWorld(game_dir, options, world.get(), &last_error))
+  return Load(game_dir, game_objects, gamedat_dir, {}) ? 1 : 0;
+}
+
+// As VantrelLoad, but only what a view of width x height world pixels at
+// (x, y) needs first: the objects of its superchunks and of those around
+// them (VantrelCovers tells what can be drawn from it; VantrelLoad then
+// reads the whole world).
+EMSCRIPTEN_KEEPALIVE int VantrelLoadView(const char* game_dir, int game_objects,
+                                         const char* gamedat_dir, int x, int y, int width,
+                                         int height) {
+  return Load(game_dir, game_objects, gamedat_dir, render::SuperchunksAround({x, y, width, height}))
+             ? 1
+             : 0;
+}
+
+// Whether the world loaded draws what request asks exactly as the whole
+// world would: 1, or 0 (then VantrelLoad first).
+EMSCRIPTEN_KEEPALIVE int VantrelCovers(const DrawRequest* request) {
+  if (!loaded || request->scale < 1 || request->scale > base::kWorldPixels || request->width < 1 ||
+      request->height < 1 || request->width > kMostPixelsAcross ||
+      request->height > kMostPixelsAcross)
     return 0;
-  loaded = std::move(world);
-  return 1;
+  const std::int64_t scale = request->scale;
+  const RenderRect rect{request->x * scale, request->y * scale, request->width * request->scale,
+                        request->height * request->scale};
+  return render::PartDrawsExactly(*loaded, superchunks_read, rect) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* VantrelError() {

@@ -15,6 +15,10 @@
 //     -> { palettes: [768 bytes of RGB each], gameObjects, gamedat }
 //     (gamedat, whether a saved game was loaded, as sent or, when not, as
 //     the files hold one)
+//     with view ({ x, y, width, height }, world pixels): the part of the
+//     world that view needs first, the rest on rest() or when a drawing
+//     needs it
+//   rest() -> true: the whole world read, when only a view's part was in
 //   pick(px, py, roofLift) -> JSON [[shape, frame, tx, ty, lift], ...]: the
 //     terrain objects drawn at a world pixel, front to back
 //   draw(request, colours, cycled) -> { bitmap, pixels, animates, cycles, ms }:
@@ -82,6 +86,7 @@ function serve(calls, who) {
 var largestPackBytes = 512 * 1024 * 1024;
 
 function unpack(text) {
+  mark('pack in');
   var zipped = new Uint8Array(text.length);
   for (var i = 0; i < text.length; ++i) zipped[i] = text.charCodeAt(i) & 0xFF;
   if (zipped.length < 18) return Promise.reject(new Refusal('the pack is damaged'));
@@ -106,10 +111,16 @@ function unpack(text) {
   }
   return more().then(function (end) {
     if (end !== size) throw new Refusal('the pack is damaged');
+    mark('pack inflated');
     return packedFiles(bytes);
   }, function (error) {
     throw error instanceof Refusal ? error : new Refusal('the pack is damaged');
   });
+}
+
+// The steps of loading, in the page's timeline (a trace shows them).
+function mark(what) {
+  if (self.performance && performance.mark) performance.mark('vantrel worker: ' + what);
 }
 
 // The files one after another in bytes, as views of it (not copied again).
@@ -140,8 +151,10 @@ var starting = VantrelRenderer({ print: function () {}, printErr: function () {}
 // (the bytes themselves rather than copies), answers what read(module,
 // files) answers, and takes the files away again: what the module keeps of them it
 // has read by then. A trap meanwhile is a Stopped naming the file the module
-// opened last.
-function withGameFiles(what, wanted, who, read) {
+// opened last. With keep the files stay until the function it sets in
+// keep.later is called with what to read from them then (the same read's
+// form); it answers what that answers, or throws a Stopped likewise.
+function withGameFiles(what, wanted, who, read, keep) {
   var reading = '';
   var files = null;
   // Exult's ZIP archives among them with their members inflated, which the
@@ -163,8 +176,26 @@ function withGameFiles(what, wanted, who, read) {
           if (FS.isFile(stream.node.mode)) reading = String(path);
           return stream;
         };
+        mark('files written');
         var answer = read(module, files);
-        files.forEach(function (file) { FS.unlink('/game/' + file.path); });
+        var release = function () {
+          files.forEach(function (file) { FS.unlink('/game/' + file.path); });
+        };
+        if (!keep) {
+          release();
+          return answer;
+        }
+        keep.later = function (readLater) {
+          try {
+            return readLater(module, files);
+          } catch (error) {
+            if (error instanceof Refusal || error instanceof Stopped) throw error;
+            throw new Stopped((reading ? 'reading ' + reading + ', ' : '') +
+                              stoppedWords(who, error));
+          } finally {
+            release();
+          }
+        };
         return answer;
       }).catch(function (error) {
         if (error instanceof Refusal || error instanceof Stopped) throw error;
@@ -188,6 +219,21 @@ function moduleText(module, call) {
 
 var requestAt = 0;  // the module's DrawRequest
 var requestFields = null;
+// While the module holds only what the view needs, what reads the rest.
+var rest = null;
+
+// Reads the whole world when the module holds only the view's part.
+function loadRest() {
+  if (!rest) return;
+  var later = rest;
+  rest = null;
+  later.later(function (module) {
+    if (!module.ccall('VantrelLoad', 'number', ['string', 'number', 'string'],
+                      ['/game', later.gameObjects ? 1 : 0, later.gamedat ? '/game/GAMEDAT' : '']))
+      throw new Refusal(moduleText(module, 'VantrelError'));
+  });
+  mark('the rest of the world read');
+}
 
 // Writes request into the module's DrawRequest, field by field as the module
 // names them: each a whole number (true and false as 1 and 0) that fits 32
@@ -216,23 +262,44 @@ function palettes() {
 }
 
 var drawingCalls = {
+  // what.view, when given ({ x, y, width, height } in world pixels): the
+  // part of the world it needs is read first and the rest when a drawing
+  // needs it or on rest(), so that the view is drawn sooner, as exactly.
   load: function (what) {
     var all = function () { return true; };
+    var view = what.view;
+    var keep = view ? { later: null, gameObjects: what.gameObjects, gamedat: false } : null;
     return withGameFiles(what, all, 'the renderer', function (module, files) {
       renderer = module;
       var gamedat = hasSave(what, files);
-      if (!module.ccall('VantrelLoad', 'number', ['string', 'number', 'string'],
-                        ['/game', what.gameObjects ? 1 : 0, gamedat ? '/game/GAMEDAT' : '']))
-        throw new Refusal(moduleText(module, 'VantrelError'));
+      var args = ['/game', what.gameObjects ? 1 : 0, gamedat ? '/game/GAMEDAT' : ''];
+      var loaded = view ?
+          module.ccall('VantrelLoadView', 'number',
+                       ['string', 'number', 'string', 'number', 'number', 'number', 'number'],
+                       args.concat([view.x, view.y, view.width, view.height].map(Math.round))) :
+          module.ccall('VantrelLoad', 'number', ['string', 'number', 'string'], args);
+      if (!loaded) throw new Refusal(moduleText(module, 'VantrelError'));
+      if (keep) keep.gamedat = gamedat;
+      mark(view ? 'the view\'s part of the world read' : 'the world read');
       return { palettes: palettes(), gameObjects: module._VantrelHasGameObjects() === 1,
                gamedat: gamedat };
+    }, keep).then(function (answer) {
+      rest = keep;
+      return answer;
     });
   },
 
+  // Reads the rest of the world now, when only a view's part is in.
+  rest: function () {
+    loadRest();
+    return true;
+  },
+
   // The terrain objects drawn at a world pixel, front to back (JSON): what a
-  // click may pick beside the answers' things.
+  // click may pick beside the answers' things. The whole world is read first.
   pick: function (px, py, roofLift) {
     if (!renderer) throw new Refusal('no world is loaded');
+    loadRest();
     return renderer.ccall('VantrelPickTerrain', 'string', ['number', 'number', 'number'],
                           [px, py, roofLift]);
   },
@@ -240,6 +307,10 @@ var drawingCalls = {
   draw: function (request, colours, cycled) {
     if (!renderer) throw new Refusal('no world is loaded');
     writeRequest(request);
+    if (rest && !renderer._VantrelCovers(requestAt)) {
+      loadRest();
+      writeRequest(request);
+    }
     var start = performance.now();
     var drawn = renderer._VantrelDraw(requestAt);
     var ms = performance.now() - start;

@@ -253,6 +253,7 @@
     this.nextId = 1;
     this.load = null;
     this.spares = [];
+    this.restWanted = false;  // see readRest
     this.cycled = null;  // [first, last]: the indices whose colours cycle, for draw's cycles
     this.onTrap = function () {};
   }
@@ -268,7 +269,9 @@
     var pool = this;
     var channel = this.spares[slot] || new Channel('the renderer');
     this.spares[slot] = null;
-    var worker = { channel: channel, busy: null, ready: false, slot: slot };
+    // partial: it holds only the view's part of the world yet.
+    var worker = { channel: channel, busy: null, ready: false, slot: slot,
+                   partial: !!pool.load.what.view };
     pool.workers[slot] = worker;
     worker.channel.call('load', [pool.load.what]).then(function (reply) {
       worker.ready = true;
@@ -290,20 +293,29 @@
   };
 
   // Loads the game's files into every worker: world holds them ({ files })
-  // or the map's pack ({ pack }, worker.js). Answers a promise of the first
+  // or the map's pack ({ pack }, worker.js); view ({ x, y, width, height },
+  // world pixels), when given, is read first. Answers a promise of the first
   // worker's reply ({ palettes, gameObjects }), rejected with its error.
-  Pool.prototype.start = function (world, gameObjects, gamedat) {
+  Pool.prototype.start = function (world, gameObjects, gamedat, view) {
     var pool = this;
     this.stop();
     return new Promise(function (resolve, reject) {
       pool.load = { what: { files: world.files, pack: world.pack, gameObjects: gameObjects,
-                            gamedat: gamedat },
+                            gamedat: gamedat, view: view },
                     resolve: resolve, reject: reject, done: false };
       for (var i = 0; i < pool.count; ++i) pool.spawn(i);
     });
   };
 
+  // The view is drawn: the workers that hold only its part of the world
+  // read the rest once idle (a drawing beyond the part reads it at once).
+  Pool.prototype.readRest = function () {
+    this.restWanted = true;
+    for (var i = 0; i < this.workers.length; ++i) this.next(this.workers[i]);
+  };
+
   Pool.prototype.stop = function () {
+    this.restWanted = false;
     this.workers.forEach(function (w) { w.channel.close(); });
     this.workers = [];
     var jobs = this.jobs;
@@ -323,8 +335,24 @@
   Pool.prototype.next = function (worker) {
     if (!worker.ready || worker.busy) return;
     var job = this.queue.shift();
-    if (!job) return;
     var pool = this;
+    if (!job) {
+      // The view drawn, an idle worker reads the rest of the world.
+      if (worker.partial && pool.restWanted) {
+        worker.partial = false;
+        worker.busy = 'rest';
+        worker.channel.call('rest', []).then(function () {
+          worker.busy = null;
+          pool.next(worker);
+        }, function (error) {
+          if (pool.workers[worker.slot] !== worker) return;
+          worker.busy = null;
+          if (error.stopped) pool.trapped(worker, error.message);
+          else pool.onTrap(error.message);
+        });
+      }
+      return;
+    }
     worker.busy = job;
     worker.channel.call('draw', [job.request, job.colours, job.cycled]).then(function (drawn) {
       worker.busy = null;

@@ -203,6 +203,26 @@ void MeasureReach(World* world) {
   world->max_reach_down_px = down;
 }
 
+bool ReadsSuperchunk(const WorldLoadOptions& options, int superchunk) {
+  return options.superchunks.empty() ||
+         (static_cast<std::size_t>(superchunk) < options.superchunks.size() &&
+          options.superchunks[static_cast<std::size_t>(superchunk)]);
+}
+
+// The patterns whose terrain objects are made: every one, or those of the
+// chunks of the superchunks read.
+std::vector<bool> PatternsRead(const World& world, const WorldLoadOptions& options) {
+  std::vector<bool> read(world.patterns.size(), options.superchunks.empty());
+  if (options.superchunks.empty())
+    return read;
+  for (int c = 0; c < kWorldChunkCount; ++c) {
+    const int tx = c % kWorldChunks * kChunkTiles, ty = c / kWorldChunks * kChunkTiles;
+    if (ReadsSuperchunk(options, base::SuperchunkOfTile(tx, ty)))
+      read[world.map[static_cast<std::size_t>(c)]] = true;
+  }
+  return read;
+}
+
 bool ReadGameObjectsOf(const StaticFiles& files, const WorldLoadOptions& options,
                        const std::vector<ShapeInfo>& infos, std::vector<WorldObject>* staged,
                        ReadingBudget* budget, std::vector<std::string>* notes, std::string* error) {
@@ -215,6 +235,8 @@ bool ReadGameObjectsOf(const StaticFiles& files, const WorldLoadOptions& options
   if (!options.save_path.empty() && !HoldsGameObjects(data, options.map, error))
     return false;
   for (int s = 0; s < kSuperchunkCount; ++s) {
+    if (!ReadsSuperchunk(options, s))
+      continue;
     const GameDataFile* file = FindGameDataFile(data, prefix + SuperchunkFileName("U7IREG", s));
     if (file == nullptr)
       continue;
@@ -315,9 +337,11 @@ bool ReadShapeInfoOf(const StaticFiles& files, bool wants_objects, World* loaded
   return true;
 }
 
-// The objects of each chunk pattern, its terrain, charged before they are made.
-bool MakePatternObjects(const StaticFiles& files, World* loaded, ReadingBudget* budget,
-                        std::string* error) {
+// The objects of each chunk pattern, its terrain, charged before they are
+// made; those of the patterns that options' superchunks use alone when it
+// names some.
+bool MakePatternObjects(const StaticFiles& files, const WorldLoadOptions& options, World* loaded,
+                        ReadingBudget* budget, std::string* error) {
   std::uint64_t terrain_objects = 0;
   for (const ChunkTiles& pattern : loaded->patterns) {
     for (const ChunkTile& tile : pattern)
@@ -333,19 +357,23 @@ bool MakePatternObjects(const StaticFiles& files, World* loaded, ReadingBudget* 
     return false;
   }
   loaded->pattern_objects.resize(loaded->patterns.size());
+  const std::vector<bool> patterns_read = PatternsRead(*loaded, options);
   for (std::size_t n = 0; n < loaded->patterns.size(); ++n)
-    PatternObjects(loaded->patterns[n], loaded->shapes, loaded->shape_info,
-                   &loaded->pattern_objects[n]);
+    if (patterns_read[n])
+      PatternObjects(loaded->patterns[n], loaded->shapes, loaded->shape_info,
+                     &loaded->pattern_objects[n]);
   return true;
 }
 
-// Stages the fixed objects of every U7IFIXnn there is.
-bool ReadFixedObjectsOf(const StaticFiles& files, const std::vector<ShapeInfo>& infos,
-                        std::vector<WorldObject>* staged, ReadingBudget* budget,
-                        std::string* error) {
+// Stages the fixed objects of every U7IFIXnn there is (of options'
+// superchunks alone when it names some).
+bool ReadFixedObjectsOf(const StaticFiles& files, const WorldLoadOptions& options,
+                        const std::vector<ShapeInfo>& infos, std::vector<WorldObject>* staged,
+                        ReadingBudget* budget, std::string* error) {
   bool found = false;
   for (int s = 0; s < kSuperchunkCount; ++s) {
-    if (!ReadGameFile(
+    if (ReadsSuperchunk(options, s) &&
+        !ReadGameFile(
             files, SuperchunkFileName("U7IFIX", s), true, kLargestObjectsBytes, &found, error,
             [&](const std::uint8_t* b, std::size_t n, std::string* why) {
               return FitsObjects(*budget, staged->size(), n, kFixedRecordBytes, why) &&
@@ -378,8 +406,8 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
             return ReadXformFile(b, n, &loaded.xform, why);
           },
           &budget) ||
-      !MakePatternObjects(files, &loaded, &budget, error) ||
-      !ReadFixedObjectsOf(files, loaded.shape_info, &staged, &budget, error))
+      !MakePatternObjects(files, options, &loaded, &budget, error) ||
+      !ReadFixedObjectsOf(files, options, loaded.shape_info, &staged, &budget, error))
     return false;
   if (wants_objects) {
     if (!ReadGameObjectsOf(files, options, loaded.shape_info, &staged, &budget, &loaded.notes,

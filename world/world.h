@@ -84,6 +84,11 @@ struct WorldLoadOptions {
   std::string save_path;      // ... or those of this saved game (see ReadGameData), when set
   std::string patch_dir;      // files that take the place of STATIC's; "" for GAME/patch
   int map = 0;                // 0: the main map; else one that Exult's map editor added
+  // The superchunks whose objects are read (fixed, game and their chunks'
+  // terrain objects), by number; empty: every one. The others' chunks keep
+  // their ground alone: such a world draws exactly only the rectangles no
+  // object of them reaches (a view read before the rest of the world).
+  std::vector<bool> superchunks;
 };
 
 // Reads game_dir/STATIC (names matched without regard to case), a patch

@@ -75,8 +75,10 @@ const std::string& FullWorldDir() {
   return dir;
 }
 
-void LoadWorldRepeatedly(benchmark::State& state, const std::string& dir) {
+void LoadWorldRepeatedly(benchmark::State& state, const std::string& dir,
+                         std::vector<bool> superchunks = {}) {
   WorldLoadOptions options;
+  options.superchunks = std::move(superchunks);
   options.game_objects = std::filesystem::exists(dir + "/STATIC/INITGAME.DAT");
   World world;
   for (auto _ : state) {
@@ -98,6 +100,17 @@ void BM_LoadDemoWorld(benchmark::State& state) {
   LoadWorldRepeatedly(state, DemoWorldDir());
 }
 BENCHMARK(BM_LoadDemoWorld)->Unit(benchmark::kMillisecond);
+
+// What the web map's workers read first for a view of the town its
+// benchmark opens on (tile 422, 1084): the 3 x 3 superchunks around it.
+void BM_LoadDemoWorldViewFirst(benchmark::State& state) {
+  std::vector<bool> superchunks(base::kSuperchunkCount, false);
+  for (int sy = 3; sy <= 5; ++sy)
+    for (int sx = 0; sx <= 2; ++sx)
+      superchunks[static_cast<std::size_t>(sy * base::kSuperchunksAcross + sx)] = true;
+  LoadWorldRepeatedly(state, DemoWorldDir(), superchunks);
+}
+BENCHMARK(BM_LoadDemoWorldViewFirst)->Unit(benchmark::kMillisecond);
 
 void BM_LoadFullWorld(benchmark::State& state) {
   LoadWorldRepeatedly(state, FullWorldDir());

@@ -4,18 +4,22 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "demo/world.h"
 #include "render/render.h"
+#include "render/view_first.h"
 #include "tests/render/world_fixture.h"
 #include "world/writers/game_writers.h"
 
 using base::kWorldChunks;
 using base::kWorldPixels;
 using demo::BuildDemoWorld;
+using render::PartDrawsExactly;
 using render::RenderOptions;
 using render::RenderRect;
+using render::SuperchunksAround;
 using world::ObjectSource;
 using world::World;
 using world::WorldLoadOptions;
@@ -23,19 +27,32 @@ using world::WriteGameDirectory;
 
 namespace {
 
-const World& DemoWorld() {
-  static const World world = [] {
-    const std::filesystem::path dir =
+// The demo world's game folder, written once for the tests of this run.
+const std::string& DemoWorldDir() {
+  static const std::string dir = [] {
+    const std::filesystem::path path =
         std::filesystem::temp_directory_path() / ("vantrel-render-cut-" + std::to_string(getpid()));
-    World loaded;
-    std::string error;
-    WorldLoadOptions options;
-    options.game_objects = true;
-    EXPECT_TRUE(WriteGameDirectory(dir.string(), BuildDemoWorld()));
-    EXPECT_TRUE(LoadWorld(dir.string(), options, &loaded, &error)) << error;
-    std::filesystem::remove_all(dir);
-    return loaded;
+    EXPECT_TRUE(WriteGameDirectory(path.string(), BuildDemoWorld()));
+    std::atexit([] { std::filesystem::remove_all(DemoWorldDir()); });
+    return path.string();
   }();
+  return dir;
+}
+
+// The demo world with its game objects, of the superchunks given alone
+// when any are.
+World LoadDemoWorld(const std::vector<bool>& superchunks = {}) {
+  World loaded;
+  std::string error;
+  WorldLoadOptions options;
+  options.game_objects = true;
+  options.superchunks = superchunks;
+  EXPECT_TRUE(LoadWorld(DemoWorldDir(), options, &loaded, &error)) << error;
+  return loaded;
+}
+
+const World& DemoWorld() {
+  static const World world = LoadDemoWorld();
   return world;
 }
 
@@ -94,6 +111,63 @@ TEST(RenderDemoWorld, EveryCutGivesThePixelsOfTheWhole) {
             << region.name << " at 1:" << scale << " in " << cut.name;
       }
     }
+  }
+}
+
+// A view read before the rest of the world draws, wherever the part read
+// can draw exactly, the pixels of the whole world; beyond, where objects of
+// the superchunks left out reach in, it is found unable to.
+TEST(RenderDemoWorld, AViewReadFirstDrawsThePixelsOfTheWholeWorld) {
+  const World& whole = DemoWorld();
+  const auto [cx, cy] = BusiestChunks(whole);
+  struct View {
+    const char* name;
+    RenderRect rect;  // world pixels
+  };
+  // A town, and a view across the world's corner (the world wraps).
+  const View views[] = {
+      {"a town", {cx * 128 - 500, cy * 128 - 300, 1536, 1056}},
+      {"the world's corner", {kWorldPixels - 700, kWorldPixels - 500, 1280, 800}}};
+  for (const View& view : views) {
+    SCOPED_TRACE(view.name);
+    const std::vector<bool> superchunks = SuperchunksAround(view.rect);
+    const World part = LoadDemoWorld(superchunks);
+    // Of the superchunks left out, the part holds no objects.
+    std::size_t left_out = 0;
+    for (int c = 0; c < kWorldChunks * kWorldChunks; ++c) {
+      const int s = base::SuperchunkOfTile(c % kWorldChunks * 16, c / kWorldChunks * 16);
+      if (superchunks[static_cast<std::size_t>(s)])
+        continue;
+      left_out += whole.placed_first[c + 1] - whole.placed_first[c];
+      EXPECT_EQ(part.placed_first[c + 1], part.placed_first[c]);
+    }
+    EXPECT_GT(left_out, whole.placed.size() / 2);
+    EXPECT_EQ(part.placed.size() + left_out, whole.placed.size());
+    RenderOptions options;
+    options.game_objects = true;
+    ASSERT_TRUE(PartDrawsExactly(part, superchunks, view.rect));
+    EXPECT_EQ(Difference(Render(part, options, view.rect), Render(whole, options, view.rect)), "");
+    for (int roof_lift : {5, 1}) {
+      options.roof_lift = roof_lift;
+      EXPECT_EQ(Difference(Render(part, options, view.rect), Render(whole, options, view.rect)), "")
+          << "cut at lift " << roof_lift;
+    }
+    options.roof_lift = RenderOptions{}.roof_lift;
+
+    // Across the edge of what was read, right and below, and just inside it,
+    // where objects from beyond can reach, it says it cannot.
+    const std::int64_t edge_x =
+        (base::FloorDiv(view.rect.x + view.rect.width - 1, base::kSuperchunkPixels) + 2) *
+        base::kSuperchunkPixels;
+    const std::int64_t edge_y =
+        (base::FloorDiv(view.rect.y + view.rect.height - 1, base::kSuperchunkPixels) + 2) *
+        base::kSuperchunkPixels;
+    const RenderRect edges[] = {{edge_x - 256, view.rect.y, 512, 2048},
+                                {view.rect.x, edge_y - 256, 2048, 512},
+                                {edge_x - 16, edge_y - 16, 16, 16}};
+    for (const RenderRect& edge : edges)
+      EXPECT_FALSE(PartDrawsExactly(part, superchunks, edge));
+    EXPECT_TRUE(PartDrawsExactly(whole, {}, edges[0]));
   }
 }
 

@@ -64,15 +64,30 @@ std::vector<std::uint8_t> NativeRgba(const World& world, const Region& r) {
 }
 
 // Draws r in Node through the page's worker code into out; x, when given, in
-// place of r.x.
-ProgramRun DrawInNode(const Region& r, const std::string& out, const std::string& x = "") {
+// place of r.x; view, when given ("x,y,width,height"), loaded first.
+ProgramRun DrawInNode(const Region& r, const std::string& out, const std::string& x = "",
+                      const std::string& view = "") {
   const auto n = [](std::int64_t v) { return std::to_string(v); };
-  return RunProgram(
-      {"/usr/bin/env", "node", "--no-experimental-fetch", BuiltProgram("tests/web/draw_region.js"),
-       VANTREL_WEB_RENDERER_FILE, VANTREL_WORKER_SCRIPT, BuiltProgram("run/demo"),
-       x.empty() ? n(r.x) : x, n(r.y), n(r.width), n(r.height), n(r.scale), n(r.objects),
-       n(r.roof_lift), n(r.palette), n(r.tick), out},
-      "", {}, 60000);
+  std::vector<std::string> command = {"/usr/bin/env",
+                                      "node",
+                                      "--no-experimental-fetch",
+                                      BuiltProgram("tests/web/draw_region.js"),
+                                      VANTREL_WEB_RENDERER_FILE,
+                                      VANTREL_WORKER_SCRIPT,
+                                      BuiltProgram("run/demo"),
+                                      x.empty() ? n(r.x) : x,
+                                      n(r.y),
+                                      n(r.width),
+                                      n(r.height),
+                                      n(r.scale),
+                                      n(r.objects),
+                                      n(r.roof_lift),
+                                      n(r.palette),
+                                      n(r.tick),
+                                      out};
+  if (!view.empty())
+    command.push_back(view);
+  return RunProgram(command, "", {}, 60000);
 }
 
 TEST(WebRenderer, DrawsInNodeWhatTheNativeRendererDraws) {
@@ -119,6 +134,41 @@ TEST(WebRenderer, DrawsInNodeWhatTheNativeRendererDraws) {
   EXPECT_EQ(bad_palette.status, 1);
   EXPECT_NE(bad_palette.err.find("PALETTES.FLX' has no entry 9"), std::string::npos)
       << bad_palette.err;
+}
+
+// A worker given a view reads its part of the world first and draws the
+// tiles in it from that part, the native renderer's pixels; a tile beyond
+// it is drawn once the rest is read, as exactly. draw_region.js draws each
+// again after the rest and checks the pictures are one.
+TEST(WebRenderer, AViewReadFirstDrawsWhatTheWholeWorldDraws) {
+  if (RunProgram({"/usr/bin/env", "node", "--version"}).status != 0)
+    GTEST_SKIP() << "no Node.js here (scripts/install-deps installs it)";
+  World world;
+  std::string error;
+  ASSERT_TRUE(LoadWorld(BuiltProgram("run/demo"), {}, &world, &error)) << error;
+  const std::string town_view = "2544,8176,1280,800";
+  struct Case {
+    Region region;
+    const char* from;
+  };
+  const Case cases[] = {
+      {{"a tile of the view", 3056, 8432, 256, 256, 1, true, kAllRoofs, 0}, "part"},
+      {{"its roofs cut, its lamps animated", 3328, 8600, 160, 160, 1, true, 3, 0, 3}, "part"},
+      {{"a tile far from it", 20000, 1000, 256, 256, 1, true, kAllRoofs, 0}, "whole"},
+      {{"at 1:8", 256, 512, 256, 256, 8, true, 5, 0}, "whole"},
+  };
+  TempDir temp;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.region.what);
+    const std::string out = temp.File("drawn.rgba");
+    const ProgramRun run = DrawInNode(c.region, out, "", town_view);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(c.from), std::string::npos) << run.out;
+    const std::string drawn = ReadFileBytes(out);
+    const std::vector<std::uint8_t> expected = NativeRgba(world, c.region);
+    ASSERT_EQ(drawn.size(), expected.size());
+    EXPECT_EQ(std::memcmp(drawn.data(), expected.data(), expected.size()), 0);
+  }
 }
 
 // The picture of shape:frame that the whole world holds, as the answers

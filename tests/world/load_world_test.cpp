@@ -341,8 +341,8 @@ TEST_F(LoadWorldTest, ReadsTheGameObjectsOfInitGameOrOfASavedGame) {
     WorldLoadOptions options;
   };
   const Case cases[] = {
-      {"INITGAME.DAT", {true, "", "", 0}},
-      {"GAMEDAT", {false, gamedat, "", 0}},
+      {"INITGAME.DAT", {true, "", "", 0, {}}},
+      {"GAMEDAT", {false, gamedat, "", 0, {}}},
   };
   for (const Case& c : cases) {
     World world;
