@@ -512,6 +512,13 @@
                             return json ? JSON.parse(json) : [];
                           }, function () { return []; });
                         },
+                        // The ground tile of tile (tx, ty): a promise of [shape, frame] or null.
+                        groundAt: function (tx, ty) {
+                          if (!pool || !loaded) return Promise.resolve(null);
+                          return pool.ask('ground', [tx, ty]).then(function (json) {
+                            return json ? JSON.parse(json) : null;
+                          }, function () { return null; });
+                        },
                         showStatus: function (words, isError) { showStatus(words, isError); } };
 
   var writing = false;
