@@ -566,7 +566,7 @@
   var paletteNames = ['Daylight', 'Dusk and dawn', 'Night', 'Invisible', 'Overcast', 'Fog',
                       'Light spell', 'Candlelight', 'Hit in combat', 'Dark', 'Lightning',
                       'One light at night', 'Many lights at night'];
-  var roofsSelect = null, paletteSelect = null;
+  var roofsSlider = null, roofsWords = null, paletteSelect = null;
 
   function option(select, value, words) {
     var o = document.createElement('option');
@@ -583,9 +583,22 @@
     showControls();
   }
 
+  // The roofs' cut in words: what the slider at lift shows.
+  function roofsText(lift) {
+    if (lift >= S.allRoofs) return 'all';
+    if (lift <= 0) return 'ground only';
+    return 'cut at lift ' + lift;
+  }
+
+  function showRoofs(lift) {
+    roofsWords.textContent = roofsText(lift);
+    roofsSlider.setAttribute('aria-valuetext', roofsText(lift));
+  }
+
   function showControls() {
-    if (!roofsSelect) return;
-    roofsSelect.value = String(look.roofs);
+    if (!roofsSlider) return;
+    roofsSlider.value = String(look.roofs);
+    showRoofs(look.roofs);
     paletteSelect.value = String(look.palette);
   }
 
@@ -595,14 +608,20 @@
       var div = L.DomUtil.create('div', 'vantrel-panel vantrel-look');
       L.DomEvent.disableClickPropagation(div);
       L.DomEvent.disableScrollPropagation(div);
-      var roofsLabel = L.DomUtil.create('label', '', div);
+      // The roofs' cut: a slider from the ground alone up to every roof,
+      // its lift in words beside it.
+      var roofsLabel = L.DomUtil.create('label', 'vantrel-roofs', div);
       roofsLabel.textContent = 'Roofs ';
-      roofsSelect = L.DomUtil.create('select', '', roofsLabel);
-      roofsSelect.id = 'roofs';
-      option(roofsSelect, S.allRoofs, 'All');
-      for (var lift = S.allRoofs - 1; lift >= 1; --lift)
-        option(roofsSelect, lift, 'Cut at lift ' + lift);
-      option(roofsSelect, 0, 'Ground only');
+      roofsLabel.title = 'Leaves out everything from the chosen lift up (a storey is ' +
+          S.storeyLifts + ' lifts), to look inside houses';
+      roofsWords = L.DomUtil.create('output', '', roofsLabel);
+      roofsWords.id = 'roofs-words';
+      roofsSlider = L.DomUtil.create('input', '', roofsLabel);
+      roofsSlider.type = 'range';
+      roofsSlider.id = 'roofs';
+      roofsSlider.min = '0';
+      roofsSlider.max = String(S.allRoofs);
+      roofsSlider.step = '1';
       var paletteLabel = L.DomUtil.create('label', '', div);
       paletteLabel.textContent = 'Palette ';
       paletteSelect = L.DomUtil.create('select', '', paletteLabel);
@@ -615,8 +634,10 @@
       animateLabel.title = 'The colours the game cycles and the frames of animated objects, ' +
           'as the game runs them';
       L.DomEvent.on(animateBox, 'change', function () { animate(animateBox.checked); });
-      L.DomEvent.on(roofsSelect, 'change', function () {
-        setLook(Number(roofsSelect.value), look.palette);
+      // Dragging tells the lift; the map is drawn again where the knob stops.
+      L.DomEvent.on(roofsSlider, 'input', function () { showRoofs(Number(roofsSlider.value)); });
+      L.DomEvent.on(roofsSlider, 'change', function () {
+        setLook(Number(roofsSlider.value), look.palette);
         writeHash();
       });
       L.DomEvent.on(paletteSelect, 'change', function () {

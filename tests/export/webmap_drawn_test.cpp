@@ -43,6 +43,11 @@ std::vector<std::uint8_t> MapPicture(const std::string& out, const std::string& 
   return rgb;
 }
 
+// The roofs' slider as a visitor reads it: its value, its words, the address.
+const char* const kRoofsShown =
+    "{\"eval\":\"document.querySelector('#roofs').value + '|' + "
+    "document.querySelector('#roofs-words').textContent + '|' + location.hash\"}";
+
 class WebmapDrawn : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -95,11 +100,22 @@ TEST_F(WebmapDrawn, EachRoofCutAndPaletteIsWhatMapDraws) {
                                                  Shot("far.png"),                          // 14
                                                  "{\"open\":\"#2/1536/1536/ground/p1\"}",  // 15
                                                  Shot("far-drawn.png"),                    // 16
+                                                 "{\"open\":\"#7/422/1084/lift7\"}",       // 17
+                                                 kRoofsShown,                              // 18
+                                                 "{\"select\":\"#roofs\",\"value\":0}",    // 19
+                                                 kRoofsShown,                              // 20
+                                                 "{\"select\":\"#roofs\",\"value\":16}",   // 21
+                                                 kRoofsShown,                              // 22
                                              });
   if (HasFailure())
     return;
   EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
   EXPECT_TRUE(seen.failed.empty()) << seen.failed[0];
+  // The slider shows the address's cut, with its lift in words, and its
+  // knob writes the address.
+  EXPECT_EQ(seen.values.at(18), "\"7|cut at lift 7|#7/422/1084/lift7\"");
+  EXPECT_EQ(seen.values.at(20), "\"0|ground only|#7/422/1084/ground\"");
+  EXPECT_EQ(seen.values.at(22), "\"16|all|#7/422/1084/roofs\"");
   const std::string town = "--region 382,1054,80,60";
   ExpectMap("roofs.png", town);
   ExpectMap("lift5.png", town + " --roofs 5");
