@@ -602,6 +602,22 @@
     paletteSelect.value = String(look.palette);
   }
 
+  // The animation shows at 1:1 and nearer alone (the tiles further out stay
+  // still): the box says so where the view is too far out for it.
+  var animateLabel = null, animateWords = null;
+
+  function showAnimateReach() {
+    if (!animateLabel) return;
+    var far = Math.round(map.getZoom()) < S.maxNativeZoom;
+    animateWords.textContent = far ? ' Animate (zoom in to see it)' : ' Animate';
+    animateLabel.classList.toggle('vantrel-far', far);
+    animateLabel.title = far
+      ? 'Too far out: the animation shows from zoom ' + S.maxNativeZoom + ' (1:1) in'
+      : 'The colours the game cycles and the frames of animated objects, as the game runs them';
+  }
+
+  map.on('zoomend', showAnimateReach);
+
   var Look = L.Control.extend({
     options: { position: 'topright' },
     onAdd: function () {
@@ -626,13 +642,13 @@
       paletteLabel.textContent = 'Palette ';
       paletteSelect = L.DomUtil.create('select', '', paletteLabel);
       paletteSelect.id = 'palette';
-      var animateLabel = L.DomUtil.create('label', '', div);
+      animateLabel = L.DomUtil.create('label', '', div);
+      animateLabel.id = 'animate-label';
       var animateBox = L.DomUtil.create('input', '', animateLabel);
       animateBox.type = 'checkbox';
       animateBox.id = 'animate';
-      animateLabel.appendChild(document.createTextNode(' Animate'));
-      animateLabel.title = 'The colours the game cycles and the frames of animated objects, ' +
-          'as the game runs them';
+      animateWords = L.DomUtil.create('span', '', animateLabel);
+      showAnimateReach();
       L.DomEvent.on(animateBox, 'change', function () { animate(animateBox.checked); });
       // Dragging tells the lift; the map is drawn again where the knob stops.
       L.DomEvent.on(roofsSlider, 'input', function () { showRoofs(Number(roofsSlider.value)); });

@@ -220,6 +220,39 @@ std::vector<std::uint8_t> CycledPicture(const DecodedPng& png, int step) {
   return rgb;
 }
 
+// The animation shows at 1:1 and nearer: further out, its box says so, in
+// its words and its hint, as the visitor zooms.
+TEST_F(WebmapDrawn, TheAnimationSaysWhereItIsTooFarOutToShow) {
+  const char* const shown =
+      "{\"eval\":\"var l = document.querySelector('#animate-label'); l.innerText.trim() + '|' + "
+      "l.title\"}";
+  const struct {
+    const char* open;
+    bool far;
+  } cases[] = {{"#5/60/2108/roofs", true},
+               {"#6/60/2108/roofs", true},
+               {"#7/60/2108/roofs", false},
+               {"#8/60/2108/roofs", false}};
+  std::vector<std::string> steps;
+  for (const auto& c : cases) {
+    steps.push_back(std::string("{\"open\":\"") + c.open + "\"}");
+    steps.push_back(shown);
+  }
+  // Zoomed out from a near view, as a visitor's wheel does.
+  steps.push_back("{\"eval\":\"window.VantrelMap.map.setZoom(4, { animate: false })\"}");
+  steps.push_back(shown);
+  const PageRun seen = Drive("webmap-drawn", steps);
+  EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
+  for (std::size_t i = 0; i <= std::size(cases); ++i) {
+    const bool far = i == std::size(cases) || cases[i].far;
+    const std::string words = seen.values.count(2 * i + 1) ? seen.values.at(2 * i + 1) : "";
+    EXPECT_EQ(
+        words.rfind(far ? "\"Animate (zoom in to see it)|Too far out" : "\"Animate|The colours", 0),
+        0u)
+        << i << ": " << words;
+  }
+}
+
 // With the animation on, the screen shows map's picture with the game's
 // cycled colours at one step or another, a different one 100 ms later; off,
 // the still picture again. A coast of the demo world, whose water cycles.
