@@ -16,7 +16,8 @@
         L.DomEvent.disableClickPropagation(div);
         var intro = L.DomUtil.create('p', '', div);
         intro.textContent = 'Choose the folder of a game (the one holding STATIC), or drop it ' +
-            'onto the map. Its files stay in this browser.';
+            'onto the map; its saved game (GAMEDAT, or the newest of Exult\'s saves) is read ' +
+            'with it. Its files stay in this browser.';
         var gameLabel = L.DomUtil.create('label', '', div);
         gameLabel.textContent = 'Game folder ';
         var game = L.DomUtil.create('input', '', gameLabel);
@@ -37,14 +38,22 @@
         saveFile.type = 'file';
         saveFile.id = 'save-file';
         saveFile.accept = '.sav';
+        // Which saved game was read: the folder's own, when it holds one.
+        var told = L.DomUtil.create('p', '', div);
+        told.id = 'chosen-save';
+        told.hidden = true;
         var chosen = { game: null, gamedat: null };
         function use() {
           if (!chosen.game) return;
           // What was said of an earlier folder goes at once.
           say('Reading the folder\u2026');
-          var gamedat = chosen.gamedat && chosen.gamedat.length > 0;
+          told.hidden = true;
           VantrelWorkers.readChosen(chosen.game, chosen.gamedat).then(function (files) {
-            return load(files, gamedat);
+            var own = files.savedGame && files.savedGame !== 'chosen';
+            told.textContent = own ? 'With the folder\'s saved game, ' + files.savedGame +
+                ' (choose another below).' : '';
+            told.hidden = !own;
+            return load(files, !!files.savedGame);
           }).catch(function (error) {
             say(String(error.message || error), true);
           }).then(answered);

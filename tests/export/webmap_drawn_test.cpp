@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -47,6 +48,11 @@ std::vector<std::uint8_t> MapPicture(const std::string& out, const std::string& 
 const char* const kRoofsShown =
     "{\"eval\":\"document.querySelector('#roofs').value + '|' + "
     "document.querySelector('#roofs-words').textContent + '|' + location.hash\"}";
+
+// The options that draw the demo world's saved game, which its folder holds.
+std::string DemoSave() {
+  return " --game-objects=" + BuiltProgram("run/demo/GAMEDAT");
+}
 
 class WebmapDrawn : public ::testing::Test {
  protected:
@@ -414,7 +420,8 @@ TEST_F(WebmapDrawn, TheEmptyPageDrawsTheFolderAVisitorChoosesAndNamesADamagedFil
     return;
   EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
   EXPECT_TRUE(seen.failed.empty()) << seen.failed[0];
-  ExpectMap("chosen.png", "--region 382,1054,80,60 --roofs 5");
+  // The demo's folder holds its saved game, which is drawn with it.
+  ExpectMap("chosen.png", "--region 382,1054,80,60 --roofs 5" + DemoSave());
   ExpectMap("first-game.png", "--region 382,1054,80,60 --roofs 5");
   for (const int step : {1, 12})
     EXPECT_EQ(seen.statuses.count(step), 0u) << seen.statuses.at(step);
@@ -517,6 +524,74 @@ TEST_F(WebmapDrawn, TheEmptyPageReadsAGameAsTheCommandsDoAndRefusesWhatTheyRefus
   }
 }
 
+// A chosen game folder brings its own saved game unless one is chosen
+// apart: its GAMEDAT, else the newest of Exult's saves beside STATIC (the
+// highest number among saves of one time), and the chooser says which.
+TEST_F(WebmapDrawn, AChosenGameFolderBringsItsOwnSavedGame) {
+  const std::string exult = BuiltProgram("tests/export/demo-exult");
+  const auto exult_saves = [&](const std::string& name, const char* older, const char* newer) {
+    const std::string game = temp_.File(name);
+    fs::create_directories(game);
+    fs::copy(exult + "/STATIC", game + "/STATIC");
+    fs::copy(exult + "/exult00bg.sav", game + "/" + older);
+    fs::copy(exult + "/exult00bg.sav", game + "/" + newer);
+    const auto now = fs::last_write_time(game + "/" + newer);
+    fs::last_write_time(game + "/" + older, now - std::chrono::hours(1));
+    return game;
+  };
+  const std::string by_time = exult_saves("by-time", "exult03bg.sav", "exult00bg.sav");
+  const std::string by_number = exult_saves("by-number", "exult01bg.sav", "exult02bg.sav");
+  const auto stamp = fs::last_write_time(by_number + "/exult02bg.sav");
+  fs::last_write_time(by_number + "/exult01bg.sav", stamp);
+  // Saves of another kind and a GAMEDAT's files below it are not saved games.
+  const std::string none = temp_.File("none");
+  fs::create_directories(none + "/saves/GAMEDAT");
+  fs::copy(BuiltProgram("run/demo/STATIC"), none + "/STATIC");
+  fs::copy(BuiltProgram("run/demo/GAMEDAT"), none + "/saves/GAMEDAT");
+  WriteFileBytes(none + "/exult00.sav", "not a save of either game");
+  const auto choose = [](const char* input, const std::string& folder) {
+    return "{\"choose\":\"#" + std::string(input) + "\",\"folder\":\"" + folder + "\"}";
+  };
+  const std::string told =
+      "{\"eval\":\"var t = document.querySelector('#chosen-save'); "
+      "t.hidden ? '' : t.textContent\"}";
+  const PageRun seen = Drive("webmap-empty", {
+                                                 "{\"open\":\"#7/422/1084/lift5\"}",  // 0
+                                                 choose("game-folder", by_time),      // 1
+                                                 told,                                // 2
+                                                 "{\"reload\":true}",                 // 3
+                                                 choose("game-folder", by_number),    // 4
+                                                 told,                                // 5
+                                                 "{\"reload\":true}",                 // 6
+                                                 choose("game-folder", none),         // 7
+                                                 told,                                // 8
+                                                 Shot("none.png"),                    // 9
+                                                 "{\"reload\":true}",                 // 10
+                                                 choose("game-folder", BuiltProgram("run/demo")),
+                                                 told,  // 12
+                                                 choose("gamedat-folder", none + "/saves/GAMEDAT"),
+                                                 told,  // 14
+                                             });
+  if (HasFailure())
+    return;
+  EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
+  for (const int step : {1, 4, 7, 11, 13})
+    EXPECT_EQ(seen.statuses.count(step), 0u) << step << ": " << seen.statuses.at(step);
+  const struct {
+    int step;
+    const char* says;
+  } cases[] = {{2, "With the folder's saved game, exult00bg.sav (choose another below)."},
+               {5, "With the folder's saved game, exult02bg.sav (choose another below)."},
+               {8, ""},
+               {12, "With the folder's saved game, GAMEDAT (choose another below)."},
+               {14, ""}};
+  for (const auto& c : cases)
+    EXPECT_EQ(seen.values.count(c.step) ? seen.values.at(c.step) : "",
+              "\"" + std::string(c.says) + "\"")
+        << "step " << c.step;
+  ExpectMap("none.png", "--region 382,1054,80,60 --roofs 5");
+}
+
 // A module that traps while drawing a tile (made to read a request from past
 // its memory here, for the tile at (3072, 8448)) costs that tile alone: the
 // page says the renderer stopped, replaces the worker, and the next view is
@@ -540,7 +615,7 @@ TEST_F(WebmapDrawn, AWorkerWhoseModuleTrapsWhileDrawingIsReplaced) {
   EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
   const std::string said = seen.statuses.count(2) ? seen.statuses.at(2) : "";
   EXPECT_NE(said.find("the renderer stopped"), std::string::npos) << said;
-  ExpectMap("next.png", "--region 20,2078,80,60 --roofs 5");
+  ExpectMap("next.png", "--region 20,2078,80,60 --roofs 5" + DemoSave());
 }
 
 // A game folder dropped onto the empty page is drawn as map draws it: over
@@ -564,7 +639,7 @@ TEST_F(WebmapDrawn, AGameFolderDroppedOntoTheEmptyPageIsDrawn) {
     return;
   EXPECT_TRUE(served.errors.empty()) << served.errors[0];
   EXPECT_EQ(served.statuses.count(1), 0u) << served.statuses.at(1);
-  ExpectMap("served.png", "--region 382,1054,80,60 --roofs 5");
+  ExpectMap("served.png", "--region 382,1054,80,60 --roofs 5" + DemoSave());
 
   const PageRun from_disk = Drive(
       "webmap-empty", {open, "{\"drop\":" + static_files + "}", Shot("files.png"),
@@ -579,7 +654,7 @@ TEST_F(WebmapDrawn, AGameFolderDroppedOntoTheEmptyPageIsDrawn) {
     EXPECT_NE(said.find("the dropped folder demo"), std::string::npos) << said;
     EXPECT_NE(said.find("Game folder button"), std::string::npos) << said;
   } else {
-    ExpectMap("folder.png", "--region 382,1054,80,60 --roofs 5");
+    ExpectMap("folder.png", "--region 382,1054,80,60 --roofs 5" + DemoSave());
   }
 }
 
@@ -652,7 +727,7 @@ TEST_F(WebmapDrawn, AWorldPastTheBudgetOrAModuleThatTrapsIsNamedAndThePageCarrie
   EXPECT_NE(refused.find("512 MiB"), std::string::npos) << refused;
   EXPECT_EQ(refused.find("Aborted"), std::string::npos) << refused;
   EXPECT_EQ(seen.statuses.count(2), 0u) << seen.statuses.at(2);
-  ExpectMap("after.png", "--region 382,1054,80,60 --roofs 5");
+  ExpectMap("after.png", "--region 382,1054,80,60 --roofs 5" + DemoSave());
   const std::string trapped = seen.statuses.count(6) ? seen.statuses.at(6) : "";
   EXPECT_NE(trapped.find("reading STATIC/SHAPES.VGA"), std::string::npos) << trapped;
   EXPECT_NE(trapped.find("the renderer stopped"), std::string::npos) << trapped;
