@@ -38,6 +38,14 @@
         saveFile.type = 'file';
         saveFile.id = 'save-file';
         saveFile.accept = '.sav';
+        // The folder's own saved game is read unless the visitor wants the
+        // game as it begins.
+        var ownLabel = L.DomUtil.create('label', '', div);
+        var own = L.DomUtil.create('input', '', ownLabel);
+        own.type = 'checkbox';
+        own.id = 'own-save';
+        own.checked = true;
+        ownLabel.appendChild(document.createTextNode(' Read the folder\'s own saved game'));
         // Which saved game was read: the folder's own, when it holds one.
         var told = L.DomUtil.create('p', '', div);
         told.id = 'chosen-save';
@@ -48,17 +56,18 @@
           // What was said of an earlier folder goes at once.
           say('Reading the folder\u2026');
           told.hidden = true;
-          VantrelWorkers.readChosen(chosen.game, chosen.gamedat).then(function (files) {
-            var own = files.savedGame && files.savedGame !== 'chosen';
-            told.textContent = own ? 'With the folder\'s saved game, ' + files.savedGame +
-                ' (choose another below).' : '';
-            told.hidden = !own;
+          VantrelWorkers.readChosen(chosen.game, chosen.gamedat, !own.checked).then(function (files) {
+            var itsOwn = files.savedGame && files.savedGame !== 'chosen';
+            told.textContent = itsOwn ? 'With the folder\'s saved game, ' + files.savedGame +
+                ' (choose another above).' : '';
+            told.hidden = !itsOwn;
             return load(files, !!files.savedGame);
           }).catch(function (error) {
             say(String(error.message || error), true);
           }).then(answered);
         }
         L.DomEvent.on(game, 'change', function () { chosen.game = game.files; use(); });
+        L.DomEvent.on(own, 'change', use);
         L.DomEvent.on(save, 'change', function () { chosen.gamedat = save.files; use(); });
         L.DomEvent.on(saveFile, 'change', function () {
           var file = saveFile.files[0];

@@ -60,12 +60,13 @@
   // the file of its name in the patch folder beside it; and when gamedat,
   // the U7IREGnn and people's files (NPC.DAT, MONSNPCS.DAT, SCHEDULE.DAT) at
   // the top of the saved game's folder, none from a folder inside it; with
-  // no gamedat, the game folder's own saved game (savedGameBeside).
+  // no gamedat, the game folder's own saved game (savedGameBeside) unless
+  // noOwnSave.
   // Answers a promise of [{ path, bytes }] whose savedGame tells which saved
   // game was read ('chosen', 'GAMEDAT', an Exult save's name or ''), or
   // rejects with a message naming what is missing, or the file and the bound
   // passed, before any is read.
-  function readChosen(gameFiles, gamedatFiles) {
+  function readChosen(gameFiles, gamedatFiles, noOwnSave) {
     var chosen = [];
     // One STATIC folder, the first in name order that holds a U7MAP, should
     // the chosen folder hold more than one game.
@@ -102,7 +103,8 @@
     if (!seen.U7MAP && !seen.U7CHUNKS && !seen['SHAPES.VGA'])
       return Promise.reject(new Error('the folder has no STATIC folder with the game\'s map ' +
                                       '(U7MAP, U7CHUNKS, SHAPES.VGA)'));
-    var savedGame = gamedatFiles && gamedatFiles.length ? 'chosen' : savedGameBeside(games, top, chosen);
+    var savedGame = gamedatFiles && gamedatFiles.length ? 'chosen'
+                  : noOwnSave ? '' : savedGameBeside(games, top, chosen);
     Array.prototype.forEach.call(gamedatFiles || [], function (file) {
       // A saved game of Exult's as one file stands where the folder would.
       if (file.vantrelSaveFile) { chosen.push({ path: 'GAMEDAT', file: file }); return; }

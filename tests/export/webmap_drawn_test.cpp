@@ -525,8 +525,9 @@ TEST_F(WebmapDrawn, TheEmptyPageReadsAGameAsTheCommandsDoAndRefusesWhatTheyRefus
 }
 
 // A chosen game folder brings its own saved game unless one is chosen
-// apart: its GAMEDAT, else the newest of Exult's saves beside STATIC (the
-// highest number among saves of one time), and the chooser says which.
+// apart or the visitor wants the game as it begins: its GAMEDAT, else the
+// newest of Exult's saves beside STATIC (the highest number among saves of
+// one time), and the chooser says which.
 TEST_F(WebmapDrawn, AChosenGameFolderBringsItsOwnSavedGame) {
   const std::string exult = BuiltProgram("tests/export/demo-exult");
   const auto exult_saves = [&](const std::string& name, const char* older, const char* newer) {
@@ -555,41 +556,50 @@ TEST_F(WebmapDrawn, AChosenGameFolderBringsItsOwnSavedGame) {
   const std::string told =
       "{\"eval\":\"var t = document.querySelector('#chosen-save'); "
       "t.hidden ? '' : t.textContent\"}";
-  const PageRun seen = Drive("webmap-empty", {
-                                                 "{\"open\":\"#7/422/1084/lift5\"}",  // 0
-                                                 choose("game-folder", by_time),      // 1
-                                                 told,                                // 2
-                                                 "{\"reload\":true}",                 // 3
-                                                 choose("game-folder", by_number),    // 4
-                                                 told,                                // 5
-                                                 "{\"reload\":true}",                 // 6
-                                                 choose("game-folder", none),         // 7
-                                                 told,                                // 8
-                                                 Shot("none.png"),                    // 9
-                                                 "{\"reload\":true}",                 // 10
-                                                 choose("game-folder", BuiltProgram("run/demo")),
-                                                 told,  // 12
-                                                 choose("gamedat-folder", none + "/saves/GAMEDAT"),
-                                                 told,  // 14
-                                             });
+  const PageRun seen =
+      Drive("webmap-empty", {
+                                "{\"open\":\"#7/422/1084/lift5\"}",  // 0
+                                choose("game-folder", by_time),      // 1
+                                told,                                // 2
+                                "{\"reload\":true}",                 // 3
+                                choose("game-folder", by_number),    // 4
+                                told,                                // 5
+                                "{\"reload\":true}",                 // 6
+                                choose("game-folder", none),         // 7
+                                told,                                // 8
+                                Shot("none.png"),                    // 9
+                                "{\"reload\":true}",                 // 10
+                                choose("game-folder", BuiltProgram("run/demo")),
+                                told,  // 12
+                                choose("gamedat-folder", none + "/saves/GAMEDAT"),
+                                told,  // 14
+                                // The game as it begins, by the visitor's wish.
+                                "{\"reload\":true}",                                           // 15
+                                "{\"eval\":\"document.querySelector('#own-save').click()\"}",  // 16
+                                choose("game-folder", BuiltProgram("run/demo")),
+                                told,                  // 18
+                                Shot("new-game.png"),  // 19
+                            });
   if (HasFailure())
     return;
   EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
-  for (const int step : {1, 4, 7, 11, 13})
+  for (const int step : {1, 4, 7, 11, 13, 17})
     EXPECT_EQ(seen.statuses.count(step), 0u) << step << ": " << seen.statuses.at(step);
   const struct {
     int step;
     const char* says;
-  } cases[] = {{2, "With the folder's saved game, exult00bg.sav (choose another below)."},
-               {5, "With the folder's saved game, exult02bg.sav (choose another below)."},
+  } cases[] = {{2, "With the folder's saved game, exult00bg.sav (choose another above)."},
+               {5, "With the folder's saved game, exult02bg.sav (choose another above)."},
                {8, ""},
-               {12, "With the folder's saved game, GAMEDAT (choose another below)."},
-               {14, ""}};
+               {12, "With the folder's saved game, GAMEDAT (choose another above)."},
+               {14, ""},
+               {18, ""}};
   for (const auto& c : cases)
     EXPECT_EQ(seen.values.count(c.step) ? seen.values.at(c.step) : "",
               "\"" + std::string(c.says) + "\"")
         << "step " << c.step;
   ExpectMap("none.png", "--region 382,1054,80,60 --roofs 5");
+  ExpectMap("new-game.png", "--region 382,1054,80,60 --roofs 5");
 }
 
 // A module that traps while drawing a tile (made to read a request from past
