@@ -10,6 +10,7 @@
 #include "demo/models.h"
 #include "demo/objects.h"
 #include "demo/texts.h"
+#include "demo/world.h"
 #include "world/eggs.h"
 #include "world/ireg.h"
 #include "world/things.h"
@@ -103,6 +104,17 @@ std::vector<std::string> ShapeNames(bool serpent_isle) {
     names[static_cast<std::size_t>(shape)] = name;
   for (const auto& [shape, name] : TextShapeNames())
     names[static_cast<std::size_t>(shape)] = name;
+  // The ground as a player names it; a tile where two meet by both.
+  const char* const grounds[GROUND_COUNT] = {"deep water", "water",        "sand",  "swamp",
+                                             "grass",      "forest floor", "hills", "rock",
+                                             "snow",       "road",         "paving"};
+  for (int g = 0; g < GROUND_COUNT; ++g) {
+    names[static_cast<std::size_t>(g)] = grounds[g];
+    for (int upper = g + 1; upper < GROUND_COUNT; ++upper)
+      names[static_cast<std::size_t>(TransitionShape(g, upper))] =
+          std::string(grounds[g]) + " and " + grounds[upper];
+  }
+  names[SHAPE_FLOOR] = "floor boards";
   for (int shape = SHAPE_MOUNTAIN; shape < SHAPE_MOUNTAIN_END; ++shape)
     names[static_cast<std::size_t>(shape)] = "mountain";
   for (int shape = SHAPE_ROOF_6X5; shape <= SHAPE_ROOF_8X7; ++shape)

@@ -484,9 +484,29 @@
     });
   }
 
+  // The ground of an empty tile named as the game's texts name its tile's
+  // shape ("grass", "water"), with its picture; the drawing workers hold the
+  // chunks, the answers the names.
+  function nameGround(line, tile) {
+    var mine = selections;
+    M.groundAt(tile.x, tile.y).then(function (ground) {
+      if (!ground || mine !== selections) return null;
+      return ask('VantrelShapeName', ground[0]).then(function (name) {
+        if (mine !== selections) return;
+        line.textContent = '';
+        line.appendChild(picture(ground[0], ground[1]));
+        line.appendChild(document.createTextNode(
+            'Nothing but the ground: ' + (name || 'shape ' + ground[0]) + ' (' + ground[0] + ':' +
+            ground[1] + ').'));
+      });
+    });
+  }
+
   function listTile(at) {
     if (!at.people.length && !at.things.length) {
-      el('p', 'vantrel-none', 'Nothing but the ground.', ui.details);
+      var nothing = el('p', 'vantrel-none', 'Nothing but the ground.', ui.details);
+      nothing.id = 'ground';
+      nameGround(nothing, state.tile);
       return;
     }
     var list = el('ul', 'vantrel-tree', null, ui.details);

@@ -16,7 +16,8 @@
         L.DomEvent.disableClickPropagation(div);
         var intro = L.DomUtil.create('p', '', div);
         intro.textContent = 'Choose the folder of a game (the one holding STATIC), or drop it ' +
-            'onto the map. Its files stay in this browser.';
+            'onto the map; its saved game (GAMEDAT, or the newest of Exult\'s saves) is read ' +
+            'with it. Its files stay in this browser.';
         var gameLabel = L.DomUtil.create('label', '', div);
         gameLabel.textContent = 'Game folder ';
         var game = L.DomUtil.create('input', '', gameLabel);
@@ -37,19 +38,36 @@
         saveFile.type = 'file';
         saveFile.id = 'save-file';
         saveFile.accept = '.sav';
+        // The folder's own saved game is read unless the visitor wants the
+        // game as it begins.
+        var ownLabel = L.DomUtil.create('label', '', div);
+        var own = L.DomUtil.create('input', '', ownLabel);
+        own.type = 'checkbox';
+        own.id = 'own-save';
+        own.checked = true;
+        ownLabel.appendChild(document.createTextNode(' Read the folder\'s own saved game'));
+        // Which saved game was read: the folder's own, when it holds one.
+        var told = L.DomUtil.create('p', '', div);
+        told.id = 'chosen-save';
+        told.hidden = true;
         var chosen = { game: null, gamedat: null };
         function use() {
           if (!chosen.game) return;
           // What was said of an earlier folder goes at once.
           say('Reading the folder\u2026');
-          var gamedat = chosen.gamedat && chosen.gamedat.length > 0;
-          VantrelWorkers.readChosen(chosen.game, chosen.gamedat).then(function (files) {
-            return load(files, gamedat);
+          told.hidden = true;
+          VantrelWorkers.readChosen(chosen.game, chosen.gamedat, !own.checked).then(function (files) {
+            var itsOwn = files.savedGame && files.savedGame !== 'chosen';
+            told.textContent = itsOwn ? 'With the folder\'s saved game, ' + files.savedGame +
+                ' (choose another above).' : '';
+            told.hidden = !itsOwn;
+            return load(files, !!files.savedGame);
           }).catch(function (error) {
             say(String(error.message || error), true);
           }).then(answered);
         }
         L.DomEvent.on(game, 'change', function () { chosen.game = game.files; use(); });
+        L.DomEvent.on(own, 'change', use);
         L.DomEvent.on(save, 'change', function () { chosen.gamedat = save.files; use(); });
         L.DomEvent.on(saveFile, 'change', function () {
           var file = saveFile.files[0];

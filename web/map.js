@@ -513,6 +513,13 @@
                             return json ? JSON.parse(json) : [];
                           }, function () { return []; });
                         },
+                        // The ground tile of tile (tx, ty): a promise of [shape, frame] or null.
+                        groundAt: function (tx, ty) {
+                          if (!pool || !loaded) return Promise.resolve(null);
+                          return pool.ask('ground', [tx, ty]).then(function (json) {
+                            return json ? JSON.parse(json) : null;
+                          }, function () { return null; });
+                        },
                         showStatus: function (words, isError) { showStatus(words, isError); } };
 
   var writing = false;
@@ -560,7 +567,7 @@
   var paletteNames = ['Daylight', 'Dusk and dawn', 'Night', 'Invisible', 'Overcast', 'Fog',
                       'Light spell', 'Candlelight', 'Hit in combat', 'Dark', 'Lightning',
                       'One light at night', 'Many lights at night'];
-  var roofsSelect = null, paletteSelect = null;
+  var roofsSlider = null, roofsWords = null, paletteSelect = null;
 
   function option(select, value, words) {
     var o = document.createElement('option');
@@ -577,11 +584,40 @@
     showControls();
   }
 
+  // The roofs' cut in words: what the slider at lift shows.
+  function roofsText(lift) {
+    if (lift >= S.allRoofs) return 'all';
+    if (lift <= 0) return 'ground only';
+    return 'cut at lift ' + lift;
+  }
+
+  function showRoofs(lift) {
+    roofsWords.textContent = roofsText(lift);
+    roofsSlider.setAttribute('aria-valuetext', roofsText(lift));
+  }
+
   function showControls() {
-    if (!roofsSelect) return;
-    roofsSelect.value = String(look.roofs);
+    if (!roofsSlider) return;
+    roofsSlider.value = String(look.roofs);
+    showRoofs(look.roofs);
     paletteSelect.value = String(look.palette);
   }
+
+  // The animation shows at 1:1 and nearer alone (the tiles further out stay
+  // still): the box says so where the view is too far out for it.
+  var animateLabel = null, animateWords = null;
+
+  function showAnimateReach() {
+    if (!animateLabel) return;
+    var far = Math.round(map.getZoom()) < S.maxNativeZoom;
+    animateWords.textContent = far ? ' Animate (zoom in to see it)' : ' Animate';
+    animateLabel.classList.toggle('vantrel-far', far);
+    animateLabel.title = far
+      ? 'Too far out: the animation shows from zoom ' + S.maxNativeZoom + ' (1:1) in'
+      : 'The colours the game cycles and the frames of animated objects, as the game runs them';
+  }
+
+  map.on('zoomend', showAnimateReach);
 
   var Look = L.Control.extend({
     options: { position: 'topright' },
@@ -589,28 +625,36 @@
       var div = L.DomUtil.create('div', 'vantrel-panel vantrel-look');
       L.DomEvent.disableClickPropagation(div);
       L.DomEvent.disableScrollPropagation(div);
-      var roofsLabel = L.DomUtil.create('label', '', div);
+      // The roofs' cut: a slider from the ground alone up to every roof,
+      // its lift in words beside it.
+      var roofsLabel = L.DomUtil.create('label', 'vantrel-roofs', div);
       roofsLabel.textContent = 'Roofs ';
-      roofsSelect = L.DomUtil.create('select', '', roofsLabel);
-      roofsSelect.id = 'roofs';
-      option(roofsSelect, S.allRoofs, 'All');
-      for (var lift = S.allRoofs - 1; lift >= 1; --lift)
-        option(roofsSelect, lift, 'Cut at lift ' + lift);
-      option(roofsSelect, 0, 'Ground only');
+      roofsLabel.title = 'Leaves out everything from the chosen lift up (a storey is ' +
+          S.storeyLifts + ' lifts), to look inside houses';
+      roofsWords = L.DomUtil.create('output', '', roofsLabel);
+      roofsWords.id = 'roofs-words';
+      roofsSlider = L.DomUtil.create('input', '', roofsLabel);
+      roofsSlider.type = 'range';
+      roofsSlider.id = 'roofs';
+      roofsSlider.min = '0';
+      roofsSlider.max = String(S.allRoofs);
+      roofsSlider.step = '1';
       var paletteLabel = L.DomUtil.create('label', '', div);
       paletteLabel.textContent = 'Palette ';
       paletteSelect = L.DomUtil.create('select', '', paletteLabel);
       paletteSelect.id = 'palette';
-      var animateLabel = L.DomUtil.create('label', '', div);
+      animateLabel = L.DomUtil.create('label', '', div);
+      animateLabel.id = 'animate-label';
       var animateBox = L.DomUtil.create('input', '', animateLabel);
       animateBox.type = 'checkbox';
       animateBox.id = 'animate';
-      animateLabel.appendChild(document.createTextNode(' Animate'));
-      animateLabel.title = 'The colours the game cycles and the frames of animated objects, ' +
-          'as the game runs them';
+      animateWords = L.DomUtil.create('span', '', animateLabel);
+      showAnimateReach();
       L.DomEvent.on(animateBox, 'change', function () { animate(animateBox.checked); });
-      L.DomEvent.on(roofsSelect, 'change', function () {
-        setLook(Number(roofsSelect.value), look.palette);
+      // Dragging tells the lift; the map is drawn again where the knob stops.
+      L.DomEvent.on(roofsSlider, 'input', function () { showRoofs(Number(roofsSlider.value)); });
+      L.DomEvent.on(roofsSlider, 'change', function () {
+        setLook(Number(roofsSlider.value), look.palette);
         writeHash();
       });
       L.DomEvent.on(paletteSelect, 'change', function () {

@@ -275,4 +275,28 @@ EMSCRIPTEN_KEEPALIVE const char* VantrelPickTerrain(int px, int py, int roof_lif
   return (answer += "]").c_str();
 }
 
+// The ground tile of world tile (tx, ty): "[shape, frame]", or "null" where
+// the chunk's cell holds an object (a terrain object, which
+// VantrelPickTerrain answers) or nothing the world can draw.
+EMSCRIPTEN_KEEPALIVE const char* VantrelGroundAt(int tx, int ty) {
+  static std::string answer;
+  answer = "null";
+  if (!loaded || tx < 0 || ty < 0 || tx >= base::kWorldTiles || ty >= base::kWorldTiles)
+    return answer.c_str();
+  const World& world = *loaded;
+  const std::size_t chunk = static_cast<std::size_t>(ty / base::kChunkTiles) * base::kWorldChunks +
+                            tx / base::kChunkTiles;
+  if (chunk >= world.map.size() || world.map[chunk] >= world.patterns.size())
+    return answer.c_str();
+  const world::ChunkTile& cell =
+      world.patterns[world.map[chunk]]
+                    [static_cast<std::size_t>(ty % base::kChunkTiles) * base::kChunkTiles +
+                     tx % base::kChunkTiles];
+  if (cell.shape >= world.shapes.size() || world.shapes[cell.shape].encoded ||
+      cell.frame >= world.shapes[cell.shape].frames.size())
+    return answer.c_str();
+  answer = "[" + std::to_string(cell.shape) + "," + std::to_string(cell.frame) + "]";
+  return answer.c_str();
+}
+
 }  // extern "C"

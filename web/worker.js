@@ -21,6 +21,7 @@
 //   rest() -> true: the whole world read, when only a view's part was in
 //   pick(px, py, roofLift) -> JSON [[shape, frame, tx, ty, lift], ...]: the
 //     terrain objects drawn at a world pixel, front to back
+//   ground(tx, ty) -> JSON [shape, frame] or null: the ground tile of a tile
 //   draw(request, colours, cycled) -> { bitmap, pixels, animates, cycles, ms }:
 //     request holds
 //     the fields the module names in VantrelDrawRequestFields (x, y, width,
@@ -302,6 +303,13 @@ var drawingCalls = {
     loadRest();
     return renderer.ccall('VantrelPickTerrain', 'string', ['number', 'number', 'number'],
                           [px, py, roofLift]);
+  },
+
+  // The ground tile of a world tile (JSON), null where an object stands in
+  // the chunk's cell.
+  ground: function (tx, ty) {
+    if (!renderer) throw new Refusal('no world is loaded');
+    return renderer.ccall('VantrelGroundAt', 'string', ['number', 'number'], [tx, ty]);
   },
 
   draw: function (request, colours, cycled) {

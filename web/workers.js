@@ -59,10 +59,14 @@
   // STATIC (or of the folder itself when it is STATIC), each in place of by
   // the file of its name in the patch folder beside it; and when gamedat,
   // the U7IREGnn and people's files (NPC.DAT, MONSNPCS.DAT, SCHEDULE.DAT) at
-  // the top of the saved game's folder, none from a folder inside it.
-  // Answers a promise of [{ path, bytes }], or rejects with a message naming
-  // what is missing, or the file and the bound passed, before any is read.
-  function readChosen(gameFiles, gamedatFiles) {
+  // the top of the saved game's folder, none from a folder inside it; with
+  // no gamedat, the game folder's own saved game (savedGameBeside) unless
+  // noOwnSave.
+  // Answers a promise of [{ path, bytes }] whose savedGame tells which saved
+  // game was read ('chosen', 'GAMEDAT', an Exult save's name or ''), or
+  // rejects with a message naming what is missing, or the file and the bound
+  // passed, before any is read.
+  function readChosen(gameFiles, gamedatFiles, noOwnSave) {
     var chosen = [];
     // One STATIC folder, the first in name order that holds a U7MAP, should
     // the chosen folder hold more than one game.
@@ -99,12 +103,14 @@
     if (!seen.U7MAP && !seen.U7CHUNKS && !seen['SHAPES.VGA'])
       return Promise.reject(new Error('the folder has no STATIC folder with the game\'s map ' +
                                       '(U7MAP, U7CHUNKS, SHAPES.VGA)'));
+    var savedGame = gamedatFiles && gamedatFiles.length ? 'chosen'
+                  : noOwnSave ? '' : savedGameBeside(games, top, chosen);
     Array.prototype.forEach.call(gamedatFiles || [], function (file) {
       // A saved game of Exult's as one file stands where the folder would.
       if (file.vantrelSaveFile) { chosen.push({ path: 'GAMEDAT', file: file }); return; }
       var parts = (file.webkitRelativePath || file.relativePath || file.name).split('/');
       var name = parts[parts.length - 1];
-      if (parts.length <= 2 && /^(U7IREG[0-9A-F]{2}|NPC\.DAT|MONSNPCS\.DAT|SCHEDULE\.DAT)$/i.test(name))
+      if (parts.length <= 2 && savedGameFile.test(name))
         chosen.push({ path: 'GAMEDAT/' + name, file: file });
     });
     var problem = sizeProblem(chosen);
@@ -115,7 +121,39 @@
       }, function () {
         throw new Error(c.path + ' cannot be read');
       });
-    }));
+    })).then(function (files) {
+      files.savedGame = savedGame;
+      return files;
+    });
+  }
+
+  // The people's and game objects' files at the top of a saved game's folder.
+  var savedGameFile = /^(U7IREG[0-9A-F]{2}|NPC\.DAT|MONSNPCS\.DAT|SCHEDULE\.DAT)$/i;
+  var exultSave = /^exult[0-9]+(bg|si)\.sav$/i;
+
+  // The saved game that a chosen game folder holds beside its STATIC (top:
+  // the folder above STATIC, with its '/'), added to chosen, when none was
+  // chosen apart: its GAMEDAT folder, else the newest of Exult's saves there
+  // (exultNNbg.sav, exultNNsi.sav; the highest number among equals). Answers
+  // what was taken ('GAMEDAT', the save's name) or ''.
+  function savedGameBeside(games, top, chosen) {
+    var gamedat = (top + 'GAMEDAT').toUpperCase();
+    var found = games.filter(function (g) {
+      return g.folder.toUpperCase() === gamedat && savedGameFile.test(g.name);
+    });
+    if (found.length) {
+      found.forEach(function (g) { chosen.push({ path: 'GAMEDAT/' + g.name, file: g.file }); });
+      return 'GAMEDAT';
+    }
+    var number = function (g) { return Number(/[0-9]+/.exec(g.name)[0]); };
+    var saves = games.filter(function (g) {
+      return g.folder === top.slice(0, -1) && exultSave.test(g.name);
+    }).sort(function (a, b) {
+      return (b.file.lastModified || 0) - (a.file.lastModified || 0) || number(b) - number(a);
+    });
+    if (!saves.length) return '';
+    chosen.push({ path: 'GAMEDAT', file: saves[0].file });
+    return saves[0].name;
   }
 
   // Every file (with its path below the dropped folder) of the entries of a

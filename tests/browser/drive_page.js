@@ -11,6 +11,7 @@
 //                                   (pictures loaded, and those the page draws
 //                                   drawn)
 //   { "select": "#id", "value": v } choose v in the page's select control #id
+//                                   (or slider, as a knob let go at v)
 //   { "choose": "#id", "folder": p } choose folder p in the file input #id (a
 //                                   folder picker), as a visitor would
 //   { "drop": p }                   drop p (a path or a list of them) onto the
@@ -197,7 +198,16 @@ async function main() {
       } else if (step.pause) {
         await new Promise((done) => setTimeout(done, step.pause));
       } else if (step.select) {
-        await page.select(step.select, String(step.value));
+        const isSelect = await page.$eval(step.select, (e) => e.tagName === 'SELECT');
+        if (isSelect) {
+          await page.select(step.select, String(step.value));
+        } else {
+          await page.$eval(step.select, (e, v) => {
+            e.value = v;
+            e.dispatchEvent(new Event('input', { bubbles: true }));
+            e.dispatchEvent(new Event('change', { bubbles: true }));
+          }, String(step.value));
+        }
         await settle(page);
       } else if (step.eval !== undefined) {
         const value = await page.evaluate(step.eval);

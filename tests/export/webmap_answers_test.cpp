@@ -350,6 +350,32 @@ TEST_F(WebmapAnswers, AClickPicksTheTerrainToo) {
   EXPECT_EQ(Value(seen, 5), "Tile 23, 1445");  // the piece's own tile
 }
 
+// A click where nothing but the ground is names the ground as the game's
+// texts name its tile's shape: water, grass, deep water.
+TEST_F(WebmapAnswers, AnEmptyTileNamesItsGround) {
+  const struct {
+    double x, y;
+    const char* ground;
+  } cases[] = {{1548.5, 464.5, "water (1:5)"},
+               {1622.5, 546.5, "grass (4:7)"},
+               {2140.5, 1120.5, "deep water (0:6)"}};
+  std::vector<std::string> steps = {"{\"open\":\"#8/1548/464/roofs\"}", kReady};
+  for (const auto& c : cases) {
+    steps.push_back(Eval("window.VantrelMap.map.fire('click', { latlng: L.latLng(" +
+                         std::to_string(c.y) + ", " + std::to_string(c.x) + ") })"));
+    // The name comes from two workers: wait for it.
+    steps.push_back(
+        Eval("new Promise(function (done) { var n = 0; var t = setInterval(function () { var g = "
+             "document.querySelector('#ground'); if ((g && /:/.test(g.textContent)) || ++n > 60) "
+             "{ clearInterval(t); done(g ? g.textContent : ''); } }, 50); })"));
+  }
+  const PageRun seen = Drive("webmap-answers-new", steps);
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(Value(seen, static_cast<int>(3 + 2 * i)),
+              std::string("Nothing but the ground: ") + cases[i].ground + ".")
+        << cases[i].x << ", " << cases[i].y;
+}
+
 // The search box goes to a place as guides give it: a tile, in hex too, or
 // the sextant's reading; what is no place is searched for as words.
 TEST_F(WebmapAnswers, TheSearchGoesToATileOrASextantsReading) {

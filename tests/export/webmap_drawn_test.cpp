@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -41,6 +42,16 @@ std::vector<std::uint8_t> MapPicture(const std::string& out, const std::string& 
   for (const std::uint8_t index : png.pixels)
     rgb.insert(rgb.end(), &png.palette_rgb[3 * index], &png.palette_rgb[3 * index + 3]);
   return rgb;
+}
+
+// The roofs' slider as a visitor reads it: its value, its words, the address.
+const char* const kRoofsShown =
+    "{\"eval\":\"document.querySelector('#roofs').value + '|' + "
+    "document.querySelector('#roofs-words').textContent + '|' + location.hash\"}";
+
+// The options that draw the demo world's saved game, which its folder holds.
+std::string DemoSave() {
+  return " --game-objects=" + BuiltProgram("run/demo/GAMEDAT");
 }
 
 class WebmapDrawn : public ::testing::Test {
@@ -95,11 +106,22 @@ TEST_F(WebmapDrawn, EachRoofCutAndPaletteIsWhatMapDraws) {
                                                  Shot("far.png"),                          // 14
                                                  "{\"open\":\"#2/1536/1536/ground/p1\"}",  // 15
                                                  Shot("far-drawn.png"),                    // 16
+                                                 "{\"open\":\"#7/422/1084/lift7\"}",       // 17
+                                                 kRoofsShown,                              // 18
+                                                 "{\"select\":\"#roofs\",\"value\":0}",    // 19
+                                                 kRoofsShown,                              // 20
+                                                 "{\"select\":\"#roofs\",\"value\":16}",   // 21
+                                                 kRoofsShown,                              // 22
                                              });
   if (HasFailure())
     return;
   EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
   EXPECT_TRUE(seen.failed.empty()) << seen.failed[0];
+  // The slider shows the address's cut, with its lift in words, and its
+  // knob writes the address.
+  EXPECT_EQ(seen.values.at(18), "\"7|cut at lift 7|#7/422/1084/lift7\"");
+  EXPECT_EQ(seen.values.at(20), "\"0|ground only|#7/422/1084/ground\"");
+  EXPECT_EQ(seen.values.at(22), "\"16|all|#7/422/1084/roofs\"");
   const std::string town = "--region 382,1054,80,60";
   ExpectMap("roofs.png", town);
   ExpectMap("lift5.png", town + " --roofs 5");
@@ -202,6 +224,39 @@ std::vector<std::uint8_t> CycledPicture(const DecodedPng& png, int step) {
     rgb.insert(rgb.end(), &png.palette_rgb[3 * source[index]],
                &png.palette_rgb[3 * source[index] + 3]);
   return rgb;
+}
+
+// The animation shows at 1:1 and nearer: further out, its box says so, in
+// its words and its hint, as the visitor zooms.
+TEST_F(WebmapDrawn, TheAnimationSaysWhereItIsTooFarOutToShow) {
+  const char* const shown =
+      "{\"eval\":\"var l = document.querySelector('#animate-label'); l.innerText.trim() + '|' + "
+      "l.title\"}";
+  const struct {
+    const char* open;
+    bool far;
+  } cases[] = {{"#5/60/2108/roofs", true},
+               {"#6/60/2108/roofs", true},
+               {"#7/60/2108/roofs", false},
+               {"#8/60/2108/roofs", false}};
+  std::vector<std::string> steps;
+  for (const auto& c : cases) {
+    steps.push_back(std::string("{\"open\":\"") + c.open + "\"}");
+    steps.push_back(shown);
+  }
+  // Zoomed out from a near view, as a visitor's wheel does.
+  steps.push_back("{\"eval\":\"window.VantrelMap.map.setZoom(4, { animate: false })\"}");
+  steps.push_back(shown);
+  const PageRun seen = Drive("webmap-drawn", steps);
+  EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
+  for (std::size_t i = 0; i <= std::size(cases); ++i) {
+    const bool far = i == std::size(cases) || cases[i].far;
+    const std::string words = seen.values.count(2 * i + 1) ? seen.values.at(2 * i + 1) : "";
+    EXPECT_EQ(
+        words.rfind(far ? "\"Animate (zoom in to see it)|Too far out" : "\"Animate|The colours", 0),
+        0u)
+        << i << ": " << words;
+  }
 }
 
 // With the animation on, the screen shows map's picture with the game's
@@ -365,7 +420,8 @@ TEST_F(WebmapDrawn, TheEmptyPageDrawsTheFolderAVisitorChoosesAndNamesADamagedFil
     return;
   EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
   EXPECT_TRUE(seen.failed.empty()) << seen.failed[0];
-  ExpectMap("chosen.png", "--region 382,1054,80,60 --roofs 5");
+  // The demo's folder holds its saved game, which is drawn with it.
+  ExpectMap("chosen.png", "--region 382,1054,80,60 --roofs 5" + DemoSave());
   ExpectMap("first-game.png", "--region 382,1054,80,60 --roofs 5");
   for (const int step : {1, 12})
     EXPECT_EQ(seen.statuses.count(step), 0u) << seen.statuses.at(step);
@@ -468,6 +524,84 @@ TEST_F(WebmapDrawn, TheEmptyPageReadsAGameAsTheCommandsDoAndRefusesWhatTheyRefus
   }
 }
 
+// A chosen game folder brings its own saved game unless one is chosen
+// apart or the visitor wants the game as it begins: its GAMEDAT, else the
+// newest of Exult's saves beside STATIC (the highest number among saves of
+// one time), and the chooser says which.
+TEST_F(WebmapDrawn, AChosenGameFolderBringsItsOwnSavedGame) {
+  const std::string exult = BuiltProgram("tests/export/demo-exult");
+  const auto exult_saves = [&](const std::string& name, const char* older, const char* newer) {
+    const std::string game = temp_.File(name);
+    fs::create_directories(game);
+    fs::copy(exult + "/STATIC", game + "/STATIC");
+    fs::copy(exult + "/exult00bg.sav", game + "/" + older);
+    fs::copy(exult + "/exult00bg.sav", game + "/" + newer);
+    const auto now = fs::last_write_time(game + "/" + newer);
+    fs::last_write_time(game + "/" + older, now - std::chrono::hours(1));
+    return game;
+  };
+  const std::string by_time = exult_saves("by-time", "exult03bg.sav", "exult00bg.sav");
+  const std::string by_number = exult_saves("by-number", "exult01bg.sav", "exult02bg.sav");
+  const auto stamp = fs::last_write_time(by_number + "/exult02bg.sav");
+  fs::last_write_time(by_number + "/exult01bg.sav", stamp);
+  // Saves of another kind and a GAMEDAT's files below it are not saved games.
+  const std::string none = temp_.File("none");
+  fs::create_directories(none + "/saves/GAMEDAT");
+  fs::copy(BuiltProgram("run/demo/STATIC"), none + "/STATIC");
+  fs::copy(BuiltProgram("run/demo/GAMEDAT"), none + "/saves/GAMEDAT");
+  WriteFileBytes(none + "/exult00.sav", "not a save of either game");
+  const auto choose = [](const char* input, const std::string& folder) {
+    return "{\"choose\":\"#" + std::string(input) + "\",\"folder\":\"" + folder + "\"}";
+  };
+  const std::string told =
+      "{\"eval\":\"var t = document.querySelector('#chosen-save'); "
+      "t.hidden ? '' : t.textContent\"}";
+  const PageRun seen =
+      Drive("webmap-empty", {
+                                "{\"open\":\"#7/422/1084/lift5\"}",  // 0
+                                choose("game-folder", by_time),      // 1
+                                told,                                // 2
+                                "{\"reload\":true}",                 // 3
+                                choose("game-folder", by_number),    // 4
+                                told,                                // 5
+                                "{\"reload\":true}",                 // 6
+                                choose("game-folder", none),         // 7
+                                told,                                // 8
+                                Shot("none.png"),                    // 9
+                                "{\"reload\":true}",                 // 10
+                                choose("game-folder", BuiltProgram("run/demo")),
+                                told,  // 12
+                                choose("gamedat-folder", none + "/saves/GAMEDAT"),
+                                told,  // 14
+                                // The game as it begins, by the visitor's wish.
+                                "{\"reload\":true}",                                           // 15
+                                "{\"eval\":\"document.querySelector('#own-save').click()\"}",  // 16
+                                choose("game-folder", BuiltProgram("run/demo")),
+                                told,                  // 18
+                                Shot("new-game.png"),  // 19
+                            });
+  if (HasFailure())
+    return;
+  EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
+  for (const int step : {1, 4, 7, 11, 13, 17})
+    EXPECT_EQ(seen.statuses.count(step), 0u) << step << ": " << seen.statuses.at(step);
+  const struct {
+    int step;
+    const char* says;
+  } cases[] = {{2, "With the folder's saved game, exult00bg.sav (choose another above)."},
+               {5, "With the folder's saved game, exult02bg.sav (choose another above)."},
+               {8, ""},
+               {12, "With the folder's saved game, GAMEDAT (choose another above)."},
+               {14, ""},
+               {18, ""}};
+  for (const auto& c : cases)
+    EXPECT_EQ(seen.values.count(c.step) ? seen.values.at(c.step) : "",
+              "\"" + std::string(c.says) + "\"")
+        << "step " << c.step;
+  ExpectMap("none.png", "--region 382,1054,80,60 --roofs 5");
+  ExpectMap("new-game.png", "--region 382,1054,80,60 --roofs 5");
+}
+
 // A module that traps while drawing a tile (made to read a request from past
 // its memory here, for the tile at (3072, 8448)) costs that tile alone: the
 // page says the renderer stopped, replaces the worker, and the next view is
@@ -491,7 +625,7 @@ TEST_F(WebmapDrawn, AWorkerWhoseModuleTrapsWhileDrawingIsReplaced) {
   EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
   const std::string said = seen.statuses.count(2) ? seen.statuses.at(2) : "";
   EXPECT_NE(said.find("the renderer stopped"), std::string::npos) << said;
-  ExpectMap("next.png", "--region 20,2078,80,60 --roofs 5");
+  ExpectMap("next.png", "--region 20,2078,80,60 --roofs 5" + DemoSave());
 }
 
 // A game folder dropped onto the empty page is drawn as map draws it: over
@@ -515,7 +649,7 @@ TEST_F(WebmapDrawn, AGameFolderDroppedOntoTheEmptyPageIsDrawn) {
     return;
   EXPECT_TRUE(served.errors.empty()) << served.errors[0];
   EXPECT_EQ(served.statuses.count(1), 0u) << served.statuses.at(1);
-  ExpectMap("served.png", "--region 382,1054,80,60 --roofs 5");
+  ExpectMap("served.png", "--region 382,1054,80,60 --roofs 5" + DemoSave());
 
   const PageRun from_disk = Drive(
       "webmap-empty", {open, "{\"drop\":" + static_files + "}", Shot("files.png"),
@@ -530,7 +664,7 @@ TEST_F(WebmapDrawn, AGameFolderDroppedOntoTheEmptyPageIsDrawn) {
     EXPECT_NE(said.find("the dropped folder demo"), std::string::npos) << said;
     EXPECT_NE(said.find("Game folder button"), std::string::npos) << said;
   } else {
-    ExpectMap("folder.png", "--region 382,1054,80,60 --roofs 5");
+    ExpectMap("folder.png", "--region 382,1054,80,60 --roofs 5" + DemoSave());
   }
 }
 
@@ -603,7 +737,7 @@ TEST_F(WebmapDrawn, AWorldPastTheBudgetOrAModuleThatTrapsIsNamedAndThePageCarrie
   EXPECT_NE(refused.find("512 MiB"), std::string::npos) << refused;
   EXPECT_EQ(refused.find("Aborted"), std::string::npos) << refused;
   EXPECT_EQ(seen.statuses.count(2), 0u) << seen.statuses.at(2);
-  ExpectMap("after.png", "--region 382,1054,80,60 --roofs 5");
+  ExpectMap("after.png", "--region 382,1054,80,60 --roofs 5" + DemoSave());
   const std::string trapped = seen.statuses.count(6) ? seen.statuses.at(6) : "";
   EXPECT_NE(trapped.find("reading STATIC/SHAPES.VGA"), std::string::npos) << trapped;
   EXPECT_NE(trapped.find("the renderer stopped"), std::string::npos) << trapped;
