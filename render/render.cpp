@@ -226,18 +226,10 @@ void GatherChunk(const World& world, const RenderOptions& options, std::int64_t 
     const ShapeFrame* frame = FrameToDraw(world, o.shape, frame_number, &reflected);
     if (!frame || frame->width_px <= 0 || frame->height_px <= 0)
       continue;
-    Sprite s;
-    s.frame = frame;
-    s.reflected = reflected;
-    s.translucent = o.translucent;
     const int tx = chunk_tx + (o.tx % kChunkTiles);
     const int ty = chunk_ty + (o.ty % kChunkTiles);
-    const int hot_x = reflected ? frame->hot_y : frame->hot_x;
-    const int hot_y = reflected ? frame->hot_x : frame->hot_y;
-    s.left = (tx + 1) * kTilePixels - 1 - kLiftPixels * o.lift - hot_x;
-    s.top = (ty + 1) * kTilePixels - 1 - kLiftPixels * o.lift - hot_y;
-    s.right = s.left + (reflected ? frame->height_px : frame->width_px);
-    s.bottom = s.top + (reflected ? frame->width_px : frame->height_px);
+    Sprite s = PlacedSprite(frame, reflected, tx, ty, o.lift);
+    s.translucent = o.translucent;
     if (!Intersects(s, area))
       continue;
     if (scratch->animates && !*scratch->animates && Animates(world, o))

@@ -292,4 +292,39 @@ void OrderSprites(const std::vector<Sprite>& sprites, const std::vector<int>& me
             [&](int a, int b) { return LessDeep(sprites[a], sprites[b]); });
 }
 
+bool SpriteDrawsAt(const Sprite& sprite, bool encoded, int px, int py) {
+  if (px < sprite.left || px >= sprite.right || py < sprite.top || py >= sprite.bottom)
+    return false;
+  const world::ShapeFrame& frame = *sprite.frame;
+  const int ox = px - sprite.left, oy = py - sprite.top;
+  const std::uint8_t pixel =
+      frame.pixels[sprite.reflected ? static_cast<std::size_t>(ox) * frame.width_px + oy
+                                    : static_cast<std::size_t>(oy) * frame.width_px + ox];
+  return !encoded || pixel != world::kTransparentPixel;
+}
+
+std::vector<std::size_t> FrontToBack(const std::vector<Sprite>& sprites, std::size_t most) {
+  const auto drawn_after = [](const Sprite& a, const Sprite& b) {
+    if (a.flat != b.flat)
+      return b.flat;
+    const int order = CompareSprites(a, b);
+    if (order != 0)
+      return order > 0;
+    return std::tie(a.depth, a.id) > std::tie(b.depth, b.id);
+  };
+  // Each time, the one left that no other left is drawn after.
+  std::vector<bool> taken(sprites.size(), false);
+  std::vector<std::size_t> order;
+  while (order.size() < sprites.size() && order.size() < most) {
+    std::size_t front = sprites.size();
+    for (std::size_t a = 0; a < sprites.size(); ++a) {
+      if (!taken[a] && (front == sprites.size() || drawn_after(sprites[a], sprites[front])))
+        front = a;
+    }
+    taken[front] = true;
+    order.push_back(front);
+  }
+  return order;
+}
+
 }  // namespace render

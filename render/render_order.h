@@ -7,9 +7,11 @@
 // is drawn alike in every picture that holds it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "base/world_geometry.h"
 #include "world/world.h"
 
 namespace render {
@@ -34,6 +36,31 @@ struct Sprite {
   int depth = 0;         // distance towards the viewer, for objects the rules leave unordered
   std::uint64_t id = 0;  // unique among a block's objects: the last tie-break
 };
+
+// The sprite of frame (drawn reflected or not) for an object at tile (tx,
+// ty) and lift: its picture's box, the frame's hot spot on the tile's
+// south-east pixel raised by the lift. Its footprint is SetFootprint's.
+inline Sprite PlacedSprite(const world::ShapeFrame* frame, bool reflected, int tx, int ty,
+                           int lift) {
+  Sprite s;
+  s.frame = frame;
+  s.reflected = reflected;
+  s.left = (tx + 1) * base::kTilePixels - 1 - world::kLiftPixels * lift -
+           (reflected ? frame->hot_y : frame->hot_x);
+  s.top = (ty + 1) * base::kTilePixels - 1 - world::kLiftPixels * lift -
+          (reflected ? frame->hot_x : frame->hot_y);
+  s.right = s.left + (reflected ? frame->height_px : frame->width_px);
+  s.bottom = s.top + (reflected ? frame->width_px : frame->height_px);
+  return s;
+}
+
+// Whether the sprite's picture holds a pixel at (px, py), in its own
+// coordinates: within its box and, for an encoded shape, not transparent.
+bool SpriteDrawsAt(const Sprite& sprite, bool encoded, int px, int py);
+
+// The sprites as a viewer sees them, the one drawn last first (flat ones
+// last, then by the drawing order, then depth and id): at most most indices.
+std::vector<std::size_t> FrontToBack(const std::vector<Sprite>& sprites, std::size_t most);
 
 // Fills the sprite's footprint from its tile (the south-east corner), lift
 // and size.

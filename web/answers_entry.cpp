@@ -10,7 +10,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "render/render.h"
@@ -22,11 +21,13 @@
 #include "world/things_files.h"
 #include "world/world.h"
 
-using render::CompareSprites;
+using render::FrontToBack;
+using render::PlacedSprite;
 using render::RenderOptions;
 using render::RenderPaletteRgb;
 using render::SetFootprint;
 using render::Sprite;
+using render::SpriteDrawsAt;
 using world::ActivityName;
 using world::ChangesJson;
 using world::Egg;
@@ -70,17 +71,6 @@ using world::World;
 using world::WorldThings;
 
 namespace {
-
-// Whether the map draws a after b: flat objects at lift 0 before the rest,
-// then as the renderer orders them, then by depth and index.
-bool DrawnAfter(const Sprite& a, const Sprite& b) {
-  if (a.flat != b.flat)
-    return b.flat;
-  const int order = CompareSprites(a, b);
-  if (order != 0)
-    return order > 0;
-  return std::tie(a.depth, a.id) > std::tie(b.depth, b.id);
-}
 
 struct LoadedAnswers {
   PageAnswers page;
@@ -377,21 +367,9 @@ EMSCRIPTEN_KEEPALIVE const char* VantrelPick(int px, int py, int roof_lift, int 
         FrameToDraw(known->page.pictures, thing.shape, thing.frame, &reflected);
     if (frame == nullptr || frame->width_px <= 0 || frame->height_px <= 0)
       continue;
-    Sprite s;
-    s.frame = frame;
-    s.reflected = reflected;
-    s.left = hot_x - (reflected ? frame->hot_y : frame->hot_x);
-    s.top = hot_y - (reflected ? frame->hot_x : frame->hot_y);
-    s.right = s.left + (reflected ? frame->height_px : frame->width_px);
-    s.bottom = s.top + (reflected ? frame->width_px : frame->height_px);
-    if (px < s.left || px >= s.right || py < s.top || py >= s.bottom)
-      continue;
-    const int ox = px - s.left, oy = py - s.top;
-    const std::uint8_t pixel =
-        frame->pixels[reflected ? static_cast<std::size_t>(ox) * frame->width_px + oy
-                                : static_cast<std::size_t>(oy) * frame->width_px + ox];
-    const bool encoded = known->page.pictures.shapes[static_cast<std::size_t>(thing.shape)].encoded;
-    if (encoded && pixel == kTransparentPixel)
+    Sprite s = PlacedSprite(frame, reflected, thing.x, thing.y, thing.lift);
+    if (!SpriteDrawsAt(
+            s, known->page.pictures.shapes[static_cast<std::size_t>(thing.shape)].encoded, px, py))
       continue;
     const bool turned = thing.frame >= kReflectedFrame;
     SetFootprint(thing.x, thing.y, thing.lift, turned ? info.y_tiles : info.x_tiles,
@@ -400,24 +378,10 @@ EMSCRIPTEN_KEEPALIVE const char* VantrelPick(int px, int py, int roof_lift, int 
     sprites.push_back(s);
     picked.push_back(i);
   }
-  // Front to back: each time, one that no other left is drawn after.
-  std::vector<bool> taken(sprites.size(), false);
+  const std::vector<std::size_t> order = FrontToBack(sprites, kMostPicked);
   std::string out = "[";
-  for (std::size_t n = 0; n < sprites.size() && n < kMostPicked; ++n) {
-    std::size_t front = sprites.size();
-    for (std::size_t a = 0; a < sprites.size(); ++a) {
-      if (taken[a])
-        continue;
-      if (front == sprites.size()) {
-        front = a;
-        continue;
-      }
-      if (DrawnAfter(sprites[a], sprites[front]))
-        front = a;
-    }
-    taken[front] = true;
-    out += (n > 0 ? "," : "") + std::to_string(picked[front]);
-  }
+  for (std::size_t n = 0; n < order.size(); ++n)
+    out += (n > 0 ? "," : "") + std::to_string(picked[order[n]]);
   return Answer(out + "]");
 }
 

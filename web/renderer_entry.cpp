@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "base/world_geometry.h"
@@ -18,7 +17,8 @@
 #include "render/view_first.h"
 #include "world/world.h"
 
-using render::CompareSprites;
+using render::FrontToBack;
+using render::PlacedSprite;
 using render::RenderOptions;
 using render::RenderPaletteRgb;
 using render::RenderPixelBytes;
@@ -26,6 +26,7 @@ using render::RenderRect;
 using render::RenderRegion;
 using render::SetFootprint;
 using render::Sprite;
+using render::SpriteDrawsAt;
 using world::FrameToDraw;
 using world::LoadWorld;
 using world::World;
@@ -49,17 +50,6 @@ static_assert(sizeof(DrawRequest) == 10 * sizeof(std::int32_t), "a 32-bit intege
 
 // The largest rectangle drawn at once, along each side.
 constexpr int kMostPixelsAcross = 4096;
-
-// Whether the map draws a after b: flat objects at lift 0 before the rest,
-// then as the renderer orders them, then by depth and id.
-bool DrawnLater(const Sprite& a, const Sprite& b) {
-  if (a.flat != b.flat)
-    return b.flat;
-  const int order = CompareSprites(a, b);
-  if (order != 0)
-    return order > 0;
-  return std::tie(a.depth, a.id) > std::tie(b.depth, b.id);
-}
 
 std::unique_ptr<World> loaded;
 // The superchunks whose objects loaded holds, by number; empty: the whole world.
@@ -232,22 +222,8 @@ EMSCRIPTEN_KEEPALIVE const char* VantrelPickTerrain(int px, int py, int roof_lif
         const world::ShapeFrame* frame = FrameToDraw(world, o.shape, o.frame, &reflected);
         if (frame == nullptr || frame->width_px <= 0 || frame->height_px <= 0)
           continue;
-        Sprite s;
-        s.frame = frame;
-        s.reflected = reflected;
-        s.left = (o.tx + 1) * 8 - 1 - world::kLiftPixels * o.lift -
-                 (reflected ? frame->hot_y : frame->hot_x);
-        s.top = (o.ty + 1) * 8 - 1 - world::kLiftPixels * o.lift -
-                (reflected ? frame->hot_x : frame->hot_y);
-        s.right = s.left + (reflected ? frame->height_px : frame->width_px);
-        s.bottom = s.top + (reflected ? frame->width_px : frame->height_px);
-        if (px < s.left || px >= s.right || py < s.top || py >= s.bottom)
-          continue;
-        const int ox = px - s.left, oy = py - s.top;
-        const std::uint8_t pixel =
-            frame->pixels[reflected ? static_cast<std::size_t>(ox) * frame->width_px + oy
-                                    : static_cast<std::size_t>(oy) * frame->width_px + ox];
-        if (world.shapes[o.shape].encoded && pixel == world::kTransparentPixel)
+        Sprite s = PlacedSprite(frame, reflected, o.tx, o.ty, o.lift);
+        if (!SpriteDrawsAt(s, world.shapes[o.shape].encoded, px, py))
           continue;
         SetFootprint(o.tx, o.ty, o.lift, o.x_tiles, o.y_tiles, o.height_lifts, &s);
         s.id = sprites.size();
@@ -256,18 +232,9 @@ EMSCRIPTEN_KEEPALIVE const char* VantrelPickTerrain(int px, int py, int roof_lif
       }
     }
   }
-  // Front to back: each time, one that no other left is drawn after.
-  std::vector<bool> taken(sprites.size(), false);
-  for (std::size_t n = 0; n < sprites.size() && n < 16; ++n) {
-    std::size_t front = sprites.size();
-    for (std::size_t a = 0; a < sprites.size(); ++a) {
-      if (taken[a])
-        continue;
-      if (front == sprites.size() || DrawnLater(sprites[a], sprites[front]))
-        front = a;
-    }
-    taken[front] = true;
-    const WorldObject& o = hits[front];
+  const std::vector<std::size_t> order = FrontToBack(sprites, 16);
+  for (std::size_t n = 0; n < order.size(); ++n) {
+    const WorldObject& o = hits[order[n]];
     answer += std::string(n > 0 ? "," : "") + "[" + std::to_string(o.shape) + "," +
               std::to_string(o.frame) + "," + std::to_string(o.tx) + "," + std::to_string(o.ty) +
               "," + std::to_string(o.lift) + "]";
