@@ -6,10 +6,10 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <sstream>
 #include <string>
+
+#include "page_script.h"
 
 namespace fs = std::filesystem;
 
@@ -28,23 +28,12 @@ void BM_SearchInChromium(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    const std::string command = "node '" VANTREL_SOURCE_DIR "/tests/bench/answers_bench.js' '" +
-                                kBuild + "/tests/browser/node_modules' /usr/bin/chromium '" +
-                                map.string() + "'";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    std::string lines;
-    char buffer[256];
-    while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-      lines += buffer;
-    if (pipe == nullptr || ::pclose(pipe) != 0 || lines.empty()) {
+    std::string figures;
+    if (!RunPageScript("answers_bench.js", "'" + map.string() + "'", &figures)) {
       state.SkipWithError("the search benchmark failed (Chromium, puppeteer-core?)");
       break;
     }
-    std::istringstream figures(lines);
-    std::string name;
-    double value = 0;
-    while (figures >> name >> value)
-      state.counters[name] = value;
+    CountFigures(figures, &state);
   }
   fs::remove_all(map);
 }

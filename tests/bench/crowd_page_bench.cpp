@@ -8,15 +8,14 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "demo/objects.h"
+#include "page_script.h"
 #include "world/files/static_files.h"
 #include "world/writers/game_writers.h"
 #include "world/writers/people_writers.h"
@@ -92,23 +91,12 @@ void BM_CrowdedPageInChromium(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    const std::string command = "node '" VANTREL_SOURCE_DIR "/tests/bench/crowd_page_bench.js' '" +
-                                kBuild + "/tests/browser/node_modules' /usr/bin/chromium '" +
-                                map.string() + "'";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    std::string lines;
-    char buffer[256];
-    while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-      lines += buffer;
-    if (pipe == nullptr || ::pclose(pipe) != 0 || lines.empty()) {
+    std::string figures;
+    if (!RunPageScript("crowd_page_bench.js", "'" + map.string() + "'", &figures)) {
       state.SkipWithError("the crowded page's benchmark failed (Chromium, puppeteer-core?)");
       break;
     }
-    std::istringstream figures(lines);
-    std::string name;
-    double value = 0;
-    while (figures >> name >> value)
-      state.counters[name] = value;
+    CountFigures(figures, &state);
   }
   fs::remove_all(work);
 }
