@@ -29,24 +29,26 @@ std::string TemporaryFolder(const char* name) {
   return path;
 }
 
-// The demo world written once into a temporary folder, removed at exit.
+// The demo world written once into a temporary folder, removed at exit. The
+// folder's name is never destroyed: the removal, registered while the name is
+// made, runs after the name would be.
 const std::string& DemoWorldDir() {
-  static const std::string dir = [] {
+  static const std::string& dir = *[] {
     std::string path =
         (std::filesystem::temp_directory_path() / "vantrel-world-bench-XXXXXX").string();
     if (mkdtemp(path.data()) == nullptr || !WriteGameDirectory(path, BuildDemoWorld()))
       std::abort();
     std::atexit([] { std::filesystem::remove_all(DemoWorldDir()); });
-    return path;
+    return new std::string(path);
   }();
   return dir;
 }
 
 // A world as full as the game's: the demo world's shapes and ground over
 // 3,072 patterns or more, each with a terrain object, 2,000 fixed objects in every superchunk and
-// 500 of the game's, 360,000 objects in all.
+// 500 of the game's, 360,000 objects in all (its name kept as DemoWorldDir's).
 const std::string& FullWorldDir() {
-  static const std::string dir = [] {
+  static const std::string& dir = *[] {
     GameWorld world = BuildDemoWorld();
     const std::size_t ground = world.chunks.size();
     while (world.chunks.size() < 3072)
@@ -70,7 +72,7 @@ const std::string& FullWorldDir() {
     if (!WriteGameDirectory(path, world))
       std::abort();
     std::atexit([] { std::filesystem::remove_all(FullWorldDir()); });
-    return path;
+    return new std::string(path);
   }();
   return dir;
 }

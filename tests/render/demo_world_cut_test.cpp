@@ -27,14 +27,16 @@ using world::WriteGameDirectory;
 
 namespace {
 
-// The demo world's game folder, written once for the tests of this run.
+// The demo world's game folder, written once for the tests of this run and
+// removed at exit. Its name is never destroyed: the removal, registered while
+// the name is made, runs after the name would be.
 const std::string& DemoWorldDir() {
-  static const std::string dir = [] {
+  static const std::string& dir = *[] {
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / ("vantrel-render-cut-" + std::to_string(getpid()));
     EXPECT_TRUE(WriteGameDirectory(path.string(), BuildDemoWorld()));
     std::atexit([] { std::filesystem::remove_all(DemoWorldDir()); });
-    return path.string();
+    return new std::string(path.string());
   }();
   return dir;
 }
