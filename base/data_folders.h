@@ -1,9 +1,8 @@
 // Where an installed Vantrel keeps its data and the user's own files, as the
-// XDG Base Directory specification places them: data beside the program
+// XDG base directories place them: data beside the program
 // (bin/../share/vantrel, so that a moved or unpacked tree works), then in
 // XDG_DATA_HOME and XDG_DATA_DIRS; the user's settings in XDG_CONFIG_HOME.
-// Variables that are unset, empty or not absolute take their defaults, as the
-// specification says.
+// Variables that are unset, empty or not absolute take their defaults, as XDG has it.
 #pragma once
 
 #include <string>

@@ -68,8 +68,8 @@ void RemoveOnEndingSignals(const std::vector<std::string>& files) {
   }
 }
 
-// XDG_RUNTIME_DIR when it is the user's own private folder, as the
-// specification promises it; else TMPDIR or /tmp.
+// XDG_RUNTIME_DIR when it is the user's own private folder, as XDG
+// promises it; else TMPDIR or /tmp.
 std::string TemporaryParent() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   struct stat info;

@@ -50,7 +50,7 @@ TEST(DataFolders, BesideTheProgramThenTheUsersThenTheSystemsEachOnce) {
        nullptr,
        {"/h/.local/share/vantrel", "/usr/local/share/vantrel", "/usr/share/vantrel"}},
       {"/h", "/d", "/x:/y", {"/d/vantrel", "/x/vantrel", "/y/vantrel"}},
-      // Relative and empty entries are passed over, as the specification says.
+      // Relative and empty entries are passed over, as XDG has it.
       {"/h", "relative", "rel::/y:/y", {"/h/.local/share/vantrel", "/y/vantrel"}},
       {"/h", "", "", {"/h/.local/share/vantrel", "/usr/local/share/vantrel", "/usr/share/vantrel"}},
       {nullptr, nullptr, "/x", {"/x/vantrel"}},
