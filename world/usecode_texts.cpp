@@ -248,6 +248,18 @@ class Machine {
       Fail("handles more than " + std::to_string(kMostValueBytes >> 20) + " MB of values");
     stack_.push_back(std::move(v));
   }
+  // Adds v to array, an array's items one by one (arrays hold no arrays),
+  // within the most values an array may have.
+  void AppendFlat(Value v, Value* array) {
+    if (v.kind == Value::kArray) {
+      for (Value& item : v.items)
+        array->items.push_back(std::move(item));
+    } else {
+      array->items.push_back(std::move(v));
+    }
+    if (array->items.size() > kMostArrayValues)
+      Fail("builds an array of more than " + std::to_string(kMostArrayValues) + " values");
+  }
   // Below its own frame's values a function finds 0, as the game answers.
   Value Pop() {
     if (stack_.size() <= frames_.back().stack_base)
@@ -629,17 +641,8 @@ void Machine::Step() {
       const long count = Operand(f, 2, false);
       Value array;
       array.kind = Value::kArray;
-      for (long i = 0; i < count; ++i) {
-        Value v = Pop();
-        if (v.kind == Value::kArray) {
-          for (Value& item : v.items)
-            array.items.push_back(std::move(item));
-        } else {
-          array.items.push_back(std::move(v));
-        }
-        if (array.items.size() > kMostArrayValues)
-          Fail("builds an array of more than " + std::to_string(kMostArrayValues) + " values");
-      }
+      for (long i = 0; i < count; ++i)
+        AppendFlat(Pop(), &array);
       Push(std::move(array));
       break;
     }
@@ -872,14 +875,7 @@ void Machine::Step() {
         array.kind = Value::kArray;
         array.items.push_back(std::move(was));
       }
-      if (v.kind == Value::kArray) {
-        for (Value& item : v.items)
-          array.items.push_back(std::move(item));
-      } else {
-        array.items.push_back(std::move(v));
-      }
-      if (array.items.size() > kMostArrayValues)
-        Fail("builds an array of more than " + std::to_string(kMostArrayValues) + " values");
+      AppendFlat(std::move(v), &array);
       Push(std::move(array));
       break;
     }
