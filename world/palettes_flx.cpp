@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "world/files/flex.h"
 #include "world/files/game_folder.h"
 #include "world/files/static_files.h"
-#include "world/readers.h"
 
 using base::AboutFile;
 using base::Fail;
@@ -102,6 +102,31 @@ std::string FindGamePalettes(const std::string& game_dir) {
 
 std::string NoGamePalettes(const std::string& game_dir) {
   return "there is no STATIC/PALETTES.FLX in '" + game_dir + "'";
+}
+
+bool ReadPalettesFile(const std::uint8_t* bytes, std::size_t size_bytes,
+                      std::vector<base::Palette>* palettes, std::vector<PaletteEntryState>* entries,
+                      std::string* error) {
+  std::vector<FlexEntry> table;
+  if (!ReadSeparateFlexEntries(bytes, size_bytes, &table, error))
+    return false;
+  entries->resize(table.size());
+  std::size_t count = 0;
+  for (std::size_t n = 0; n < table.size(); ++n) {
+    (*entries)[n] = CheckPaletteEntry(bytes + table[n].offset, table[n].size);
+    count += (*entries)[n].fault == PaletteFault::kNone;
+  }
+  palettes->clear();
+  palettes->reserve(count);
+  for (std::size_t n = 0; n < table.size(); ++n) {
+    if ((*entries)[n].fault != PaletteFault::kNone)
+      continue;
+    (*entries)[n].detail = static_cast<std::uint32_t>(palettes->size());
+    palettes->emplace_back();
+    std::copy(bytes + table[n].offset, bytes + table[n].offset + palettes->back().size(),
+              palettes->back().begin());
+  }
+  return true;
 }
 
 }  // namespace world

@@ -74,4 +74,12 @@ std::string FindGamePalettes(const std::string& game_dir);
 // What is said of a game_dir without STATIC/PALETTES.FLX.
 std::string NoGamePalettes(const std::string& game_dir);
 
+// The palettes of PALETTES.FLX, read with one pass over its table: entries
+// holds the state of every entry by number (CheckPaletteEntry), and palettes
+// only the entries that are palettes, in entry order, entry n being
+// palettes[entries[n].detail] when it is one.
+bool ReadPalettesFile(const std::uint8_t* bytes, std::size_t size_bytes,
+                      std::vector<base::Palette>* palettes, std::vector<PaletteEntryState>* entries,
+                      std::string* error);
+
 }  // namespace world

@@ -8,7 +8,6 @@
 #include "world/files/flex.h"
 #include "world/files/game_folder.h"
 #include "world/ireg.h"
-#include "world/palettes_flx.h"
 
 using base::Fail;
 using base::kChunksPerSuperchunk;
@@ -318,31 +317,6 @@ bool ReadShapeInfoFile(const std::uint8_t* bytes, std::size_t size_bytes,
       size_bytes >= table_at + kAnimationTableBytes) {
     for (std::size_t s = 0; s < shape_count; ++s)
       (*infos)[s].animation = (bytes[table_at + s / 2] >> (4 * (s % 2))) & 0x0F;
-  }
-  return true;
-}
-
-bool ReadPalettesFile(const std::uint8_t* bytes, std::size_t size_bytes,
-                      std::vector<base::Palette>* palettes, std::vector<PaletteEntryState>* entries,
-                      std::string* error) {
-  std::vector<FlexEntry> table;
-  if (!ReadSeparateFlexEntries(bytes, size_bytes, &table, error))
-    return false;
-  entries->resize(table.size());
-  std::size_t count = 0;
-  for (std::size_t n = 0; n < table.size(); ++n) {
-    (*entries)[n] = CheckPaletteEntry(bytes + table[n].offset, table[n].size);
-    count += (*entries)[n].fault == PaletteFault::kNone;
-  }
-  palettes->clear();
-  palettes->reserve(count);
-  for (std::size_t n = 0; n < table.size(); ++n) {
-    if ((*entries)[n].fault != PaletteFault::kNone)
-      continue;
-    (*entries)[n].detail = static_cast<std::uint32_t>(palettes->size());
-    palettes->emplace_back();
-    std::copy(bytes + table[n].offset, bytes + table[n].offset + palettes->back().size(),
-              palettes->back().begin());
   }
   return true;
 }

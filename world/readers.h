@@ -75,14 +75,6 @@ bool ReadShapeInfoFile(const std::uint8_t* bytes, std::size_t size_bytes,
                        std::vector<ShapeInfo>* infos, std::string* error,
                        std::size_t shape_count = kShapeCount);
 
-// The palettes of PALETTES.FLX, read with one pass over its table: entries
-// holds the state of every entry by number (CheckPaletteEntry), and palettes
-// only the entries that are palettes, in entry order, entry n being
-// palettes[entries[n].detail] when it is one.
-bool ReadPalettesFile(const std::uint8_t* bytes, std::size_t size_bytes,
-                      std::vector<base::Palette>* palettes, std::vector<PaletteEntryState>* entries,
-                      std::string* error);
-
 // XFORM.TBL: a Flex of 17 tables of 256 bytes (an empty entry is the table
 // that changes nothing), or the 17 tables back to back without the archive.
 bool ReadXformFile(const std::uint8_t* bytes, std::size_t size_bytes,
