@@ -222,7 +222,8 @@ void GatherChunk(const World& world, const RenderOptions& options, std::int64_t 
     if (o.source == ObjectSource::kGame && !options.game_objects)
       continue;
     bool reflected = false;
-    const int frame_number = options.tick < 0 ? o.frame : AnimatedFrame(world, o, options.tick);
+    const int frame_number =
+        options.tick < 0 ? o.frame : AnimatedFrame(world.shapes, world.shape_info, o, options.tick);
     const ShapeFrame* frame = FrameToDraw(world, o.shape, frame_number, &reflected);
     if (!frame || frame->width_px <= 0 || frame->height_px <= 0)
       continue;
@@ -232,7 +233,7 @@ void GatherChunk(const World& world, const RenderOptions& options, std::int64_t 
     s.translucent = o.translucent;
     if (!Intersects(s, area))
       continue;
-    if (scratch->animates && !*scratch->animates && Animates(world, o))
+    if (scratch->animates && !*scratch->animates && Animates(world.shapes, world.shape_info, o))
       *scratch->animates = true;
     SetFootprint(tx, ty, o.lift, o.x_tiles, o.y_tiles, o.height_lifts, &s);
     s.id = chunk_id | i;

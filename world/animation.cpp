@@ -72,10 +72,11 @@ std::uint64_t Scramble(const WorldObject& o, std::int64_t count) {
 // The frames of object's shape and its own frame among them: *base the
 // unreflected frame number, *reflect what to add back. False when the
 // object's frame is none of the shape's.
-bool FramesOf(const World& world, const WorldObject& o, int* count, int* base, int* reflect) {
-  if (o.shape >= world.shapes.size() || o.shape >= world.shape_info.size())
+bool FramesOf(const std::vector<Shape>& shapes, const std::vector<ShapeInfo>& infos,
+              const WorldObject& o, int* count, int* base, int* reflect) {
+  if (o.shape >= shapes.size() || o.shape >= infos.size())
     return false;
-  const Shape& shape = world.shapes[o.shape];
+  const Shape& shape = shapes[o.shape];
   *count = static_cast<int>(shape.frames.size());
   *base = o.frame;
   *reflect = 0;
@@ -88,26 +89,28 @@ bool FramesOf(const World& world, const WorldObject& o, int* count, int* base, i
 
 }  // namespace
 
-bool Animates(const World& world, const WorldObject& object) {
+bool Animates(const std::vector<Shape>& shapes, const std::vector<ShapeInfo>& infos,
+              const WorldObject& object) {
   // Asked of every object drawn: the shape's flag first.
-  if (object.shape >= world.shape_info.size() || !world.shape_info[object.shape].animated)
+  if (object.shape >= infos.size() || !infos[object.shape].animated)
     return false;
   int count = 0, base = 0, reflect = 0;
-  if (!FramesOf(world, object, &count, &base, &reflect) || count < 2)
+  if (!FramesOf(shapes, infos, object, &count, &base, &reflect) || count < 2)
     return false;
-  const ShapeInfo& info = world.shape_info[object.shape];
+  const ShapeInfo& info = infos[object.shape];
   if (SteppingOf(info.animation).still)
     return false;
   // A loop that leaves out the first frame never starts from it.
   return !(info.animation == 11 && base == 0);
 }
 
-int AnimatedFrame(const World& world, const WorldObject& object, std::int64_t tick) {
-  if (tick <= 0 || !Animates(world, object))
+int AnimatedFrame(const std::vector<Shape>& shapes, const std::vector<ShapeInfo>& infos,
+                  const WorldObject& object, std::int64_t tick) {
+  if (tick <= 0 || !Animates(shapes, infos, object))
     return object.frame;
   int count = 0, base = 0, reflect = 0;
-  FramesOf(world, object, &count, &base, &reflect);
-  const Stepping s = SteppingOf(world.shape_info[object.shape].animation);
+  FramesOf(shapes, infos, object, &count, &base, &reflect);
+  const Stepping s = SteppingOf(infos[object.shape].animation);
   // The frames the object steps through: first to first + n - 1.
   int n = s.group > 0 ? std::min(s.group, count) : count;
   const int first = n == count ? 0 : base - base % n;

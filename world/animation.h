@@ -19,17 +19,21 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
-#include "world/world.h"
+#include "world/shapes.h"
 
 namespace world {
 
-// Whether object's frame changes as the animation runs.
-bool Animates(const World& world, const WorldObject& object);
+// Whether object's frame changes as the animation runs, its shape among
+// shapes with the attributes of infos (TFA.DAT's, by shape).
+bool Animates(const std::vector<Shape>& shapes, const std::vector<ShapeInfo>& infos,
+              const WorldObject& object);
 
 // The frame number object shows tick steps of 100 ms into the animation
 // (tick 0 shows the stored frame); the stored frame when it does not animate
 // or tick is negative. A reflected frame stays reflected.
-int AnimatedFrame(const World& world, const WorldObject& object, std::int64_t tick);
+int AnimatedFrame(const std::vector<Shape>& shapes, const std::vector<ShapeInfo>& infos,
+                  const WorldObject& object, std::int64_t tick);
 
 }  // namespace world

@@ -510,5 +510,4 @@ bool ReadGameObjects(const std::uint8_t* bytes, std::size_t size_bytes, int supe
       },
       error);
 }
-
 }  // namespace world

@@ -26,7 +26,7 @@
 
 #include "world/files/flex.h"
 #include "world/files/reading_budget.h"
-#include "world/world.h"
+#include "world/shapes.h"
 
 namespace world {
 

@@ -139,12 +139,6 @@ bool HasObjects(const World& world, const StaticFiles& files) {
   return false;
 }
 
-// Whether frame number frame of shape is drawn as a reflection: frames from
-// 32 on of an encoded shape, past the frames the shape has of its own.
-bool DrawnReflected(const Shape& shape, std::size_t frame) {
-  return shape.encoded && frame >= kReflectedFrame && frame >= shape.frames.size();
-}
-
 int ChunkOf(const WorldObject& object) {
   return object.ty / kChunkTiles * kWorldChunks + object.tx / kChunkTiles;
 }
@@ -185,7 +179,7 @@ void MeasureReach(World* world) {
   // An animated object reaches as far as any frame of its shape.
   const auto measure = [&](const WorldObject& object) {
     measure_frame(object);
-    if (!Animates(*world, object))
+    if (!Animates(world->shapes, world->shape_info, object))
       return;
     const int count = static_cast<int>(world->shapes[object.shape].frames.size());
     WorldObject other = object;
@@ -437,14 +431,6 @@ bool LoadShapesAndPalettes(const std::string& game_dir, const WorldLoadOptions& 
     *shared_budget = budget;
   *world = std::move(loaded);
   return true;
-}
-
-void OrientFootprint(const std::vector<Shape>& shapes, WorldObject* object) {
-  static const Shape kNoShape;
-  const Shape& shape = object->shape < shapes.size() ? shapes[object->shape] : kNoShape;
-  if (object->frame >= kReflectedFrame &&
-      (shape.frames.empty() || DrawnReflected(shape, object->frame)))
-    std::swap(object->x_tiles, object->y_tiles);
 }
 
 const ShapeFrame* FrameToDraw(const World& world, int shape, int frame, bool* reflected) {

@@ -16,37 +16,9 @@
 #include "world/files/formats.h"
 #include "world/files/reading_budget.h"
 #include "world/palettes_flx.h"
+#include "world/shapes.h"
 
 namespace world {
-
-constexpr int kWorldSuperchunks = base::kSuperchunksAcross;
-constexpr int kLiftPixels = 4;       // each lift: 4 pixels up and left
-constexpr int kReflectedFrame = 32;  // frame n + 32 is n reflected
-
-struct Shape {
-  bool encoded = false;            // run-length layout (an object), else raw 8 x 8 ground frames
-  std::vector<ShapeFrame> frames;  // unreflected frames
-};
-
-// An object standing in the world. Its tile is the south-east corner of its
-// footprint; its frame's hot spot is drawn at pixel
-// ((tx + 1) * 8 - 1 - 4 * lift, (ty + 1) * 8 - 1 - 4 * lift).
-enum class ObjectSource : std::uint8_t { kTerrain, kFixed, kGame };
-
-struct WorldObject {
-  std::uint16_t shape = 0;
-  std::uint8_t frame = 0;  // 0 to 63; see FrameToDraw for those from 32 on
-  std::uint8_t lift = 0;   // 0 to 15
-  std::uint16_t tx = 0;    // world tile, 0 to 3,071
-  std::uint16_t ty = 0;
-  ObjectSource source = ObjectSource::kFixed;
-  // From TFA.DAT, the footprint turned for the frame (OrientFootprint).
-  std::uint8_t x_tiles = 1;
-  std::uint8_t y_tiles = 1;
-  std::uint8_t height_lifts = 0;
-  std::uint8_t shape_class = 0;
-  bool translucent = false;
-};
 
 struct World {
   // Chunk numbers by world chunk position [cy * 192 + cx], and the chunk
@@ -112,11 +84,6 @@ bool LoadShapesAndPalettes(const std::string& game_dir, const WorldLoadOptions& 
 // frame - 32 reflected. A raw shape's frame numbers are taken modulo 32 and
 // never reflected.
 const ShapeFrame* FrameToDraw(const World& world, int shape, int frame, bool* reflected);
-
-// The one rule for the footprint an object stands on: its shape's x and y
-// tiles, swapped when its frame is drawn reflected (FrameToDraw), and for any
-// frame from 32 on of a shape without frames, which has none to tell.
-void OrientFootprint(const std::vector<Shape>& shapes, WorldObject* object);
 
 // Palette n: entry n of PALETTES.FLX. Null, with a message naming the file,
 // when there is no such file, no such entry, or the entry is no palette.

@@ -316,8 +316,8 @@ int FuzzWorldLoad(const std::uint8_t* data, std::size_t size) {
         // Its stored frame and those it shows as the animation runs.
         for (const std::int64_t tick : {-1, 1, 2, 3, 5, 8, 13, 1001}) {
           bool reflected = false;
-          const ShapeFrame* frame =
-              FrameToDraw(world, o.shape, AnimatedFrame(world, o, tick), &reflected);
+          const ShapeFrame* frame = FrameToDraw(
+              world, o.shape, AnimatedFrame(world.shapes, world.shape_info, o, tick), &reflected);
           if (frame == nullptr)
             continue;
           const int left = reflected ? frame->hot_y : frame->hot_x;

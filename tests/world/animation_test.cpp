@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "world/animation.h"
+#include "world/world.h"
 
 using world::AnimatedFrame;
 using world::Animates;
@@ -69,11 +70,13 @@ TEST(AnimatedFrame, StepsAsEachAnimationTypeSays) {
     const WorldObject o = Stored(c.stored);
     std::vector<int> shown;
     for (std::size_t tick = 0; tick < c.shown.size(); ++tick)
-      shown.push_back(AnimatedFrame(world, o, static_cast<std::int64_t>(tick)));
+      shown.push_back(
+          AnimatedFrame(world.shapes, world.shape_info, o, static_cast<std::int64_t>(tick)));
     EXPECT_EQ(shown, c.shown) << c.name;
-    EXPECT_EQ(AnimatedFrame(world, o, -1), c.stored) << c.name << ": no animation";
+    EXPECT_EQ(AnimatedFrame(world.shapes, world.shape_info, o, -1), c.stored)
+        << c.name << ": no animation";
     const bool changes = std::set<int>(c.shown.begin(), c.shown.end()).size() > 1;
-    EXPECT_EQ(Animates(world, o), changes) << c.name;
+    EXPECT_EQ(Animates(world.shapes, world.shape_info, o), changes) << c.name;
   }
 }
 
@@ -84,8 +87,8 @@ TEST(AnimatedFrame, RandomLookingTypesAreFixedByObjectAndTime) {
   const World random = OneShape(5, true, 6);
   std::set<int> seen;
   for (int tick = 0; tick < 200; ++tick) {
-    const int f = AnimatedFrame(random, Stored(0), tick);
-    EXPECT_EQ(f, AnimatedFrame(random, Stored(0), tick));
+    const int f = AnimatedFrame(random.shapes, random.shape_info, Stored(0), tick);
+    EXPECT_EQ(f, AnimatedFrame(random.shapes, random.shape_info, Stored(0), tick));
     seen.insert(f);
   }
   EXPECT_EQ(seen, (std::set<int>{0, 1, 2, 3, 4}));
@@ -94,7 +97,7 @@ TEST(AnimatedFrame, RandomLookingTypesAreFixedByObjectAndTime) {
   int at_first = 0;
   int previous = 0;
   for (int tick = 0; tick < 4000; ++tick) {
-    const int f = AnimatedFrame(resting, Stored(0), tick);
+    const int f = AnimatedFrame(resting.shapes, resting.shape_info, Stored(0), tick);
     at_first += f == 0;
     if (f != 0) {
       EXPECT_EQ(f, previous + 1) << "tick " << tick;
