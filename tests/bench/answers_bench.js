@@ -14,19 +14,11 @@
 const path = require('path');
 
 const [modules, chromium, mapDir] = process.argv.slice(2);
-const puppeteer = require(path.resolve(modules, 'puppeteer-core'));
+const { launch, median } = require('./bench_browser');
 const queries = { key: 'key', gems: 'gems', shape: '#641', letter: 'e' };
 
-function median(values) {
-  const sorted = values.slice().sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
-
 async function main() {
-  const args = ['--headless', '--disable-gpu', '--no-first-run'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
-                                           defaultViewport: { width: 1280, height: 800 } });
+  const browser = await launch(modules, chromium);
   try {
     const page = await browser.newPage();
     await page.goto('file://' + path.resolve(mapDir) + '/index.html#6/2500/330/roofs');

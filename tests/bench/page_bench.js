@@ -33,13 +33,8 @@ const os = require('os');
 const path = require('path');
 
 const [modules, chromium, drawnDir, prerenderedDir, tileX, tileY] = process.argv.slice(2);
-const puppeteer = require(path.resolve(modules, 'puppeteer-core'));
+const { launch, median } = require('./bench_browser');
 const runs = 7;
-
-function median(values) {
-  const sorted = values.slice().sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
 
 // The resident memory of the largest renderer process of the browser, in MB.
 function rendererMb() {
@@ -251,12 +246,10 @@ async function main() {
   const near = '#7/' + tileX + '/' + tileY + '/roofs';
   for (const [dir, drawn] of [[prerenderedDir, false], [drawnDir, true]]) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vantrel-bench-'));
-    const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-                  '--disable-component-update', '--disable-sync', '--force-color-profile=srgb',
-                  '--hide-scrollbars', '--user-data-dir=' + profile];
-    if (process.getuid?.() === 0) args.push('--no-sandbox');
-    const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args,
-                                             defaultViewport: { width: 1280, height: 800 } });
+    const browser = await launch(modules, chromium,
+                                 ['--disable-background-networking', '--disable-component-update',
+                                  '--disable-sync', '--force-color-profile=srgb',
+                                  '--hide-scrollbars', '--user-data-dir=' + profile]);
     try {
       const page = await measurePage(browser, dir, near, drawn, seen);
       if (drawn) await measureDrawnOnly(page, seen);
