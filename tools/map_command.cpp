@@ -191,17 +191,8 @@ bool Parse(int argc, char** argv, Options* o, int* status) {
   spec.take_own = [o](int count, char** args, int* i, std::string* problem) {
     return TakeMapOption(count, args, i, o, problem);
   };
-  switch (ParseWorldCommand(spec, argc, argv, &o->world)) {
-    case WorldParse::kHelp:
-      PrintUsage(stdout);
-      *status = kExitDone;
-      return false;
-    case WorldParse::kUsageError:
-      *status = kExitUsage;
-      return false;
-    case WorldParse::kRun:
-      break;
-  }
+  if (!ParseWorldCommandToRun(spec, argc, argv, &o->world, status))
+    return false;
   if (std::string problem; !ResolveKnownGame(&o->world, &problem)) {
     *status = Failure(problem);
     return false;

@@ -224,17 +224,8 @@ bool Prepare(const char* command, void (*usage)(std::FILE*), int argc, char** ar
   spec.take_own = [people_only, arguments](int count, char** args, int* i, std::string* problem) {
     return TakeListingOption(count, args, i, people_only, arguments, problem);
   };
-  switch (ParseWorldCommand(spec, argc, argv, &arguments->files)) {
-    case WorldParse::kHelp:
-      usage(stdout);
-      *status = kExitDone;
-      return false;
-    case WorldParse::kUsageError:
-      *status = kExitUsage;
-      return false;
-    case WorldParse::kRun:
-      break;
-  }
+  if (!ParseWorldCommandToRun(spec, argc, argv, &arguments->files, status))
+    return false;
   std::string error;
   if (!ResolveKnownGame(&arguments->files, &error)) {
     *status = CommandFailed(command, error);

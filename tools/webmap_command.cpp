@@ -104,17 +104,8 @@ bool Parse(int argc, char** argv, WorldCommandOptions* o, WebmapKind* kind, int*
     o->needs_game_dir = chosen != WebmapKind::kEmpty;
     return true;
   };
-  switch (ParseWorldCommand(spec, argc, argv, o)) {
-    case WorldParse::kHelp:
-      PrintUsage(stdout);
-      *status = FinishStandardOutput(kExitDone);
-      return false;
-    case WorldParse::kUsageError:
-      *status = kExitUsage;
-      return false;
-    case WorldParse::kRun:
-      break;
-  }
+  if (!ParseWorldCommandToRun(spec, argc, argv, o, status))
+    return false;
   if (*kind == WebmapKind::kEmpty && (!o->game_dir.empty() || o->game_objects)) {
     std::fprintf(stderr, "vantrel-tool webmap: --empty takes no game: the visitor chooses one\n\n");
     PrintUsage(stderr);

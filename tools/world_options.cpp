@@ -180,6 +180,22 @@ WorldParse ParseWorldCommand(const WorldCommandSpec& spec, int argc, char** argv
   return WorldParse::kUsageError;
 }
 
+bool ParseWorldCommandToRun(const WorldCommandSpec& spec, int argc, char** argv,
+                            WorldCommandOptions* options, int* status) {
+  switch (ParseWorldCommand(spec, argc, argv, options)) {
+    case WorldParse::kHelp:
+      spec.print_usage(stdout);
+      *status = kExitDone;
+      return false;
+    case WorldParse::kUsageError:
+      *status = kExitUsage;
+      return false;
+    case WorldParse::kRun:
+      break;
+  }
+  return true;
+}
+
 bool ResolveKnownGame(WorldCommandOptions* options, std::string* problem) {
   std::error_code error;
   if (options->game_dir.empty())

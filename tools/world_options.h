@@ -62,6 +62,12 @@ enum class WorldParse {
 WorldParse ParseWorldCommand(const WorldCommandSpec& spec, int argc, char** argv,
                              WorldCommandOptions* options);
 
+// ParseWorldCommand, its help shown: true to run the command, else false
+// with *status the one to end with (kExitDone once the usage is on standard
+// output, kExitUsage after a problem).
+bool ParseWorldCommandToRun(const WorldCommandSpec& spec, int argc, char** argv,
+                            WorldCommandOptions* options, int* status);
+
 // Turns a known game's name (as vantrel-tool games lists them) into its
 // folder, with the patch and mods folders its settings name, and a saved
 // game's number (--game-objects 3) into its path. A GAME_DIR or SAVE that is
