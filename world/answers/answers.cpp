@@ -609,6 +609,10 @@ std::string SearchCsv(const WorldThings& world_things, const SearchResult& resul
   return csv;
 }
 
+// The bits of a person's frame that face them (north, south, and each
+// reflected: east and west); the rest is their pose.
+constexpr int kFacingFrameBits = 16 | 32;
+
 PersonPlace PersonAt(const WorldThings& world_things, std::size_t person, int hour) {
   const Person& who = world_things.people[person];
   // The Avatar and the party go where the player leads: NPC.DAT's activity
@@ -618,6 +622,7 @@ PersonPlace PersonAt(const WorldThings& world_things, std::size_t person, int ho
   place.x = who.x;
   place.y = who.y;
   place.lift = who.lift;
+  place.frame = who.frame;
   place.activity = hour < 0 && !led ? who.activity : kNoActivity;
   const auto off = [&](const char* why) {
     place.placed = false;
@@ -647,6 +652,7 @@ PersonPlace PersonAt(const WorldThings& world_things, std::size_t person, int ho
   place.x = entry->x;
   place.y = entry->y;
   place.lift = entry->lift;
+  place.frame = who.frame & kFacingFrameBits;  // the standing pose is frame 0
   place.scheduled = true;
   return place;
 }

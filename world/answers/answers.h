@@ -101,10 +101,14 @@ std::string SearchCsv(const WorldThings& world_things, const SearchResult& resul
 // (activity 15) stays where they are. why says which ("" when the day or
 // the game's own place holds).
 // activity is kNoActivity at an hour outside their day, and now for the
-// Avatar and the party, whom the player leads.
+// Avatar and the party, whom the player leads. frame is the one they are
+// drawn in: as the game has them now, or at a place of their day the
+// standing frame facing as they were, as Exult puts one there who was
+// elsewhere (a frame's bits 16 and 32 face it, its low four bits pose it).
 constexpr int kNoActivity = -1;
 struct PersonPlace {
   int x = 0, y = 0, lift = 0;
+  int frame = 0;
   int activity = kNoActivity;
   bool scheduled = false;  // from the day, not the game's own place
   bool placed = true;      // false: no place at this hour

@@ -223,7 +223,7 @@ std::string PeopleAtHourJson(const WorldThings& world_things, int hour) {
       out += ',';
     out += "{\"index\":" + Number(static_cast<int>(p)) +
            ",\"name\":" + JsonString(PersonName(world_things, person)) +
-           ",\"shape\":" + Number(person.shape) + ",\"frame\":" + Number(person.frame) +
+           ",\"shape\":" + Number(person.shape) + ",\"frame\":" + Number(place.frame) +
            ",\"x\":" + Number(place.x) + ",\"y\":" + Number(place.y) +
            ",\"lift\":" + Number(place.lift) + ",\"activity\":" +
            JsonString(place.activity == kNoActivity ? ""
