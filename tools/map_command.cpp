@@ -200,6 +200,9 @@ bool Parse(int argc, char** argv, Options* o, int* status) {
     return false;
   }
   SettleGameObjects(&o->world);
+  // The ground alone draws no objects: the game's are not read for it.
+  if (o->ground_only)
+    o->world.game_objects = false;
   return true;
 }
 

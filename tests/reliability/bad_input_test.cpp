@@ -897,6 +897,11 @@ std::vector<Case> Cases() {
           .RunsTool({"map", "game", "-o", "out.png", "--chunk", "0,0", "--quiet", "--fixed-only"})
           .Exits(0)
           .MayAppear({"out.png"}),
+      Case("map --ground-only over an INITGAME.DAT that is no archive, which it does not read")
+          .Setup(WriteInitGameNoArchive)
+          .RunsTool({"map", "game", "-o", "out.png", "--chunk", "0,0", "--quiet", "--ground-only"})
+          .Exits(0)
+          .MayAppear({"out.png"}),
       Case("webmap over an INITGAME.DAT that is no archive")
           .Setup(WriteInitGameNoArchive)
           .RunsTool({"webmap", "game", "-o", "out", "--quiet"})
