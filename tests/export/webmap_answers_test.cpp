@@ -274,7 +274,8 @@ TEST_F(WebmapAnswers, PeopleStandWhereTheirDayPutsThemAtEachHour) {
 // People are drawn by the map's renderer among the world's objects: Marta
 // at her counter at noon stands under the shop's roof, hidden by it until
 // the roofs are cut, as the furniture around her is. A click over her picks
-// the roof; with the cut, her; the pointer over the roof names nobody.
+// the roof; with the cut, her; the pointer over the roof names nobody. A
+// guard in front of the square's paving is picked before it.
 TEST_F(WebmapAnswers, PeopleAreDrawnInTheWorldsOrderAndPickedSo) {
   const auto shot = [&](const std::string& name) {
     return "{\"shot\":\"" + temp_.File(name) + "\"}";
@@ -283,6 +284,8 @@ TEST_F(WebmapAnswers, PeopleAreDrawnInTheWorldsOrderAndPickedSo) {
   // head 16 pixels above it, over the counter she stands at.
   const std::string click =
       Eval("window.VantrelMap.map.fire('click', { latlng: L.latLng(327.4, 2492.3) })");
+  const std::string garrick =
+      Eval("window.VantrelMap.map.fire('click', { latlng: L.latLng(335.5, 2509.25) })");
   const std::vector<std::string> steps = {
       "{\"open\":\"#7/2492.5/329.5/roofs?layers=people&h=12\"}",  // 0
       kReady,                                                     // 1
@@ -306,6 +309,13 @@ TEST_F(WebmapAnswers, PeopleAreDrawnInTheWorldsOrderAndPickedSo) {
       "{\"move\":[638,382]}",                                                    // 19
       "{\"pause\":300}",                                                         // 20
       Eval("(document.querySelector('.vantrel-hover') || {}).innerText || ''"),  // 21
+      // Garrick at noon on the square, in front of what it is paved with
+      garrick,                              // 22
+      TextOf("#details .vantrel-card h3"),  // 23
+      TextOf("#drawn-behind"),              // 24
+      Click("#layer-people"),               // 25: people hidden, picked no more
+      garrick,                              // 26
+      TextOf("#details .vantrel-card h3"),  // 27
   };
   const PageRun seen = Drive("webmap-answers", steps);
   // Around her picture (12 x 26 pixels up and left of her tile's south-east
@@ -325,6 +335,9 @@ TEST_F(WebmapAnswers, PeopleAreDrawnInTheWorldsOrderAndPickedSo) {
   EXPECT_EQ(Value(seen, 17), "Marta");
   EXPECT_NE(Value(seen, 18).find("a bed at "), std::string::npos) << Value(seen, 18);
   EXPECT_EQ(Value(seen, 21).rfind("Marta", 0), 0u) << Value(seen, 21);
+  EXPECT_EQ(Value(seen, 23), "Garrick");
+  EXPECT_NE(Value(seen, 24).find("shape 191 at 2509, 336"), std::string::npos) << Value(seen, 24);
+  EXPECT_EQ(Value(seen, 27), "shape 191");
 }
 
 // A person's day as a route: the labels of its hours never overlap, however
