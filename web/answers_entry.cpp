@@ -29,6 +29,7 @@ using render::RenderPaletteRgb;
 using render::Sprite;
 using world::ActivityName;
 using world::ChangesJson;
+using world::EachPersonDrawn;
 using world::Egg;
 using world::EggKind;
 using world::EggKindName;
@@ -102,22 +103,6 @@ const ThingsIndex& ShownIndex() {
 const char* Answer(std::string text) {
   answer = std::move(text);
   return answer.c_str();
-}
-
-// Calls drawn(p, place) for each person p the map draws at hour (-1: now,
-// another outside the day likewise): those of the main map, where they are
-// at the hour; at an hour of the day, not those it gives no place.
-template <typename Drawn>
-void EachPersonDrawn(const WorldThings& world_things, int hour, Drawn drawn) {
-  const bool at_hour = hour >= 0 && hour <= 23;
-  for (std::size_t p = 0; p < world_things.people.size(); ++p) {
-    const Person& person = world_things.people[p];
-    if (person.unused || person.map != 0)
-      continue;
-    const PersonPlace place = PersonAt(world_things, p, at_hour ? hour : -1);
-    if (place.placed || !at_hour)  // no place at the hour: their card says why
-      drawn(p, place);
-  }
 }
 
 }  // namespace

@@ -657,6 +657,19 @@ PersonPlace PersonAt(const WorldThings& world_things, std::size_t person, int ho
   return place;
 }
 
+void EachPersonDrawn(const WorldThings& world_things, int hour,
+                     const std::function<void(std::size_t, const PersonPlace&)>& drawn) {
+  const bool at_hour = hour >= 0 && hour <= 23;
+  for (std::size_t p = 0; p < world_things.people.size(); ++p) {
+    const Person& person = world_things.people[p];
+    if (person.unused || person.map != 0)
+      continue;
+    const PersonPlace place = PersonAt(world_things, p, at_hour ? hour : -1);
+    if (place.placed || !at_hour)
+      drawn(p, place);
+  }
+}
+
 std::vector<Change> SaveChanges(const WorldThings& new_game, const WorldThings& saved) {
   return ChangeMatcher(new_game, saved).Run();
 }

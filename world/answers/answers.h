@@ -7,6 +7,7 @@
 // both are only read afterwards.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,13 @@ struct PersonPlace {
                     // where they are"
 };
 PersonPlace PersonAt(const WorldThings& world_things, std::size_t person, int hour);
+
+// Calls drawn(p, place) for each person p the map draws at hour (0 to 23;
+// any other: now), in order: those of the main map, where PersonAt puts
+// them; at an hour of the day, not those it gives no place (their card says
+// why).
+void EachPersonDrawn(const WorldThings& world_things, int hour,
+                     const std::function<void(std::size_t, const PersonPlace&)>& drawn);
 
 // What a saved game changed from the new game, as a player would tell it.
 // Things alike in both (shape, frame, quality, quantity) at the same place

@@ -212,13 +212,8 @@ std::string SearchHitsJson(const WorldThings& world_things, const SearchResult& 
 
 std::string PeopleAtHourJson(const WorldThings& world_things, int hour) {
   std::string out = "[";
-  for (std::size_t p = 0; p < world_things.people.size(); ++p) {
+  EachPersonDrawn(world_things, hour, [&](std::size_t p, const PersonPlace& place) {
     const Person& person = world_things.people[p];
-    if (person.unused || person.map != 0)
-      continue;
-    const PersonPlace place = PersonAt(world_things, p, hour);
-    if (!place.placed && hour >= 0)
-      continue;  // the card says why
     if (out.size() > 1)
       out += ',';
     out += "{\"index\":" + Number(static_cast<int>(p)) +
@@ -230,7 +225,7 @@ std::string PeopleAtHourJson(const WorldThings& world_things, int hour) {
                                                     : ActivityName(world_things, place.activity)) +
            ",\"scheduled\":" + (place.scheduled ? "true" : "false") +
            ",\"dead\":" + (person.dead ? "true" : "false") + "}";
-  }
+  });
   return out + "]";
 }
 
