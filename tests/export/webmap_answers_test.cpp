@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/export/page_driver.h"
+#include "tests/export/png_decode.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "world/names.h"
@@ -275,7 +276,8 @@ TEST_F(WebmapAnswers, PeopleStandWhereTheirDayPutsThemAtEachHour) {
 // at her counter at noon stands under the shop's roof, hidden by it until
 // the roofs are cut, as the furniture around her is. A click over her picks
 // the roof; with the cut, her; the pointer over the roof names nobody. A
-// guard in front of the square's paving is picked before it.
+// guard in front of the square's paving is picked before it. The page's
+// pixels are map --people's.
 TEST_F(WebmapAnswers, PeopleAreDrawnInTheWorldsOrderAndPickedSo) {
   const auto shot = [&](const std::string& name) {
     return "{\"shot\":\"" + temp_.File(name) + "\"}";
@@ -328,6 +330,28 @@ TEST_F(WebmapAnswers, PeopleAreDrawnInTheWorldsOrderAndPickedSo) {
                   rgb.begin() + (static_cast<std::size_t>(y) * kWidth + 652) * 3);
     return part;
   };
+  // The page's pixels with the people, 200 x 200 about her, are those of
+  // map --people at the hour: world pixel (19300 + x, 2236 + y) at (x, y).
+  const ProgramRun map =
+      RunProgram({BuiltProgram("tools/vantrel-tool"), "map", BuiltProgram("run/demo"),
+                  "--game-objects", BuiltProgram("run/demo/GAMEDAT"), "-o", temp_.File("map.png"),
+                  "--quiet", "--region", "2480,317,25,25", "--roofs", "4", "--people", "12"});
+  ASSERT_EQ(map.status, 0) << map.err;
+  DecodedPng drawn;
+  std::string error;
+  ASSERT_TRUE(DecodePngFile(temp_.File("map.png"), &drawn, &error)) << error;
+  std::vector<std::uint8_t> expected, shown;
+  const std::vector<std::uint8_t> page = ShotPixels(temp_.File("cut-people.png"), kWidth, kHeight);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      const std::uint8_t index = drawn.pixels[static_cast<std::size_t>(y) * 200 + x];
+      expected.insert(expected.end(), &drawn.palette_rgb[3 * index],
+                      &drawn.palette_rgb[3 * index] + 3);
+      const std::uint8_t* at = &page[(static_cast<std::size_t>(300 + y) * kWidth + 540 + x) * 3];
+      shown.insert(shown.end(), at, at + 3);
+    }
+  }
+  EXPECT_EQ(FirstPixelDifference(shown, expected, 200, 3), "");
   EXPECT_TRUE(around_her("roofs-people.png") == around_her("roofs.png")) << "seen through the roof";
   EXPECT_FALSE(around_her("cut-people.png") == around_her("cut.png")) << "not drawn with the cut";
   EXPECT_EQ(Value(seen, 11), "a roof");
