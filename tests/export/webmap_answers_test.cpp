@@ -276,8 +276,8 @@ TEST_F(WebmapAnswers, PeopleStandWhereTheirDayPutsThemAtEachHour) {
 // at her counter at noon stands under the shop's roof, hidden by it until
 // the roofs are cut, as the furniture around her is. A click over her picks
 // the roof; with the cut, her; the pointer over the roof names nobody. A
-// guard in front of the square's paving is picked before it. The page's
-// pixels are map --people's.
+// guard in front of the square's paving, and Marta in bed in front of her
+// shop's wall, are picked before them. The page's pixels are map --people's.
 TEST_F(WebmapAnswers, PeopleAreDrawnInTheWorldsOrderAndPickedSo) {
   const auto shot = [&](const std::string& name) {
     return "{\"shot\":\"" + temp_.File(name) + "\"}";
@@ -288,6 +288,8 @@ TEST_F(WebmapAnswers, PeopleAreDrawnInTheWorldsOrderAndPickedSo) {
       Eval("window.VantrelMap.map.fire('click', { latlng: L.latLng(327.4, 2492.3) })");
   const std::string garrick =
       Eval("window.VantrelMap.map.fire('click', { latlng: L.latLng(335.5, 2509.25) })");
+  const std::string in_bed =
+      Eval("window.VantrelMap.map.fire('click', { latlng: L.latLng(326, 2492) })");
   const std::vector<std::string> steps = {
       "{\"open\":\"#7/2492.5/329.5/roofs?layers=people&h=12\"}",  // 0
       kReady,                                                     // 1
@@ -315,9 +317,16 @@ TEST_F(WebmapAnswers, PeopleAreDrawnInTheWorldsOrderAndPickedSo) {
       garrick,                              // 22
       TextOf("#details .vantrel-card h3"),  // 23
       TextOf("#drawn-behind"),              // 24
-      Click("#layer-people"),               // 25: people hidden, picked no more
-      garrick,                              // 26
-      TextOf("#details .vantrel-card h3"),  // 27
+      // Marta in bed at midnight, in front of the shop's north wall
+      "{\"select\":\"#hour\",\"value\":0}",  // 25
+      in_bed,                                // 26
+      TextOf("#details .vantrel-card h3"),   // 27
+      TextOf("#drawn-behind"),               // 28
+      Click("#layer-people"),                // 29: people hidden, picked no more
+      garrick,                               // 30
+      TextOf("#details .vantrel-card h3"),   // 31
+      in_bed,                                // 32
+      TextOf("#details .vantrel-card h3"),   // 33
   };
   const PageRun seen = Drive("webmap-answers", steps);
   // Around her picture (12 x 26 pixels up and left of her tile's south-east
@@ -361,7 +370,10 @@ TEST_F(WebmapAnswers, PeopleAreDrawnInTheWorldsOrderAndPickedSo) {
   EXPECT_EQ(Value(seen, 21).rfind("Marta", 0), 0u) << Value(seen, 21);
   EXPECT_EQ(Value(seen, 23), "Garrick");
   EXPECT_NE(Value(seen, 24).find("shape 191 at 2509, 336"), std::string::npos) << Value(seen, 24);
-  EXPECT_EQ(Value(seen, 27), "shape 191");
+  EXPECT_EQ(Value(seen, 27), "Marta");
+  EXPECT_NE(Value(seen, 28).find("a wall at 2492, 326"), std::string::npos) << Value(seen, 28);
+  EXPECT_EQ(Value(seen, 31), "shape 191");
+  EXPECT_EQ(Value(seen, 33), "a wall");
 }
 
 // A person's day as a route: the labels of its hours never overlap, however
