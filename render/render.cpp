@@ -453,7 +453,7 @@ void DrawScaled(const World& world, const RenderOptions& options, const ChunkMar
 }  // namespace
 
 bool PlaceObject(const World& world, const std::vector<world::ShapeInfo>& infos, int shape,
-                 int frame, int tx, int ty, int lift, WorldObject* person) {
+                 int frame, int tx, int ty, int lift, WorldObject* object) {
   if (shape < 0 || static_cast<std::size_t>(shape) >= world.shapes.size() || frame < 0 ||
       frame > 63 || tx < 0 || ty < 0 || tx >= base::kWorldTiles || ty >= base::kWorldTiles ||
       lift < 0 || lift > 15)
@@ -461,12 +461,17 @@ bool PlaceObject(const World& world, const std::vector<world::ShapeInfo>& infos,
   bool reflected = false;
   if (FrameToDraw(world, shape, frame, &reflected) == nullptr)
     return false;
-  *person = world::MakeObject(shape, frame, lift, tx, ty, ObjectSource::kGame, infos);
-  world::OrientFootprint(world.shapes, person);
+  *object = world::MakeObject(shape, frame, lift, tx, ty, ObjectSource::kGame, infos);
+  world::OrientFootprint(world.shapes, object);
   return true;
 }
 
 void SortPeopleByChunk(std::vector<WorldObject> people, PeopleByChunk* by_chunk) {
+  people.erase(std::remove_if(people.begin(), people.end(),
+                              [](const WorldObject& o) {
+                                return o.tx >= base::kWorldTiles || o.ty >= base::kWorldTiles;
+                              }),
+               people.end());
   const auto chunk_of = [](const WorldObject& o) {
     return static_cast<std::size_t>(o.ty / kChunkTiles) * kWorldChunks + o.tx / kChunkTiles;
   };

@@ -53,10 +53,10 @@ struct PeopleByChunk {
 // give the shape, turned for the frame. False when the world has no such
 // shape or frame, or the place lies outside the world.
 bool PlaceObject(const world::World& world, const std::vector<world::ShapeInfo>& infos, int shape,
-                 int frame, int tx, int ty, int lift, world::WorldObject* person);
+                 int frame, int tx, int ty, int lift, world::WorldObject* object);
 
 // Sorts people (placed by PlaceObject) into by_chunk, keeping their order
-// within a chunk.
+// within a chunk; one outside the world is left out.
 void SortPeopleByChunk(std::vector<world::WorldObject> people, PeopleByChunk* by_chunk);
 
 // A rectangle of the output picture, in output pixels: x and y from the

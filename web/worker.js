@@ -26,10 +26,10 @@
 //     people draw, marks an Int32Array's buffer of six numbers a person as
 //     the answers' worker gives them (index, x, y, lift, shape, frame)
 //   draw(request, colours, cycled) -> { bitmap, pixels, animates, cycles, ms }:
-//     request holds
-//     the fields the module names in VantrelDrawRequestFields (x, y, width,
-//     height, scale, objects, gameObjects, roofLift, palette, tick: -1 for
-//     the stored frames, people: whether people's last marks are drawn). bitmap, an ImageBitmap to show as it is: at 1:1
+//     request holds the fields the module names in VantrelDrawRequestFields
+//     (x, y, width, height, scale, objects, gameObjects, roofLift, palette,
+//     tick: -1 for the stored frames, people: whether the last people given
+//     are drawn). bitmap, an ImageBitmap to show as it is: at 1:1
 //     the palette indices in colours (256 RGBA words; none without them),
 //     scaled the module's RGB. pixels: at 1:1 the indices, which the page
 //     colours again as the colours cycle. Both transferred. cycles: whether
