@@ -35,16 +35,17 @@
       routeDay.forEach(function (e) {
         var at = centre(e.x, e.y), point = map.latLngToLayerPoint(at);
         var group = groups.filter(function (g) { return g.point.distanceTo(point) < sameLabelPx; })[0];
-        if (!group) groups.push(group = { at: at, point: point, words: [] });
+        if (!group) groups.push(group = { point: point, places: [], words: [] });
+        group.places.push(at);
         group.words.push(e.hour + ':00 ' + e.activity);
-        routeLabels.addLayer(L.circleMarker(at, { radius: 5, color: '#4ad3ff' }));
       });
+      // The label at the first place of each group.
       var labels = groups.map(function (g) {
-        var ring = L.circleMarker(g.at, { radius: 5, color: '#4ad3ff' })
-            .bindTooltip(tip(g.words.join(', ')), { permanent: true, direction: 'right', offset: [6, 0],
-                                                   className: 'vantrel-route-hour' });
-        routeLabels.addLayer(ring);
-        return ring.getTooltip();
+        var rings = g.places.map(function (at) { return L.circleMarker(at, { radius: 5, color: '#4ad3ff' }); });
+        rings[0].bindTooltip(tip(g.words.join(', ')), { permanent: true, direction: 'right', offset: [6, 0],
+                                                        className: 'vantrel-route-hour' });
+        rings.forEach(function (ring) { routeLabels.addLayer(ring); });
+        return rings[0].getTooltip();
       });
       routeLabels.addTo(map);
       // Top to bottom, each label below those already placed that it meets.
