@@ -11,7 +11,9 @@
 //                                   (pictures loaded, and those the page draws
 //                                   drawn)
 //   { "select": "#id", "value": v } choose v in the page's select control #id
-//                                   (or slider, as a knob let go at v)
+//                                   (or slider, as a knob let go at v); with
+//                                   "answered": true, wait until the page has
+//                                   loaded or refused the game it chose so
 //   { "choose": "#id", "folder": p } choose folder p in the file input #id (a
 //                                   folder picker), as a visitor would
 //   { "drop": p }                   drop p (a path or a list of them) onto the
@@ -198,6 +200,7 @@ async function main() {
       } else if (step.pause) {
         await new Promise((done) => setTimeout(done, step.pause));
       } else if (step.select) {
+        const answered = await page.evaluate(() => window.vantrelFoldersAnswered?.() ?? 0);
         const isSelect = await page.$eval(step.select, (e) => e.tagName === 'SELECT');
         if (isSelect) {
           await page.select(step.select, String(step.value));
@@ -207,6 +210,10 @@ async function main() {
             e.dispatchEvent(new Event('input', { bubbles: true }));
             e.dispatchEvent(new Event('change', { bubbles: true }));
           }, String(step.value));
+        }
+        if (step.answered) {
+          await page.waitForFunction((before) => window.vantrelFoldersAnswered() > before,
+                                     { timeout: 60000, polling: 50 }, answered);
         }
         await settle(page);
       } else if (step.eval !== undefined) {

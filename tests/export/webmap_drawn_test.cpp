@@ -574,16 +574,16 @@ TEST_F(WebmapDrawn, AChosenGameFolderBringsItsOwnSavedGame) {
                                 choose("gamedat-folder", none + "/saves/GAMEDAT"),
                                 told,  // 14
                                 // The game as it begins, by the visitor's wish.
-                                "{\"reload\":true}",                                           // 15
-                                "{\"eval\":\"document.querySelector('#own-save').click()\"}",  // 16
-                                choose("game-folder", BuiltProgram("run/demo")),
+                                "{\"reload\":true}",                              // 15
+                                choose("game-folder", BuiltProgram("run/demo")),  // 16
+                                "{\"select\":\"#saved-game\",\"value\":\"\",\"answered\":true}",
                                 told,                  // 18
                                 Shot("new-game.png"),  // 19
                             });
   if (HasFailure())
     return;
   EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
-  for (const int step : {1, 4, 7, 11, 13, 17})
+  for (const int step : {1, 4, 7, 11, 13, 16, 17})
     EXPECT_EQ(seen.statuses.count(step), 0u) << step << ": " << seen.statuses.at(step);
   const struct {
     int step;
