@@ -87,6 +87,14 @@
         var div = L.DomUtil.create('div', 'vantrel-panel vantrel-chooser');
         div.id = 'chooser';
         L.DomEvent.disableClickPropagation(div);
+        // Folded away on a phone once a game is read, its summary naming it.
+        var fold = L.DomUtil.create('details', '', div);
+        fold.id = 'chooser-fold';
+        fold.open = true;
+        var summary = L.DomUtil.create('summary', '', fold);
+        summary.id = 'chooser-summary';
+        summary.textContent = 'Your game';
+        div = fold;
         var intro = L.DomUtil.create('p', '', div);
         intro.textContent = 'Choose the folder of a game (the one holding STATIC), or drop it ' +
             'onto the map; its saved games (GAMEDAT, Exult\'s and the game\'s own) are listed ' +
@@ -118,15 +126,12 @@
         saveFile.type = 'file';
         saveFile.id = 'save-file';
         saveFile.accept = '.sav,.u7';
-        // Which saved game was read: the folder's own, when it holds one.
-        var told = L.DomUtil.create('p', '', div);
-        told.id = 'chosen-save';
-        told.hidden = true;
         // What this browser remembers, and the buttons to open it again or
         // forget it.
         var keptLine = L.DomUtil.create('p', 'vantrel-kept', div);
         keptLine.id = 'kept';
         var keptWords = L.DomUtil.create('span', '', keptLine);
+        keptWords.id = 'kept-words';
         var reopen = L.DomUtil.create('button', '', keptLine);
         reopen.id = 'reopen';
         reopen.type = 'button';
@@ -188,15 +193,14 @@
         function use(fromKept) {
           var save = selectedSave();
           say('Reading the folder\u2026');
-          told.hidden = true;
           ++busy;
           return VantrelWorkers.readChosen(chosen, save).then(function (files) {
-            var own = save && save.key.indexOf('apart:') !== 0;
-            told.textContent = own ? 'With the folder\'s saved game, ' + save.name +
-                ' (choose another above).' : '';
-            told.hidden = !own;
             return load(files, !!save);
           }).then(function () {
+            summary.textContent = chosen.name + (save ? ', ' + (save.details && save.details.title ||
+                                                                save.name) : '');
+            if (window.matchMedia && window.matchMedia('(max-width: 600px)').matches)
+              fold.open = false;
             return fromKept ? VantrelKept.keepSave(saveList.value) : remember();
           }).catch(fail).then(function () {
             --busy;
@@ -369,7 +373,7 @@
           if (record) showKept(record, 'Last chosen: ' + record.name + '.');
         });
         this.busy = function () { return busy > 0; };
-        return div;
+        return fold.parentNode;
       }
     });
 

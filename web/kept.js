@@ -28,7 +28,7 @@
       var refused = function () {
         fail(new Error('this browser keeps nothing for this page' +
                        (location.protocol === 'file:' ? ' opened from disk' : '') +
-                       ', so the folder is to be chosen again on each visit'));
+                       '; choose the folder again on each visit'));
       };
       try {
         var request = indexedDB.open(database, 1);
@@ -56,12 +56,15 @@
             if (e && e.preventDefault) e.preventDefault();
             db.close();
             var quota = tx.error && tx.error.name === 'QuotaExceededError';
-            fail(new Error(quota ? 'the browser has no room for them' :
-                                   'the browser could not keep them (' + (tx.error || 'refused') + ')'));
+            fail(new Error((quota ? 'the browser has no room for its files'
+                                  : 'the browser could not keep its files (' +
+                                    (tx.error || 'refused') + ')') +
+                           '; choose the folder again next time'));
           };
         } catch (error) {
           db.close();
-          fail(new Error('the browser could not keep them (' + (error.message || error) + ')'));
+          fail(new Error('the browser could not keep its files (' + (error.message || error) +
+                         '); choose the folder again next time'));
         }
       });
     });
@@ -99,9 +102,9 @@
   }
 
   function tooLarge(size) {
-    return 'Not kept in this browser: its files come to ' + (size / MB).toFixed(1) +
-           ' MB, more than the ' + mostKeptBytes / MB + ' MB this page keeps; choose the ' +
-           'folder again next time.';
+    return 'Not kept: its files come to ' + (size / MB).toFixed(1) + ' MB, more than the ' +
+           mostKeptBytes / MB + ' MB this page keeps in the browser; choose the folder again ' +
+           'next time.';
   }
 
   function copies(files) {
@@ -115,9 +118,10 @@
     return files.reduce(function (n, f) { return n + f.file.size; }, 0);
   }
 
-  // Keeps a copy of files ([{ path, file }]), each file's own relative
-  // path kept with it, when they come to no more than the bound: a promise
-  // of '' or of the sentence saying why not.
+  // Keeps a copy of files and of the saved game chosen apart ([{ path,
+  // file }] each, path the file's relative path; apart may be null), when
+  // they come to no more than the bound, and the save chosen (its key): a
+  // promise of '' or of the sentence saying why not ('Not kept: ...').
   function keepFiles(name, files, apart, save) {
     var size = sizeOf(files) + sizeOf(apart || []);
     if (size > mostKeptBytes) return Promise.resolve(tooLarge(size));
@@ -132,7 +136,7 @@
     }).then(function () {
       return '';
     }, function (error) {
-      return 'Not kept in this browser: ' + error.message + '.';
+      return 'Not kept: ' + error.message + '.';
     });
   }
 

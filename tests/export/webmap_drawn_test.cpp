@@ -525,9 +525,9 @@ TEST_F(WebmapDrawn, TheEmptyPageReadsAGameAsTheCommandsDoAndRefusesWhatTheyRefus
 }
 
 // A chosen game folder brings its own saved game unless one is chosen
-// apart or the visitor wants the game as it begins: its GAMEDAT, else the
-// newest of Exult's saves beside STATIC (the highest number among saves of
-// one time), and the chooser says which.
+// apart or the visitor wants the game as it begins: the newest of its
+// GAMEDAT and Exult's saves beside STATIC (the highest number among saves
+// of one time), chosen in the chooser's list.
 TEST_F(WebmapDrawn, AChosenGameFolderBringsItsOwnSavedGame) {
   const std::string exult = BuiltProgram("tests/export/demo-exult");
   const auto exult_saves = [&](const std::string& name, const char* older, const char* newer) {
@@ -553,9 +553,10 @@ TEST_F(WebmapDrawn, AChosenGameFolderBringsItsOwnSavedGame) {
   const auto choose = [](const char* input, const std::string& folder) {
     return "{\"choose\":\"#" + std::string(input) + "\",\"folder\":\"" + folder + "\"}";
   };
+  // The saved game chosen in the chooser's list, "" for none or no list.
   const std::string told =
-      "{\"eval\":\"var t = document.querySelector('#chosen-save'); "
-      "t.hidden ? '' : t.textContent\"}";
+      "{\"eval\":\"var s = document.querySelector('#saved-game'); "
+      "s.parentNode.hidden ? '' : s.value\"}";
   const PageRun seen =
       Drive("webmap-empty", {
                                 "{\"open\":\"#7/422/1084/lift5\"}",  // 0
@@ -588,12 +589,8 @@ TEST_F(WebmapDrawn, AChosenGameFolderBringsItsOwnSavedGame) {
   const struct {
     int step;
     const char* says;
-  } cases[] = {{2, "With the folder's saved game, exult00bg.sav (choose another above)."},
-               {5, "With the folder's saved game, exult02bg.sav (choose another above)."},
-               {8, ""},
-               {12, "With the folder's saved game, GAMEDAT (choose another above)."},
-               {14, ""},
-               {18, ""}};
+  } cases[] = {{2, "exult00bg.sav"}, {5, "exult02bg.sav"}, {8, ""},
+               {12, "GAMEDAT"},      {14, "apart:GAMEDAT/"}, {18, ""}};
   for (const auto& c : cases)
     EXPECT_EQ(seen.values.count(c.step) ? seen.values.at(c.step) : "",
               "\"" + std::string(c.says) + "\"")
