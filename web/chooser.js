@@ -305,7 +305,10 @@
               throw new Error('the browser was not let read ' + folder.name + ' again: choose it ' +
                               'with the Game folder button');
             }
-            return VantrelWorkers.handleFiles(folder);
+            return VantrelWorkers.handleFiles(folder).catch(function (error) {
+              throw new Error('the folder ' + folder.name + ' cannot be read again (' +
+                              (error.message || error) + '): choose it with the Game folder button');
+            });
           }).then(function (files) {
             return chooseGame(files, folder, wanted, fromKept);
           }, function (error) {

@@ -156,6 +156,8 @@ TEST_F(WebmapChooser, AChosenFolderListsItsSavesAndIsKeptToOpenAgain) {
       "{\"reload\":true}",                                                           // 17
       Eval("[document.querySelector('#kept').hidden, "
            "document.querySelector('#reopen').hidden].join()"),  // 18
+      // 19: no list of saves before a game is chosen, as the visitor sees it
+      Eval("getComputedStyle(document.querySelector('#saved-game').parentNode).display"),
   };
   for (const bool served : {false, true}) {
     SCOPED_TRACE(served ? "served" : "from disk");
@@ -176,6 +178,7 @@ TEST_F(WebmapChooser, AChosenFolderListsItsSavesAndIsKeptToOpenAgain) {
     EXPECT_EQ(Value(seen, 14), "Nothing changed since the new game");
     EXPECT_EQ(Value(seen, 16), "Forgotten: this browser keeps nothing of two.|");
     EXPECT_EQ(Value(seen, 18), "true,true");
+    EXPECT_EQ(Value(seen, 19), "none");
   }
 }
 
