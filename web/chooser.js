@@ -6,8 +6,10 @@
   'use strict';
 
   var MB = 1024 * 1024;
-  // A save read for its title and time alone, as its loaders bound one file.
-  var largestDescribedBytes = 64 * MB;
+  // Saves read for their titles and times alone: each as its loaders bound
+  // one file, all together as reading a world is bound (those past it are
+  // listed by their names and files' times).
+  var largestDescribedBytes = 64 * MB, mostDescribedBytes = 512 * MB;
 
   // Two digits.
   function two(n) {
@@ -46,9 +48,11 @@
   function describe(saves) {
     if (!saves.length) return Promise.resolve(saves);
     var files = [];
+    var total = 0;
     var reads = saves.map(function (save, n) {
       var size = save.files.reduce(function (t, f) { return t + f.file.size; }, 0);
-      if (size > largestDescribedBytes) return Promise.resolve();
+      if (size > largestDescribedBytes || (total += size) > mostDescribedBytes)
+        return Promise.resolve();
       return Promise.all(save.files.map(function (f) {
         return f.file.arrayBuffer().then(function (buffer) {
           files.push({ path: f.path === 'GAMEDAT' ? 'SAVES/' + n
