@@ -182,6 +182,27 @@ TEST_F(WebmapChooser, AChosenFolderListsItsSavesAndIsKeptToOpenAgain) {
   }
 }
 
+// A save chosen apart from the folder is listed first and read, kept with
+// the folder, and chosen again when the folder is reopened.
+TEST_F(WebmapChooser, ASaveChosenApartIsKeptWithTheFolder) {
+  const std::string game = TwoSaves();
+  const std::string apart = BuiltProgram("tests/export/demo-exult/exult00bg.sav");
+  const std::string chosen = "document.querySelector('#saved-game').value";
+  const PageRun seen =
+      Drive({kOpen, "{\"choose\":\"#game-folder\",\"folder\":\"" + game + "\"}", kReady,
+             "{\"choose\":\"#save-file\",\"folder\":\"" + apart + "\"}",  // 3
+             ChangesOtherThanTheDemos(), Eval(chosen),                    // 4, 5
+             "{\"reload\":true}", "{\"button\":\"#reopen\"}", kReady,     // 6 to 8
+             Eval(chosen + " + '|' + document.querySelectorAll('#saved-game option').length"),
+             TextOf("#changes")},  // 10
+            false);
+  EXPECT_TRUE(seen.statuses.empty()) << seen.statuses.begin()->second;
+  EXPECT_EQ(Value(seen, 4), "Nothing changed since the new game");
+  EXPECT_EQ(Value(seen, 5), "apart:exult00bg.sav");
+  EXPECT_EQ(Value(seen, 9), "apart:exult00bg.sav|4");
+  EXPECT_EQ(Value(seen, 10), "Nothing changed since the new game");
+}
+
 // A dropped folder is remembered by its handle: a second visit while the
 // first is open reads it again with the same answers; where the browser is
 // not let read it again, the page says so.
