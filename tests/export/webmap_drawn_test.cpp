@@ -589,7 +589,7 @@ TEST_F(WebmapDrawn, AChosenGameFolderBringsItsOwnSavedGame) {
   const struct {
     int step;
     const char* says;
-  } cases[] = {{2, "exult00bg.sav"}, {5, "exult02bg.sav"}, {8, ""},
+  } cases[] = {{2, "exult00bg.sav"}, {5, "exult02bg.sav"},   {8, ""},
                {12, "GAMEDAT"},      {14, "apart:GAMEDAT/"}, {18, ""}};
   for (const auto& c : cases)
     EXPECT_EQ(seen.values.count(c.step) ? seen.values.at(c.step) : "",
