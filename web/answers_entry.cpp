@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "render/text_picture.h"
 #include "world/answers/answers_json.h"
 #include "world/answers/things_json.h"
+#include "world/files/save_details.h"
 #include "world/fonts.h"
 #include "world/things_files.h"
 #include "world/world.h"
@@ -126,6 +128,32 @@ EMSCRIPTEN_KEEPALIVE int VantrelLoadThings(const char* game_dir, const char* sav
     read->fonts.clear();
   known = std::move(read);
   return 1;
+}
+
+// What the saved game at path (a file or a GAMEDAT folder) says of itself,
+// for the chooser's list: {"title", "saved": [year, month, day, hour,
+// minute, second] or null, "played": [day, hour, minute] or null}, or
+// {"error"} when it cannot be read.
+EMSCRIPTEN_KEEPALIVE const char* VantrelSaveDetails(const char* path) {
+  world::SaveDetails details;
+  std::string error;
+  if (!world::ReadSaveDetails(path, &details, &error) && details.title.empty())
+    return Answer("{\"error\":" + JsonString(error) + "}");
+  const auto numbers = [](std::initializer_list<int> values) {
+    std::string out = "[";
+    for (const int v : values)
+      out += (out.size() > 1 ? "," : "") + std::to_string(v);
+    return out + "]";
+  };
+  return Answer("{\"title\":" + JsonString(details.title) + ",\"saved\":" +
+                (details.year > 0 ? numbers({details.year, details.month, details.day, details.hour,
+                                             details.minute, details.second})
+                                  : "null") +
+                ",\"played\":" +
+                (details.game_day >= 0
+                     ? numbers({details.game_day, details.game_hour, details.game_minute})
+                     : "null") +
+                "}");
 }
 
 EMSCRIPTEN_KEEPALIVE const char* VantrelAnswersError() {

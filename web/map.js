@@ -799,7 +799,7 @@
     } else {
       ready.then(function () {
         // The chooser of chooser.js.
-        VantrelChooser.control(map, function (files, gamedat) {
+        chooser = VantrelChooser.control(map, function (files, gamedat) {
           // The game's objects wherever the files hold them, as the commands
           // draw them: the saved game's, else those of INITGAME.DAT.
           var starts = files.some(function (f) {
@@ -812,12 +812,14 @@
     }
   }
 
+  var chooser = null;  // the empty page's, once made
+
   // Whether the page is still at work: loading the world or drawing tiles
   // (for tests and benchmarks, which wait until it is not).
   window.vantrelBusy = function () {
     if (drawn && S.kind === 'drawn' && !loaded && !(status && /error/.test(status.div.className)))
       return true;
-    return (pool && pool.pending() > 0) || fills > 0 ||
+    return (pool && pool.pending() > 0) || fills > 0 || (chooser && chooser.busy()) ||
         (drawnLayer && drawnLayer.isLoading && drawnLayer.isLoading());
   };
 

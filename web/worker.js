@@ -34,6 +34,10 @@
 //     scaled the module's RGB. pixels: at 1:1 the indices, which the page
 //     colours again as the colours cycle. Both transferred. cycles: whether
 //     any index is in cycled ([first, last]) when given.
+//   saves({ files: [{ path: 'SAVES/n' or 'SAVES/n/NAME', bytes }] }, count)
+//     -> [{ title, saved, played } or { error }]: what each of count saved
+//     games (n from 0, a file or a GAMEDAT folder's files) says of itself
+//     (VantrelSaveDetails), for the chooser's list
 // A trap while loading is answered with an error naming the file the module
 // was reading.
 'use strict';
@@ -290,6 +294,18 @@ var drawingCalls = {
     }, keep).then(function (answer) {
       rest = keep;
       return answer;
+    });
+  },
+
+  saves: function (what, count) {
+    var all = function () { return true; };
+    return withGameFiles(what, all, 'the renderer', function (module) {
+      var details = [];
+      for (var n = 0; n < count; ++n) {
+        details.push(JSON.parse(module.ccall('VantrelSaveDetails', 'string', ['string'],
+                                             ['/game/SAVES/' + n])));
+      }
+      return details;
     });
   },
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/export/page_driver.h"
+#include "tests/export/page_steps.h"
 #include "tests/export/png_decode.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -30,45 +31,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 800;
-
-// The page's answers are loaded: an eval that waits for them.
-const char* const kReady =
-    "{\"eval\":\"new Promise(function (done) { var t = setInterval(function () { if "
-    "(window.vantrelAnswersReady()) { clearInterval(t); done(true); } }, 50); })\"}";
-
-// An eval step of a script written with single quotes.
-std::string Eval(const std::string& script) {
-  std::string escaped;
-  for (const char c : script) {
-    if (c == '"' || c == '\\')
-      escaped += '\\';
-    escaped += c;
-  }
-  return "{\"eval\":\"" + escaped + "\"}";
-}
-
-// What the page shows in the element of selector, as a person reads it.
-std::string TextOf(const std::string& selector) {
-  return Eval("(document.querySelector('" + selector + "') || {}).innerText || ''");
-}
-
-std::string Click(const std::string& selector) {
-  return Eval("document.querySelector('" + selector + "').click()");
-}
-
-// A JSON string's text (the values of evals that answer words).
-std::string Words(const std::string& json) {
-  std::string text;
-  for (std::size_t i = 1; i + 1 < json.size(); ++i) {
-    if (json[i] == '\\' && i + 2 < json.size()) {
-      ++i;
-      text += json[i] == 'n' ? '\n' : json[i];
-    } else {
-      text += json[i];
-    }
-  }
-  return text;
-}
 
 // The card the address shows: "t123" (a thing) or "p4" (a person).
 const char* const kCard = "(/[?&]card=([tp][0-9]+)/.exec(location.hash) || [])[1] || ''";
@@ -93,7 +55,7 @@ class WebmapAnswers : public ::testing::Test {
 
   std::string Value(const PageRun& seen, int step) {
     const auto found = seen.values.find(step);
-    return found == seen.values.end() ? "" : Words(found->second);
+    return found == seen.values.end() ? "" : JsonWords(found->second);
   }
 
   TempDir temp_;
