@@ -196,6 +196,7 @@ void AppendPersonJson(const WorldThings& world_things, std::size_t index, int ho
     Field("x", place.placed ? Number(place.x) : "null", false, &at);
     Field("y", place.placed ? Number(place.y) : "null", false, &at);
     Field("lift", place.placed ? Number(place.lift) : "null", false, &at);
+    Field("frame", place.placed ? Number(place.frame) : "null", false, &at);
     Field("scheduled", Bool(place.scheduled), false, &at);
     Field("why", JsonString(place.why), false, &at);
     Field("at_hour", at + "}", false, out);

@@ -39,7 +39,8 @@ std::string TextsJson(const UsecodeTextRun& run);
 // unused, dead, in_party, asleep, met, zombie, petra, polymorphed, strength, the day's periods
 // (hour, activity, x, y, lift), what they carry at the top (indices in things), and at_hour when
 // hour is 0 to 23: {activity, x, y, lift (null where the game gives them no
-// place), scheduled, why} as world/answers/answers.h's PersonAt says.
+// place), frame (the one they are drawn in), scheduled, why} as
+// world/answers/answers.h's PersonAt says.
 void AppendPersonJson(const WorldThings& world_things, std::size_t person, int hour,
                       std::string* out);
 
