@@ -5,6 +5,7 @@
 
 #include "base/error_text.h"
 #include "base/world_geometry.h"
+#include "world/game_clock.h"
 
 using base::Fail;
 
@@ -267,6 +268,14 @@ bool ReadNotebook(const std::uint8_t* bytes, std::size_t size_bytes,
     return r.Refuse("more after </notebook>");
   *notes = std::move(read);
   return true;
+}
+
+std::string NoteTime(const NotebookNote& note) {
+  GameClock clock;
+  clock.day = note.day;
+  clock.hour = note.hour;
+  clock.minute = note.minute;
+  return ClockWords(clock);
 }
 
 }  // namespace world

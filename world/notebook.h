@@ -47,4 +47,7 @@ struct NotebookNote {
 bool ReadNotebook(const std::uint8_t* bytes, std::size_t size_bytes,
                   std::vector<NotebookNote>* notes, std::string* error);
 
+// When a note was written, as the notebook dates it: "day 2, 9:05".
+std::string NoteTime(const NotebookNote& note);
+
 }  // namespace world

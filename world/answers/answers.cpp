@@ -545,7 +545,17 @@ std::vector<std::string> CsvCells(const std::string& name, int shape, int frame,
 }
 
 // Where each cell of ThingsCsvColumns stands.
-enum CsvColumn { kQuality = 3, kQuantity = 4, kFlags = 5, kHeldBy = 11, kWhat = 12, kText = 13 };
+enum CsvColumn {
+  kShape = 1,
+  kFrame = 2,
+  kQuality = 3,
+  kQuantity = 4,
+  kFlags = 5,
+  kLift = 8,
+  kHeldBy = 11,
+  kWhat = 12,
+  kText = 13
+};
 
 }  // namespace
 
@@ -565,6 +575,16 @@ std::vector<std::string> ThingCsvCells(const WorldThings& world_things, std::siz
                                              world_things.eggs[static_cast<std::size_t>(thing.egg)])
                                 : KeysAndLocks(world_things, thing);
   cells[kText] = TextOfThing(world_things, index);
+  return cells;
+}
+
+std::vector<std::string> NoteCsvCells(const NotebookNote& note) {
+  std::vector<std::string> cells =
+      CsvCells(note.flag >= 0 ? "a note of the game's" : "a note", 0, 0, note.x, note.y, 0);
+  for (const CsvColumn blank : {kShape, kFrame, kLift})
+    cells[blank].clear();
+  cells[kWhat] = "written " + NoteTime(note);
+  cells[kText] = note.text;
   return cells;
 }
 

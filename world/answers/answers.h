@@ -84,6 +84,11 @@ const std::vector<std::string>& ThingsCsvColumns();
 std::vector<std::string> ThingCsvCells(const WorldThings& world_things, std::size_t thing);
 std::vector<std::string> PersonCsvCells(const WorldThings& world_things, const Person& person);
 
+// A note of the Avatar's notebook in that layout: name "a note" ("a note of
+// the game's" for one the game wrote), x, y, superchunk and chunk, what
+// ("written day 2, 9:05"), text; no shape, frame or lift.
+std::vector<std::string> NoteCsvCells(const NotebookNote& note);
+
 // A person's state in words, commas between: unused, dead, in party, asleep,
 // met, zombie, petra, polymorphed, monster; "" for none.
 std::string PersonStatus(const Person& person);
