@@ -332,6 +332,31 @@ EMSCRIPTEN_KEEPALIVE const char* VantrelTextMarks() {
   return Answer(world::TextMarksJson(Shown()));
 }
 
+// The saved game's clock, its now: {"clock": {day, hour, minute, words} or
+// null, "problem": why a GAMEWIN.DAT could not be read, or ""}. Without a
+// saved game, no clock: the new game's start is no one's now.
+EMSCRIPTEN_KEEPALIVE const char* VantrelClock() {
+  if (!known || !known->page.has_save)
+    return Answer("{\"clock\":null,\"problem\":\"\"}");
+  return Answer("{\"clock\":" + world::ClockJson(Shown().clock) +
+                ",\"problem\":" + JsonString(Shown().clock_problem) + "}");
+}
+
+// The notes of the Avatar's notebook (Exult's notebook.xml), as objects
+// --kind notes lists them: {"notes": [...], "problem": why the notebook
+// could not be read, or ""}.
+EMSCRIPTEN_KEEPALIVE const char* VantrelNotes() {
+  if (!known)
+    return Answer("{\"notes\":[],\"problem\":\"\"}");
+  std::string out = "{\"notes\":[";
+  for (std::size_t n = 0; n < Shown().notes.size(); ++n) {
+    if (n > 0)
+      out += ',';
+    world::AppendNoteJson(Shown(), n, &out);
+  }
+  return Answer(out + "],\"problem\":" + JsonString(Shown().notebook_problem) + "}");
+}
+
 EMSCRIPTEN_KEEPALIVE const char* VantrelChanges() {
   if (!known || !known->page.has_save)
     return Answer("[]");
