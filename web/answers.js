@@ -168,7 +168,7 @@
     var sel = /^([0-9]{1,4}),([0-9]{1,4})$/.exec(p.get('sel') || '');
     if (sel && Number(sel[1]) < S.worldTiles && Number(sel[2]) < S.worldTiles)
       read.tile = { x: Number(sel[1]), y: Number(sel[2]) };
-    if (/^[tp][0-9]{1,7}$/.test(p.get('card') || '')) read.card = p.get('card');
+    if (/^[tpn][0-9]{1,7}$/.test(p.get('card') || '')) read.card = p.get('card');
     if (/^[0-9]{1,5}$/.test(p.get('who') || '')) read.who = Number(p.get('who'));
     (p.get('layers') || '').split(',').forEach(function (k) {
       if (k === 'eggs' || k === 'people' || k === 'changes' || k === 'texts' || k === 'noobjects' ||
@@ -473,8 +473,8 @@
     ui.details.textContent = '';
   }
 
-  // Shows what is at tile (x, y), and the card of thing or person card ("t12",
-  // "p3") beneath it when one is chosen.
+  // Shows what is at tile (x, y), and the card of thing, person or note card
+  // ("t12", "p3", "n0") beneath it when one is chosen.
   var selections = 0;  // a later choice's answers replace an earlier one's
   function selectTile(x, y, card, keepView) {
     var mine = ++selections;
@@ -485,8 +485,9 @@
     eggMarks.clearLayers();
     if (!keepView && !map.getBounds().contains(centre(x, y))) fly(x, y);
     var hour = typeof state.hour === 'number' ? state.hour : -1;
-    var checked = card ? ask('VantrelCardAt', card[0] === 'p' ? 1 : 0, Number(card.slice(1)), x, y, hour)
-                       : Promise.resolve(true);
+    var checked = !card ? Promise.resolve(true)
+        : card[0] === 'n' ? Promise.resolve(notes.isAt(Number(card.slice(1)), x, y))
+                          : ask('VantrelCardAt', card[0] === 'p' ? 1 : 0, Number(card.slice(1)), x, y, hour);
     return Promise.all([ask('VantrelAt', x, y), checked]).then(function (answers) {
       var at = answers[0];
       if (mine !== selections) return;
@@ -501,7 +502,8 @@
       if (card) {
         var holder = el('div', 'vantrel-card', null, ui.details);
         var shown = card[0] === 'p' ? showPersonCard(Number(card.slice(1)), holder)
-                                    : showThingCard(Number(card.slice(1)), holder);
+            : card[0] === 'n' ? notes.showCard(Number(card.slice(1)), holder)
+                              : showThingCard(Number(card.slice(1)), holder);
         return shown.then(function () {
           if (mine !== selections) return;
           el('h4', '', 'At this tile', ui.details);

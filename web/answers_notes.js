@@ -8,7 +8,7 @@
 
   // A: { map, state, ui, ask, el, button, tip, centre, fly, selectTile,
   // changed, parent (the layers' element) } from answers.js. Answers
-  // { load(), show(), card(index) }.
+  // { load(), show(), card(index), isAt(index, x, y), showCard(index, holder) }.
   function answerNotes(A) {
     var map = A.map, state = A.state, el = A.el, button = A.button;
     var notes = [];
@@ -98,24 +98,32 @@
           (found.length > mostListed ? ', the first ' + mostListed + ' listed: narrow the words' : '');
     }
 
-    // The note's card above its tile's list, the map at its tile.
+    // The map at the note's tile, its card above the tile's list.
     function card(index) {
       var note = notes[index];
       if (!note) return Promise.resolve();
       A.fly(note.x, note.y);
-      return A.selectTile(note.x, note.y, null, true).then(function () {
-        var holder = el('div', 'vantrel-card', null, null);
-        holder.id = 'note-card';
-        el('h3', '', note.flag === null ? 'A note' : 'A note of the game\'s', holder);
-        el('p', 'vantrel-facts', 'Written ' + note.time + ' at ' + note.x + ', ' + note.y +
-           (note.flag === null ? '' : ', when flag ' + note.flag + ' was set'), holder);
-        el('p', 'vantrel-note-text', note.text, holder);
-        var heading = A.ui.details.querySelector('h2');
-        A.ui.details.insertBefore(holder, heading ? heading.nextSibling : null);
-      }).then(A.changed);
+      return A.selectTile(note.x, note.y, 'n' + index, true).then(A.changed);
     }
 
-    return { load: load, show: show, card: card };
+    // Whether note index lies at tile (x, y), as a link's card must.
+    function isAt(index, x, y) {
+      var note = notes[index];
+      return !!note && note.x === x && note.y === y;
+    }
+
+    // The card of note index, into holder.
+    function showCard(index, holder) {
+      var note = notes[index];
+      holder.id = 'note-card';
+      el('h3', '', note.flag === null ? 'A note' : 'A note of the game\'s', holder);
+      el('p', 'vantrel-facts', 'Written ' + note.time + ' at ' + note.x + ', ' + note.y +
+         (note.flag === null ? '' : ', when flag ' + note.flag + ' was set'), holder);
+      el('p', 'vantrel-note-text', note.text, holder);
+      return Promise.resolve();
+    }
+
+    return { load: load, show: show, card: card, isAt: isAt, showCard: showCard };
   }
 
   window.VantrelAnswerNotes = answerNotes;

@@ -128,9 +128,10 @@
     var pins = [];
     var marks = L.layerGroup().addTo(map);
 
-    var section = el('div', 'vantrel-pins', null, A.parent);
+    // Folded while there are none: the panel keeps its room for the answers.
+    var section = el('details', 'vantrel-pins', null, A.parent);
     section.id = 'pins';
-    el('h4', '', 'Your pins', section);
+    var heading = el('summary', '', 'Your pins', section);
     var add = el('div', 'vantrel-find', null, section);
     var noteBox = el('input', '', null, add);
     noteBox.id = 'pin-note';
@@ -148,7 +149,8 @@
     var tools = el('div', 'vantrel-find', null, section);
     var csvButton = button('CSV', 'Download your pins as CSV', tools, downloadCsv);
     csvButton.id = 'pins-csv';
-    var file = el('input', '', null, tools);
+    var fileLabel = el('label', '', 'Read CSV ', tools);
+    var file = el('input', '', null, fileLabel);
     file.type = 'file';
     file.id = 'pins-file';
     file.accept = '.csv,text/csv';
@@ -206,6 +208,8 @@
         marks.addLayer(mark);
       });
       csvButton.disabled = !pins.length;
+      heading.textContent = 'Your pins' + (pins.length ? ' (' + pins.length + ')' : '');
+      if (pins.length) section.open = true;
     }
 
     function downloadCsv() {

@@ -663,29 +663,31 @@ TEST_F(WebmapAnswers, TheSavesClockIsNowAndItsNotebookALayer) {
       "m.length + '|' + Array.from(document.querySelectorAll('.vantrel-note-tip')).map(function "
       "(t) "
       "{ return t.textContent; }).sort().join('|')";
-  const PageRun seen =
-      Drive("webmap-answers",
-            {
-                "{\"open\":\"#6/2500/330/roofs\"}",                                       // 0
-                kReady,                                                                   // 1
-                Eval(slider),                                                             // 2
-                "{\"select\":\"#hour\",\"value\":15}",                                    // 3
-                Eval(slider),                                                             // 4
-                Click("#hour-now"),                                                       // 5
-                Eval(slider),                                                             // 6
-                "{\"eval\":\"location.hash\"}",                                           // 7
-                TextOf("label[for=layer-notes], #layer-notes + span"),                    // 8
-                Click("#layer-notes"),                                                    // 9
-                Eval(hover),                                                              // 10
-                "{\"type\":\"marta\",\"into\":\"#notes-find\"}",                          // 11
-                TextOf("#notes-summary"),                                                 // 12
-                "{\"type\":\" luck\",\"into\":\"#notes-find\"}",                          // 13
-                TextOf("#notes-list"),                                                    // 14
-                Click("#notes-list .vantrel-note"),                                       // 15
-                TextOf("#note-card"),                                                     // 16
-                Eval("document.querySelectorAll('#answers b, #answers script').length"),  // 17
-                "{\"eval\":\"location.hash\"}",                                           // 18
-            });
+  const PageRun seen = Drive(
+      "webmap-answers",
+      {
+          "{\"open\":\"#6/2500/330/roofs\"}",                                       // 0
+          kReady,                                                                   // 1
+          Eval(slider),                                                             // 2
+          "{\"select\":\"#hour\",\"value\":15}",                                    // 3
+          Eval(slider),                                                             // 4
+          Click("#hour-now"),                                                       // 5
+          Eval(slider),                                                             // 6
+          "{\"eval\":\"location.hash\"}",                                           // 7
+          TextOf("label[for=layer-notes], #layer-notes + span"),                    // 8
+          Click("#layer-notes"),                                                    // 9
+          Eval(hover),                                                              // 10
+          "{\"type\":\"marta\",\"into\":\"#notes-find\"}",                          // 11
+          TextOf("#notes-summary"),                                                 // 12
+          "{\"type\":\" luck\",\"into\":\"#notes-find\"}",                          // 13
+          TextOf("#notes-list"),                                                    // 14
+          Click("#notes-list .vantrel-note"),                                       // 15
+          TextOf("#note-card"),                                                     // 16
+          Eval("document.querySelectorAll('#answers b, #answers script').length"),  // 17
+          "{\"eval\":\"location.hash\"}",                                           // 18
+          "{\"window\":[390,844,true]}",  // 19: a phone's, the page loaded again from its link
+          TextOf("#note-card"),           // 20
+      });
   EXPECT_EQ(Value(seen, 2),
             "9|false|Now: day 2, 9:20, late in the morning (the saved game's clock)");
   EXPECT_EQ(Value(seen, 4), "15|false|15:00, late in the afternoon");
@@ -706,7 +708,8 @@ TEST_F(WebmapAnswers, TheSavesClockIsNowAndItsNotebookALayer) {
   EXPECT_NE(Value(seen, 16).find("<Don't tell Marta>"), std::string::npos) << Value(seen, 16);
   EXPECT_EQ(seen.values.at(17), "0");
   EXPECT_NE(Value(seen, 18).find("layers=notes"), std::string::npos) << Value(seen, 18);
-  EXPECT_NE(Value(seen, 18).find("sel=2504,329"), std::string::npos) << Value(seen, 18);
+  EXPECT_NE(Value(seen, 18).find("sel=2504,329&card=n1"), std::string::npos) << Value(seen, 18);
+  EXPECT_EQ(Value(seen, 20), Value(seen, 16));
 
   // Without a saved game: no clock and no notes, and the words say so.
   const PageRun fresh =
@@ -731,33 +734,32 @@ TEST_F(WebmapAnswers, PinsKeepToTheAddressAndToCsv) {
   const PageRun seen = Drive(
       "webmap-answers",
       {
-          "{\"open\":\"#7/2495.5/332.5/roofs?sel=2495,332\"}",  // 0
-          kReady,                                               // 1
-          "{\"type\":\"" + std::string("<script>window.vantrelRan=1</script> chest & key") +
-              "\",\"into\":\"#pin-note\"}",                                    // 2
-          Click("#pin-add"),                                                   // 3
-          "{\"type\":\"2504, 329\",\"into\":\"#search\"}",                     // 4
-          "{\"press\":\"Enter\"}",                                             // 5
-          "{\"type\":\"=1+2 coins, \\\"quoted\\\"\",\"into\":\"#pin-note\"}",  // 6
-          "{\"press\":\"Enter\"}",                                             // 7
-          Eval(list),                                                          // 8
+          "{\"open\":\"#7/2495.5/332.5/roofs?sel=2495,332\"}",     // 0
+          kReady,                                                  // 1
+          Click("#pins summary"),                                  // 2: the pins unfolded
+          "{\"type\":\"" + markup + "\",\"into\":\"#pin-note\"}",  // 3
+          Click("#pin-add"),                                       // 4
+          "{\"type\":\"2504, 329\",\"into\":\"#search\"}",         // 5: another tile
+          "{\"press\":\"Enter\"}",                                 // 6
+          "{\"type\":\"=1+2 coins, \\\"quoted\\\"\",\"into\":\"#pin-note\"}",  // 7
+          "{\"press\":\"Enter\"}",                                             // 8
+          Eval(list),                                                          // 9
           Eval("[typeof window.vantrelRan, document.querySelectorAll('#pins script, #answers "
                "script').length, document.querySelectorAll('.vantrel-pin-icon').length].join(' ')"),
-          Click("#pins-csv"),                                         // 10
-          Eval("window.vantrelLastPinsCsv.replace(/\\r\\n/g, '|')"),  // 11
-          "{\"eval\":\"location.hash\"}",                             // 12
+          Click("#pins-csv"),                                         // 11
+          Eval("window.vantrelLastPinsCsv.replace(/\\r\\n/g, '|')"),  // 12
+          "{\"eval\":\"location.hash\"}",                             // 13
       });
-  EXPECT_EQ(Value(seen, 8), "2495, 332: " + markup + "|2504, 329: =1+2 coins, \"quoted\"");
-  EXPECT_EQ(Value(seen, 9), "undefined 0 2");
-  EXPECT_EQ(Value(seen, 11),
+  EXPECT_EQ(Value(seen, 9), "2495, 332: " + markup + "|2504, 329: =1+2 coins, \"quoted\"");
+  EXPECT_EQ(Value(seen, 10), "undefined 0 2");
+  EXPECT_EQ(Value(seen, 12),
             "x,y,note|2495,332," + markup + "|2504,329,\"'=1+2 coins, \"\"quoted\"\"\"|");
-  const std::string hash = Value(seen, 12);
+  const std::string hash = Value(seen, 13);
   EXPECT_NE(hash.find("pins=2495,332,%3Cscript%3E"), std::string::npos) << hash;
 
-  // The link again: its pins back; one removed; the CSV read back in, with
-  // a row that is no pin and a note cut to its length.
-  // The CSV chosen in the file box, as a visitor would: what was written,
-  // a row off the map and a note too long.
+  // The link again: its pins back; one removed; the CSV chosen in the file
+  // box, as a visitor would, read back in with a row off the map and a note
+  // cut to its length.
   const std::string choose_csv =
       "var t = 'x,y,note\\r\\n2495,332," + markup +
       "\\r\\n2504,329,\"\\'=1+2 coins, \"\"quoted\"\"\"\\r\\n9999,1,off the map\\r\\n100,200," +
@@ -773,11 +775,11 @@ TEST_F(WebmapAnswers, PinsKeepToTheAddressAndToCsv) {
                   "document.querySelector('#pins-said').textContent; if (s) { clearInterval(t); "
                   "done(s); } }, 50); })"),
              Eval(list)});
-  EXPECT_EQ(Value(again, 2), Value(seen, 8));
+  EXPECT_EQ(Value(again, 2), Value(seen, 9));
   EXPECT_EQ(Value(again, 4), "2504, 329: =1+2 coins, \"quoted\"");
   EXPECT_EQ(Value(again, 5).find("pins=2495"), std::string::npos) << Value(again, 5);
   EXPECT_EQ(Value(again, 7), "3 pins read from pins.csv; 1 row that is no pin passed over.");
-  EXPECT_EQ(Value(again, 8), "2504, 329: =1+2 coins, \"quoted\"|" + Value(seen, 8) +
+  EXPECT_EQ(Value(again, 8), "2504, 329: =1+2 coins, \"quoted\"|" + Value(seen, 9) +
                                  "|100, 200: " + std::string(120, 'n'));
 
   // A hostile address: far more pins than a page keeps, broken escapes and
