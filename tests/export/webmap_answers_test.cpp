@@ -439,7 +439,11 @@ TEST_F(WebmapAnswers, ExultsArchivesAnswerToo) {
                                         TextOf("#search-summary"),
                                         "{\"open\":\"#7/2495.5/332.5/roofs?sel=2495,332\"}",
                                         kReady,
-                                        TextOf("#tile-list")};
+                                        TextOf("#tile-list"),
+                                        TextOf("#hour-words"),
+                                        Eval("var r = document.querySelector('#layer-notes')"
+                                             ".closest('label'); r.hidden ? 'hidden' : "
+                                             "r.innerText.trim()")};
   struct Case {
     const char* what;
     std::string map;
@@ -467,6 +471,12 @@ TEST_F(WebmapAnswers, ExultsArchivesAnswerToo) {
         << c.what << ": " << Value(seen, at + 2);
     EXPECT_NE(Value(seen, at + 5).find("a chest"), std::string::npos)
         << c.what << ": " << Value(seen, at + 5);
+    // The save's clock and notebook, from its ZIP archive as from a folder.
+    const bool saved_game = c.map != fresh;
+    EXPECT_EQ(
+        Value(seen, at + 6).rfind(saved_game ? "Now: day 2, 9:20" : "Where the game starts", 0), 0u)
+        << c.what << ": " << Value(seen, at + 6);
+    EXPECT_EQ(Value(seen, at + 7), saved_game ? "Notebook notes (3)" : "hidden") << c.what;
   }
 }
 
