@@ -797,10 +797,21 @@ TEST_F(WebmapAnswers, PinsKeepToTheAddressAndToCsv) {
   std::string many = "#6/2500/330/roofs?pins=1,1,%E0%A4%A;5000,1,x";
   for (int i = 0; i < 80; ++i)
     many += ";" + std::to_string(i) + ",7,n" + std::to_string(i);
-  const PageRun hostile = Drive("webmap-answers", {"{\"open\":\"" + many + "\"}", kReady,
-                                                   Eval("document.querySelectorAll('#pins-list "
-                                                        "li').length")});
-  EXPECT_EQ(hostile.values.at(2), "50");
+  // On a phone's screen, the pins' list fits the sheet's width, under the
+  // map's two thirds, the sheet scrolled to it as a finger would.
+  const std::string fits =
+      "var c = document.querySelector('.leaflet-top.leaflet-right'); c.scrollTop += "
+      "document.querySelector('#pins').getBoundingClientRect().top - c.getBoundingClientRect()"
+      ".top; var p = "
+      "document.querySelector('#pins-list').getBoundingClientRect(); var s = "
+      "document.querySelector('.leaflet-top.leaflet-right').getBoundingClientRect(); "
+      "[p.left >= 0 && p.right <= window.innerWidth, p.top >= s.top && p.top < "
+      "window.innerHeight, s.top >= window.innerHeight * 2 / 3 - 1].join(' ')";
+  const PageRun hostile = Drive(
+      "webmap-answers", {"{\"window\":[390,844,true]}", "{\"open\":\"" + many + "\"}", kReady,
+                         Eval("document.querySelectorAll('#pins-list li').length"), Eval(fits)});
+  EXPECT_EQ(hostile.values.at(3), "50");
+  EXPECT_EQ(Value(hostile, 4), "true true true");
 }
 
 TEST_F(WebmapAnswers, ADamagedSaveIsRefusedWithAMessage) {
