@@ -36,6 +36,7 @@ using world::EggKindName;
 using world::EggsJson;
 using world::GameName;
 using world::HeldJson;
+using world::HitTile;
 using world::InfoOf;
 using world::JsonString;
 using world::kHiddenShapeClass;
@@ -202,16 +203,7 @@ EMSCRIPTEN_KEEPALIVE int VantrelSearchPlaces(std::int32_t* places, int most_hits
   for (const SearchHit& hit : known->search.hits) {
     if (n >= most_hits)
       break;
-    const WorldThings& world_things = Shown();
-    if (hit.is_person) {
-      const Person& person = world_things.people[static_cast<std::size_t>(hit.index)];
-      places[2 * n] = person.x;
-      places[2 * n + 1] = person.y;
-    } else {
-      const Thing& thing = world_things.things[static_cast<std::size_t>(hit.index)];
-      places[2 * n] = thing.x;
-      places[2 * n + 1] = thing.y;
-    }
+    HitTile(Shown(), hit, &places[2 * n], &places[2 * n + 1]);
     ++n;
   }
   return n;

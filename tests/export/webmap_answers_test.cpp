@@ -721,6 +721,17 @@ TEST_F(WebmapAnswers, TheSavesClockIsNowAndItsNotebookALayer) {
   EXPECT_NE(Value(seen, 18).find("sel=2504,329&card=n1"), std::string::npos) << Value(seen, 18);
   EXPECT_EQ(Value(seen, 20), Value(seen, 16));
 
+  // The search box finds notes by their words too, each a way to its card.
+  const PageRun searched =
+      Drive("webmap-answers", {"{\"open\":\"#6/2500/330/roofs\"}", kReady,
+                               "{\"type\":\"LUCK coins\",\"into\":\"#search\"}",
+                               "{\"press\":\"Enter\"}", TextOf("#search-results"),
+                               Click("#search-results .vantrel-hit"), TextOf("#note-card")});
+  EXPECT_NE(Value(searched, 4).find("a note at 2504, 329, 40 gold coins on the square"),
+            std::string::npos)
+      << Value(searched, 4);
+  EXPECT_EQ(Value(searched, 6), Value(seen, 16));
+
   // Without a saved game: no clock and no notes, and the words say so.
   const PageRun fresh =
       Drive("webmap-answers-new", {"{\"open\":\"#6/2500/330/roofs\"}", kReady, Eval(slider),

@@ -44,10 +44,12 @@ bool ThingIsAtTile(const WorldThings& world_things, int thing, int x, int y, int
 // trimmed; "#123" is shape 123, "123:4" shape 123 frame 4; any other text is
 // matched, without regard to case and with every character standing for
 // itself, as a part of the singular or the plural of a thing's name or of a
-// person's name. An empty query matches nothing.
+// person's name; and the words of the notes of the Avatar's notebook. An
+// empty query matches nothing.
 struct SearchHit {
   bool is_person = false;
-  int index = 0;  // in things or people
+  bool is_note = false;
+  int index = 0;  // in things, people or notes
   int group = 0;  // in SearchResult::groups
 };
 
@@ -59,10 +61,13 @@ struct SearchGroup {
 
 struct SearchResult {
   std::vector<SearchGroup> groups;  // in the order their first hit is found
-  std::vector<SearchHit> hits;      // people first, then things in file order
+  std::vector<SearchHit> hits;      // people first, then things in file order, then notes
 };
 
 SearchResult SearchThings(const WorldThings& world_things, const std::string& query);
+
+// The world tile where a hit lies (a held thing's: that of what holds it).
+void HitTile(const WorldThings& world_things, const SearchHit& hit, int* x, int* y);
 
 // A CSV field (RFC 4180): quoted when it holds a comma, a quote or a line
 // end, quotes doubled; a field a spreadsheet would take for a formula (=, +,
