@@ -44,6 +44,8 @@
                                     : 'Where the game starts everyone (no hour chosen, no saved game)';
       ui.hourWords.textContent = chosen ? hour + ':00, ' + periodWords[Math.floor(hour / 3)] : now;
       ui.now.setAttribute('aria-pressed', !chosen ? 'true' : 'false');
+      ui.now.title = clock ? 'Back to the saved game\'s clock, ' + clock.words
+                           : 'Where the game has everyone now';
     }
 
     // ---- Marks on canvases ------------------------------------------------------
