@@ -6,8 +6,8 @@
   'use strict';
 
   // A: { map, S, state, ui, ask, send, changed, el, button, tip, centre,
-  // goButton, pickDrawn(latlng), hasSave() } from answers.js. Answers the
-  // layers' calls.
+  // goButton, pickDrawn(latlng), hasSave(), clock() (the saved game's, or
+  // null) } from answers.js. Answers the layers' calls.
   function answerLayers(A) {
     var map = A.map, S = A.S, state = A.state, ui = A.ui, ask = A.ask, changed = A.changed;
     var M = window.VantrelMap;
@@ -86,14 +86,22 @@
     var periodWords = ['in the night', 'before dawn', 'in the morning', 'late in the morning',
                        'in the afternoon', 'late in the afternoon', 'in the evening', 'late in the evening'];
 
+    // The slider shows the hour chosen, or now: a saved game's clock when
+    // it holds one (the knob at its hour), else, faded, where the game has
+    // everyone with no hour chosen, said in words.
     function showHourControl() {
-      var hour = state.hour;
-      ui.hour.value = typeof hour === 'number' ? String(hour) : '12';
-      // Without an hour chosen the slider's knob stands for none, faded, not for noon.
-      ui.hour.classList.toggle('vantrel-no-hour', typeof hour !== 'number');
-      ui.hourWords.textContent = hour === null ? '' : hour === 'now' ? 'Now, as the game has them'
-                                                     : hour + ':00, ' + periodWords[Math.floor(hour / 3)];
-      ui.now.setAttribute('aria-pressed', hour === 'now' ? 'true' : 'false');
+      var hour = state.hour, clock = A.clock();
+      var chosen = typeof hour === 'number';
+      ui.hour.value = chosen ? String(hour) : clock ? String(clock.hour) : '12';
+      ui.hour.classList.toggle('vantrel-no-hour', !chosen && !clock);
+      var now = clock ? 'Now: ' + clock.words + ', ' + periodWords[Math.floor(clock.hour / 3)] +
+                        ' (the saved game\'s clock)'
+                      : A.hasSave() ? 'Now, as the saved game has everyone (it holds no clock)'
+                                    : 'Where the game starts everyone (no hour chosen, no saved game)';
+      ui.hourWords.textContent = chosen ? hour + ':00, ' + periodWords[Math.floor(hour / 3)] : now;
+      ui.now.setAttribute('aria-pressed', !chosen ? 'true' : 'false');
+      ui.now.title = clock ? 'Back to the saved game\'s clock, ' + clock.words
+                           : 'Where the game has everyone now';
     }
 
     // ---- Marks on canvases ------------------------------------------------------

@@ -44,4 +44,13 @@ std::string TextsJson(const UsecodeTextRun& run);
 void AppendPersonJson(const WorldThings& world_things, std::size_t person, int hour,
                       std::string* out);
 
+// One note of the Avatar's notebook as a JSON object: index (in the
+// notebook), day, hour, minute, time ("day 2, 9:05"), x, y, superchunk
+// ("0x1a"), flag (null for the player's own), text.
+void AppendNoteJson(const WorldThings& world_things, std::size_t note, std::string* out);
+
+// The game's clock when it was saved, {day, hour, minute, words ("day 2,
+// 9:20")}, or null when the game's files hold none.
+std::string ClockJson(const GameClock& clock);
+
 }  // namespace world
