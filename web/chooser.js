@@ -143,6 +143,8 @@
         forget.id = 'forget';
         forget.type = 'button';
         forget.textContent = 'Forget';
+        // First, where a returning visitor looks.
+        fold.insertBefore(keptLine, intro);
         showKept(null, '');
 
         // The game chosen: { name, files, saves } (workers.js's chosenGame),
