@@ -244,8 +244,9 @@ TEST_F(WebmapChooser, ADroppedFolderIsRememberedByItsHandle) {
   }
 }
 
-// Files past the bound are drawn but not kept, and the page says why; a
-// browser that keeps nothing for the page says so, and nothing breaks.
+// Files past the bound are drawn but not kept, and the page says why; what
+// the browser holds in another shape is passed over; a browser that keeps
+// nothing for the page says so, and nothing breaks.
 TEST_F(WebmapChooser, WhatCannotBeKeptIsToldAndTheMapStillDrawn) {
   const std::string large = temp_.File("large");
   fs::create_directories(large);
@@ -256,7 +257,13 @@ TEST_F(WebmapChooser, WhatCannotBeKeptIsToldAndTheMapStillDrawn) {
   const PageRun seen =
       Drive({kOpen, "{\"choose\":\"#game-folder\",\"folder\":\"" + large + "\"}", Eval(kKept),
              "{\"reload\":true}", Eval("String(document.querySelector('#reopen').hidden)"),
-             // 5: a browser that keeps nothing (a private window, say)
+             // 5: what the browser holds is of another shape (another version's)
+             Eval("new Promise(function (done) { var r = indexedDB.open('vantrel-chooser', 1); "
+                  "r.onsuccess = function () { var tx = r.result.transaction('kept', "
+                  "'readwrite'); tx.objectStore('kept').put({ name: 'old', files: [1] }, "
+                  "'game'); tx.oncomplete = function () { r.result.close(); done(true); }; }; })"),
+             "{\"reload\":true}", Eval("String(document.querySelector('#reopen').hidden)"),
+             // 8: a browser that keeps nothing (a private window, say)
              Eval("indexedDB.open = function () { throw new Error('refused'); }"),
              "{\"choose\":\"#game-folder\",\"folder\":\"" + demo + "\"}", Eval(kKept)},
             false);
@@ -265,7 +272,8 @@ TEST_F(WebmapChooser, WhatCannotBeKeptIsToldAndTheMapStillDrawn) {
             "Not kept: its files come to 136.5 MB, more than the 128 MB this page keeps in the "
             "browser; choose the folder again next time.|");
   EXPECT_EQ(Value(seen, 4), "true");
-  EXPECT_EQ(Value(seen, 7),
+  EXPECT_EQ(Value(seen, 7), "true");
+  EXPECT_EQ(Value(seen, 10),
             "Not kept: this browser keeps nothing for this page opened from disk; choose the "
             "folder again on each visit.|");
 }
