@@ -22,11 +22,14 @@
 //   pick(px, py, roofLift) -> JSON [[shape, frame, tx, ty, lift], ...]: the
 //     terrain objects drawn at a world pixel, front to back
 //   ground(tx, ty) -> JSON [shape, frame] or null: the ground tile of a tile
+//   people(marks) -> how many are drawn: the people that drawings with
+//     people draw, marks an Int32Array's buffer of six numbers a person as
+//     the answers' worker gives them (index, x, y, lift, shape, frame)
 //   draw(request, colours, cycled) -> { bitmap, pixels, animates, cycles, ms }:
-//     request holds
-//     the fields the module names in VantrelDrawRequestFields (x, y, width,
-//     height, scale, objects, gameObjects, roofLift, palette, tick: -1 for
-//     the stored frames). bitmap, an ImageBitmap to show as it is: at 1:1
+//     request holds the fields the module names in VantrelDrawRequestFields
+//     (x, y, width, height, scale, objects, gameObjects, roofLift, palette,
+//     tick: -1 for the stored frames, people: whether the last people given
+//     are drawn). bitmap, an ImageBitmap to show as it is: at 1:1
 //     the palette indices in colours (256 RGBA words; none without them),
 //     scaled the module's RGB. pixels: at 1:1 the indices, which the page
 //     colours again as the colours cycle. Both transferred. cycles: whether
@@ -326,6 +329,17 @@ var drawingCalls = {
   ground: function (tx, ty) {
     if (!renderer) throw new Refusal('no world is loaded');
     return renderer.ccall('VantrelGroundAt', 'string', ['number', 'number'], [tx, ty]);
+  },
+
+  // The people drawings with people draw, among the world's objects.
+  people: function (marks) {
+    if (!renderer) throw new Refusal('no world is loaded');
+    var ints = new Int32Array(marks);
+    var at = renderer._malloc(Math.max(4, ints.byteLength));
+    renderer.HEAP32.set(ints, at >> 2);
+    var count = renderer._VantrelSetPeople(at, Math.floor(ints.length / 6));
+    renderer._free(at);
+    return count;
   },
 
   draw: function (request, colours, cycled) {

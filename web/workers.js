@@ -346,6 +346,7 @@
     this.spares = [];
     this.restWanted = false;  // see readRest
     this.cycled = null;  // [first, last]: the indices whose colours cycle, for draw's cycles
+    this.people = null;  // the marks of the people drawings with people draw (setPeople)
     this.onTrap = function () {};
   }
 
@@ -366,6 +367,7 @@
     pool.workers[slot] = worker;
     worker.channel.call('load', [pool.load.what]).then(function (reply) {
       worker.ready = true;
+      if (pool.people) worker.channel.call('people', [pool.people]).catch(function () {});
       if (!pool.load.done) {
         pool.load.done = true;
         pool.load.resolve(reply);
@@ -390,6 +392,7 @@
   Pool.prototype.start = function (world, gameObjects, gamedat, view) {
     var pool = this;
     this.stop();
+    this.people = null;
     return new Promise(function (resolve, reject) {
       pool.load = { what: { files: world.files, pack: world.pack, gameObjects: gameObjects,
                             gamedat: gamedat, view: view },
@@ -463,7 +466,7 @@
 
   // Queues a rectangle to draw (the fields of the module's drawing request:
   // x, y, width, height, scale, objects, gameObjects, roofLift, palette,
-  // tick), coloured at 1:1 in colours when given (worker.js's draw);
+  // tick, people), coloured at 1:1 in colours when given (worker.js's draw);
   // then(error, drawn) is called once, drawn { bitmap, pixels, animates,
   // cycles, ms }.
   // Answers the job's id for cancel.
@@ -474,6 +477,16 @@
     this.queue.push(job);
     for (var i = 0; i < this.workers.length; ++i) this.next(this.workers[i]);
     return id;
+  };
+
+  // The people that drawings asking for people draw from now on: marks, an
+  // Int32Array's buffer of six numbers a person (worker.js's people), given
+  // to every worker (a copy each) before any drawing asked after this.
+  Pool.prototype.setPeople = function (marks) {
+    this.people = marks;
+    this.workers.forEach(function (w) {
+      if (w && w.ready) w.channel.call('people', [marks]).catch(function () {});
+    });
   };
 
   // A queued job is dropped; one being drawn is let finish, unseen.

@@ -172,24 +172,26 @@ std::vector<double> FilmedBrightness(const std::string& prefix, int frames) {
   return seen;
 }
 
-// While the page loads the world and while it draws a new look, the view is
-// never blank: no frame is darker than both ends of the film (the first
-// that shows the map, the far pictures while the world loads, and the last).
+// While the page loads the world and while it draws a new look or the people
+// of another hour, the view is never blank: no frame is darker than both
+// ends of the film (the first that shows the map, the far pictures while the
+// world loads, and the last).
 TEST_F(WebmapDrawn, TheViewIsNeverBlankWhileThePageWorks) {
   const auto filmed = [&](const std::string& name, const std::string& step) {
     return "{\"screencast\":\"" + temp_.File(name) + "\"," + step + "}";
   };
   const PageRun seen =
       Drive("webmap-drawn", {
-                                filmed("open", "\"open\":\"#7/422/1084/roofs\""),
+                                filmed("open", "\"open\":\"#7/422/1084/roofs?layers=people&h=0\""),
                                 filmed("palette", "\"select\":\"#palette\",\"value\":1"),
+                                filmed("hour", "\"select\":\"#hour\",\"value\":12"),
                                 filmed("cut", "\"select\":\"#roofs\",\"value\":0"),
                             });
   if (HasFailure())
     return;
   EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
-  const char* const films[] = {"open", "palette", "cut"};
-  for (int step = 0; step < 3; ++step) {
+  const char* const films[] = {"open", "palette", "hour", "cut"};
+  for (int step = 0; step < 4; ++step) {
     SCOPED_TRACE(films[step]);
     ASSERT_TRUE(seen.frames.count(step));
     const std::vector<double> brightness =
