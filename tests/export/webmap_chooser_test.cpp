@@ -246,7 +246,8 @@ TEST_F(WebmapChooser, ADroppedFolderIsRememberedByItsHandle) {
 
 // Files past the bound are drawn but not kept, and the page says why; what
 // the browser holds in another shape is passed over; a browser that keeps
-// nothing for the page says so, and nothing breaks.
+// nothing for the page says so, and nothing breaks; a folder picker
+// cancelled says nothing.
 TEST_F(WebmapChooser, WhatCannotBeKeptIsToldAndTheMapStillDrawn) {
   const std::string large = temp_.File("large");
   fs::create_directories(large);
@@ -265,7 +266,9 @@ TEST_F(WebmapChooser, WhatCannotBeKeptIsToldAndTheMapStillDrawn) {
              "{\"reload\":true}", Eval("String(document.querySelector('#reopen').hidden)"),
              // 8: a browser that keeps nothing (a private window, say)
              Eval("indexedDB.open = function () { throw new Error('refused'); }"),
-             "{\"choose\":\"#game-folder\",\"folder\":\"" + demo + "\"}", Eval(kKept)},
+             "{\"choose\":\"#game-folder\",\"folder\":\"" + demo + "\"}", Eval(kKept),
+             // 11: the folder picker, which a headless browser answers as cancelled
+             "{\"check\":\"#game-folder\"}", "{\"pause\":500}"},
             false);
   EXPECT_TRUE(seen.statuses.empty()) << seen.statuses.begin()->second;
   EXPECT_EQ(Value(seen, 2),
