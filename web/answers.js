@@ -34,7 +34,8 @@
     return call(name, Array.prototype.slice.call(arguments, 1));
   }
 
-  function ask(name) {
+  // ask(name, args...): a question of the worker once the page is loaded.
+  function ask() {
     if (!loaded) return Promise.reject(new Error('nothing is loaded'));
     return askAnyway.apply(null, arguments);
   }

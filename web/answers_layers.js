@@ -147,6 +147,22 @@
       }
     };
 
+    // The mark nearest to a point of the map within reach tiles of it (a
+    // square about the point), -1 for none.
+    Marks.prototype.nearest = function (latlng, reach) {
+      var found = -1, nearest = Infinity, ints = this.ints;
+      this.each(Math.floor(latlng.lng - reach - 1), Math.floor(latlng.lat - reach - 1),
+                Math.floor(latlng.lng + reach + 1), Math.floor(latlng.lat + reach + 1), function (i) {
+        var dx = Math.abs(ints[i * stride + 1] + 0.5 - latlng.lng);
+        var dy = Math.abs(ints[i * stride + 2] + 0.5 - latlng.lat);
+        if (dx <= reach && dy <= reach && dx + dy < nearest) {
+          found = i;
+          nearest = dx + dy;
+        }
+      });
+      return found;
+    };
+
     // A grid layer whose tiles paint(g, x0, y0, span, unit, size) draws: the
     // world tiles from (x0, y0), span of them across, unit pixels each.
     var MarksLayer = L.GridLayer.extend({
@@ -207,18 +223,7 @@
     function personAt(latlng) {
       if (!people || !map.hasLayer(peopleMarks) || map.getZoom() >= M.peopleZoom) return -1;
       var unit = Math.pow(2, map.getZoom()) * S.tilePixels / Math.pow(2, S.maxNativeZoom);
-      var reach = cellPx / unit / 2;  // a dot's reach, in tiles
-      var found = -1, nearest = Infinity, ints = people.ints;
-      people.each(Math.floor(latlng.lng - reach - 1), Math.floor(latlng.lat - reach - 1),
-                  Math.floor(latlng.lng + reach + 1), Math.floor(latlng.lat + reach + 1), function (i) {
-        var dx = Math.abs(ints[i * stride + 1] + 0.5 - latlng.lng);
-        var dy = Math.abs(ints[i * stride + 2] + 0.5 - latlng.lat);
-        if (dx <= reach && dy <= reach && dx + dy < nearest) {
-          found = i;
-          nearest = dx + dy;
-        }
-      });
-      return found;
+      return people.nearest(latlng, cellPx / unit / 2);  // a dot's reach, in tiles
     }
 
     // The name of the person under the pointer, in one tooltip: far out, by
@@ -396,18 +401,7 @@
     function eggAt(latlng) {
       if (!eggs || !map.hasLayer(eggMarks)) return -1;
       var unit = Math.pow(2, map.getZoom()) * S.tilePixels / Math.pow(2, S.maxNativeZoom);
-      var half = Math.max(unit < shapesFromUnit ? cellPx : 8, unit) / 2 / unit;  // in tiles
-      var found = -1, nearest = Infinity, ints = eggs.ints;
-      eggs.each(Math.floor(latlng.lng - half - 1), Math.floor(latlng.lat - half - 1),
-                Math.floor(latlng.lng + half + 1), Math.floor(latlng.lat + half + 1), function (i) {
-        var dx = Math.abs(ints[i * stride + 1] + 0.5 - latlng.lng);
-        var dy = Math.abs(ints[i * stride + 2] + 0.5 - latlng.lat);
-        if (dx <= half && dy <= half && dx + dy < nearest) {
-          found = i;
-          nearest = dx + dy;
-        }
-      });
-      return found;
+      return eggs.nearest(latlng, Math.max(unit < shapesFromUnit ? cellPx : 8, unit) / 2 / unit);
     }
 
     // What a click picks of the marks, before what is drawn: the egg (drawn
