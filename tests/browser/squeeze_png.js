@@ -174,12 +174,17 @@ function encode({ width, height, rgba }) {
 if (require.main !== module) {
   module.exports = { decode };
 } else {
-  for (const file of process.argv.slice(2)) {
-    const written = encode(decode(file));
-    if (written.length < fs.statSync(file).size) {
-      const temporary = file + '.squeeze-' + process.pid;
-      fs.writeFileSync(temporary, written);
-      fs.renameSync(temporary, file);
+  try {
+    for (const file of process.argv.slice(2)) {
+      const written = encode(decode(file));
+      if (written.length < fs.statSync(file).size) {
+        const temporary = file + '.squeeze-' + process.pid;
+        fs.writeFileSync(temporary, written);
+        fs.renameSync(temporary, file);
+      }
     }
+  } catch (e) {
+    console.error('squeeze_png: ' + e.message);
+    process.exit(1);
   }
 }
