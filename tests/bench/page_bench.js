@@ -8,10 +8,18 @@
 //   near_ms           a 1:1 view opened from its address (about:blank before):
 //                     from the navigation to the last tile in view shown
 //   first_ms          the same to the first picture in view
-//   memory_mb         the page's renderer process's resident memory once its
-//                     1:1 view is complete (and, drawn, the answers loaded)
+//   memory_mb, memory_pss_mb  the page's renderer process's memory once its
+//                     1:1 view is complete (and, drawn, the answers loaded):
+//                     resident (RSS) and proportional (PSS, shared pages
+//                     shared out)
 //   pan_blank_frames  panning at 1:1 at 1,000 px/s for 3 s, the longest run
 //                     of frames with a tile in view not yet shown
+//   far_ms            the whole world (zoom 2) opened from its address, as
+//                     near_ms
+// Of the drawn page alone, the whole world as far_ms in other looks than
+// the map's own (whose far levels are pre-drawn):
+//   far_lift5_ms      the roofs cut at lift 5
+//   far_palette_ms    palette 2 (night)
 // Of the drawn page alone:
 //   redraw_ms, redraw_main_ms  a full redraw of the 1:1 view (a palette
 //                     change): until every tile in view is drawn again, and
@@ -36,20 +44,25 @@ const [modules, chromium, drawnDir, prerenderedDir, tileX, tileY] = process.argv
 const { launch, median } = require('./bench_browser');
 const runs = 7;
 
-// The resident memory of the largest renderer process of the browser, in MB.
+// The memory of the largest renderer process of the browser, in MB: its
+// resident set (rss, which counts the pages it shares with the browser's
+// other processes whole) and its proportional set (pss, which shares them
+// out among those processes).
 function rendererMb() {
-  let kb = 0;
+  let largest = { rss: 0, pss: 0 };
   for (const pid of fs.readdirSync('/proc').filter((n) => /^[0-9]+$/.test(n))) {
     try {
       const cmd = fs.readFileSync('/proc/' + pid + '/cmdline', 'utf8');
-      const status = fs.readFileSync('/proc/' + pid + '/status', 'utf8');
       if (!cmd.includes('--type=renderer') || !cmd.includes('vantrel-bench-')) continue;
-      kb = Math.max(kb, Number(/VmRSS:\s+(\d+)/.exec(status)[1]));
+      const status = fs.readFileSync('/proc/' + pid + '/status', 'utf8');
+      const rollup = fs.readFileSync('/proc/' + pid + '/smaps_rollup', 'utf8');
+      const rss = Number(/VmRSS:\s+(\d+)/.exec(status)[1]) / 1024;
+      if (rss > largest.rss) largest = { rss, pss: Number(/^Pss:\s+(\d+)/m.exec(rollup)[1]) / 1024 };
     } catch (e) {
       // A process that ended meanwhile.
     }
   }
-  return kb / 1024;
+  return largest;
 }
 
 // CPU seconds (user + system) of the renderer processes, from /proc.
@@ -151,11 +164,21 @@ async function measurePage(browser, dir, hash, drawn, seen) {
   }
   seen[prefix + 'first_ms'] = median(first);
   seen[prefix + 'near_ms'] = median(near);
+  const looks = drawn ? [['far', '/roofs'], ['far_lift5', '/lift5'], ['far_palette', '/roofs/p2']]
+                      : [['far', '/roofs']];
+  for (const [name, look] of looks) {
+    const far = [];
+    for (let i = 0; i < runs; ++i) far.push((await opened(page, url, '#2/1536/1536' + look)).near);
+    seen[prefix + name + '_ms'] = median(far);
+  }
+  await opened(page, url, hash);
   if (drawn)
     await page.waitForFunction(() => window.vantrelAnswersReady && window.vantrelAnswersReady() &&
                                !window.vantrelBusy(), { timeout: 60000, polling: 20 });
   await new Promise((done) => setTimeout(done, 1000));
-  seen[prefix + 'memory_mb'] = rendererMb();
+  const memory = rendererMb();
+  seen[prefix + 'memory_mb'] = memory.rss;
+  seen[prefix + 'memory_pss_mb'] = memory.pss;
   seen[prefix + 'pan_blank_frames'] = await pan(page);
   return page;
 }
@@ -218,7 +241,7 @@ async function measureDrawnOnly(page, seen) {
       };
     };
     const channel = new VantrelWorkers.Channel('the benchmark', '\n(' + draw.toString() + ')();');
-    await channel.call('load', [window.vantrelWorld()]);
+    await channel.call('load', [await window.vantrelWorld()]);
     let sum = 0;
     for (let i = 0; i < 600; ++i) {
       if (i === 200) sum = 0;
