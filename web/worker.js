@@ -188,6 +188,7 @@ function withGameFiles(what, wanted, who, read, keep) {
           FS.open = open;
           files.forEach(function (file) { free(file.bytes.buffer); });
           files = null;
+          collectSoon();
         };
         if (!keep) {
           release();
@@ -212,11 +213,26 @@ function withGameFiles(what, wanted, who, read, keep) {
 }
 
 // Frees the memory of a buffer made here now, not at the worker's next
-// collection (which an idle worker may not have for long): it is detached,
-// and so of no more use to anyone. (The browser's own buffers, such as those
-// of a stream, wait for the collection whatever is done here.)
+// collection: it is detached, and so of no more use to anyone. (The
+// browser's own buffers, such as a stream's, wait for the collection.)
 function free(buffer) {
   if (buffer.byteLength && buffer.transfer) buffer.transfer(0);
+}
+
+// Asks the worker's collector to run soon: what the browser made while the
+// files came and were unpacked (the message's copy of the pack, the
+// stream's pieces) is freed only when it collects, which an idle worker may
+// not do for as long as it idles. A large buffer, never touched and so
+// costing no memory, tells it that memory is wanted.
+function collectSoon() {
+  Promise.resolve().then(function () {
+    try {
+      var pressure = new ArrayBuffer(256 * 1024 * 1024);
+      pressure = null;
+    } catch (error) {
+      // No room for even that much address space: nothing to tell.
+    }
+  });
 }
 
 // Whether what was sent holds a saved game: as it says, or when it does not
