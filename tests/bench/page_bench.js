@@ -9,7 +9,8 @@
 //                     from the navigation to the last tile in view shown
 //   first_ms          the same to the first picture in view
 //   memory_mb, memory_pss_mb  the page's renderer process's memory once its
-//                     1:1 view is complete (and, drawn, the answers loaded):
+//                     1:1 view, opened once in a browser of its own, is
+//                     complete (and, drawn, the answers loaded):
 //                     resident (RSS) and proportional (PSS, shared pages
 //                     shared out)
 //   pan_blank_frames  panning at 1:1 at 1,000 px/s for 3 s, the longest run
@@ -151,10 +152,20 @@ async function mainThreadSeconds(page) {
   return (await page.metrics()).TaskDuration;
 }
 
-async function measurePage(browser, dir, hash, drawn, seen) {
+async function calmPage(browser) {
   const page = await browser.newPage();
   await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
-  const url = 'file://' + path.resolve(dir) + '/index.html';
+  return page;
+}
+
+function pageUrl(dir) {
+  return 'file://' + path.resolve(dir) + '/index.html';
+}
+
+// The times of opening a page's views, each the median of runs.
+async function measureOpening(browser, dir, hash, drawn, seen) {
+  const page = await calmPage(browser);
+  const url = pageUrl(dir);
   const prefix = drawn ? 'drawn_' : 'prerendered_';
   const first = [], near = [];
   for (let i = 0; i < runs; ++i) {
@@ -171,7 +182,14 @@ async function measurePage(browser, dir, hash, drawn, seen) {
     for (let i = 0; i < runs; ++i) far.push((await opened(page, url, '#2/1536/1536' + look)).near);
     seen[prefix + name + '_ms'] = median(far);
   }
-  await opened(page, url, hash);
+}
+
+// The memory of the page as a visitor opens it once (in a browser of its
+// own, which no earlier page has used), then panning it. Answers the page.
+async function measureMemory(browser, dir, hash, drawn, seen) {
+  const page = await calmPage(browser);
+  const prefix = drawn ? 'drawn_' : 'prerendered_';
+  await opened(page, pageUrl(dir), hash);
   if (drawn)
     await page.waitForFunction(() => window.vantrelAnswersReady && window.vantrelAnswersReady() &&
                                !window.vantrelBusy(), { timeout: 60000, polling: 20 });
@@ -264,22 +282,30 @@ async function measureDrawnOnly(page, seen) {
   seen.drawn_animation_core = (rendererCpuSeconds() - cpu0) / ((Date.now() - wall0) / 1000);
 }
 
+// Runs measure(browser) in a headless Chromium of its own.
+async function inBrowser(measure) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vantrel-bench-'));
+  const browser = await launch(modules, chromium,
+                               ['--disable-background-networking', '--disable-component-update',
+                                '--disable-sync', '--force-color-profile=srgb',
+                                '--hide-scrollbars', '--user-data-dir=' + profile]);
+  try {
+    await measure(browser);
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
 async function main() {
   const seen = {};
   const near = '#7/' + tileX + '/' + tileY + '/roofs';
   for (const [dir, drawn] of [[prerenderedDir, false], [drawnDir, true]]) {
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vantrel-bench-'));
-    const browser = await launch(modules, chromium,
-                                 ['--disable-background-networking', '--disable-component-update',
-                                  '--disable-sync', '--force-color-profile=srgb',
-                                  '--hide-scrollbars', '--user-data-dir=' + profile]);
-    try {
-      const page = await measurePage(browser, dir, near, drawn, seen);
+    await inBrowser((browser) => measureOpening(browser, dir, near, drawn, seen));
+    await inBrowser(async (browser) => {
+      const page = await measureMemory(browser, dir, near, drawn, seen);
       if (drawn) await measureDrawnOnly(page, seen);
-    } finally {
-      await browser.close();
-      fs.rmSync(profile, { recursive: true, force: true });
-    }
+    });
   }
   console.log(JSON.stringify(seen));
 }
