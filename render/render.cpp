@@ -234,12 +234,39 @@ void SumDrawn(const Target& to, const Box& clip, std::int64_t row_x, std::int64_
         sums->sums + static_cast<std::size_t>((row_y + y - sums->y0) / scale) * sums->width * 3 +
         static_cast<std::size_t>((row_x + clip.left - sums->x0) / scale) * 3;
     for (int x = clip.left; x < clip.right; x += scale, row += scale, sum += 3) {
-      std::uint64_t total = 0;
-      for (int i = 0; i < scale; ++i)
-        total += sums->packed[row[i]];
-      AddPacked(total, sum);
+      // Two sums a step (the scale is a multiple of 8), that the two loads
+      // overlap.
+      std::uint64_t even = 0, odd = 0;
+      for (int i = 0; i < scale; i += 2) {
+        even += sums->packed[row[i]];
+        odd += sums->packed[row[i + 1]];
+      }
+      AddPacked(even + odd, sum);
     }
   }
+}
+
+// Copies the n pixels of src that are not transparent over dst: eight at a
+// time in one 64-bit word (which neither compilers nor WebAssembly's
+// scalar code make of the byte loop by themselves), the rest one by one.
+void CopyOpaque(const std::uint8_t* src, std::uint8_t* dst, int n) {
+  static_assert(kTransparentPixel == 0xFF, "transparent is the byte whose inverse is zero");
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t from, to;
+    std::memcpy(&from, src + i, 8);
+    std::memcpy(&to, dst + i, 8);
+    // The top bit of each byte of from that is not 0xFF (its inverse not
+    // zero), then the whole byte.
+    const std::uint64_t inverse = ~from;
+    const std::uint64_t opaque = (((inverse & kLow7) + kLow7) | inverse) & ~kLow7;
+    const std::uint64_t mask = (opaque >> 7) * 0xFF;
+    to = (from & mask) | (to & ~mask);
+    std::memcpy(dst + i, &to, 8);
+  }
+  for (; i < n; ++i)
+    dst[i] = src[i] != kTransparentPixel ? src[i] : dst[i];
 }
 
 // Draws a sprite clipped to clip. Translucent pixels 0xEE to 0xFE take the
@@ -260,8 +287,7 @@ void DrawSprite(const World& world, const Sprite& s, const Box& clip, const Targ
     const std::uint8_t* src = f.pixels.data() + (y - s.top) * step_y + (left - s.left) * step_x;
     std::uint8_t* dst = to.Row(left, y);
     if (!s.translucent && !s.reflected) {
-      for (int i = 0; i < n; ++i)  // a select the compiler vectorises
-        dst[i] = src[i] != kTransparentPixel ? src[i] : dst[i];
+      CopyOpaque(src, dst, n);
       continue;
     }
     if (!s.translucent) {
