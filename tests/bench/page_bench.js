@@ -45,16 +45,17 @@ const [modules, chromium, drawnDir, prerenderedDir, tileX, tileY] = process.argv
 const { launch, median } = require('./bench_browser');
 const runs = 7;
 
-// The memory of the largest renderer process of the browser, in MB: its
+// The memory of the largest renderer process of the browser whose profile
+// folder is profile (not of one that is still closing), in MB: its
 // resident set (rss, which counts the pages it shares with the browser's
 // other processes whole) and its proportional set (pss, which shares them
 // out among those processes).
-function rendererMb() {
+function rendererMb(profile) {
   let largest = { rss: 0, pss: 0 };
   for (const pid of fs.readdirSync('/proc').filter((n) => /^[0-9]+$/.test(n))) {
     try {
       const cmd = fs.readFileSync('/proc/' + pid + '/cmdline', 'utf8');
-      if (!cmd.includes('--type=renderer') || !cmd.includes('vantrel-bench-')) continue;
+      if (!cmd.includes('--type=renderer') || !cmd.includes(profile)) continue;
       const status = fs.readFileSync('/proc/' + pid + '/status', 'utf8');
       const rollup = fs.readFileSync('/proc/' + pid + '/smaps_rollup', 'utf8');
       const rss = Number(/VmRSS:\s+(\d+)/.exec(status)[1]) / 1024;
@@ -66,13 +67,14 @@ function rendererMb() {
   return largest;
 }
 
-// CPU seconds (user + system) of the renderer processes, from /proc.
-function rendererCpuSeconds() {
+// CPU seconds (user + system) of the renderer processes of the browser whose
+// profile folder is profile, from /proc.
+function rendererCpuSeconds(profile) {
   let ticks = 0;
   for (const pid of fs.readdirSync('/proc').filter((n) => /^[0-9]+$/.test(n))) {
     try {
       const cmd = fs.readFileSync('/proc/' + pid + '/cmdline', 'utf8');
-      if (!cmd.includes('--type=renderer') || !cmd.includes('vantrel-bench-')) continue;
+      if (!cmd.includes('--type=renderer') || !cmd.includes(profile)) continue;
       const fields = fs.readFileSync('/proc/' + pid + '/stat', 'utf8').split(') ')[1].split(' ');
       ticks += Number(fields[11]) + Number(fields[12]);
     } catch (e) {
@@ -186,7 +188,7 @@ async function measureOpening(browser, dir, hash, drawn, seen) {
 
 // The memory of the page as a visitor opens it once (in a browser of its
 // own, which no earlier page has used), then panning it. Answers the page.
-async function measureMemory(browser, dir, hash, drawn, seen) {
+async function measureMemory(browser, profile, dir, hash, drawn, seen) {
   const page = await calmPage(browser);
   const prefix = drawn ? 'drawn_' : 'prerendered_';
   await opened(page, pageUrl(dir), hash);
@@ -194,14 +196,14 @@ async function measureMemory(browser, dir, hash, drawn, seen) {
     await page.waitForFunction(() => window.vantrelAnswersReady && window.vantrelAnswersReady() &&
                                !window.vantrelBusy(), { timeout: 60000, polling: 20 });
   await new Promise((done) => setTimeout(done, 1000));
-  const memory = rendererMb();
+  const memory = rendererMb(profile);
   seen[prefix + 'memory_mb'] = memory.rss;
   seen[prefix + 'memory_pss_mb'] = memory.pss;
   seen[prefix + 'pan_blank_frames'] = await pan(page);
   return page;
 }
 
-async function measureDrawnOnly(page, seen) {
+async function measureDrawnOnly(page, profile, seen) {
   // A full redraw at 1:1: the palette changed, back and forth.
   await page.evaluate((h) => { location.hash = h; }, '#7/' + tileX + '/' + tileY + '/roofs');
   await untilInView(page, 'all');
@@ -277,13 +279,14 @@ async function measureDrawnOnly(page, seen) {
   // The colours animating for 5 s.
   await page.click('#animate');
   await new Promise((done) => setTimeout(done, 500));
-  const cpu0 = rendererCpuSeconds();
+  const cpu0 = rendererCpuSeconds(profile);
   const wall0 = Date.now();
   await new Promise((done) => setTimeout(done, 5000));
-  seen.drawn_animation_core = (rendererCpuSeconds() - cpu0) / ((Date.now() - wall0) / 1000);
+  seen.drawn_animation_core = (rendererCpuSeconds(profile) - cpu0) / ((Date.now() - wall0) / 1000);
 }
 
-// Runs measure(browser) in a headless Chromium of its own.
+// Runs measure(browser, profile) in a headless Chromium of its own, whose
+// profile folder is profile.
 async function inBrowser(measure) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vantrel-bench-'));
   const browser = await launch(modules, chromium,
@@ -291,7 +294,7 @@ async function inBrowser(measure) {
                                 '--disable-sync', '--force-color-profile=srgb',
                                 '--hide-scrollbars', '--user-data-dir=' + profile]);
   try {
-    await measure(browser);
+    await measure(browser, profile);
   } finally {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
@@ -303,9 +306,9 @@ async function main() {
   const near = '#7/' + tileX + '/' + tileY + '/roofs';
   for (const [dir, drawn] of [[prerenderedDir, false], [drawnDir, true]]) {
     await inBrowser((browser) => measureOpening(browser, dir, near, drawn, seen));
-    await inBrowser(async (browser) => {
-      const page = await measureMemory(browser, dir, near, drawn, seen);
-      if (drawn) await measureDrawnOnly(page, seen);
+    await inBrowser(async (browser, profile) => {
+      const page = await measureMemory(browser, profile, dir, near, drawn, seen);
+      if (drawn) await measureDrawnOnly(page, profile, seen);
     });
   }
   console.log(JSON.stringify(seen));
