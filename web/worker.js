@@ -234,8 +234,7 @@ function free(buffer) {
 function collectSoon() {
   Promise.resolve().then(function () {
     try {
-      var pressure = new ArrayBuffer(256 * 1024 * 1024);
-      pressure = null;
+      void new ArrayBuffer(256 * 1024 * 1024);
     } catch (error) {
       // No room for even that much address space: nothing to tell.
     }
