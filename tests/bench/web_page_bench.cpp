@@ -202,6 +202,11 @@ void BM_PageInChromium(benchmark::State& state) {
     // The goal's measure: the drawn page's 1:1 view against the pre-drawn one's.
     state.counters["near_vs_prerendered"] =
         Field(json, "drawn_near_ms") / Field(json, "prerendered_near_ms");
+    // The far views in other looks against the map's own (whose far levels are pre-drawn).
+    state.counters["far_lift5_vs_own_look"] =
+        Field(json, "drawn_far_lift5_ms") / Field(json, "drawn_far_ms");
+    state.counters["far_palette_vs_own_look"] =
+        Field(json, "drawn_far_palette_ms") / Field(json, "drawn_far_ms");
   }
   state.counters["drawn_folder_MB"] = FolderBytes(drawn) / 1e6;
   // The pack against gzip -9 of its files, one by one (the page's reader of
