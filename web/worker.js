@@ -193,7 +193,7 @@ function withGameFiles(what, wanted, who, read, keep) {
         var release = function () {
           files.forEach(function (file) { FS.unlink('/game/' + file.path); });
           FS.open = open;
-          files.forEach(function (file) { free(file.bytes.buffer); });
+          files.forEach(function (file) { freeBuffer(file.bytes.buffer); });
           files = null;
           collectSoon();
         };
@@ -222,7 +222,7 @@ function withGameFiles(what, wanted, who, read, keep) {
 // Frees the memory of a buffer made here now, not at the worker's next
 // collection: it is detached, and so of no more use to anyone. (The
 // browser's own buffers, such as a stream's, wait for the collection.)
-function free(buffer) {
+function freeBuffer(buffer) {
   if (buffer.byteLength && buffer.transfer) buffer.transfer(0);
 }
 
