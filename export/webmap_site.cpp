@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "base/output_file.h"
 #include "export/webmap_pack.h"
@@ -83,6 +85,20 @@ std::string PageSettings(const World& world, const WebmapOptions& options) {
   json += ",\"palette\":" + std::to_string(options.palette);
   json += ",\"palettes\":" +
           std::to_string(options.kind == WebmapKind::kEmpty ? 0 : world.palette_entries.size());
+  // The looks whose far levels are pre-drawn, each with its folder: the
+  // map's own first.
+  json += ",\"farLooks\":[";
+  if (options.kind == WebmapKind::kDrawn) {
+    std::vector<std::pair<std::string, WebmapFarLook>> looks = {
+        {kWebmapLayers[0].name, {kAllRoofs, options.palette}}};
+    for (const WebmapFarLook& look : WebmapFarLooks(world, options.palette))
+      looks.emplace_back(WebmapFarLookName(look), look);
+    for (std::size_t i = 0; i < looks.size(); ++i)
+      json += std::string(i > 0 ? "," : "") + "{\"name\":" + JsonString(looks[i].first) +
+              ",\"roofs\":" + std::to_string(looks[i].second.roof_lift) +
+              ",\"palette\":" + std::to_string(looks[i].second.palette) + "}";
+  }
+  json += "]";
   json += ",\"layers\":[";
   for (int i = 0; i < kWebmapLayerCount; ++i) {
     if (i > 0)

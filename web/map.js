@@ -94,11 +94,16 @@
     return lift >= 1 && lift < S.allRoofs ? lift : null;
   }
 
-  // The far levels' files are the map's own look: with roofs, its palette,
-  // no people.
+  // The folder of the look's pre-drawn far levels (the map's own look and a
+  // few common ones, with the map's objects and no people), or null: the
+  // workers draw it.
   function preDrawn(z) {
-    return S.kind === 'drawn' && z <= S.farLevel && look.roofs === S.allRoofs &&
-        look.palette === S.palette && look.gameObjects && !drawsPeople(z);
+    if (S.kind !== 'drawn' || z > S.farLevel || !look.gameObjects || drawsPeople(z)) return null;
+    for (var i = 0; i < S.farLooks.length; ++i) {
+      var far = S.farLooks[i];
+      if (far.roofs === look.roofs && far.palette === look.palette) return far.name;
+    }
+    return null;
   }
 
   function drawsPeople(z) {
@@ -153,7 +158,8 @@
       then();
       if (fills === 0) drawnAll();
     };
-    if (preDrawn(coords.z)) {
+    var farFolder = preDrawn(coords.z);
+    if (farFolder) {
       var img = new Image();
       img.onload = img.onerror = function () {
         if (mine !== t.generation) return finish();
@@ -165,9 +171,8 @@
         }
         finish();
       };
-      // The far levels are pre-drawn for the first layer alone.
       img.src = L.Util.template(S.tilePath,
-                                { layer: S.layers[0].name, z: coords.z, x: coords.x, y: coords.y });
+                                { layer: farFolder, z: coords.z, x: coords.x, y: coords.y });
       return;
     }
     var scale = Math.pow(2, S.maxNativeZoom - coords.z);
@@ -226,7 +231,7 @@
     var t = canvas.vantrel;
     var z = Math.min(t.coords.z, S.farLevel);
     var f = Math.pow(2, t.coords.z - z);
-    var src = L.Util.template(S.tilePath, { layer: S.layers[0].name, z: z,
+    var src = L.Util.template(S.tilePath, { layer: preDrawn(z) || S.layers[0].name, z: z,
                                             x: Math.floor(t.coords.x / f),
                                             y: Math.floor(t.coords.y / f) });
     var img = farPictures[src];
