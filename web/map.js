@@ -224,7 +224,8 @@
   }
 
   // Until a tile is drawn it shows its part of the far picture that holds
-  // it, enlarged (a map that draws has them; an empty page shows none).
+  // it, enlarged: the look's own where it is pre-drawn, else the map's own
+  // look's (a map that draws has them; an empty page shows none).
   var farPictures = {};
   function showFar(canvas, mine) {
     if (S.kind !== 'drawn') return;
