@@ -406,11 +406,6 @@ bool FinishLayer(Job& job, int layer, std::uint8_t* tile) {
   return true;
 }
 
-std::string Filled(std::string pattern, const char* field, const std::string& value) {
-  const std::size_t at = pattern.find(field);
-  return at == std::string::npos ? pattern : pattern.replace(at, std::strlen(field), value);
-}
-
 // A tile of a far look: where it goes, and what it shows.
 struct FarTile {
   fs::path path;
@@ -478,6 +473,11 @@ bool MakeTileFolders(const Job& job, const std::vector<FarTile>& far_tiles, std:
       return false;
     }
   return true;
+}
+
+std::string Filled(std::string pattern, const char* field, const std::string& value) {
+  const std::size_t at = pattern.find(field);
+  return at == std::string::npos ? pattern : pattern.replace(at, std::strlen(field), value);
 }
 
 }  // namespace
