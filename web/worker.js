@@ -306,9 +306,11 @@ var drawingCalls = {
   },
 
   // The ground tile of a world tile (JSON), null where an object stands in
-  // the chunk's cell.
+  // the chunk's cell. The whole world is read first (a view's part holds
+  // only its own chunks' patterns).
   ground: function (tx, ty) {
     if (!renderer) throw new Refusal('no world is loaded');
+    loadRest();
     return renderer.ccall('VantrelGroundAt', 'string', ['number', 'number'], [tx, ty]);
   },
 
