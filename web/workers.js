@@ -307,8 +307,9 @@
     var pool = this;
     var channel = this.spares[slot] || new Channel('the renderer');
     this.spares[slot] = null;
-    // partial: it holds only the view's part of the world yet.
-    var worker = { channel: channel, busy: null, ready: false, slot: slot,
+    // partial: it holds only the view's part of the world yet; drawing: the
+    // jobs it was sent, by id; resting: it reads the rest of the world.
+    var worker = { channel: channel, drawing: {}, resting: false, ready: false, slot: slot,
                    partial: !!pool.load.what.view };
     pool.workers[slot] = worker;
     worker.channel.call('load', [pool.load.what]).then(function (reply) {
@@ -363,44 +364,59 @@
   };
 
   // A worker whose module trapped is replaced; the tile it drew fails with
-  // the reason, which the page shows.
+  // the reason, which the page shows, and the others it was sent wait for
+  // another worker.
   Pool.prototype.trapped = function (worker, why) {
+    var pool = this;
+    Object.keys(worker.drawing).reverse().forEach(function (id) {
+      var job = worker.drawing[id];
+      if (job.then === dropped) delete pool.jobs[id];
+      else pool.queue.unshift(job);
+    });
+    worker.drawing = {};
     worker.channel.close();
     this.onTrap(why);
     if (this.workers[worker.slot] === worker) this.spawn(worker.slot);
   };
 
+  // Tiles sent to a worker at once: it draws the next while the page shows
+  // the last.
+  var mostDrawing = 3;
+
   Pool.prototype.next = function (worker) {
-    if (!worker.ready || worker.busy) return;
-    var job = this.queue.shift();
+    if (!worker.ready || worker.resting) return;
+    while (this.queue.length && Object.keys(worker.drawing).length < mostDrawing)
+      this.send(worker, this.queue.shift());
     var pool = this;
-    if (!job) {
-      // The view drawn, an idle worker reads the rest of the world.
-      if (worker.partial && pool.restWanted) {
-        worker.partial = false;
-        worker.busy = 'rest';
-        worker.channel.call('rest', []).then(function () {
-          worker.busy = null;
-          pool.next(worker);
-        }, function (error) {
-          if (pool.workers[worker.slot] !== worker) return;
-          worker.busy = null;
-          if (error.stopped) pool.trapped(worker, error.message);
-          else pool.onTrap(error.message);
-        });
-      }
-      return;
+    // The view drawn, an idle worker reads the rest of the world.
+    if (!this.queue.length && !Object.keys(worker.drawing).length && worker.partial &&
+        pool.restWanted) {
+      worker.partial = false;
+      worker.resting = true;
+      worker.channel.call('rest', []).then(function () {
+        worker.resting = false;
+        pool.next(worker);
+      }, function (error) {
+        if (pool.workers[worker.slot] !== worker) return;
+        worker.resting = false;
+        if (error.stopped) pool.trapped(worker, error.message);
+        else pool.onTrap(error.message);
+      });
     }
-    worker.busy = job;
+  };
+
+  Pool.prototype.send = function (worker, job) {
+    var pool = this;
+    worker.drawing[job.id] = job;
     worker.channel.call('draw', [job.request, job.colours, job.cycled]).then(function (drawn) {
-      worker.busy = null;
+      delete worker.drawing[job.id];
       delete pool.jobs[job.id];
       if (job.then === dropped && drawn.bitmap) drawn.bitmap.close();
       job.then(null, drawn);
       pool.next(worker);
     }, function (error) {
-      worker.busy = null;
       if (pool.workers[worker.slot] !== worker) return;  // stopped meanwhile
+      delete worker.drawing[job.id];
       delete pool.jobs[job.id];
       job.then(error.message);
       if (error.stopped) pool.trapped(worker, error.message);
