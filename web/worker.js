@@ -10,8 +10,8 @@
 //      replaces the worker.
 //
 // The drawing worker's calls:
-//   load({ files: [{ path, bytes }] or pack: the map's pack, gameObjects,
-//          gamedat })
+//   load({ files: [{ path, bytes }], pack: the map's pack or inflated: its
+//          members inflated (ArrayBuffers, in order), gameObjects, gamedat })
 //     -> { palettes: [768 bytes of RGB each], gameObjects, gamedat }
 //     (gamedat, whether a saved game was loaded, as sent or, when not, as
 //     the files hold one)
@@ -19,6 +19,8 @@
 //     world that view needs first, the rest on rest() or when a drawing
 //     needs it
 //   rest() -> true: the whole world read, when only a view's part was in
+//   inflate(member) -> ArrayBuffer: one gzip member of the pack inflated
+//     (a worker that holds no world may do it)
 //   pick(px, py, roofLift) -> JSON [[shape, frame, tx, ty, lift], ...]: the
 //     terrain objects drawn at a world pixel, front to back
 //   ground(tx, ty) -> JSON [shape, frame] or null: the ground tile of a tile
@@ -64,6 +66,7 @@ function stoppedWords(who, error) {
 function serve(calls, who) {
   self.onmessage = function (e) {
     var m = e.data;
+    if (m.call === undefined) return;  // the compiled module (starting)
     new Promise(function (done) {
       if (!Object.prototype.hasOwnProperty.call(calls, m.call))
         throw new Refusal('no such call: ' + m.call);
@@ -79,21 +82,21 @@ function serve(calls, who) {
   };
 }
 
-// The map's pack, its gzip stream a byte a character (the character's low 8
-// bits: world-pack.js is read as x-user-defined), as [{ path, bytes }]:
-// unpacked here, off the page's thread, into one buffer of the size its gzip
-// trailer gives (at most the bound any game's files keep to); its layout
-// that of export/webmap_pack.h.
+// The map's pack: its gzip members, each a byte a character (the
+// character's low 8 bits: world-pack.js is read as x-user-defined), each
+// inflated into a buffer of the size its gzip trailer gives, at most what
+// the bound any game's files keep to leaves; the members' bytes in order
+// are the files in the layout of export/webmap_pack.h.
 var largestPackBytes = 512 * 1024 * 1024;
 
-function unpack(text) {
-  mark('pack in');
+// A member inflated, off the page's thread: a promise of its bytes.
+function inflateMember(text, most) {
   var zipped = new Uint8Array(text.length);
   for (var i = 0; i < text.length; ++i) zipped[i] = text.charCodeAt(i) & 0xFF;
   if (zipped.length < 18) return Promise.reject(new Refusal('the pack is damaged'));
   var t = zipped.length - 4;
   var size = (zipped[t] | zipped[t + 1] << 8 | zipped[t + 2] << 16 | zipped[t + 3] << 24) >>> 0;
-  if (size > largestPackBytes) return Promise.reject(new Refusal('the pack is damaged'));
+  if (size > most) return Promise.reject(new Refusal('the pack is damaged'));
   var inflating = new DecompressionStream('gzip');
   var writer = inflating.writable.getWriter();
   writer.write(zipped).catch(function () {});
@@ -112,11 +115,42 @@ function unpack(text) {
   }
   return more().then(function (end) {
     if (end !== size) throw new Refusal('the pack is damaged');
-    mark('pack inflated');
-    return packedFiles(bytes);
+    return bytes;
   }, function (error) {
     throw error instanceof Refusal ? error : new Refusal('the pack is damaged');
   });
+}
+
+// The members inflated here one after another, as [{ path, bytes }].
+function unpack(members) {
+  mark('pack in');
+  if (!Array.isArray(members)) return Promise.reject(new Refusal('the pack is damaged'));
+  var inflated = [];
+  return members.reduce(function (before, text) {
+    return before.then(function (left) {
+      return inflateMember(String(text), left).then(function (bytes) {
+        inflated.push(bytes);
+        return left - bytes.length;
+      });
+    });
+  }, Promise.resolve(largestPackBytes)).then(function () {
+    mark('pack inflated');
+    return inflatedFiles(inflated);
+  });
+}
+
+// The files of the members inflated ([Uint8Array or ArrayBuffer], in order).
+function inflatedFiles(members) {
+  var parts = members.map(function (m) { return m instanceof Uint8Array ? m : new Uint8Array(m); });
+  var size = parts.reduce(function (sum, part) { return sum + part.length; }, 0);
+  if (size > largestPackBytes) throw new Refusal('the pack is damaged');
+  if (parts.length === 1) return packedFiles(parts[0]);
+  var bytes = new Uint8Array(size);
+  parts.reduce(function (at, part) {
+    bytes.set(part, at);
+    return at + part.length;
+  }, 0);
+  return packedFiles(bytes);
 }
 
 // The steps of loading, in the page's timeline (a trace shows them).
@@ -144,11 +178,34 @@ function packedFiles(bytes) {
 }
 
 // The module, made as the worker starts: it compiles while the page still
-// fetches the world's files.
-var starting = VantrelRenderer({ print: function () {}, printErr: function () {} });
+// fetches the world's files. When the page took the WebAssembly out of this
+// script (VANTREL_MODULE_GIVEN), its first message hands it compiled
+// ({ module }, or module null and why when it could not be).
+var starting = typeof VANTREL_MODULE_GIVEN === 'undefined' ?
+    VantrelRenderer({ print: function () {}, printErr: function () {} }) :
+    new Promise(function (made, fail) {
+      self.addEventListener('message', function given(e) {
+        if (!e.data || !('module' in e.data)) return;
+        self.removeEventListener('message', given);
+        var compiled = e.data.module;
+        if (!compiled) {
+          fail(new Stopped(stoppedWords('the renderer', e.data.why)));
+          return;
+        }
+        VantrelRenderer({
+          print: function () {}, printErr: function () {},
+          instantiateWasm: function (imports, receive) {
+            WebAssembly.instantiate(compiled, imports).then(function (instance) {
+              receive(instance, compiled);
+            }, fail);
+            return {};
+          }
+        }).then(made, fail);
+      });
+    });
 
-// Takes the worker's module, hands it the game's files of what was sent ({ files } or
-// { pack }) for which wanted(path) holds, in its own file system under /game
+// Takes the worker's module, hands it the game's files of what was sent ({ files },
+// { pack }: the pack's members, or { inflated }: its members inflated) for which wanted(path) holds, in its own file system under /game
 // (the bytes themselves rather than copies), answers what read(module,
 // files) answers, and takes the files away again: what the module keeps of them it
 // has read by then. A trap meanwhile is a Stopped naming the file the module
@@ -160,7 +217,9 @@ function withGameFiles(what, wanted, who, read, keep) {
   var files = null;
   // Exult's ZIP archives among them with their members inflated, which the
   // module reads stored (zip_inflate.js).
-  var given = what.pack ? unpack(what.pack) : Promise.resolve(what.files);
+  var given = what.pack ? unpack(what.pack) :
+      what.inflated ? new Promise(function (done) { done(inflatedFiles(what.inflated)); }) :
+      Promise.resolve(what.files);
   return Promise.all([given.then(VantrelZipInflate.storeArchives), starting])
       .then(function (both) {
         files = both[0].filter(function (file) { return wanted(file.path); });
@@ -287,6 +346,14 @@ var drawingCalls = {
     }, keep).then(function (answer) {
       rest = keep;
       return answer;
+    });
+  },
+
+  // One member of the map's pack inflated (an ArrayBuffer, handed over):
+  // a worker's share of unpacking the pack at once.
+  inflate: function (text) {
+    return inflateMember(String(text), largestPackBytes).then(function (bytes) {
+      return new Transfer(bytes.buffer, [bytes.buffer]);
     });
   },
 

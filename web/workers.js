@@ -219,20 +219,53 @@
     });
   }
 
+  // The renderer's module compiled once for all the workers: its
+  // WebAssembly, which the module's script holds as a data address, is taken
+  // out of the workers' source and compiled here, off the workers' start,
+  // and each worker is handed the compiled module (worker.js). Where the
+  // script holds it otherwise, each worker compiles its own.
+  var wasmAddress = 'wasmBinaryFile="data:application/octet-stream;base64,';
+  var renderer = null;  // { of: the source it was made from, source, compiled }
+
+  function rendererModule() {
+    var source = window.VANTREL_WORKER_SOURCE;
+    if (renderer && renderer.of === source) return renderer;
+    renderer = { of: source, source: source, compiled: null };
+    var at = source.indexOf(wasmAddress);
+    var end = at < 0 ? -1 : source.indexOf('"', at + wasmAddress.length);
+    if (end < 0) return renderer;
+    var text = atob(source.slice(at + wasmAddress.length, end));
+    var bytes = new Uint8Array(text.length);
+    for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+    renderer.compiled = WebAssembly.compile(bytes);
+    renderer.source = 'var VANTREL_MODULE_GIVEN = true;\n' + source.slice(0, at) +
+                      'wasmBinaryFile="' + source.slice(end);
+    return renderer;
+  }
+
   // A worker made from the renderer's module, worker.js and then more (the
-  // answers' code), spoken to by worker.js's protocol: call(name, args,
+  // answers' code), spoken to by worker.js's protocol (bare: one that never
+  // starts its module, for worker.js's calls that need none): call(name, args,
   // transfer) answers a promise of the call's result, rejected with an Error
   // whose stopped is set when the module trapped (the worker is then of no
   // more use). A worker that dies rejects every call still waiting, saying
   // that who ('the renderer') stopped.
-  function Channel(who, more) {
-    var blob = new Blob([window.VANTREL_WORKER_SOURCE + (more || '')], { type: 'text/javascript' });
+  function Channel(who, more, bare) {
+    var module = rendererModule();
+    var blob = new Blob([module.source + (more || '')], { type: 'text/javascript' });
     var url = URL.createObjectURL(blob);
     this.worker = new Worker(url);
     URL.revokeObjectURL(url);
     this.waiting = {};
     this.nextId = 1;
     var channel = this;
+    if (module.compiled && !bare) {
+      module.compiled.then(function (compiled) {
+        channel.worker.postMessage({ module: compiled });
+      }, function (error) {
+        channel.worker.postMessage({ module: null, why: String(error && error.message || error) });
+      });
+    }
     this.worker.onmessage = function (e) {
       var m = e.data;
       var job = channel.waiting[m.id];
@@ -291,6 +324,7 @@
     this.nextId = 1;
     this.load = null;
     this.spares = [];
+    this.unpackers = [];
     this.restWanted = false;  // see readRest
     this.cycled = null;  // [first, last]: the indices whose colours cycle, for draw's cycles
     this.onTrap = function () {};
@@ -301,9 +335,35 @@
   Pool.prototype.prepare = function () {
     for (var i = 0; i < this.count; ++i)
       if (!this.spares[i]) this.spares[i] = new Channel('the renderer');
+    while (this.unpackers.length < packMembers) this.unpackers.push(new Channel('the unpacker', '', true));
   };
 
-  Pool.prototype.spawn = function (slot) {
+  // The members of the map's pack (export/webmap_pack.h) are inflated at
+  // once, each by a worker of its own (made beforehand by prepare), which is
+  // closed once done: a promise of their buffers, in order.
+  var packMembers = 4;
+
+  Pool.prototype.inflate = function (members) {
+    var unpackers = this.unpackers;
+    this.unpackers = [];
+    return Promise.all(members.map(function (member, i) {
+      var channel = unpackers[i] || new Channel('the unpacker', '', true);
+      return channel.call('inflate', [member]).then(function (bytes) {
+        channel.close();
+        return bytes;
+      }, function (error) {
+        channel.close();
+        throw error;
+      });
+    })).finally(function () {
+      unpackers.slice(members.length).forEach(function (c) { c.close(); });
+    });
+  };
+
+  // A worker of the pool loads the world: from the pack's members inflated
+  // when given (a promise of their buffers, handed over: copies of them
+  // when copy), else from what the load was given.
+  Pool.prototype.spawn = function (slot, inflated, copy) {
     var pool = this;
     var channel = this.spares[slot] || new Channel('the renderer');
     this.spares[slot] = null;
@@ -312,7 +372,13 @@
     var worker = { channel: channel, drawing: {}, resting: false, ready: false, slot: slot,
                    partial: !!pool.load.what.view };
     pool.workers[slot] = worker;
-    worker.channel.call('load', [pool.load.what]).then(function (reply) {
+    var what = pool.load.what;
+    (inflated || Promise.resolve(null)).then(function (buffers) {
+      if (!buffers) return worker.channel.call('load', [what]);
+      if (copy) buffers = buffers.map(function (b) { return b.slice(0); });
+      return worker.channel.call('load', [Object.assign({}, what, { pack: null, inflated: buffers })],
+                                 buffers);
+    }).then(function (reply) {
       worker.ready = true;
       if (!pool.load.done) {
         pool.load.done = true;
@@ -342,7 +408,8 @@
       pool.load = { what: { files: world.files, pack: world.pack, gameObjects: gameObjects,
                             gamedat: gamedat, view: view },
                     resolve: resolve, reject: reject, done: false };
-      for (var i = 0; i < pool.count; ++i) pool.spawn(i);
+      var inflated = world.pack ? pool.inflate(world.pack) : null;
+      for (var i = 0; i < pool.count; ++i) pool.spawn(i, inflated, i < pool.count - 1);
     });
   };
 
