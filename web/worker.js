@@ -204,11 +204,12 @@ var starting = typeof VANTREL_MODULE_GIVEN === 'undefined' ?
       });
     });
 
-// Takes the worker's module, hands it the game's files of what was sent ({ files },
-// { pack }: the pack's members, or { inflated }: its members inflated) for which wanted(path) holds, in its own file system under /game
+// Takes the worker's module, hands it the game's files of what was sent
+// ({ files }, { pack }: the pack's members, or { inflated }: its members
+// inflated) for which wanted(path) holds, in its own file system under /game
 // (the bytes themselves rather than copies), answers what read(module,
-// files) answers, and takes the files away again: what the module keeps of them it
-// has read by then. A trap meanwhile is a Stopped naming the file the module
+// files) answers, and takes the files away again: what the module keeps of
+// them it has read by then. A trap meanwhile is a Stopped naming the file the module
 // opened last. With keep the files stay until the function it sets in
 // keep.later is called with what to read from them then (the same read's
 // form); it answers what that answers, or throws a Stopped likewise.

@@ -335,7 +335,8 @@
   Pool.prototype.prepare = function () {
     for (var i = 0; i < this.count; ++i)
       if (!this.spares[i]) this.spares[i] = new Channel('the renderer');
-    while (this.unpackers.length < packMembers) this.unpackers.push(new Channel('the unpacker', '', true));
+    while (this.unpackers.length < packMembers)
+      this.unpackers.push(new Channel('the unpacker', '', true));
   };
 
   // The members of the map's pack (export/webmap_pack.h) are inflated at
@@ -376,8 +377,8 @@
     (inflated || Promise.resolve(null)).then(function (buffers) {
       if (!buffers) return worker.channel.call('load', [what]);
       if (copy) buffers = buffers.map(function (b) { return b.slice(0); });
-      return worker.channel.call('load', [Object.assign({}, what, { pack: null, inflated: buffers })],
-                                 buffers);
+      var given = Object.assign({}, what, { pack: null, inflated: buffers });
+      return worker.channel.call('load', [given], buffers);
     }).then(function (reply) {
       worker.ready = true;
       if (!pool.load.done) {
