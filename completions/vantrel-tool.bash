@@ -13,7 +13,7 @@ _vantrel_tool() {
   prev=${COMP_WORDS[COMP_CWORD - 1]}
   command=${COMP_WORDS[1]}
   local world='--game-objects --patch --mod --map --help'
-  local drawing='-o --output --palette --threads --quiet'
+  local drawing='-o --output --palette --threads --quiet --fixed-only'
 
   if [ "$COMP_CWORD" -eq 1 ]; then
     _vantrel_tool_reply -W 'db transtable resources map demo-world webmap objects npcs games --help --version'

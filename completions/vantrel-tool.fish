@@ -20,7 +20,7 @@ complete -c vantrel-tool -n "not __fish_seen_subcommand_from $commands" -l versi
 
 # The world commands' game folder, and their shared options.
 complete -c vantrel-tool -n "__fish_seen_subcommand_from $world_commands" -a '(__fish_complete_directories)'
-complete -c vantrel-tool -n "__fish_seen_subcommand_from $world_commands" -l game-objects -r -F -d 'the objects of the game or of a saved game'
+complete -c vantrel-tool -n "__fish_seen_subcommand_from $world_commands" -l game-objects -r -F -d "the game's objects of a saved game"
 complete -c vantrel-tool -n "__fish_seen_subcommand_from $world_commands" -l patch -r -a '(__fish_complete_directories)' -d 'a patch folder'
 complete -c vantrel-tool -n "__fish_seen_subcommand_from $world_commands" -l mod -x -d "a mod of Exult's"
 complete -c vantrel-tool -n "__fish_seen_subcommand_from $world_commands" -l map -x -d 'another map'
@@ -29,11 +29,12 @@ complete -c vantrel-tool -n "__fish_seen_subcommand_from $drawing_commands" -s o
 complete -c vantrel-tool -n "__fish_seen_subcommand_from $drawing_commands" -l palette -x -d 'a palette of PALETTES.FLX'
 complete -c vantrel-tool -n "__fish_seen_subcommand_from $drawing_commands" -l threads -x -d 'threads to draw with'
 complete -c vantrel-tool -n "__fish_seen_subcommand_from $drawing_commands" -s q -l quiet -d 'no progress bar and no summary'
+complete -c vantrel-tool -n "__fish_seen_subcommand_from $drawing_commands" -l fixed-only -d "the fixed objects alone, none of the game's"
 
 complete -c vantrel-tool -n "__fish_seen_subcommand_from map" -l region -x -d 'a rectangle of tiles X,Y,W,H'
 complete -c vantrel-tool -n "__fish_seen_subcommand_from map" -l superchunk -x -d 'one superchunk'
 complete -c vantrel-tool -n "__fish_seen_subcommand_from map" -l chunk -x -d 'one chunk X,Y'
-complete -c vantrel-tool -n "__fish_seen_subcommand_from map" -l scale -x -a '1 2 4 8 16 32 64 96' -d 'one pixel for N x N'
+complete -c vantrel-tool -n "__fish_seen_subcommand_from map" -l scale -x -a '1 2 3 4 6 8 12 16 24 32 48 64 96' -d 'one pixel for N x N'
 complete -c vantrel-tool -n "__fish_seen_subcommand_from map" -l ground-only -d 'the ground alone'
 complete -c vantrel-tool -n "__fish_seen_subcommand_from map" -l roofs -x -a 'all 5 10' -d 'leave out what stands at LIFT and above'
 complete -c vantrel-tool -n "__fish_seen_subcommand_from map" -l grid -d 'the grid on top'

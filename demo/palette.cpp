@@ -35,9 +35,8 @@ const Rgb kObjectRampEnds[OBJECT_RAMP_COUNT][2] = {
     {{28, 10, 2}, {62, 46, 10}},   // autumn leaves
 };
 
-const Rgb kAccents[ACCENT_COUNT] = {
-    {52, 9, 9},   {61, 55, 12}, {41, 20, 51}, {61, 61, 58}, {23, 14, 6},  {14, 8, 4},   {59, 33, 8},
-    {12, 22, 48}, {58, 46, 12}, {16, 17, 19}, {56, 53, 44}, {10, 32, 18}, {63, 52, 22},
+const Rgb kAccents[ACCENT_OWN_COUNT] = {
+    {52, 9, 9}, {61, 55, 12}, {41, 20, 51}, {12, 22, 48}, {58, 46, 12}, {56, 53, 44}, {10, 32, 18},
 };
 
 // The colour each translucent entry blends in, and how much of it (in 64ths).
@@ -95,9 +94,11 @@ base::Palette DemoPalette() {
   }
   for (int colour = kTranslucentFirst; colour <= kLastDrawnColour; ++colour)
     Put(&palette, colour, TranslucentTint(colour).colour);
-  for (int accent = 0; accent < ACCENT_COUNT; ++accent) {
+  for (int accent = 0; accent < ACCENT_OWN_COUNT; ++accent) {
     Put(&palette, kAccentFirst + accent, kAccents[accent]);
   }
+  for (int level = 0; level < kFlameLevels; ++level)
+    Put(&palette, FlameColour(level), LerpRgb({58, 22, 4}, {63, 60, 34}, level, kFlameLevels - 1));
   Put(&palette, 255, {63, 63, 63});
   return palette;
 }
@@ -115,8 +116,9 @@ base::Palette DemoNightPalette() {
     night[i] = static_cast<std::uint8_t>(std::min(63, c * 2 / 5 + blue_lift));
   }
   // Lamplight and flames keep their glow.
-  for (int colour : {static_cast<int>(AccentColour(ACCENT_FLAME)), kTranslucentFirst}) {
-    const int last = colour == kTranslucentFirst ? kTranslucentFirst + kLightLevels - 1 : colour;
+  for (int colour : {kFlameFirst, kTranslucentFirst}) {
+    const int last = colour == kFlameFirst ? kFlameFirst + kFlameLevels - 1
+                                           : kTranslucentFirst + kLightLevels - 1;
     for (int c = colour; c <= last; ++c) {
       for (int k = 0; k < 3; ++k)
         night[3 * c + k] = day[3 * c + k];
@@ -143,10 +145,10 @@ std::vector<std::array<std::uint8_t, 256>> DemoXformTables(const base::Palette& 
       const int r = (palette[3 * beneath] * (64 - cover) + tr * cover) / 64;
       const int g = (palette[3 * beneath + 1] * (64 - cover) + tg * cover) / 64;
       const int b = (palette[3 * beneath + 2] * (64 - cover) + tb * cover) / 64;
-      // The nearest opaque colour, by a weighted distance that favours green
-      // as the eye does.
+      // The nearest opaque colour that stays still, by a weighted distance
+      // that favours green as the eye does.
       int best = 1, best_distance = 1 << 30;
-      for (int c = 1; c < kTranslucentFirst; ++c) {
+      for (int c = 1; c < kFirstCycledColour; ++c) {
         const int dr = palette[3 * c] - r, dg = palette[3 * c + 1] - g, db = palette[3 * c + 2] - b;
         const int distance = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
         if (distance < best_distance) {
@@ -160,6 +162,8 @@ std::vector<std::array<std::uint8_t, 256>> DemoXformTables(const base::Palette& 
   return tables;
 }
 
-static_assert(kAccentFirst + ACCENT_COUNT == kTranslucentFirst, "the accents end at 237");
+static_assert(kAccentFirst + ACCENT_OWN_COUNT == kFirstCycledColour,
+              "the still colours end below the cycled ones");
+static_assert(kFlameFirst + kFlameLevels == kTranslucentFirst, "the flames end at 237");
 
 }  // namespace demo

@@ -48,13 +48,15 @@ void PrintUsage(std::FILE* out) {
       out,
       "usage: vantrel-tool map GAME_DIR -o OUT.png [--region X,Y,W,H | --superchunk N |\n"
       "                        --chunk X,Y] [--scale N] [--ground-only]\n"
-      "                        [--game-objects [SAVE]] [--patch DIR | --mod NAME]\n"
+      "                        [--game-objects [SAVE] | --fixed-only]\n"
+      "                        [--patch DIR | --mod NAME]\n"
       "                        [--map N] [--roofs all|LIFT] [--grid] [--palette N]\n"
       "                        [--threads N] [--quiet]\n"
       "\n"
       "Draws the world of the game installed in GAME_DIR, or a part of it, into one PNG\n"
-      "image: the ground, the terrain and fixed objects in the game's order. An existing\n"
-      "OUT.png is replaced once the new picture is complete.\n"
+      "image: the ground, the terrain, the fixed objects and the game's objects, as\n"
+      "objects lists them, in the game's order. An existing OUT.png is replaced once\n"
+      "the new picture is complete.\n"
       "\n"
       "  -o OUT.png           the picture to write; - for standard output\n"
       "  --region X,Y,W,H     a rectangle of tiles: X and Y from 0 to 3071, W and H from 1\n"
@@ -197,6 +199,10 @@ bool Parse(int argc, char** argv, Options* o, int* status) {
     *status = Failure(problem);
     return false;
   }
+  SettleGameObjects(&o->world);
+  // The ground alone draws no objects: the game's are not read for it.
+  if (o->ground_only)
+    o->world.game_objects = false;
   return true;
 }
 

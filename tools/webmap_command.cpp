@@ -13,17 +13,13 @@
 #include "tools/progress_bar.h"
 #include "tools/world_options.h"
 #include "world/answers/answers.h"
-#include "world/files/static_files.h"
 #include "world/world.h"
 
 using exporter::WebmapKind;
 using exporter::WebmapOptions;
 using exporter::WebmapResult;
 using exporter::WriteWebmap;
-using world::FindStaticFile;
-using world::FindStaticFiles;
 using world::LoadWorld;
-using world::StaticFiles;
 using world::World;
 using world::WorldLoadOptions;
 
@@ -31,14 +27,11 @@ namespace {
 
 // The drawn page answers from the same files as objects and npcs, and reads
 // them as they do: a damaged one, or one past the reading budget, is refused
-// here, not left for the page to find. A world without INITGAME.DAT draws, its answers told they
-// are none.
+// here, not left for the page to find. A world without INITGAME.DAT draws,
+// its answers told they are none.
 bool PageCanAnswer(const WorldCommandOptions& options, std::string* error) {
-  WorldLoadOptions load = WorldLoadOptionsOf(options);
-  StaticFiles statics;
-  if (load.save_path.empty() &&
-      FindStaticFiles(options.game_dir, load.patch_dir, load.map, &statics, error) &&
-      FindStaticFile(statics, "INITGAME.DAT", false).empty()) {
+  const WorldLoadOptions load = WorldLoadOptionsOf(options);
+  if (load.save_path.empty() && !HasInitGame(options)) {
     std::fprintf(stderr,
                  "vantrel-tool webmap: note: the game has no INITGAME.DAT, so the page draws the "
                  "map but cannot tell what lies where\n");
@@ -52,7 +45,8 @@ bool PageCanAnswer(const WorldCommandOptions& options, std::string* error) {
 
 void PrintUsage(std::FILE* out) {
   std::fprintf(out,
-               "usage: vantrel-tool webmap GAME_DIR -o OUT_DIR [--game-objects [SAVE]]\n"
+               "usage: vantrel-tool webmap GAME_DIR -o OUT_DIR\n"
+               "                           [--game-objects [SAVE] | --fixed-only]\n"
                "                           [--patch DIR | --mod NAME] [--map N] [--palette N]\n"
                "                           [--prerendered] [--threads N] [--quiet]\n"
                "       vantrel-tool webmap --empty -o OUT_DIR\n"
@@ -60,14 +54,16 @@ void PrintUsage(std::FILE* out) {
                "Writes a zoomable map of the world of the game installed in GAME_DIR into the\n"
                "folder OUT_DIR: open OUT_DIR/index.html in a browser, from disk or from any\n"
                "static web server. The page draws the map itself, with this program's renderer\n"
-               "built for the browser, from a compressed pack of the game's files; only the\n"
-               "far views are pre-drawn. Its controls cut the roofs at any lift, choose any\n"
-               "palette of the game and show the ground alone. It answers what lies where, from\n"
-               "the files objects and npcs read: a click picks what is drawn under the pointer,\n"
-               "the search finds names, shapes and places, the hour puts the people where their\n"
-               "day has them, and layers show the eggs and what a saved game changed. A damaged\n"
-               "file of those is refused here. An OUT_DIR that exists must be an empty folder or\n"
-               "a map written by this command, which is then replaced.\n"
+               "built for the browser, from a compressed pack of the game's files; only the far\n"
+               "views are pre-drawn. The map holds the fixed objects and the game's objects\n"
+               "(furniture, chests, people's things) as objects lists them; a layer hides the\n"
+               "game's. Its controls cut the roofs at any lift, choose any palette of the game\n"
+               "and show the ground alone. It answers what lies where, from the files objects\n"
+               "and npcs read: a click picks what is drawn under the pointer, the search finds\n"
+               "names, shapes and places, the hour puts the people where their day has them, and\n"
+               "layers show the eggs and what a saved game changed. A damaged file of those is\n"
+               "refused here. An OUT_DIR that exists must be an empty folder or a map written by\n"
+               "this command, which is then replaced.\n"
                "\n"
                "  -o OUT_DIR           the folder to write\n"
                "  --prerendered        plain pictures instead: three layers (with roofs,\n"
@@ -106,7 +102,7 @@ bool Parse(int argc, char** argv, WorldCommandOptions* o, WebmapKind* kind, int*
   };
   if (!ParseWorldCommandToRun(spec, argc, argv, o, status))
     return false;
-  if (*kind == WebmapKind::kEmpty && (!o->game_dir.empty() || o->game_objects)) {
+  if (*kind == WebmapKind::kEmpty && (!o->game_dir.empty() || o->game_objects || o->fixed_only)) {
     std::fprintf(stderr, "vantrel-tool webmap: --empty takes no game: the visitor chooses one\n\n");
     PrintUsage(stderr);
     *status = kExitUsage;
@@ -116,6 +112,7 @@ bool Parse(int argc, char** argv, WorldCommandOptions* o, WebmapKind* kind, int*
     *status = CommandFailed("webmap", problem);
     return false;
   }
+  SettleGameObjects(o);
   return true;
 }
 

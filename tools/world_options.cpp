@@ -15,11 +15,15 @@
 #include "tools/commands.h"
 #include "tools/known_games.h"
 #include "world/files/game_folder.h"
+#include "world/files/static_files.h"
 #include "world/world.h"
 
 using world::FindInFolder;
+using world::FindStaticFile;
+using world::FindStaticFiles;
 using world::FolderNames;
 using world::ListFolder;
+using world::StaticFiles;
 using world::World;
 using world::WorldLoadOptions;
 
@@ -39,13 +43,15 @@ bool ParseNumber(const std::string& text, long low, long high, long* value) {
 
 const char kWorldFilesUsage[] =
     "  --game-objects [SAVE]\n"
-    "                       also the game's own objects: those it starts with\n"
-    "                       (INITGAME.DAT), or those of the saved game SAVE, named\n"
-    "                       after GAME_DIR or as --game-objects=SAVE: a GAMEDAT\n"
-    "                       folder, a saved game of Exult (exultNNbg.sav,\n"
-    "                       exultNNsi.sav: ZIP or Flex) or one of the game itself\n"
-    "                       (a Flex of files, which leaves out the objects near\n"
-    "                       the party: a note says which superchunks lack them)\n"
+    "                       the game's objects (furniture, chests, people's things)\n"
+    "                       as the saved game SAVE has them, named after GAME_DIR or\n"
+    "                       as --game-objects=SAVE: a GAMEDAT folder, a saved game\n"
+    "                       of Exult (exultNNbg.sav, exultNNsi.sav: ZIP or Flex) or\n"
+    "                       one of the game itself (a Flex of files, which leaves\n"
+    "                       out the objects near the party: a note says which\n"
+    "                       superchunks lack them) (default: as the game starts,\n"
+    "                       from its INITGAME.DAT, where it has one)\n"
+    "  --fixed-only         the fixed objects alone, none of the game's objects\n"
     "  --patch DIR          files that take the place of STATIC's, as Exult's patch\n"
     "                       folder or a mod's (default: GAME_DIR/patch, if there)\n"
     "  --mod NAME           the patch folder of a mod of Exult's:\n"
@@ -84,7 +90,8 @@ bool TakeWorldFilesOption(int argc, char** argv, int* i, WorldCommandOptions* op
   return true;
 }
 
-// Takes an option of the commands that draw: -o, --palette, --threads, --quiet.
+// Takes an option of the commands that draw: -o, --palette, --threads,
+// --quiet, --fixed-only.
 bool TakeDrawingOption(const WorldCommandSpec& spec, int argc, char** argv, int* i,
                        WorldCommandOptions* options, std::string* problem) {
   const std::string arg = argv[*i];
@@ -93,6 +100,10 @@ bool TakeDrawingOption(const WorldCommandSpec& spec, int argc, char** argv, int*
   long n = 0;
   if (arg == "--quiet" || arg == "-q") {
     options->quiet = true;
+    return true;
+  }
+  if (arg == "--fixed-only") {
+    options->fixed_only = true;
     return true;
   }
   if (arg == "-o" || arg == "--output") {
@@ -160,6 +171,8 @@ std::string FindProblem(const WorldCommandSpec& spec, int argc, char** argv,
     return "which game directory?";
   if (!options->mod.empty() && !options->patch_dir.empty())
     return "--patch and --mod both name a patch folder: give one";
+  if (options->fixed_only && options->game_objects)
+    return "--fixed-only leaves out the game's objects that --game-objects asks for: give one";
   if (spec.draws && options->output.empty())
     return spec.no_output;
   return "";
@@ -247,6 +260,19 @@ bool ResolveKnownGame(WorldCommandOptions* options, std::string* problem) {
   }
   options->save_path = paths[0];
   return true;
+}
+
+bool HasInitGame(const WorldCommandOptions& options) {
+  const WorldLoadOptions load = WorldLoadOptionsOf(options);
+  StaticFiles statics;
+  std::string ignored;
+  return FindStaticFiles(options.game_dir, load.patch_dir, load.map, &statics, &ignored) &&
+         !FindStaticFile(statics, "INITGAME.DAT").empty();
+}
+
+void SettleGameObjects(WorldCommandOptions* options) {
+  options->game_objects =
+      !options->fixed_only && (!options->save_path.empty() || HasInitGame(*options));
 }
 
 WorldLoadOptions WorldLoadOptionsOf(const WorldCommandOptions& options) {

@@ -19,11 +19,14 @@ bool ParseNumber(const std::string& text, long low, long high, long* value);
 struct WorldCommandOptions {
   std::string game_dir;
   std::string output;  // what -o names
+  // Whether the game's objects are read and drawn: --game-objects asks for
+  // them; for the commands that draw, SettleGameObjects decides.
   bool game_objects = false;
-  std::string save_path;  // the saved game (a GAMEDAT folder or a saved game file), if named
-  std::string patch_dir;  // --patch: files in place of STATIC's ("" for GAME_DIR/patch)
-  std::string mod;        // --mod: the mod whose patch folder is GAME_DIR/mods/NAME/patch
-  int map = 0;            // --map: another map of the game
+  bool fixed_only = false;  // --fixed-only: the commands that draw leave them out
+  std::string save_path;    // the saved game (a GAMEDAT folder or a saved game file), if named
+  std::string patch_dir;    // --patch: files in place of STATIC's ("" for GAME_DIR/patch)
+  std::string mod;          // --mod: the mod whose patch folder is GAME_DIR/mods/NAME/patch
+  int map = 0;              // --map: another map of the game
   int palette = 0;
   int threads = 0;  // 0: one per core
   bool quiet = false;
@@ -55,8 +58,9 @@ enum class WorldParse {
 
 // Reads the arguments of a world command: GAME_DIR; --game-objects [SAVE]
 // (or --game-objects=SAVE), --patch DIR, --mod NAME, --map N; for a command
-// that draws, -o or --output, --palette N, --threads N and --quiet or -q; the
-// command's own options; --help or -h, which ends the reading. The word after
+// that draws, -o or --output, --palette N, --threads N, --quiet or -q and
+// --fixed-only (refused with --game-objects); the command's own options;
+// --help or -h, which ends the reading. The word after
 // --game-objects is its saved game only once GAME_DIR is named and when it is
 // no option, so that "--game-objects GAME_DIR" still reads as it looks.
 WorldParse ParseWorldCommand(const WorldCommandSpec& spec, int argc, char** argv,
@@ -75,8 +79,21 @@ bool ParseWorldCommandToRun(const WorldCommandSpec& spec, int argc, char** argv,
 // number is none that is known.
 bool ResolveKnownGame(WorldCommandOptions* options, std::string* problem);
 
-// The lines of a command's usage that tell of the options for the game's
-// files: --game-objects (and the forms of saved game it takes), --patch, --map.
+// For the commands that draw, once the game is resolved: the game's objects
+// are drawn unless --fixed-only, those of the saved game named, else those
+// the game starts with where it has an INITGAME.DAT (STATIC's or the patch
+// folder's, a Flex or a ZIP). A world without one draws its fixed objects,
+// and so does a bare --game-objects there: it asks for no more than that.
+void SettleGameObjects(WorldCommandOptions* options);
+
+// Whether the world of the options has an INITGAME.DAT to read the game's
+// objects from (false as well when its STATIC folder cannot be found: the
+// world's loading tells why).
+bool HasInitGame(const WorldCommandOptions& options);
+
+// The lines of a drawing command's usage that tell of the options for the
+// game's files: --game-objects (and the forms of saved game it takes),
+// --fixed-only, --patch, --mod, --map.
 extern const char kWorldFilesUsage[];
 
 // Why writing output would write over or into the game's own files: into

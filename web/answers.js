@@ -192,10 +192,10 @@
     else pending = location.hash.split('?')[1] || '';
   };
   // Whether the map draws the game's objects: the written map's setting, or
-  // on the empty page, whether a saved game was chosen.
+  // on the empty page, whether the chosen files hold them.
   var drawsGameObjects = !!S.gameObjects;
-  M.hooks.world = function (world, gamedat) {
-    if (S.kind === 'empty') drawsGameObjects = !!gamedat;
+  M.hooks.world = function (world, gamedat, palettes, gameObjects) {
+    if (S.kind === 'empty') drawsGameObjects = !!gameObjects;
     startAnswers(world, gamedat);
   };
 

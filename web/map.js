@@ -529,8 +529,8 @@
 
   // What the page's other scripts add (answers.js): hash() answers more of the
   // address (after '?'), hashChanged() is told when the visitor changes it,
-  // world(world, gamedat, palettes) when a world ({ pack } or { files }) is
-  // loaded.
+  // world(world, gamedat, palettes, gameObjects) when a world ({ pack } or
+  // { files }) is loaded, gameObjects whether its game's objects are drawn.
   var hooks = {};
   var keptMore = location.hash.split('?')[1] || '';  // until hooks.hash takes over
   window.VantrelMap = { map: map, settings: S, hooks: hooks, look: look,
@@ -784,7 +784,8 @@
       // worker, which loads its own world, after it.
       afterDrawing(function () {
         if (mine === worldLoads) pool.readRest();
-        if (hooks.world && mine === worldLoads) hooks.world(world, reply.gamedat, reply.palettes);
+        if (hooks.world && mine === worldLoads)
+          hooks.world(world, reply.gamedat, reply.palettes, reply.gameObjects);
       });
     }, function (error) {
       showStatus(String(error.message || error), true);
@@ -818,7 +819,12 @@
       ready.then(function () {
         // The chooser of chooser.js.
         VantrelChooser.control(map, function (files, gamedat) {
-          return startWorld({ files: files }, gamedat, gamedat);
+          // The game's objects wherever the files hold them, as the commands
+          // draw them: the saved game's, else those of INITGAME.DAT.
+          var starts = files.some(function (f) {
+            return /^(STATIC|patch)\/INITGAME\.DAT$/i.test(f.path);
+          });
+          return startWorld({ files: files }, gamedat || starts, gamedat);
         }, showStatus, function () { ++foldersAnswered; }).addTo(map);
       },
                  function (error) { showStatus(String(error.message || error), true); });

@@ -83,8 +83,8 @@ void BM_CrowdedPageInChromium(benchmark::State& state) {
   fs::create_directories(game);
   fs::copy(kBuild + "/run/demo/STATIC", game / "STATIC", fs::copy_options::recursive);
   std::ofstream(game / "STATIC/INITGAME.DAT", std::ios::binary) << InitGameBytes(EggFiles());
-  const std::string write = "'" VANTREL_TOOL "' webmap '" + game.string() + "' -o '" +
-                            map.string() + "' --quiet --game-objects";
+  const std::string write =
+      "'" VANTREL_TOOL "' webmap '" + game.string() + "' -o '" + map.string() + "' --quiet";
   if (std::system(write.c_str()) != 0) {
     state.SkipWithError("vantrel-tool webmap failed");
     fs::remove_all(work);

@@ -49,7 +49,10 @@ struct DemoGame : DemoGameFolder {
 
   DemoGame() {
     std::string error;
-    if (!LoadWorld(dir, WorldLoadOptions(), &world, &error)) {
+    // With the game's objects, as the command draws them.
+    WorldLoadOptions load;
+    load.game_objects = true;
+    if (!LoadWorld(dir, load, &world, &error)) {
       std::fprintf(stderr, "cannot load the demo world: %s\n", error.c_str());
       std::abort();
     }
@@ -80,6 +83,7 @@ void RenderWorld(std::uint8_t* rows) {
     threads.emplace_back([&] {
       std::vector<std::uint8_t> own(rows == nullptr ? std::size_t{kWorldPixels} * kBandRows : 0);
       RenderOptions options;
+      options.game_objects = true;
       std::string error;
       for (int band; (band = next++) < bands;) {
         std::uint8_t* out =
@@ -169,6 +173,7 @@ void BM_RenderWholeWorld(benchmark::State& state) {
 // paletted at 1:1 (argument 1) or RGB at 1:4 (argument 4).
 void BM_EncodePngTile(benchmark::State& state) {
   RenderOptions options;
+  options.game_objects = true;
   options.scale = static_cast<int>(state.range(0));
   const int bytes = RenderPixelBytes(options);
   std::vector<std::uint8_t> pixels(256 * 256 * static_cast<std::size_t>(bytes));

@@ -42,7 +42,10 @@ const World& DemoWorld() {
   static const World world = [] {
     World loaded;
     std::string error;
-    if (!LoadWorld(kBuild + "/run/demo", {}, &loaded, &error))
+    // With the game's objects, as the page draws them.
+    world::WorldLoadOptions load;
+    load.game_objects = true;
+    if (!LoadWorld(kBuild + "/run/demo", load, &loaded, &error))
       std::fprintf(stderr, "the demo world cannot be read: %s\n", error.c_str());
     return loaded;
   }();
@@ -52,6 +55,7 @@ const World& DemoWorld() {
 void Draw(benchmark::State& state, int width, int height, bool tiles) {
   const World& world = DemoWorld();
   RenderOptions options;
+  options.game_objects = true;
   std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height);
   std::string error;
   int i = 0;

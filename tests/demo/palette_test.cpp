@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 
-using demo::ACCENT_COUNT;
-using demo::ACCENT_FLAME;
+using demo::ACCENT_OWN_COUNT;
 using demo::AccentColour;
 using demo::DemoNightPalette;
 using demo::DemoPalette;
 using demo::DemoXformTables;
+using demo::FlameColour;
 using demo::GlassColour;
 using demo::kAccentFirst;
-using demo::kFoamFirst;
+using demo::kFirstCycledColour;
+using demo::kFlameFirst;
+using demo::kFlameLevels;
 using demo::kLastDrawnColour;
+using demo::kObjectRampFirst;
 using demo::kObjectRampLevels;
 using demo::kRampLevels;
 using demo::kShadeLevels;
@@ -56,9 +59,10 @@ TEST(DemoPalette, RampsRunFromDarkToLight) {
     }
   }
   EXPECT_EQ(RampColour(0, -3), RampColour(0, 0));
-  EXPECT_EQ(RampColour(RAMP_COUNT - 1, 99), kFoamFirst - 1);
+  EXPECT_EQ(RampColour(RAMP_COUNT - 1, 99), kObjectRampFirst - 1);
   EXPECT_EQ(ObjectRampColour(OBJECT_RAMP_COUNT - 1, 99), kAccentFirst - 1);
-  EXPECT_EQ(AccentColour(ACCENT_COUNT - 1), kTranslucentFirst - 1);
+  EXPECT_EQ(AccentColour(ACCENT_OWN_COUNT - 1), kFirstCycledColour - 1);
+  EXPECT_EQ(FlameColour(kFlameLevels - 1), kTranslucentFirst - 1);
   EXPECT_EQ(ShadeColour(kShadeLevels - 1), kLastDrawnColour);
 }
 
@@ -79,7 +83,7 @@ TEST(DemoPalette, XformTablesBlendEachTranslucentColour) {
     const auto& table = tables[254 - colour];
     for (int beneath = 1; beneath < kTranslucentFirst; ++beneath) {
       const int drawn = table[beneath];
-      ASSERT_TRUE(drawn >= 1 && drawn < kTranslucentFirst) << colour << " over " << beneath;
+      ASSERT_TRUE(drawn >= 1 && drawn < kFirstCycledColour) << colour << " over " << beneath;
       const int change = Brightness(palette, drawn) - Brightness(palette, beneath);
       if (colour < GlassColour(0) && Brightness(palette, beneath) < 3 * 63 / 2) {
         EXPECT_GE(change, 0) << "lamplight " << colour << " over " << beneath;
@@ -95,8 +99,8 @@ TEST(DemoPalette, XformTablesBlendEachTranslucentColour) {
 TEST(DemoPalette, NightIsDarkButForTheLamps) {
   const base::Palette day = DemoPalette(), night = DemoNightPalette();
   for (int i = 1; i < 256; ++i) {
-    const bool lamp =
-        i == AccentColour(ACCENT_FLAME) || (i >= LightColour(0) && i < GlassColour(0));
+    const bool lamp = (i >= kFlameFirst && i < kFlameFirst + kFlameLevels) ||
+                      (i >= LightColour(0) && i < GlassColour(0));
     if (lamp)
       EXPECT_EQ(Brightness(night, i), Brightness(day, i)) << i;
     else

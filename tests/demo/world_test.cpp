@@ -33,6 +33,8 @@ using demo::GROUND_COUNT;
 using demo::GROUND_ROAD;
 using demo::GROUND_SHALLOW;
 using demo::kDemoShapes;
+using demo::kFirstCycledColour;
+using demo::kFlameFirst;
 using demo::kGroundFrames;
 using demo::kGroundShapes;
 using demo::kMountainCombinations;
@@ -50,6 +52,7 @@ using demo::SHAPE_FLOOR;
 using demo::SHAPE_GEM;
 using demo::SHAPE_GUARD;
 using demo::SHAPE_KEY;
+using demo::SHAPE_LAMP_POST;
 using demo::SHAPE_MAN;
 using demo::SHAPE_MOUNTAIN;
 using demo::SHAPE_MOUNTAIN_END;
@@ -62,6 +65,7 @@ using demo::SHAPE_WINDOW;
 using demo::SHAPE_WOLF;
 using demo::SHAPE_WOMAN;
 using demo::TransitionShape;
+using demo::WARE_CANDLE;
 using world::ChunkFileBytes;
 using world::ChunkPattern;
 using world::ChunkTile;
@@ -367,6 +371,45 @@ TEST(DemoWorld, ObjectShapesFitTheirBoxes) {
       EXPECT_GT(drawn, 0) << name;
     }
   }
+}
+
+// The colours the game cycles shimmer and flicker: the ground paints only
+// foam with them, on the water's edge, and the objects only the flames of a
+// lamp post and a candle.
+TEST(DemoWorld, OnlyFoamAndFlamesUseTheCycledColours) {
+  const GameWorld& world = DemoWorld();
+  std::set<int> foamed;
+  for (int n = 0; n < kGroundShapes; ++n) {
+    for (char byte : world.shapes[n]) {
+      const int colour = static_cast<std::uint8_t>(byte);
+      if (colour < kFirstCycledColour)
+        continue;
+      ASSERT_LT(colour, kFlameFirst) << "ground shape " << n << " holds a flame's colour";
+      foamed.insert(n);
+    }
+  }
+  EXPECT_FALSE(foamed.empty()) << "foam on the water's edge";
+  std::set<std::pair<int, int>> flaming;
+  for (int n = kGroundShapes; n < kDemoShapes; ++n) {
+    std::string error;
+    const std::size_t frames = Decoded(world.shapes[n], &error).frames.size();
+    for (std::size_t f = 0; f < frames; ++f) {
+      for (std::uint8_t p : DemoObjectFrame(n, static_cast<int>(f)).pixels) {
+        if (p < kFirstCycledColour || (world.shape_info[n].translucent && p >= kTranslucentFirst))
+          continue;
+        ASSERT_GE(p, kFlameFirst) << "shape " << n << " frame " << f << " holds foam";
+        flaming.insert({n, static_cast<int>(f)});
+      }
+    }
+  }
+  std::set<int> shapes;
+  for (const auto& [shape, frame] : flaming) {
+    shapes.insert(shape);
+    if (shape == SHAPE_TABLEWARE) {
+      EXPECT_EQ(frame, WARE_CANDLE);
+    }
+  }
+  EXPECT_EQ(shapes, (std::set<int>{SHAPE_LAMP_POST, SHAPE_TABLEWARE}));
 }
 
 TEST(DemoWorld, EverySuperchunkDiffers) {

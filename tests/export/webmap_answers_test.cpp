@@ -433,7 +433,8 @@ TEST_F(WebmapAnswers, ExultsArchivesAnswerToo) {
                 {"webmap", game, "-o", saved, "--quiet", "--game-objects", game + "/exult00bg.sav"})
                 .status,
             0);
-  ASSERT_EQ(RunVantrelTool({"webmap", game, "-o", fresh, "--quiet", "--game-objects"}).status, 0);
+  // The new game's objects by default, from the ZIP INITGAME.DAT.
+  ASSERT_EQ(RunVantrelTool({"webmap", game, "-o", fresh, "--quiet"}).status, 0);
   const std::vector<std::string> ask = {kReady,
                                         "{\"type\":\"gems\",\"into\":\"#search\"}",
                                         TextOf("#search-summary"),
@@ -600,8 +601,7 @@ TEST_F(WebmapAnswers, NamesFromTheFilesAreShownAsText) {
   const std::string shown = markup + "\\x01\\xe9";
   std::ofstream(game / "STATIC/TEXT.FLX", std::ios::binary) << FlexArchive("names", names);
   const std::string map = temp_.File("map");
-  const ProgramRun written =
-      RunVantrelTool({"webmap", game.string(), "-o", map, "--quiet", "--game-objects"});
+  const ProgramRun written = RunVantrelTool({"webmap", game.string(), "-o", map, "--quiet"});
   ASSERT_EQ(written.status, 0) << written.err;
   const PageRun seen = driver_.Drive(
       map,

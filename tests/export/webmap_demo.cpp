@@ -34,7 +34,11 @@ const World& DemoWorld() {
   static const World* world = [] {
     auto* w = new World;
     std::string error;
-    if (!LoadWorld(DemoGameDir(), {}, w, &error))
+    // With the game's objects: the demo world has an INITGAME.DAT, whose
+    // objects the map draws by default.
+    world::WorldLoadOptions load;
+    load.game_objects = true;
+    if (!LoadWorld(DemoGameDir(), load, w, &error))
       ADD_FAILURE() << "cannot load the demo world: " << error;
     return w;
   }();
@@ -51,6 +55,7 @@ RenderOptions LayerOptions(int layer, int scale) {
   RenderOptions options;
   options.scale = scale;
   options.objects = kWebmapLayers[layer].objects;
+  options.game_objects = true;
   options.roof_lift = kWebmapLayers[layer].roof_lift;
   return options;
 }

@@ -14,7 +14,7 @@
 std::string WebmapDemoDir();
 std::string DemoGameDir();
 
-// The demo world, loaded once.
+// The demo world with its game's objects, loaded once.
 const world::World& DemoWorld();
 
 // The path of a tile of the map.

@@ -183,6 +183,12 @@ std::function<void()> WriteWorld(std::function<void(GameWorld*)> change) {
   };
 }
 
+// A small world whose INITGAME.DAT is neither a Flex nor a ZIP archive.
+void WriteInitGameNoArchive() {
+  ASSERT_TRUE(WriteGameDirectory("game", ObjectWorld()));
+  WriteFileBytes("game/STATIC/INITGAME.DAT", "not an archive of the game's files");
+}
+
 // A PALETTES.FLX of these entries.
 std::function<void()> WritePalettes(std::vector<std::string> entries) {
   return [entries] {
@@ -766,7 +772,7 @@ std::vector<Case> Cases() {
           .Setup([] {
             WriteStartFiles({{"U7IREG00", UnclosedContainer()}});
           })
-          .RunsTool({"map", "game", "-o", "out.png", "--game-objects", "--quiet"})
+          .RunsTool({"map", "game", "-o", "out.png", "--quiet"})
           .Exits(1)
           .Prints("'game/STATIC/INITGAME.DAT' holds a U7IREG00 that ends inside a container (shape "
                   "3 at 1, "
@@ -873,11 +879,31 @@ std::vector<Case> Cases() {
           .RunsTool({"webmap", "game", "-o", "out", "--quiet"})
           .Exits(1)
           .Prints("'game/STATIC/TEXT.FLX' has entry 0 of "),
+      // The map draws the game's objects by default: refused as objects refuses them.
+      Case("map over an INITGAME.DAT that is no archive")
+          .Setup(WriteInitGameNoArchive)
+          .RunsTool({"map", "game", "-o", "out.png", "--chunk", "0,0", "--quiet"})
+          .Exits(1)
+          .Prints("vantrel-tool map: 'game/STATIC/INITGAME.DAT' is neither a Flex of files nor a "
+                  "ZIP archive\n"),
+      Case("objects over an INITGAME.DAT that is no archive")
+          .Setup(WriteInitGameNoArchive)
+          .RunsTool({"objects", "game"})
+          .Exits(1)
+          .Prints("vantrel-tool objects: 'game/STATIC/INITGAME.DAT' is neither a Flex of files "
+                  "nor a ZIP archive\n"),
+      Case("map --fixed-only over an INITGAME.DAT that is no archive, which it does not read")
+          .Setup(WriteInitGameNoArchive)
+          .RunsTool({"map", "game", "-o", "out.png", "--chunk", "0,0", "--quiet", "--fixed-only"})
+          .Exits(0)
+          .MayAppear({"out.png"}),
+      Case("map --ground-only over an INITGAME.DAT that is no archive, which it does not read")
+          .Setup(WriteInitGameNoArchive)
+          .RunsTool({"map", "game", "-o", "out.png", "--chunk", "0,0", "--quiet", "--ground-only"})
+          .Exits(0)
+          .MayAppear({"out.png"}),
       Case("webmap over an INITGAME.DAT that is no archive")
-          .Setup([] {
-            WriteStartFiles({});
-            WriteFileBytes("game/STATIC/INITGAME.DAT", "not an archive of the game's files");
-          })
+          .Setup(WriteInitGameNoArchive)
           .RunsTool({"webmap", "game", "-o", "out", "--quiet"})
           .Exits(1)
           .Prints("game/STATIC/INITGAME.DAT"),

@@ -30,6 +30,7 @@ using render::RenderOptions;
 using render::RenderRect;
 using render::RenderRegion;
 using world::ChunkPattern;
+using world::GameLayout;
 using world::GameObjectFileBytes;
 using world::GameObjectRecord;
 using world::GameWorld;
@@ -111,6 +112,7 @@ TEST(MapCommand, ExportsAreTheRenderersPictures) {
     ASSERT_TRUE(run.exited && run.status == 0) << c.arguments << ": " << run.err;
     EXPECT_EQ(run.out + run.err, "") << c.arguments;
     RenderOptions options;
+    options.game_objects = true;  // the demo world's INITGAME.DAT has them: drawn by default
     options.scale = c.scale;
     options.objects = c.objects;
     options.grid = c.grid;
@@ -162,7 +164,7 @@ TEST(MapCommand, FourQuadrantsMakeTheWhole) {
 // from the strips and chunks, is compared with the renderer's.
 TEST(MapCommand, TheWholeWorldIsOneValidPicture) {
   TempDir dir;
-  const ProgramRun run = RunMap(DemoGameDir() + " -o world.png --grid --game-objects");
+  const ProgramRun run = RunMap(DemoGameDir() + " -o world.png --grid");
   ASSERT_TRUE(run.exited && run.status == 0) << run.err;
   double megabytes = 0, seconds = 0;
   char end[8] = "";
@@ -217,9 +219,10 @@ TEST(MapCommand, TheWholeWorldIsOneValidPicture) {
 }
 
 // A small game with every layer of objects: ground, one object shape, fixed
-// objects (one at lift 6), start objects in INITGAME.DAT and other objects
-// in a saved game's GAMEDAT folder.
-void WriteObjectGame(const std::string& dir) {
+// objects (one at lift 6), start objects in INITGAME.DAT (a Flex, or in
+// Exult's layout a ZIP archive) and other objects in a saved game's GAMEDAT
+// folder.
+void WriteObjectGame(const std::string& dir, GameLayout layout) {
   GameWorld game;
   std::array<std::uint8_t, 64> ground{};
   for (int i = 0; i < 64; ++i)
@@ -254,7 +257,7 @@ void WriteObjectGame(const std::string& dir) {
   start.y = 20;
   start.shape = 150;
   game.game_objects[0] = {start};
-  ASSERT_TRUE(WriteGameDirectory(dir, game));
+  ASSERT_TRUE(WriteGameDirectory(dir, game, layout));
   std::filesystem::create_directory(dir + "/gamedat");
   GameObjectRecord saved = start;
   saved.x = 40;
@@ -263,37 +266,56 @@ void WriteObjectGame(const std::string& dir) {
   WriteFileBytes(dir + "/gamedat/u7ireg00", GameObjectFileBytes({saved}));
 }
 
-// The game's objects from INITGAME.DAT or from a saved game, and the roofs:
-// each export is the renderer's picture of the world loaded the same way.
-TEST(MapCommand, GameObjectsAndRoofsAreTheRenderersToo) {
+// The game's objects, drawn by default wherever the world has them (its
+// INITGAME.DAT in STATIC or in the patch folder, a Flex or a ZIP, or a saved
+// game), left out with --fixed-only, and the roofs: each export is the
+// renderer's picture of the world loaded the same way, told silently.
+TEST(MapCommand, GameObjectsWhereTheWorldHasThemAndRoofsAreTheRenderersToo) {
   TempDir dir;
-  WriteObjectGame("game");
+  WriteObjectGame("game", GameLayout::kOriginal);
+  WriteObjectGame("zip", GameLayout::kExult);
+  WriteObjectGame("patched", GameLayout::kOriginal);
+  std::filesystem::create_directory("patched/patch");
+  std::filesystem::rename("patched/STATIC/INITGAME.DAT", "patched/patch/INITGAME.DAT");
+  WriteObjectGame("fixed", GameLayout::kOriginal);
+  std::filesystem::remove("fixed/STATIC/INITGAME.DAT");
   struct Case {
-    const char* arguments;  // around GAME_DIR ("game")
+    const char* arguments;  // around GAME_DIR
+    const char* game_dir;
     bool game_objects;
     const char* gamedat;
     int roof_lift;
   };
   const Case cases[] = {
-      {"game", false, "", kAllRoofs},
-      {"game --game-objects", true, "", kAllRoofs},
-      {"game --game-objects game/gamedat", true, "game/gamedat", kAllRoofs},
-      {"--game-objects=game/gamedat game", true, "game/gamedat", kAllRoofs},
-      {"--game-objects game", true, "", kAllRoofs},
-      {"game --roofs 5", false, "", 5},
-      {"game --roofs all", false, "", kAllRoofs},
+      {"game", "game", true, "", kAllRoofs},
+      {"game --fixed-only", "game", false, "", kAllRoofs},
+      {"game --game-objects", "game", true, "", kAllRoofs},
+      {"game --game-objects game/gamedat", "game", true, "game/gamedat", kAllRoofs},
+      {"--game-objects=game/gamedat game", "game", true, "game/gamedat", kAllRoofs},
+      {"--game-objects game", "game", true, "", kAllRoofs},
+      {"game --roofs 5", "game", true, "", 5},
+      {"--fixed-only game --roofs 5", "game", false, "", 5},
+      {"game --roofs all", "game", true, "", kAllRoofs},
+      {"zip", "zip", true, "", kAllRoofs},
+      {"patched", "patched", true, "", kAllRoofs},
+      // No INITGAME.DAT: the fixed objects, with no complaint.
+      {"fixed", "fixed", false, "", kAllRoofs},
+      {"fixed --game-objects", "fixed", false, "", kAllRoofs},
+      {"fixed --game-objects fixed/gamedat", "fixed", true, "fixed/gamedat", kAllRoofs},
   };
   std::set<std::vector<std::uint8_t>> pictures;
   const RenderRect rect = {0, 0, 512, 320};
   for (const Case& c : cases) {
     const ProgramRun run = RunMap(std::string(c.arguments) + " -o out.png --region 0,0,64,40");
     ASSERT_TRUE(run.exited && run.status == 0) << c.arguments << ": " << run.err;
+    EXPECT_EQ(run.err, "") << c.arguments;
     WorldLoadOptions load;
     load.game_objects = c.game_objects;
     load.save_path = c.gamedat;
     World world;
     std::string error;
-    ASSERT_TRUE(LoadWorld("game", load, &world, &error)) << error;
+    ASSERT_TRUE(LoadWorld(c.game_dir, load, &world, &error)) << error;
+    EXPECT_EQ(world.has_game_objects, c.game_objects) << c.arguments;
     RenderOptions options;
     options.game_objects = c.game_objects;
     options.roof_lift = c.roof_lift;
@@ -305,8 +327,9 @@ TEST(MapCommand, GameObjectsAndRoofsAreTheRenderersToo) {
     EXPECT_EQ(FirstPixelDifference(png.pixels, expected, 512, 1), "") << c.arguments;
     pictures.insert(png.pixels);
   }
-  // Without objects, with the start objects, with the saved ones, under roofs.
-  EXPECT_EQ(pictures.size(), 4u);
+  // The fixed objects alone, with the start objects, with the saved ones,
+  // and under the roofs with and without the start objects.
+  EXPECT_EQ(pictures.size(), 5u);
 }
 
 TEST(MapCommand, UsageErrorsEndWithStatusTwoAndWriteNothing) {
@@ -343,6 +366,9 @@ TEST(MapCommand, UsageErrorsEndWithStatusTwoAndWriteNothing) {
       {"game -o x.png --palette x", "--palette needs"},
       {"game -o x.png --frobnicate", "unknown option --frobnicate"},
       {"game other -o x.png", "unexpected argument 'other'"},
+      {"game -o x.png --fixed-only --game-objects",
+       "--fixed-only leaves out the game's objects that --game-objects asks for: give one"},
+      {"game --game-objects=save -o x.png --fixed-only", "--fixed-only leaves out"},
   };
   TempDir dir;
   for (const Case& c : cases) {

@@ -35,12 +35,56 @@ TEST(WebmapCommand, RefusesWhatItCannotDoBeforeWritingAnything) {
       {"webmap --empty", 2, "which folder to write?"},
       {"webmap nowhere --empty -o map", 2, "--empty takes no game"},
       {"webmap --empty --prerendered -o map", 2, "cannot go together"},
+      {"webmap --empty --fixed-only -o map", 2, "--empty takes no game"},
+      {"webmap nowhere -o map --fixed-only --game-objects", 2,
+       "--fixed-only leaves out the game's objects that --game-objects asks for"},
   };
   for (const Case& c : cases) {
     const ProgramRun run = RunVantrelTool(c.command_line);
     EXPECT_EQ(run.status, c.status) << c.command_line << "\n" << run.err;
     EXPECT_NE(run.err.find(c.says), std::string::npos) << c.command_line << "\n" << run.err;
     EXPECT_TRUE(fs::is_empty(temp.path())) << c.command_line;
+  }
+}
+
+// The page draws the game's objects wherever the world has them, as map
+// does, and tells its settings so; --fixed-only leaves them out, and a world
+// without INITGAME.DAT is drawn with its fixed objects, noting only that it
+// cannot answer.
+TEST(WebmapCommand, ThePageDrawsTheGamesObjectsWhereTheWorldHasThem) {
+  TempDir temp;
+  const std::string demo = BuiltProgram("run/demo");
+  const std::string fixed = temp.File("fixed");
+  fs::create_directories(fixed);
+  fs::copy(demo + "/STATIC", fixed + "/STATIC");
+  fs::remove(fixed + "/STATIC/INITGAME.DAT");
+  struct Case {
+    std::string game_dir;
+    std::string options;
+    bool drawn;
+    std::string says;  // all of standard error
+  };
+  const std::string no_answers =
+      "vantrel-tool webmap: note: the game has no INITGAME.DAT, so the page draws the map but "
+      "cannot tell what lies where\n";
+  const Case cases[] = {
+      {demo, "", true, ""},
+      {demo, " --game-objects", true, ""},
+      {demo, " --game-objects " + demo + "/GAMEDAT", true, ""},
+      {demo, " --fixed-only", false, ""},
+      {fixed, "", false, no_answers},
+      {fixed, " --game-objects", false, no_answers},
+  };
+  for (const Case& c : cases) {
+    const std::string line =
+        "webmap " + c.game_dir + " -o " + temp.File("map") + " --quiet" + c.options;
+    const ProgramRun run = RunVantrelTool(line);
+    ASSERT_EQ(run.status, 0) << line << "\n" << run.err;
+    EXPECT_EQ(run.err, c.says) << line;
+    const std::string page = ReadFileBytes(temp.File("map/index.html"));
+    EXPECT_NE(page.find(std::string("\"gameObjects\":") + (c.drawn ? "true" : "false")),
+              std::string::npos)
+        << line;
   }
 }
 

@@ -89,14 +89,18 @@ TEST(WorldOptions, EveryWorldCommandReadsTheGameFilesOptionsAlike) {
 }
 
 TEST(WorldOptions, DrawingOptionsOnlyForTheCommandsThatDraw) {
-  const Parsed drawn = Parse("game -o out.png --palette 3 --threads 2 -q --own x", true);
+  const Parsed drawn =
+      Parse("game -o out.png --palette 3 --threads 2 -q --own x --fixed-only", true);
   ASSERT_EQ(drawn.result, WorldParse::kRun) << drawn.err;
   EXPECT_EQ(drawn.options.output, "out.png");
   EXPECT_EQ(drawn.options.palette, 3);
   EXPECT_EQ(drawn.options.threads, 2);
   EXPECT_TRUE(drawn.options.quiet);
   EXPECT_EQ(drawn.own, "x");
-  for (const char* line : {"game --palette 3", "game -o out.png", "game --quiet"}) {
+  EXPECT_TRUE(drawn.options.fixed_only);
+  EXPECT_FALSE(drawn.options.game_objects);
+  for (const char* line :
+       {"game --palette 3", "game -o out.png", "game --quiet", "game --fixed-only"}) {
     const Parsed listed = Parse(line, false);
     EXPECT_EQ(listed.result, WorldParse::kUsageError) << line;
     EXPECT_NE(listed.err.find("unknown option"), std::string::npos) << line << ": " << listed.err;
@@ -135,6 +139,9 @@ TEST(WorldOptions, ProblemsAreUsageErrorsThatNameThem) {
       {"game -o x --palette 256", true, "--palette needs a number from 0 to 255"},
       {"game -o x --threads 0", true, "--threads needs a number of threads from 1 to 64"},
       {"game -o x --threads 65", true, "--threads needs"},
+      {"game -o x --fixed-only --game-objects", true,
+       "--fixed-only leaves out the game's objects that --game-objects asks for: give one"},
+      {"game --game-objects=s -o x --fixed-only", true, "--fixed-only leaves out"},
   };
   for (const Case& c : cases) {
     const Parsed p = Parse(c.line, c.draws);
