@@ -356,7 +356,11 @@
         channel.close();
         throw error;
       });
-    })).finally(function () {
+    })).then(function (buffers) {
+      // A step of loading, in the page's timeline (as map.js marks its own).
+      if (window.performance && performance.mark) performance.mark('vantrel page: pack inflated');
+      return buffers;
+    }).finally(function () {
       unpackers.slice(members.length).forEach(function (c) { c.close(); });
     });
   };

@@ -170,8 +170,9 @@ void BM_PageInChromium(benchmark::State& state) {
     for (const char* page : {"drawn_", "prerendered_"})
       for (const char* name : {"first_ms", "near_ms", "memory_mb", "pan_blank_frames"})
         state.counters[std::string(page) + name] = Field(json, std::string(page) + name);
-    for (const char* name : {"redraw_ms", "redraw_main_ms", "search_ms", "tile_ms",
-                             "tile_back_to_back_ms", "animation_core"})
+    for (const char* name :
+         {"renderer_in_ms", "pack_in_ms", "pack_inflated_ms", "world_in_ms", "redraw_ms",
+          "redraw_main_ms", "search_ms", "tile_ms", "tile_back_to_back_ms", "animation_core"})
       state.counters[std::string("drawn_") + name] = Field(json, std::string("drawn_") + name);
     // The goal's measure: the drawn page's 1:1 view against the pre-drawn one's.
     state.counters["near_vs_prerendered"] =
