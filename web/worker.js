@@ -19,8 +19,8 @@
 //     world that view needs first, the rest on rest() or when a drawing
 //     needs it
 //   rest() -> true: the whole world read, when only a view's part was in
-//   inflate(member) -> ArrayBuffer: one gzip member of the pack inflated
-//     (a worker that holds no world may do it)
+//   inflate(member, copies) -> [ArrayBuffer, and copies more]: one gzip
+//     member of the pack inflated (a worker that holds no world may do it)
 //   pick(px, py, roofLift) -> JSON [[shape, frame, tx, ty, lift], ...]: the
 //     terrain objects drawn at a world pixel, front to back
 //   ground(tx, ty) -> JSON [shape, frame] or null: the ground tile of a tile
@@ -350,11 +350,14 @@ var drawingCalls = {
     });
   },
 
-  // One member of the map's pack inflated (an ArrayBuffer, handed over):
-  // a worker's share of unpacking the pack at once.
-  inflate: function (text) {
+  // One member of the map's pack inflated, and copies of it (copies more
+  // ArrayBuffers, all handed over): a worker's share of unpacking the pack
+  // at once for as many workers.
+  inflate: function (text, copies) {
     return inflateMember(String(text), largestPackBytes).then(function (bytes) {
-      return new Transfer(bytes.buffer, [bytes.buffer]);
+      var buffers = [bytes.buffer];
+      for (var i = 0; i < Math.min(copies, 8); ++i) buffers.push(bytes.buffer.slice(0));
+      return new Transfer(buffers, buffers);
     });
   },
 

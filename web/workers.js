@@ -341,34 +341,37 @@
 
   // The members of the map's pack (export/webmap_pack.h) are inflated at
   // once, each by a worker of its own (made beforehand by prepare), which is
-  // closed once done: a promise of their buffers, in order.
+  // closed once done: a promise of their buffers, in order, count times
+  // (each worker's its own).
   var packMembers = 4;
 
-  Pool.prototype.inflate = function (members) {
+  Pool.prototype.inflate = function (members, count) {
     var unpackers = this.unpackers;
     this.unpackers = [];
     return Promise.all(members.map(function (member, i) {
       var channel = unpackers[i] || new Channel('the unpacker', '', true);
-      return channel.call('inflate', [member]).then(function (bytes) {
+      return channel.call('inflate', [member, count - 1]).then(function (bytes) {
         channel.close();
         return bytes;
       }, function (error) {
         channel.close();
         throw error;
       });
-    })).then(function (buffers) {
+    })).then(function (copies) {
       // A step of loading, in the page's timeline (as map.js marks its own).
       if (window.performance && performance.mark) performance.mark('vantrel page: pack inflated');
-      return buffers;
+      var each = [];
+      for (var w = 0; w < count; ++w) each.push(copies.map(function (c) { return c[w]; }));
+      return each;
     }).finally(function () {
       unpackers.slice(members.length).forEach(function (c) { c.close(); });
     });
   };
 
   // A worker of the pool loads the world: from the pack's members inflated
-  // when given (a promise of their buffers, handed over: copies of them
-  // when copy), else from what the load was given.
-  Pool.prototype.spawn = function (slot, inflated, copy) {
+  // when given (a promise of each worker's buffers, its own handed over),
+  // else from what the load was given.
+  Pool.prototype.spawn = function (slot, inflated) {
     var pool = this;
     var channel = this.spares[slot] || new Channel('the renderer');
     this.spares[slot] = null;
@@ -378,9 +381,9 @@
                    partial: !!pool.load.what.view };
     pool.workers[slot] = worker;
     var what = pool.load.what;
-    (inflated || Promise.resolve(null)).then(function (buffers) {
-      if (!buffers) return worker.channel.call('load', [what]);
-      if (copy) buffers = buffers.map(function (b) { return b.slice(0); });
+    (inflated || Promise.resolve(null)).then(function (each) {
+      if (!each) return worker.channel.call('load', [what]);
+      var buffers = each[slot];
       var given = Object.assign({}, what, { pack: null, inflated: buffers });
       return worker.channel.call('load', [given], buffers);
     }).then(function (reply) {
@@ -413,8 +416,8 @@
       pool.load = { what: { files: world.files, pack: world.pack, gameObjects: gameObjects,
                             gamedat: gamedat, view: view },
                     resolve: resolve, reject: reject, done: false };
-      var inflated = world.pack ? pool.inflate(world.pack) : null;
-      for (var i = 0; i < pool.count; ++i) pool.spawn(i, inflated, i < pool.count - 1);
+      var inflated = world.pack ? pool.inflate(world.pack, pool.count) : null;
+      for (var i = 0; i < pool.count; ++i) pool.spawn(i, inflated);
     });
   };
 
