@@ -139,42 +139,53 @@ function unpack(members) {
   });
 }
 
-// The files of the members inflated ([Uint8Array or ArrayBuffer], in order).
+// The files of the members inflated ([Uint8Array or ArrayBuffer], in order),
+// one after another as if in one buffer: each a view of its member, or a
+// copy of its pieces where it spans members.
 function inflatedFiles(members) {
   var parts = members.map(function (m) { return m instanceof Uint8Array ? m : new Uint8Array(m); });
-  var size = parts.reduce(function (sum, part) { return sum + part.length; }, 0);
+  var starts = [0];
+  parts.forEach(function (part) { starts.push(starts[starts.length - 1] + part.length); });
+  var size = starts[parts.length];
   if (size > largestPackBytes) throw new Refusal('the pack is damaged');
-  if (parts.length === 1) return packedFiles(parts[0]);
-  var bytes = new Uint8Array(size);
-  parts.reduce(function (at, part) {
-    bytes.set(part, at);
-    return at + part.length;
-  }, 0);
-  return packedFiles(bytes);
+  var part = 0;  // the member the bytes asked for last began in
+  function bytesAt(at, length) {
+    while (part > 0 && at < starts[part]) --part;
+    while (at >= starts[part + 1] && part + 1 < parts.length) ++part;
+    var from = at - starts[part];
+    if (from + length <= parts[part].length) return parts[part].subarray(from, from + length);
+    var bytes = new Uint8Array(length);
+    for (var done = 0, p = part; done < length; ++p) {
+      var piece = parts[p].subarray(done ? 0 : from, Math.min(parts[p].length,
+                                                             (done ? 0 : from) + length - done));
+      bytes.set(piece, done);
+      done += piece.length;
+    }
+    return bytes;
+  }
+  function number(at, length) {
+    var bytes = bytesAt(at, length), value = 0;
+    for (var i = length - 1; i >= 0; --i) value = value * 256 + bytes[i];
+    return value;
+  }
+  var files = [];
+  for (var at = 0; at < size;) {
+    if (at + 2 > size) throw new Refusal('the pack is damaged');
+    var nameLength = number(at, 2);
+    if (at + 2 + nameLength + 4 > size) throw new Refusal('the pack is damaged');
+    var path = String.fromCharCode.apply(null, bytesAt(at + 2, nameLength));
+    var length = number(at + 2 + nameLength, 4);
+    var from = at + 2 + nameLength + 4;
+    if (from + length > size) throw new Refusal('the pack is damaged at ' + path);
+    files.push({ path: path, bytes: bytesAt(from, length) });
+    at = from + length;
+  }
+  return files;
 }
 
 // The steps of loading, in the page's timeline (a trace shows them).
 function mark(what) {
   if (self.performance && performance.mark) performance.mark('vantrel worker: ' + what);
-}
-
-// The files one after another in bytes, as views of it (not copied again).
-function packedFiles(bytes) {
-  var view = new DataView(bytes.buffer);
-  var files = [];
-  var at = 0;
-  while (at < bytes.length) {
-    if (at + 2 > bytes.length) throw new Refusal('the pack is damaged');
-    var nameLength = view.getUint16(at, true);
-    if (at + 2 + nameLength + 4 > bytes.length) throw new Refusal('the pack is damaged');
-    var path = String.fromCharCode.apply(null, bytes.subarray(at + 2, at + 2 + nameLength));
-    var size = view.getUint32(at + 2 + nameLength, true);
-    var from = at + 2 + nameLength + 4;
-    if (from + size > bytes.length) throw new Refusal('the pack is damaged at ' + path);
-    files.push({ path: path, bytes: bytes.subarray(from, from + size) });
-    at = from + size;
-  }
-  return files;
 }
 
 // The module, made as the worker starts: it compiles while the page still
