@@ -37,6 +37,7 @@ _vantrel_tool() {
     --format) _vantrel_tool_reply -W 'table csv json'; return ;;
     --layout) _vantrel_tool_reply -W 'original exult'; return ;;
     --roofs) _vantrel_tool_reply -W 'all 5 10'; return ;;
+    --people) _vantrel_tool_reply -W 'now 0 6 12 18'; return ;;
     --kind) _vantrel_tool_reply -W 'eggs containers keys locks quantities fixed game carried npcs'; return ;;
     --mod|--map|--palette|--threads|--region|--superchunk|--chunk|--scale|--name|--shape|--near|--at|--note|--text) return ;;
   esac
@@ -51,7 +52,7 @@ _vantrel_tool() {
     transtable) options='--help' ;;
     resources) options='--game -o --user --quiet --help' ;;
     demo-world) options='--layout --game --preview --at --help' ;;
-    map) options="$world $drawing --region --superchunk --chunk --scale --ground-only --roofs --grid" ;;
+    map) options="$world $drawing --region --superchunk --chunk --scale --ground-only --roofs --people --grid" ;;
     webmap) options="$world $drawing --prerendered --empty" ;;
     objects) options="$world --name --format --shape --region --near --kind --text" ;;
     npcs) options="$world --name --format --at" ;;

@@ -37,6 +37,7 @@ complete -c vantrel-tool -n "__fish_seen_subcommand_from map" -l chunk -x -d 'on
 complete -c vantrel-tool -n "__fish_seen_subcommand_from map" -l scale -x -a '1 2 3 4 6 8 12 16 24 32 48 64 96' -d 'one pixel for N x N'
 complete -c vantrel-tool -n "__fish_seen_subcommand_from map" -l ground-only -d 'the ground alone'
 complete -c vantrel-tool -n "__fish_seen_subcommand_from map" -l roofs -x -a 'all 5 10' -d 'leave out what stands at LIFT and above'
+complete -c vantrel-tool -n "__fish_seen_subcommand_from map" -l people -x -a 'now 0 6 12 18' -d 'the people where their day has them at HOUR'
 complete -c vantrel-tool -n "__fish_seen_subcommand_from map" -l grid -d 'the grid on top'
 complete -c vantrel-tool -n "__fish_seen_subcommand_from webmap" -l prerendered -d 'pre-drawn tiles'
 complete -c vantrel-tool -n "__fish_seen_subcommand_from webmap" -l empty -d "the page for a visitor's files"

@@ -10,6 +10,7 @@
 #include "render/render_grid.h"
 #include "render/render_order.h"
 #include "world/animation.h"
+#include "world/readers.h"
 
 using base::Expand6To8;
 using base::Fail;
@@ -202,8 +203,33 @@ bool Intersects(const Sprite& s, const Box& b) {
   return s.left < b.right && b.left < s.right && s.top < b.bottom && b.top < s.bottom;
 }
 
+// Adds object o in frame_number, of the chunk whose top-left tile is
+// (chunk_tx, chunk_ty) in the chunk row's coordinates, when its picture
+// reaches into area; answers whether it did.
+bool AddSprite(const World& world, const WorldObject& o, int frame_number, int chunk_tx,
+               int chunk_ty, const Box& area, std::uint64_t id, Scratch* scratch) {
+  bool reflected = false;
+  const ShapeFrame* frame = FrameToDraw(world, o.shape, frame_number, &reflected);
+  if (!frame || frame->width_px <= 0 || frame->height_px <= 0)
+    return false;
+  const int tx = chunk_tx + (o.tx % kChunkTiles);
+  const int ty = chunk_ty + (o.ty % kChunkTiles);
+  Sprite s = PlacedSprite(frame, reflected, tx, ty, o.lift);
+  s.translucent = o.translucent;
+  if (!Intersects(s, area))
+    return false;
+  SetFootprint(tx, ty, o.lift, o.x_tiles, o.y_tiles, o.height_lifts, &s);
+  s.id = id;
+  scratch->sprites.push_back(s);
+  return true;
+}
+
+// A person's id among a chunk's objects: past any index of the chunk's own.
+constexpr std::uint64_t kPersonIds = std::uint64_t{1} << 31;
+
 // Adds the drawable objects of world chunk (ucx, ucy), in the unwrapped
-// chunk plane, that reach into area, placed relative to the chunk at (ox, oy).
+// chunk plane, that reach into area, placed relative to the chunk at (ox, oy),
+// and the people standing in it.
 void GatherChunk(const World& world, const RenderOptions& options, std::int64_t ucx,
                  std::int64_t ucy, std::int64_t ox, std::int64_t oy, const Box& area,
                  Scratch* scratch) {
@@ -221,23 +247,21 @@ void GatherChunk(const World& world, const RenderOptions& options, std::int64_t 
       continue;
     if (o.source == ObjectSource::kGame && !options.game_objects)
       continue;
-    bool reflected = false;
     const int frame_number =
         options.tick < 0 ? o.frame : AnimatedFrame(world.shapes, world.shape_info, o, options.tick);
-    const ShapeFrame* frame = FrameToDraw(world, o.shape, frame_number, &reflected);
-    if (!frame || frame->width_px <= 0 || frame->height_px <= 0)
-      continue;
-    const int tx = chunk_tx + (o.tx % kChunkTiles);
-    const int ty = chunk_ty + (o.ty % kChunkTiles);
-    Sprite s = PlacedSprite(frame, reflected, tx, ty, o.lift);
-    s.translucent = o.translucent;
-    if (!Intersects(s, area))
-      continue;
-    if (scratch->animates && !*scratch->animates && Animates(world.shapes, world.shape_info, o))
+    if (AddSprite(world, o, frame_number, chunk_tx, chunk_ty, area, chunk_id | i, scratch) &&
+        scratch->animates && !*scratch->animates && Animates(world.shapes, world.shape_info, o))
       *scratch->animates = true;
-    SetFootprint(tx, ty, o.lift, o.x_tiles, o.y_tiles, o.height_lifts, &s);
-    s.id = chunk_id | i;
-    scratch->sprites.push_back(s);
+  }
+  const PeopleByChunk* people = options.people;
+  const std::size_t chunk = static_cast<std::size_t>(cy) * kWorldChunks + cx;
+  if (people == nullptr || chunk + 1 >= people->first.size())
+    return;
+  // People keep the frame they stand in: their poses are no animation.
+  for (std::uint32_t k = people->first[chunk]; k < people->first[chunk + 1]; ++k) {
+    const WorldObject& o = people->people[k];
+    if (o.lift < options.roof_lift)
+      AddSprite(world, o, o.frame, chunk_tx, chunk_ty, area, chunk_id | kPersonIds | k, scratch);
   }
 }
 
@@ -427,6 +451,40 @@ void DrawScaled(const World& world, const RenderOptions& options, const ChunkMar
 }
 
 }  // namespace
+
+bool PlaceObject(const World& world, const std::vector<world::ShapeInfo>& infos, int shape,
+                 int frame, int tx, int ty, int lift, WorldObject* object) {
+  if (shape < 0 || static_cast<std::size_t>(shape) >= world.shapes.size() || frame < 0 ||
+      frame > 63 || tx < 0 || ty < 0 || tx >= base::kWorldTiles || ty >= base::kWorldTiles ||
+      lift < 0 || lift > 15)
+    return false;
+  bool reflected = false;
+  if (FrameToDraw(world, shape, frame, &reflected) == nullptr)
+    return false;
+  *object = world::MakeObject(shape, frame, lift, tx, ty, ObjectSource::kGame, infos);
+  world::OrientFootprint(world.shapes, object);
+  return true;
+}
+
+void SortPeopleByChunk(std::vector<WorldObject> people, PeopleByChunk* by_chunk) {
+  people.erase(std::remove_if(people.begin(), people.end(),
+                              [](const WorldObject& o) {
+                                return o.tx >= base::kWorldTiles || o.ty >= base::kWorldTiles;
+                              }),
+               people.end());
+  const auto chunk_of = [](const WorldObject& o) {
+    return static_cast<std::size_t>(o.ty / kChunkTiles) * kWorldChunks + o.tx / kChunkTiles;
+  };
+  std::stable_sort(people.begin(), people.end(), [&](const WorldObject& a, const WorldObject& b) {
+    return chunk_of(a) < chunk_of(b);
+  });
+  by_chunk->first.assign(static_cast<std::size_t>(kWorldChunks) * kWorldChunks + 1, 0);
+  for (const WorldObject& o : people)
+    ++by_chunk->first[chunk_of(o) + 1];
+  for (std::size_t c = 1; c < by_chunk->first.size(); ++c)
+    by_chunk->first[c] += by_chunk->first[c - 1];
+  by_chunk->people = std::move(people);
+}
 
 int RenderPixelBytes(const RenderOptions& options) {
   return options.scale == 1 ? 1 : 3;

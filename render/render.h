@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/palette.h"
 #include "world/world.h"
@@ -17,6 +18,8 @@
 namespace render {
 
 constexpr int kAllRoofs = 16;  // a roof cut-off that leaves every object in
+
+struct PeopleByChunk;
 
 struct RenderOptions {
   // One output pixel for scale x scale world pixels; a divisor of 24,576
@@ -32,7 +35,29 @@ struct RenderOptions {
   // object shows this many steps of 100 ms into the animation (see
   // world/animation.h).
   std::int64_t tick = -1;
+  // People placed for this drawing (where the page has them at an hour),
+  // drawn among the objects in the game's order, or none.
+  const PeopleByChunk* people = nullptr;
 };
+
+// People to draw, each an object of their shape standing at their place, by
+// the world chunk they stand in: chunk c's are people[first[c]] up to
+// people[first[c + 1]]. Not part of a World, which never changes.
+struct PeopleByChunk {
+  std::vector<world::WorldObject> people;
+  std::vector<std::uint32_t> first;
+};
+
+// An object of shape drawn in frame at world tile (tx, ty) and lift (a
+// person, or a thing the answers hold): its footprint as infos (TFA.DAT)
+// give the shape, turned for the frame. False when the world has no such
+// shape or frame, or the place lies outside the world.
+bool PlaceObject(const world::World& world, const std::vector<world::ShapeInfo>& infos, int shape,
+                 int frame, int tx, int ty, int lift, world::WorldObject* object);
+
+// Sorts people (placed by PlaceObject) into by_chunk, keeping their order
+// within a chunk; one outside the world is left out.
+void SortPeopleByChunk(std::vector<world::WorldObject> people, PeopleByChunk* by_chunk);
 
 // A rectangle of the output picture, in output pixels: x and y from the
 // world's top-left corner at this scale (the world is 24,576 / scale pixels a

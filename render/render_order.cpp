@@ -303,6 +303,20 @@ bool SpriteDrawsAt(const Sprite& sprite, bool encoded, int px, int py) {
   return !encoded || pixel != world::kTransparentPixel;
 }
 
+bool ObjectSpriteAt(const world::World& world, const world::WorldObject& o, int px, int py,
+                    Sprite* sprite) {
+  bool reflected = false;
+  const world::ShapeFrame* frame = FrameToDraw(world, o.shape, o.frame, &reflected);
+  if (frame == nullptr || frame->width_px <= 0 || frame->height_px <= 0)
+    return false;
+  Sprite s = PlacedSprite(frame, reflected, o.tx, o.ty, o.lift);
+  if (!SpriteDrawsAt(s, world.shapes[o.shape].encoded, px, py))
+    return false;
+  SetFootprint(o.tx, o.ty, o.lift, o.x_tiles, o.y_tiles, o.height_lifts, &s);
+  *sprite = s;
+  return true;
+}
+
 std::vector<std::size_t> FrontToBack(const std::vector<Sprite>& sprites, std::size_t most) {
   const auto drawn_after = [](const Sprite& a, const Sprite& b) {
     if (a.flat != b.flat)

@@ -58,6 +58,13 @@ inline Sprite PlacedSprite(const world::ShapeFrame* frame, bool reflected, int t
 // coordinates: within its box and, for an encoded shape, not transparent.
 bool SpriteDrawsAt(const Sprite& sprite, bool encoded, int px, int py);
 
+// The sprite of object o as the renderer places it, in world pixels and
+// tiles, with its footprint, when its frame's picture holds a pixel at world
+// pixel (px, py): what a click there may pick. False otherwise, or when the
+// world has no such frame.
+bool ObjectSpriteAt(const world::World& world, const world::WorldObject& o, int px, int py,
+                    Sprite* sprite);
+
 // The sprites as a viewer sees them, the one drawn last first (flat ones
 // last, then by the drawing order, then depth and id): at most most indices.
 std::vector<std::size_t> FrontToBack(const std::vector<Sprite>& sprites, std::size_t most);

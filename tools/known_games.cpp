@@ -10,28 +10,21 @@
 #include "base/data_folders.h"
 #include "base/output_file.h"
 #include "tools/commands.h"
-#include "world/files/game_data.h"
 #include "world/files/game_folder.h"
 #include "world/files/game_identity.h"
+#include "world/files/save_details.h"
 
-using world::FindGameDataFile;
 using world::FindInFolder;
 using world::FolderNames;
 using world::Game;
-using world::GameData;
-using world::GameDataFile;
 using world::GameName;
 using world::ListFolder;
-using world::ReadGameData;
 using world::ReadWholeFile;
 
 namespace {
 
 // What a settings file can justify: a list of folders, Exult's settings.
 constexpr std::uint64_t kLargestSettingsBytes = 1 << 20;
-// A saved game read for its title and time, as the loaders bound it.
-constexpr std::uint64_t kLargestSaveBytes = std::uint64_t{512} << 20;
-constexpr std::size_t kTitleBytes = 80;
 
 bool IsFolder(const std::string& path) {
   std::error_code error;
@@ -60,54 +53,16 @@ std::string SubFolder(const std::string& folder, const char* name) {
   return IsFolder(path) ? path : "";
 }
 
-// The text of a saved game's title: up to its first zero byte, printable.
-std::string TitleText(const std::uint8_t* bytes, std::size_t size) {
-  std::string title;
-  for (std::size_t i = 0; i < size && bytes[i] != 0; ++i)
-    title += static_cast<char>(bytes[i]);
-  return Printable(Trim(title));
-}
-
-// A ZIP archive's comment, which Exult's saved games hold their title in:
-// from the end record in the last 64 KB, when one is there.
-std::string ZipComment(const std::vector<std::uint8_t>& bytes) {
-  constexpr std::size_t kEndRecordBytes = 22;
-  if (bytes.size() < kEndRecordBytes)
-    return "";
-  const std::size_t lowest =
-      bytes.size() > 65535 + kEndRecordBytes ? bytes.size() - 65535 - kEndRecordBytes : 0;
-  for (std::size_t at = bytes.size() - kEndRecordBytes + 1; at-- > lowest;) {
-    if (bytes[at] == 0x50 && bytes[at + 1] == 0x4b && bytes[at + 2] == 5 && bytes[at + 3] == 6) {
-      const std::size_t length = bytes[at + 20] | (bytes[at + 21] << 8);
-      if (at + kEndRecordBytes + length != bytes.size())
-        continue;
-      return TitleText(bytes.data() + at + kEndRecordBytes, length);
-    }
-  }
-  return "";
-}
-
-// The title and the game's time of a saved game's file. Exult's: the title
-// before the archive (or, as Exult itself writes a ZIP, its comment) and the
-// time in SAVEINFO.DAT (minute, hour, then the day, at bytes 6 to 9); the
-// game's own: the title of its Flex.
-void ReadSaveDetails(SavedGame* save) {
-  std::vector<std::uint8_t> bytes;
+// The title and the game's time of a saved game's file.
+void ReadDetailsOf(SavedGame* save) {
+  world::SaveDetails details;
   std::string error;
-  if (!ReadWholeFile(save->path, kLargestSaveBytes, &bytes, &error))
+  if (!world::ReadSaveDetails(save->path, &details, &error) && details.title.empty())
     return;
-  const bool zip_alone = bytes.size() >= 4 && bytes[0] == 'P' && bytes[1] == 'K';
-  save->title =
-      zip_alone ? ZipComment(bytes) : TitleText(bytes.data(), std::min(bytes.size(), kTitleBytes));
-  GameData data;
-  if (!ReadGameData(FolderNames(), save->path, &data, &error))
-    return;
-  const GameDataFile* info = FindGameDataFile(data, "SAVEINFO.DAT");
-  if (info == nullptr || info->bytes.size() < 10)
-    return;
-  save->minute = info->bytes[6];
-  save->hour = info->bytes[7];
-  save->day = info->bytes[8] | (info->bytes[9] << 8);
+  save->title = Printable(details.title);
+  save->day = details.game_day;
+  save->hour = details.game_hour;
+  save->minute = details.game_minute;
 }
 
 // The number in name when it is PREFIX, digits, SUFFIX (any case); -1 if not.
@@ -148,7 +103,7 @@ void AddSaveFiles(const std::string& folder, bool own, bool exults, bool details
       if (!std::filesystem::is_regular_file(save.path, error))
         continue;
       if (details)
-        ReadSaveDetails(&save);
+        ReadDetailsOf(&save);
       saves->push_back(save);
     }
   }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/output_file.h"
 #include "export/map_export.h"
@@ -20,6 +21,8 @@
 #include "tools/ending_signals.h"
 #include "tools/progress_bar.h"
 #include "tools/world_options.h"
+#include "world/answers/answers.h"
+#include "world/things_files.h"
 
 using base::AbandonOutputFile;
 using base::CommitOutputFile;
@@ -50,7 +53,8 @@ void PrintUsage(std::FILE* out) {
       "                        --chunk X,Y] [--scale N] [--ground-only]\n"
       "                        [--game-objects [SAVE] | --fixed-only]\n"
       "                        [--patch DIR | --mod NAME]\n"
-      "                        [--map N] [--roofs all|LIFT] [--grid] [--palette N]\n"
+      "                        [--map N] [--roofs all|LIFT] [--people HOUR|now]\n"
+      "                        [--grid] [--palette N]\n"
       "                        [--threads N] [--quiet]\n"
       "\n"
       "Draws the world of the game installed in GAME_DIR, or a part of it, into one PNG\n"
@@ -71,6 +75,9 @@ void PrintUsage(std::FILE* out) {
       "%s"
       "  --roofs all|LIFT     leave out the objects at LIFT (1 to 15: 10, 5 ...) and\n"
       "                       above, to see under roofs (default: all)\n"
+      "  --people HOUR|now    the people of the main map too, where their day has\n"
+      "                       them at HOUR (0 to 23) or where the game (or the saved\n"
+      "                       game) has them now, among the objects in the game's order\n"
       "  --grid               the chunk and superchunk lines and their numbers on top\n"
       "  --palette N          colours from entry N of PALETTES.FLX, the patch folder's\n"
       "                       in place of STATIC's (default 0)\n"
@@ -101,6 +108,10 @@ bool ParseList(const std::string& text, int count, const long low[], const long 
   return true;
 }
 
+constexpr int kNoPeople = -2;
+constexpr const char* kPeopleNotOnTheGround =
+    "--people draws people among the objects, which --ground-only leaves out: give one";
+
 struct Options {
   int x_tiles = 0, y_tiles = 0, width_tiles = kWorldTiles, height_tiles = kWorldTiles;
   std::string region_option;  // the option that named the region, if any
@@ -108,6 +119,7 @@ struct Options {
   bool ground_only = false;
   int roof_lift = kAllRoofs;
   bool grid = false;
+  int people_hour = kNoPeople;  // or -1: now
   WorldCommandOptions world;
 };
 
@@ -164,6 +176,8 @@ bool TakeMapOption(int argc, char** argv, int* i, Options* o, std::string* probl
     ++*i;
   } else if (arg == "--ground-only") {
     o->ground_only = true;
+    if (o->people_hour != kNoPeople)
+      *problem = kPeopleNotOnTheGround;
   } else if (arg == "--roofs") {
     long n = 0;
     if (has_value && value == "all") {
@@ -173,6 +187,17 @@ bool TakeMapOption(int argc, char** argv, int* i, Options* o, std::string* probl
     } else {
       return needs("'all' or a lift from 1 to 15");
     }
+    ++*i;
+  } else if (arg == "--people") {
+    long hour = 0;
+    if (has_value && value == "now")
+      o->people_hour = -1;
+    else if (has_value && ParseNumber(value, 0, 23, &hour))
+      o->people_hour = int(hour);
+    else
+      return needs("an hour from 0 to 23, or 'now'");
+    if (o->ground_only)
+      *problem = kPeopleNotOnTheGround;
     ++*i;
   } else if (arg == "--grid") {
     o->grid = true;
@@ -237,6 +262,31 @@ MapPicture PictureOf(const Options& options) {
   return picture;
 }
 
+// The people the page draws at the options' hour, placed in world as the
+// page's renderer places them: their days, from the new game or the saved
+// game. Another map than the main one has none of them.
+bool PlacePeople(const Options& options, const World& world, render::PeopleByChunk* people,
+                 std::string* error) {
+  if (options.world.map != 0) {
+    render::SortPeopleByChunk({}, people);
+    return true;
+  }
+  world::WorldThings world_things;
+  if (!world::LoadWorldThings(options.world.game_dir, WorldLoadOptionsOf(options.world),
+                              &world_things, error, nullptr, true))
+    return false;
+  std::vector<world::WorldObject> placed;
+  world::EachPersonDrawn(
+      world_things, options.people_hour, [&](std::size_t p, const world::PersonPlace& place) {
+        world::WorldObject person;
+        if (render::PlaceObject(world, world.shape_info, world_things.people[p].shape, place.frame,
+                                place.x, place.y, place.lift, &person))
+          placed.push_back(person);
+      });
+  render::SortPeopleByChunk(std::move(placed), people);
+  return true;
+}
+
 }  // namespace
 
 int RunMapCommand(int argc, char** argv) {
@@ -271,6 +321,12 @@ int RunMapCommand(int argc, char** argv) {
     return fail(error);
 
   MapPicture picture = PictureOf(options);
+  render::PeopleByChunk people;
+  if (options.people_hour != kNoPeople) {
+    if (!PlacePeople(options, world, &people, &error))
+      return fail(error);
+    picture.render.people = &people;
+  }
 
   ProgressBar bar("strip");
   if (bar.Start(options.world.quiet))

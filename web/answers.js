@@ -353,40 +353,69 @@
     if (!loaded || x < 0 || y < 0 || x >= S.worldTiles || y >= S.worldTiles) return;
     // A click elsewhere takes a person's route away.
     if (state.who !== null) layers.hideRoute();
-    // A person or egg drawn under the pointer is what was clicked; else the
-    // thing drawn in front there (a roof, a lamp post's top), its tile's
-    // list after its card; else the tile.
-    var picked = layers.pick(e.latlng);
-    if (picked) {
-      selectTile(picked.x, picked.y, picked.card, true).then(changed);
+    // An egg's mark (or, far out, a person's dot) under the pointer is what
+    // was clicked; else what is drawn in front there (a roof, a lamp post's
+    // top, a person, a tree of the terrain), its tile's list after its card,
+    // and what lies behind it; else the tile.
+    var marked = layers.pick(e.latlng);
+    if (marked) {
+      selectTile(marked.x, marked.y, marked.card, true).then(changed);
       return;
     }
     var mine = ++clicks;
-    var roofs = M.look.roofs === undefined ? S.allRoofs : M.look.roofs;
-    ask('VantrelPick', Math.floor(e.latlng.lng * 8), Math.floor(e.latlng.lat * 8),
-        roofs === 0 ? 0 : roofs, drawsGameObjects && M.look.gameObjects ? 1 : 0).then(function (drawn) {
+    pickDrawn(e.latlng).then(function (drawn) {
       if (mine !== clicks) return null;
-      // None of the things the answers know: maybe the terrain of the chunks
-      // (a tree of a forest), which the drawing workers hold.
-      if (!drawn.length) {
-        return M.pickTerrain(Math.floor(e.latlng.lng * 8), Math.floor(e.latlng.lat * 8))
-            .then(function (terrain) {
-              if (mine !== clicks) return null;
-              if (!terrain.length) return selectTile(x, y, null, false);
-              var t = terrain[0];
-              return selectTile(t[2], t[3], null, true).then(function () {
-                if (mine === clicks) return showTerrain(t);
-              });
-            });
+      if (!drawn.length) return selectTile(x, y, null, false);
+      var front = drawn[0];
+      if (front.terrain) {
+        var t = front.terrain;
+        return selectTile(t[2], t[3], null, true).then(function () {
+          if (mine === clicks) return showTerrain(t);
+        });
       }
-      return ask('VantrelThing', drawn[0]).then(function (thing) {
-        if (mine !== clicks) return null;
-        return selectTile(thing.x, thing.y, 't' + drawn[0], true).then(function () {
+      return placeOf(front).then(function (at) {
+        if (mine !== clicks || !at) return null;
+        return selectTile(at.x, at.y, at.card, true).then(function () {
           if (mine === clicks && drawn.length > 1) return showDrawnBehind(drawn.slice(1));
         });
       });
     }).then(changed);
   });
+
+  // What is drawn under a point of the map, front to back as the renderer
+  // draws it: the things, the people it draws, and the chunks' own terrain,
+  // which the drawing workers hold. A promise of [{ thing: index } or
+  // { person: index } or { terrain: [shape, frame, tx, ty, lift] }, ...].
+  function pickDrawn(latlng) {
+    var px = Math.floor(latlng.lng * 8), py = Math.floor(latlng.lat * 8);
+    var roofs = M.look.roofs === undefined ? S.allRoofs : M.look.roofs;
+    var people = !!M.look.people && map.getZoom() >= M.peopleZoom;
+    var hour = typeof state.hour === 'number' ? state.hour : -1;
+    return M.pickTerrain(px, py).then(function (terrain) {
+      return call('pick', [px, py, roofs, drawsGameObjects && M.look.gameObjects, people, hour, terrain])
+          .then(function (json) {
+        return JSON.parse(json).map(function (p) {
+          return p.terrain === undefined ? p : { terrain: terrain[p.terrain] };
+        });
+      });
+    });
+  }
+
+  // The card and place of a thing or person picked ({ thing } or { person }):
+  // a promise of { x, y, card, name }, or null.
+  function placeOf(picked) {
+    var hour = typeof state.hour === 'number' ? state.hour : -1;
+    if (picked.person !== undefined) {
+      return ask('VantrelPerson', picked.person, hour).then(function (person) {
+        if (!person) return null;
+        var at = person.at_hour && person.at_hour.x !== null ? person.at_hour : person;
+        return { x: at.x, y: at.y, card: 'p' + picked.person, name: person.name };
+      });
+    }
+    return ask('VantrelThing', picked.thing).then(function (thing) {
+      return thing && { x: thing.x, y: thing.y, card: 't' + picked.thing, name: thing.name };
+    });
+  }
 
   var clicks = 0;
 
@@ -417,19 +446,19 @@
     });
   }
 
-  // What else is drawn under the pointer, front to back, each a way to its card.
+  // What else is drawn under the pointer, front to back (pickDrawn's), each
+  // a way to its card.
   function showDrawnBehind(behind) {
     var mine = selections;
-    return Promise.all(behind.map(function (i) { return ask('VantrelThing', i); })).then(function (things) {
+    var cards = behind.filter(function (p) { return !p.terrain; });
+    return Promise.all(cards.map(placeOf)).then(function (places) {
       if (mine !== selections) return;
       var holder = el('div', 'vantrel-behind', null, null);
       holder.id = 'drawn-behind';
       el('h4', '', 'Behind it, under the pointer', holder);
       var list = el('ul', 'vantrel-links', null, holder);
-      things.forEach(function (thing, n) {
-        if (!thing) return;
-        goButton(thing.name + ' at ' + thing.x + ', ' + thing.y, thing.x, thing.y,
-                 el('li', '', null, list), 't' + behind[n]);
+      places.forEach(function (at) {
+        if (at) goButton(at.name + ' at ' + at.x + ', ' + at.y, at.x, at.y, el('li', '', null, list), at.card);
       });
       var card = ui.details.querySelector('.vantrel-card');
       ui.details.insertBefore(holder, card ? card.nextSibling : null);
@@ -683,7 +712,7 @@
 
   var layers = VantrelAnswerLayers({
     map: map, S: S, state: state, ui: ui, ask: ask, send: send, changed: changed, el: el, button: button,
-    tip: tip, centre: centre, goButton: goButton,
+    tip: tip, centre: centre, goButton: goButton, pickDrawn: pickDrawn,
     hasSave: function () { return !!(loaded && loaded.hasSave); }
   });
   var setHour = layers.setHour, showHourControl = layers.showHourControl;
@@ -705,4 +734,6 @@
     return ask('VantrelPeopleAt', typeof state.hour === 'number' ? state.hour : -1);
   };
   window.vantrelAnswersReady = function () { return loaded !== null; };
+  // What is drawn at a point of the map, front to back (pickDrawn).
+  window.vantrelPickDrawn = function (lat, lng) { return pickDrawn(L.latLng(lat, lng)); };
 })();

@@ -6,8 +6,11 @@
 // the drawing workers', not held here).
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,31 +20,28 @@
 #include "render/text_picture.h"
 #include "world/answers/answers_json.h"
 #include "world/answers/things_json.h"
+#include "world/files/save_details.h"
 #include "world/fonts.h"
 #include "world/things_files.h"
 #include "world/world.h"
 
 using render::FrontToBack;
-using render::PlacedSprite;
 using render::RenderOptions;
 using render::RenderPaletteRgb;
-using render::SetFootprint;
 using render::Sprite;
-using render::SpriteDrawsAt;
 using world::ActivityName;
 using world::ChangesJson;
+using world::EachPersonDrawn;
 using world::Egg;
 using world::EggKind;
 using world::EggKindName;
 using world::EggsJson;
 using world::GameName;
 using world::HeldJson;
-using world::InfoOf;
 using world::JsonString;
 using world::kHiddenShapeClass;
 using world::kLiftPixels;
 using world::kNoActivity;
-using world::kReflectedFrame;
 using world::kTransparentPixel;
 using world::LoadPageAnswers;
 using world::PageAnswers;
@@ -60,7 +60,6 @@ using world::SearchHitsJson;
 using world::SearchResult;
 using world::SearchThings;
 using world::ShapeFrame;
-using world::ShapeInfo;
 using world::ShapeName;
 using world::Thing;
 using world::ThingIsAtTile;
@@ -68,6 +67,7 @@ using world::ThingJson;
 using world::ThingsIndex;
 using world::TileJson;
 using world::World;
+using world::WorldObject;
 using world::WorldThings;
 
 namespace {
@@ -128,6 +128,32 @@ EMSCRIPTEN_KEEPALIVE int VantrelLoadThings(const char* game_dir, const char* sav
     read->fonts.clear();
   known = std::move(read);
   return 1;
+}
+
+// What the saved game at path (a file or a GAMEDAT folder) says of itself,
+// for the chooser's list: {"title", "saved": [year, month, day, hour,
+// minute, second] or null, "played": [day, hour, minute] or null}, or
+// {"error"} when it cannot be read.
+EMSCRIPTEN_KEEPALIVE const char* VantrelSaveDetails(const char* path) {
+  world::SaveDetails details;
+  std::string error;
+  if (!world::ReadSaveDetails(path, &details, &error) && details.title.empty())
+    return Answer("{\"error\":" + JsonString(error) + "}");
+  const auto numbers = [](std::initializer_list<int> values) {
+    std::string out = "[";
+    for (const int v : values)
+      out += (out.size() > 1 ? "," : "") + std::to_string(v);
+    return out + "]";
+  };
+  return Answer("{\"title\":" + JsonString(details.title) + ",\"saved\":" +
+                (details.year > 0 ? numbers({details.year, details.month, details.day, details.hour,
+                                             details.minute, details.second})
+                                  : "null") +
+                ",\"played\":" +
+                (details.game_day >= 0
+                     ? numbers({details.game_day, details.game_hour, details.game_minute})
+                     : "null") +
+                "}");
 }
 
 EMSCRIPTEN_KEEPALIVE const char* VantrelAnswersError() {
@@ -249,22 +275,18 @@ EMSCRIPTEN_KEEPALIVE int VantrelPeoplePlaces(int hour, std::int32_t* out, int mo
     return 0;
   const WorldThings& world_things = Shown();
   int n = 0;
-  for (std::size_t p = 0; p < world_things.people.size() && n < most; ++p) {
-    const Person& person = world_things.people[p];
-    if (person.unused || person.map != 0)
-      continue;
-    const PersonPlace place = PersonAt(world_things, p, hour < -1 || hour > 23 ? -1 : hour);
-    if (!place.placed && hour >= 0 && hour <= 23)
-      continue;  // no place at the hour: their card says why
+  EachPersonDrawn(world_things, hour, [&](std::size_t p, const PersonPlace& place) {
+    if (n >= most)
+      return;
     std::int32_t* at = out + static_cast<std::size_t>(n) * kPlaceInts;
     at[0] = static_cast<std::int32_t>(p);
     at[1] = place.x;
     at[2] = place.y;
     at[3] = place.lift;
-    at[4] = person.shape;
-    at[5] = person.frame;
+    at[4] = world_things.people[p].shape;
+    at[5] = place.frame;
     ++n;
-  }
+  });
   return n;
 }
 
@@ -340,48 +362,71 @@ EMSCRIPTEN_KEEPALIVE const char* VantrelChanges() {
 }
 
 // What is drawn at world pixel (px, py), front to back, as the map draws it
-// with objects from roof_lift up left out and game objects when
-// game_objects: the things on the ground whose picture holds an opaque pixel
-// there, ordered as the renderer orders them (render/render_order.h), the
-// one drawn last first. A JSON list of their indices, at most kMostPicked.
-EMSCRIPTEN_KEEPALIVE const char* VantrelPick(int px, int py, int roof_lift, int game_objects) {
+// with objects from roof_lift up left out, game objects when game_objects,
+// and when people, the people drawn at hour (-1: now): the things on the
+// ground, the people, and the terrain objects the drawing workers found
+// there (terrain_count of them from terrain, five ints each: shape, frame,
+// tx, ty, lift, as VantrelPickTerrain answers them) whose picture holds an
+// opaque pixel there, ordered as the renderer orders them
+// (render/render_order.h), the one drawn last first. A JSON list of
+// {"thing": index}, {"person": index} or {"terrain": its place in terrain},
+// at most kMostPicked.
+EMSCRIPTEN_KEEPALIVE const char* VantrelPick(int px, int py, int roof_lift, int game_objects,
+                                             int people, int hour, const std::int32_t* terrain,
+                                             int terrain_count) {
   if (!known)
     return Answer("[]");
   constexpr std::size_t kMostPicked = 32;
+  constexpr int kMostTerrain = 64;
   const WorldThings& world_things = Shown();
+  const World& pictures = known->page.pictures;
   std::vector<Sprite> sprites;
-  std::vector<int> picked;
+  std::vector<std::string> picked;
+  // Ids in the renderer's order for objects the rules leave unordered: a
+  // chunk's terrain, then its things, then the people.
+  const auto pick = [&](const WorldObject& o, std::uint64_t id, std::string what) {
+    Sprite s;
+    if (o.lift >= roof_lift || !render::ObjectSpriteAt(pictures, o, px, py, &s))
+      return;
+    s.id = id;
+    sprites.push_back(s);
+    picked.push_back(std::move(what));
+  };
+  for (int k = 0; k < std::min(terrain_count, kMostTerrain); ++k) {
+    const std::int32_t* t = terrain + static_cast<std::size_t>(k) * 5;
+    WorldObject o;
+    if (render::PlaceObject(pictures, world_things.infos, t[0], t[1], t[2], t[3], t[4], &o) &&
+        o.shape_class != kHiddenShapeClass)
+      pick(o, static_cast<std::uint64_t>(k), "{\"terrain\":" + std::to_string(k) + "}");
+  }
   for (const int i : ShownIndex().top) {
     const Thing& thing = world_things.things[static_cast<std::size_t>(i)];
-    const ShapeInfo& info = InfoOf(world_things, thing.shape);
-    if (info.shape_class == kHiddenShapeClass || thing.lift >= roof_lift ||
-        (!thing.fixed && game_objects == 0))
-      continue;
     // A picture reaches up and left of its place, never far right or down.
     const int hot_x = (thing.x + 1) * 8 - 1 - kLiftPixels * thing.lift;
     const int hot_y = (thing.y + 1) * 8 - 1 - kLiftPixels * thing.lift;
-    if (px > hot_x + 64 || py > hot_y + 64 || px < hot_x - 512 || py < hot_y - 512)
+    if ((!thing.fixed && game_objects == 0) || px > hot_x + 64 || py > hot_y + 64 ||
+        px < hot_x - 512 || py < hot_y - 512)
       continue;
-    bool reflected = false;
-    const ShapeFrame* frame =
-        FrameToDraw(known->page.pictures, thing.shape, thing.frame, &reflected);
-    if (frame == nullptr || frame->width_px <= 0 || frame->height_px <= 0)
-      continue;
-    Sprite s = PlacedSprite(frame, reflected, thing.x, thing.y, thing.lift);
-    if (!SpriteDrawsAt(
-            s, known->page.pictures.shapes[static_cast<std::size_t>(thing.shape)].encoded, px, py))
-      continue;
-    const bool turned = thing.frame >= kReflectedFrame;
-    SetFootprint(thing.x, thing.y, thing.lift, turned ? info.y_tiles : info.x_tiles,
-                 turned ? info.x_tiles : info.y_tiles, info.height_lifts, &s);
-    s.id = static_cast<std::uint64_t>(i);
-    sprites.push_back(s);
-    picked.push_back(i);
+    WorldObject o;
+    if (render::PlaceObject(pictures, world_things.infos, thing.shape, thing.frame, thing.x,
+                            thing.y, thing.lift, &o) &&
+        o.shape_class != kHiddenShapeClass)
+      pick(o, (std::uint64_t{1} << 32) | static_cast<std::uint32_t>(i),
+           "{\"thing\":" + std::to_string(i) + "}");
+  }
+  if (people != 0) {
+    EachPersonDrawn(world_things, hour, [&](std::size_t p, const PersonPlace& place) {
+      WorldObject o;
+      if (std::abs(place.x * 8 - px) < 512 && std::abs(place.y * 8 - py) < 512 &&
+          render::PlaceObject(pictures, world_things.infos, world_things.people[p].shape,
+                              place.frame, place.x, place.y, place.lift, &o))
+        pick(o, (std::uint64_t{2} << 32) | p, "{\"person\":" + std::to_string(p) + "}");
+    });
   }
   const std::vector<std::size_t> order = FrontToBack(sprites, kMostPicked);
   std::string out = "[";
   for (std::size_t n = 0; n < order.size(); ++n)
-    out += (n > 0 ? "," : "") + std::to_string(picked[order[n]]);
+    out += (n > 0 ? "," : "") + picked[order[n]];
   return Answer(out + "]");
 }
 

@@ -6,7 +6,8 @@
   'use strict';
 
   // A: { map, S, state, ui, ask, send, changed, el, button, tip, centre,
-  // goButton, hasSave() } from answers.js. Answers the layers' calls.
+  // goButton, pickDrawn(latlng), hasSave() } from answers.js. Answers the
+  // layers' calls.
   function answerLayers(A) {
     var map = A.map, S = A.S, state = A.state, ui = A.ui, ask = A.ask, changed = A.changed;
     var M = window.VantrelMap;
@@ -16,6 +17,62 @@
     // ---- People through the day -------------------------------------------------
 
     var routeLayer = L.layerGroup();
+    var routeLabels = L.layerGroup();  // the route's places and their hours, laid out for the zoom
+    var routeDay = null;  // the day of the route shown
+
+    // Places closer on the screen than this share one label.
+    var sameLabelPx = 12;
+    var labelGapPx = 2;
+
+    // The route's places, each a ring, and their hours in labels that never
+    // overlap: the periods of places nearer each other than sameLabelPx at
+    // this zoom in one label ("6:00 Tend shop, 18:00 Eat"), and a label that
+    // would cover another moved down below it. Laid out again at each zoom.
+    function labelRoute() {
+      routeLabels.clearLayers();
+      if (!routeDay) return;
+      var groups = [];
+      routeDay.forEach(function (e) {
+        var at = centre(e.x, e.y), point = map.latLngToLayerPoint(at);
+        var group = groups.filter(function (g) { return g.point.distanceTo(point) < sameLabelPx; })[0];
+        if (!group) groups.push(group = { point: point, places: [], words: [] });
+        group.places.push(at);
+        group.words.push(e.hour + ':00 ' + e.activity);
+      });
+      // The label at the first place of each group.
+      var labels = groups.map(function (g) {
+        var rings = g.places.map(function (at) { return L.circleMarker(at, { radius: 5, color: '#4ad3ff' }); });
+        rings[0].bindTooltip(tip(g.words.join(', ')), { permanent: true, direction: 'right', offset: [6, 0],
+                                                        className: 'vantrel-route-hour' });
+        rings.forEach(function (ring) { routeLabels.addLayer(ring); });
+        return rings[0].getTooltip();
+      });
+      routeLabels.addTo(map);
+      // Top to bottom, each label below those already placed that it meets.
+      var boxes = labels.map(function (t) { return { tooltip: t, box: t.getElement().getBoundingClientRect() }; });
+      boxes.sort(function (a, b) { return a.box.top - b.box.top; });
+      var placed = [];
+      boxes.forEach(function (b) {
+        var down = 0;
+        for (var moved = true; moved;) {
+          moved = false;
+          placed.forEach(function (p) {
+            var top = b.box.top + down;
+            if (b.box.left < p.right && p.left < b.box.right && top < p.bottom && p.top < top + b.box.height) {
+              down = p.bottom + labelGapPx - b.box.top;
+              moved = true;
+            }
+          });
+        }
+        if (down) {
+          b.tooltip.options.offset = L.point(6, down);
+          b.tooltip.update();
+        }
+        placed.push({ left: b.box.left, right: b.box.right, top: b.box.top + down,
+                      bottom: b.box.bottom + down });
+      });
+    }
+    map.on('zoomend', labelRoute);
 
     function setHour(hour) {
       state.hour = hour;
@@ -41,17 +98,20 @@
 
     // ---- Marks on canvases ------------------------------------------------------
     //
-    // People and eggs are drawn on the canvases of a grid layer, never as an
-    // element each: 131,070 people or 200,000 eggs cost the page what their
-    // numbers do. Their places come as numbers (six a mark: index, x, y, lift,
-    // and shape and frame for a person, kind and reach for an egg), sorted
-    // into the superchunks they lie in, so that a tile looks at its own.
+    // Eggs, and people too far out to be drawn in their shapes, are marked
+    // on the canvases of a grid layer, never as an element each: 131,070
+    // people or 200,000 eggs cost the page what their numbers do. Their places
+    // come as numbers (six a mark: index, x, y, lift, and shape and frame for
+    // a person, kind and reach for an egg), sorted into the superchunks they
+    // lie in, so that a tile looks at its own. Nearer in, the map's renderer
+    // draws the people among the world's objects (map.js's setPeople).
 
     var stride = 6;
     var superTiles = 256;
-    // Past this many screen pixels a tile, a person is drawn in their own
-    // shape; nearer in than that, marks are gathered into dots by the count.
-    var shapesFromUnit = 2;
+    // From this many screen pixels a tile, people are drawn in their shapes
+    // (M.peopleZoom) and eggs apart; further out, marks are gathered into
+    // dots by the count.
+    var shapesFromUnit = S.tilePixels * Math.pow(2, M.peopleZoom - S.maxNativeZoom);
     var cellPx = 8;
 
     function Marks(ints) {
@@ -127,128 +187,94 @@
       }
     }
 
-    // The pictures of frames, for the canvases: drawn once each by the
-    // answers' worker, the layers drawn again when one comes.
-    var frames = {};
-    var framesWaited = null;
-    function frameImage(shape, frame, layer) {
-      var key = shape + ':' + frame + ':' + (M.look.palette || 0);
-      var entry = frames[key];
-      if (entry) return entry.canvas ? entry : null;
-      entry = frames[key] = { canvas: null };
-      A.send('frame', shape, frame, M.look.palette || 0).then(function (m) {
-        if (!m.width) return;
-        var canvas = document.createElement('canvas');
-        canvas.width = m.width;
-        canvas.height = m.height;
-        canvas.getContext('2d').putImageData(
-            new ImageData(new Uint8ClampedArray(m.pixels), m.width, m.height), 0, 0);
-        entry.hotX = m.hotX;
-        entry.hotY = m.hotY;
-        entry.canvas = canvas;
-        if (!framesWaited) {
-          framesWaited = requestAnimationFrame(function () {
-            framesWaited = null;
-            if (map.hasLayer(layer)) layer.redraw();
-          });
-        }
-      }, function () {});
-      return null;
-    }
-
-    // Where a person's picture lies, in world pixels, or null without one.
-    function personBox(ints, i, image) {
-      var x = (ints[i * stride + 1] + 1) * 8 - 1 - 4 * ints[i * stride + 3];
-      var y = (ints[i * stride + 2] + 1) * 8 - 1 - 4 * ints[i * stride + 3];
-      if (!image) return { left: x - 4, top: y - 4, right: x + 4, bottom: y + 4 };
-      return { left: x - image.hotX, top: y - image.hotY, right: x - image.hotX + image.canvas.width,
-               bottom: y - image.hotY + image.canvas.height };
-    }
-
-    // A picture reaches at most this many tiles up and left of its place.
-    var reachTiles = 8;
-
     // ---- People through the day -------------------------------------------------
 
     var people = null;  // Marks of the hour shown
+    // Far out, dots; nearer in the renderer draws them.
     var peopleMarks = new MarksLayer(function (g, x0, y0, span, unit, size) {
-      if (!people) return;
-      if (unit < shapesFromUnit) {
-        paintGathered(people, g, x0, y0, span, unit, size, '#4ad3ff');
-        return;
-      }
-      // In the order the game draws people among themselves: north-west first.
-      var shown = [];
-      people.each(x0, y0, x0 + span + reachTiles, y0 + span + reachTiles, function (i) { shown.push(i); });
-      var ints = people.ints;
-      shown.sort(function (a, b) {
-        return (ints[a * stride + 1] + ints[a * stride + 2]) - (ints[b * stride + 1] + ints[b * stride + 2]) ||
-            ints[a * stride + 3] - ints[b * stride + 3];
-      });
-      var scale = unit / 8;
-      shown.forEach(function (i) {
-        var image = frameImage(ints[i * stride + 4], ints[i * stride + 5], peopleMarks);
-        var box = personBox(ints, i, image);
-        var left = box.left * scale - x0 * unit, top = box.top * scale - y0 * unit;
-        if (image) {
-          g.drawImage(image.canvas, left, top, image.canvas.width * scale, image.canvas.height * scale);
-        } else {
-          g.fillStyle = '#4ad3ff';
-          g.fillRect(left, top, 8 * scale, 8 * scale);
-        }
-      });
+      if (people && unit < shapesFromUnit) paintGathered(people, g, x0, y0, span, unit, size, '#4ad3ff');
     });
 
-    // The person drawn under a point of the map, the one in front; -1 for none.
+    // The person whose dot is under a point of the map, far out; -1 for none.
     function personAt(latlng) {
-      if (!people || !map.hasLayer(peopleMarks)) return -1;
-      var px = latlng.lng * 8, py = latlng.lat * 8;
+      if (!people || !map.hasLayer(peopleMarks) || map.getZoom() >= M.peopleZoom) return -1;
       var unit = Math.pow(2, map.getZoom()) * S.tilePixels / Math.pow(2, S.maxNativeZoom);
-      var slack = unit < shapesFromUnit ? cellPx / unit * 8 / 2 : 0;  // a dot's reach, in world pixels
-      var found = -1, ints = people.ints;
-      people.each(Math.floor(latlng.lng) - reachTiles, Math.floor(latlng.lat) - reachTiles,
-                  Math.floor(latlng.lng) + reachTiles + 1, Math.floor(latlng.lat) + reachTiles + 1,
-                  function (i) {
-        var image = unit < shapesFromUnit ? null
-                                           : frameImage(ints[i * stride + 4], ints[i * stride + 5], peopleMarks);
-        var box = personBox(ints, i, image);
-        if (px >= box.left - slack && px < box.right + slack && py >= box.top - slack &&
-            py < box.bottom + slack && (found < 0 || ints[i * stride + 1] + ints[i * stride + 2] >=
-                                        ints[found * stride + 1] + ints[found * stride + 2]))
+      var reach = cellPx / unit / 2;  // a dot's reach, in tiles
+      var found = -1, nearest = Infinity, ints = people.ints;
+      people.each(Math.floor(latlng.lng - reach - 1), Math.floor(latlng.lat - reach - 1),
+                  Math.floor(latlng.lng + reach + 1), Math.floor(latlng.lat + reach + 1), function (i) {
+        var dx = Math.abs(ints[i * stride + 1] + 0.5 - latlng.lng);
+        var dy = Math.abs(ints[i * stride + 2] + 0.5 - latlng.lat);
+        if (dx <= reach && dy <= reach && dx + dy < nearest) {
           found = i;
+          nearest = dx + dy;
+        }
       });
       return found;
     }
 
-    // The name of the person under the pointer, in one tooltip.
+    // The name of the person under the pointer, in one tooltip: far out, by
+    // their dot; nearer in, the one drawn in front there (a roof over them
+    // hides them), asked of the answers one position at a time, the last
+    // position the pointer was at asked next.
     var hover = L.tooltip({ direction: 'top', offset: [0, -8], className: 'vantrel-hover' });
     var hovered = null;
     var lines = {};
-    map.on('mousemove', function (e) {
-      var mark = personAt(e.latlng), egg = mark < 0 ? eggAt(e.latlng) : -1;
-      var key = mark >= 0 ? 'p' + people.ints[mark * stride] + '@' + state.hour
-                          : egg >= 0 ? 'e' + eggs.ints[egg * stride] : null;
+    var hoverAsking = false, hoverNext = null;
+
+    function showHover(key, latlng) {
       if (key === hovered) {
-        if (key) hover.setLatLng(e.latlng);
+        if (key) hover.setLatLng(latlng);
         return;
       }
       hovered = key;
       if (!key) { map.closeTooltip(hover); return; }
       var hour = typeof state.hour === 'number' ? state.hour : -1;
+      var index = Number(key.slice(1).split('@')[0]);
       if (!lines[key]) {
-        lines[key] = mark >= 0 ? ask('VantrelPersonLine', people.ints[mark * stride], hour).then(function (p) {
+        lines[key] = key[0] === 'p' ? ask('VantrelPersonLine', index, hour).then(function (p) {
           return p ? p.name + (p.activity ? ': ' + p.activity : '') +
                      (p.scheduled ? '' : ' (where the game has them)') : '';
-        }) : ask('VantrelThing', eggs.ints[egg * stride]).then(function (t) { return t ? t.egg || t.name : ''; });
+        }) : ask('VantrelThing', index).then(function (t) { return t ? t.egg || t.name : ''; });
       }
-      var at = e.latlng;
       lines[key].then(function (words) {
         if (hovered !== key || !words) return;
-        hover.setLatLng(at).setContent(tip(words));
+        hover.setLatLng(latlng).setContent(tip(words));
         map.openTooltip(hover);
       });
+    }
+
+    function hoverDrawn(latlng) {
+      if (hoverAsking) {
+        hoverNext = latlng;
+        return;
+      }
+      hoverAsking = true;
+      A.pickDrawn(latlng).then(function (drawn) {
+        var front = drawn[0];
+        var key = front && front.person !== undefined ? 'p' + front.person + '@' + state.hour : null;
+        if (!hoverNext) showHover(key, latlng);
+      }, function () {}).then(function () {
+        hoverAsking = false;
+        var next = hoverNext;
+        hoverNext = null;
+        if (next) hoverDrawn(next);
+      });
+    }
+
+    map.on('mousemove', function (e) {
+      var egg = eggAt(e.latlng);
+      if (egg >= 0) return showHover('e' + eggs.ints[egg * stride], e.latlng);
+      var dot = personAt(e.latlng);
+      if (dot >= 0) return showHover('p' + people.ints[dot * stride] + '@' + state.hour, e.latlng);
+      if (people && map.getZoom() >= M.peopleZoom) return hoverDrawn(e.latlng);
+      showHover(null, e.latlng);
     });
-    map.on('mouseout', function () { hovered = null; map.closeTooltip(hover); });
+    map.on('mouseout', function () {
+      hovered = null;
+      hoverNext = null;
+      map.closeTooltip(hover);
+    });
 
     // The route goes with Esc, as with a click elsewhere on the map (answers.js).
     document.addEventListener('keydown', function (e) {
@@ -264,14 +290,18 @@
     function showPeople() {
       var mine = ++peopleShown;
       routeLayer.clearLayers();
+      routeLabels.clearLayers();
+      routeDay = null;
       hovered = null;
       map.closeTooltip(hover);
       if (!state.layers.people) {
         people = null;
         map.removeLayer(peopleMarks);
+        M.setPeople(null);
       }
       if (!state.layers.people && state.who === null) {
         map.removeLayer(routeLayer);
+        map.removeLayer(routeLabels);
         return Promise.resolve();
       }
       var hour = typeof state.hour === 'number' ? state.hour : -1;
@@ -281,6 +311,7 @@
           if (mine !== peopleShown) return;
           people = new Marks(new Int32Array(m.marks));
           window.vantrelMarks.people = people.ints;
+          M.setPeople(m.marks);
           if (map.hasLayer(peopleMarks)) peopleMarks.redraw();
           else peopleMarks.addTo(map);
         }));
@@ -305,13 +336,9 @@
               icon: L.divIcon({ className: 'vantrel-route-icon', html: arrow, iconSize: [14, 14] })
             }));
           });
-          person.day.forEach(function (e) {
-            routeLayer.addLayer(L.circleMarker(centre(e.x, e.y), { radius: 5, color: '#4ad3ff' })
-                                    .bindTooltip(tip(e.hour + ':00 ' + e.activity),
-                                                 { permanent: true, direction: 'right',
-                                                   className: 'vantrel-route-hour' }));
-          });
           routeLayer.addTo(map);
+          routeDay = person.day;
+          labelRoute();
           window.vantrelRoute = person.day;
         }));
       }
@@ -375,17 +402,17 @@
       return found;
     }
 
-    // What a click picks of the layers, before the tile: the person or egg
-    // drawn under it, { x, y, card }, or null.
+    // What a click picks of the marks, before what is drawn: the egg (drawn
+    // over the map), or far out the person, under it, { x, y, card }, or null.
     function pick(latlng) {
+      var e = eggAt(latlng);
+      if (e >= 0)
+        return { x: eggs.ints[e * stride + 1], y: eggs.ints[e * stride + 2], card: 't' + eggs.ints[e * stride] };
       var p = personAt(latlng);
       if (p >= 0) {
         var ints = people.ints;
         return { x: ints[p * stride + 1], y: ints[p * stride + 2], card: 'p' + ints[p * stride] };
       }
-      var e = eggAt(latlng);
-      if (e >= 0)
-        return { x: eggs.ints[e * stride + 1], y: eggs.ints[e * stride + 2], card: 't' + eggs.ints[e * stride] };
       return null;
     }
 

@@ -17,6 +17,11 @@
   //     (answers_entry.cpp), an Int32Array's buffer, transferred
   //   places() -> the world tiles of the last search's hits, x then y
   //     (an Int32Array's buffer, transferred)
+  //   pick(px, py, roofLift, gameObjects, people, hour, terrain) -> JSON
+  //     [{ thing } or { person } or { terrain }, ...]: what is drawn at a
+  //     world pixel, front to back, among the things, the people drawn at
+  //     hour when people, and terrain, the drawing workers' pick there
+  //     ([[shape, frame, tx, ty, lift], ...]), each of those by its place in it
   function answersWorker() {
     var module = null;
 
@@ -87,6 +92,19 @@
         var at = m._VantrelTextPixels();
         var pixels = m.HEAPU8.slice(at, at + width * height * 4);
         return new Transfer({ width: width, height: height, pixels: pixels.buffer }, [pixels.buffer]);
+      },
+
+      pick: function (px, py, roofLift, gameObjects, people, hour, terrain) {
+        var m = loaded();
+        var ints = new Int32Array(5 * terrain.length);
+        terrain.forEach(function (t, k) { ints.set(t.slice(0, 5), 5 * k); });
+        var at = m._malloc(Math.max(4, ints.byteLength));
+        m.HEAP32.set(ints, at >> 2);
+        var json = m.ccall('VantrelPick', 'string',
+                           ['number', 'number', 'number', 'number', 'number', 'number', 'number', 'number'],
+                           [px, py, roofLift, gameObjects ? 1 : 0, people ? 1 : 0, hour, at, terrain.length]);
+        m._free(at);
+        return json;
       },
 
       people: function (hour) { return marks(true, hour); },

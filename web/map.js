@@ -70,7 +70,11 @@
 
   // What the drawn map shows: the roofs (kAllRoofs: every one; a lift from
   // 1 to 15: objects from it up left out; 0: the ground alone), the palette.
-  var look = { roofs: S.allRoofs, palette: S.palette, gameObjects: true };
+  // people: whether the people the workers were last given are drawn.
+  var look = { roofs: S.allRoofs, palette: S.palette, gameObjects: true, people: false };
+  // People are drawn by the renderer in their shapes from this zoom in (a
+  // tile two screen pixels or more); further out the answers mark them.
+  var peopleZoom = S.maxNativeZoom - 2;
   var pool = null;
   var loaded = null;  // the workers' answer once the world is in them
 
@@ -107,10 +111,15 @@
     return lift >= 1 && lift < S.allRoofs ? lift : null;
   }
 
-  // The far levels' files are the map's own look: with roofs, its palette.
+  // The far levels' files are the map's own look: with roofs, its palette,
+  // no people.
   function preDrawn(z) {
     return S.kind === 'drawn' && z <= S.farLevel && look.roofs === S.allRoofs &&
-        look.palette === S.palette && look.gameObjects;
+        look.palette === S.palette && look.gameObjects && !drawsPeople(z);
+  }
+
+  function drawsPeople(z) {
+    return look.people && z >= peopleZoom;
   }
 
   // The drawn map's tiles are canvases that keep what they show until what
@@ -196,7 +205,8 @@
     var request = {
       x: x, y: y, width: width, height: height, scale: scale,
       objects: look.roofs !== 0, gameObjects: loaded.gameObjects && look.gameObjects,
-      roofLift: look.roofs === 0 ? S.allRoofs : look.roofs, palette: look.palette
+      roofLift: look.roofs === 0 ? S.allRoofs : look.roofs, palette: look.palette,
+      people: drawsPeople(coords.z)
     };
     var palette = look.palette;
     t.job = pool.draw(L.extend({ tick: tickFor(scale) }, request), colourFor(scale, palette),
@@ -298,10 +308,14 @@
     t.finish = null;
   }
 
-  // Every tile on the map drawn again for the look now, in place.
-  function refreshTiles() {
+  // Every tile on the map drawn again for the look now, in place; with
+  // which(coords), those it holds alone.
+  function refreshTiles(which) {
     if (!drawnLayer || !map.hasLayer(drawnLayer)) return;
-    var tiles = drawnLayer._tiles;
+    var all = drawnLayer._tiles, tiles = {};
+    Object.keys(all).forEach(function (key) {
+      if (!which || which(all[key].coords)) tiles[key] = all[key];
+    });
     // Those in view first: nearest the centre.
     var centre = map.project(map.getCenter(), map.getZoom()).divideBy(S.tileSize);
     var distance = function (key) {
@@ -536,6 +550,16 @@
   window.VantrelMap = { map: map, settings: S, hooks: hooks, look: look,
                         writeHash: function () { writeHash(); },
                         redraw: function () { if (drawnLayer && map.hasLayer(drawnLayer)) drawnLayer.redraw(); },
+                        peopleZoom: peopleZoom,
+                        // The people drawn among the world's objects: marks, six numbers a
+                        // person (worker.js's people), or null for none. The tiles that
+                        // draw people are drawn again in place.
+                        setPeople: function (marks) {
+                          if (!pool || (!marks && !look.people)) return;
+                          look.people = !!marks;
+                          if (marks) pool.setPeople(marks);
+                          refreshTiles(function (c) { return c.z >= peopleZoom; });
+                        },
                         // The terrain objects drawn at world pixel (px, py) as the map shows
                         // them: a promise of [[shape, frame, tx, ty, lift], ...].
                         pickTerrain: function (px, py) {
@@ -773,6 +797,7 @@
   function startWorld(world, gameObjects, gamedat) {
     showStatus('Loading the world\u2026');
     loaded = null;
+    look.people = false;  // until the answers of this world give them
     var mine = ++worldLoads;
     return pool.start(world, gameObjects, gamedat, viewToReadFirst()).then(function (reply) {
       mark('world in');
@@ -818,7 +843,7 @@
     } else {
       ready.then(function () {
         // The chooser of chooser.js.
-        VantrelChooser.control(map, function (files, gamedat) {
+        chooser = VantrelChooser.control(map, function (files, gamedat) {
           // The game's objects wherever the files hold them, as the commands
           // draw them: the saved game's, else those of INITGAME.DAT.
           var starts = files.some(function (f) {
@@ -831,12 +856,14 @@
     }
   }
 
+  var chooser = null;  // the empty page's, once made
+
   // Whether the page is still at work: loading the world or drawing tiles
   // (for tests and benchmarks, which wait until it is not).
   window.vantrelBusy = function () {
     if (drawn && S.kind === 'drawn' && !loaded && !(status && /error/.test(status.div.className)))
       return true;
-    return (pool && pool.pending() > 0) || fills > 0 ||
+    return (pool && pool.pending() > 0) || fills > 0 || (chooser && chooser.busy()) ||
         (drawnLayer && drawnLayer.isLoading && drawnLayer.isLoading());
   };
 

@@ -18,16 +18,12 @@
 #include "world/world.h"
 
 using render::FrontToBack;
-using render::PlacedSprite;
 using render::RenderOptions;
 using render::RenderPaletteRgb;
 using render::RenderPixelBytes;
 using render::RenderRect;
 using render::RenderRegion;
-using render::SetFootprint;
 using render::Sprite;
-using render::SpriteDrawsAt;
-using world::FrameToDraw;
 using world::LoadWorld;
 using world::World;
 using world::WorldLoadOptions;
@@ -40,13 +36,14 @@ namespace {
 // them for the page. A rectangle of width x height output pixels at (x, y)
 // of the world at scale, with the options of vantrel-tool map; animated
 // objects in the frame they show tick steps of 100 ms into the animation,
-// or when tick is negative in their stored frame, as map draws them.
+// or when tick is negative in their stored frame, as map draws them; with
+// people, the people VantrelSetPeople placed, among the objects.
 struct DrawRequest {
-  std::int32_t x, y, width, height, scale, objects, game_objects, roof_lift, palette, tick;
+  std::int32_t x, y, width, height, scale, objects, game_objects, roof_lift, palette, tick, people;
 };
 constexpr const char* kDrawRequestFields =
-    "x,y,width,height,scale,objects,gameObjects,roofLift,palette,tick";
-static_assert(sizeof(DrawRequest) == 10 * sizeof(std::int32_t), "a 32-bit integer a field");
+    "x,y,width,height,scale,objects,gameObjects,roofLift,palette,tick,people";
+static_assert(sizeof(DrawRequest) == 11 * sizeof(std::int32_t), "a 32-bit integer a field");
 
 // The largest rectangle drawn at once, along each side.
 constexpr int kMostPixelsAcross = 4096;
@@ -56,6 +53,7 @@ std::unique_ptr<World> loaded;
 std::vector<bool> superchunks_read;
 std::string last_error;
 std::vector<std::uint8_t> drawn;  // the last drawing's pixels
+render::PeopleByChunk people;     // those VantrelSetPeople placed
 
 RenderOptions OptionsOf(const DrawRequest& request) {
   RenderOptions options;
@@ -65,6 +63,7 @@ RenderOptions OptionsOf(const DrawRequest& request) {
   options.roof_lift = request.roof_lift;
   options.palette = request.palette;
   options.tick = request.tick;
+  options.people = request.people != 0 && options.objects ? &people : nullptr;
   return options;
 }
 
@@ -163,6 +162,24 @@ EMSCRIPTEN_KEEPALIVE int VantrelDraw(const DrawRequest* request) {
   return animates ? 2 : 1;
 }
 
+// The people drawings with people draw: count of them at places, 6 ints each
+// as the answers' VantrelPeoplePlaces writes them (index, x, y, lift, shape,
+// frame). One whose shape, frame or place the world lacks is left out.
+// Answers how many are drawn.
+EMSCRIPTEN_KEEPALIVE int VantrelSetPeople(const std::int32_t* places, int count) {
+  std::vector<WorldObject> placed;
+  for (int n = 0; loaded && n < count; ++n) {
+    const std::int32_t* at = places + static_cast<std::size_t>(n) * 6;
+    WorldObject person;
+    if (render::PlaceObject(*loaded, loaded->shape_info, at[4], at[5], at[1], at[2], at[3],
+                            &person))
+      placed.push_back(person);
+  }
+  const int drawn_count = static_cast<int>(placed.size());
+  render::SortPeopleByChunk(std::move(placed), &people);
+  return drawn_count;
+}
+
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* VantrelDrawnPixels() {
   return drawn.data();
 }
@@ -190,8 +207,8 @@ EMSCRIPTEN_KEEPALIVE int VantrelPaletteRgb(int palette, std::uint8_t* rgb) {
 // The terrain objects (those of the chunks' own patterns, such as trees)
 // drawn at world pixel (px, py) with objects from roof_lift up left out,
 // front to back in the renderer's order: "[[shape, frame, tx, ty, lift], ...]",
-// at most 16. The answers hold only the fixed and the game's objects; this
-// is the rest of what a click may pick.
+// at most 16. The answers hold only the fixed and the game's objects and the
+// people: the page hands these to their VantrelPick, which orders them all.
 EMSCRIPTEN_KEEPALIVE const char* VantrelPickTerrain(int px, int py, int roof_lift) {
   static std::string answer;
   answer = "[";
@@ -216,16 +233,10 @@ EMSCRIPTEN_KEEPALIVE const char* VantrelPickTerrain(int px, int py, int roof_lif
       for (WorldObject o : world.pattern_objects[world.map[chunk]]) {
         o.tx = static_cast<std::uint16_t>(o.tx + cx * base::kChunkTiles);
         o.ty = static_cast<std::uint16_t>(o.ty + cy * base::kChunkTiles);
-        if (o.shape_class == world::kHiddenShapeClass || o.lift >= roof_lift)
+        Sprite s;
+        if (o.shape_class == world::kHiddenShapeClass || o.lift >= roof_lift ||
+            !render::ObjectSpriteAt(world, o, px, py, &s))
           continue;
-        bool reflected = false;
-        const world::ShapeFrame* frame = FrameToDraw(world, o.shape, o.frame, &reflected);
-        if (frame == nullptr || frame->width_px <= 0 || frame->height_px <= 0)
-          continue;
-        Sprite s = PlacedSprite(frame, reflected, o.tx, o.ty, o.lift);
-        if (!SpriteDrawsAt(s, world.shapes[o.shape].encoded, px, py))
-          continue;
-        SetFootprint(o.tx, o.ty, o.lift, o.x_tiles, o.y_tiles, o.height_lifts, &s);
         s.id = sprites.size();
         sprites.push_back(s);
         hits.push_back(o);

@@ -24,15 +24,22 @@
 //   pick(px, py, roofLift) -> JSON [[shape, frame, tx, ty, lift], ...]: the
 //     terrain objects drawn at a world pixel, front to back
 //   ground(tx, ty) -> JSON [shape, frame] or null: the ground tile of a tile
+//   people(marks) -> how many are drawn: the people that drawings with
+//     people draw, marks an Int32Array's buffer of six numbers a person as
+//     the answers' worker gives them (index, x, y, lift, shape, frame)
 //   draw(request, colours, cycled) -> { bitmap, pixels, animates, cycles, ms }:
-//     request holds
-//     the fields the module names in VantrelDrawRequestFields (x, y, width,
-//     height, scale, objects, gameObjects, roofLift, palette, tick: -1 for
-//     the stored frames). bitmap, an ImageBitmap to show as it is: at 1:1
+//     request holds the fields the module names in VantrelDrawRequestFields
+//     (x, y, width, height, scale, objects, gameObjects, roofLift, palette,
+//     tick: -1 for the stored frames, people: whether the last people given
+//     are drawn). bitmap, an ImageBitmap to show as it is: at 1:1
 //     the palette indices in colours (256 RGBA words; none without them),
 //     scaled the module's RGB. pixels: at 1:1 the indices, which the page
 //     colours again as the colours cycle. Both transferred. cycles: whether
 //     any index is in cycled ([first, last]) when given.
+//   saves({ files: [{ path: 'SAVES/n' or 'SAVES/n/NAME', bytes }] }, count)
+//     -> [{ title, saved, played } or { error }]: what each of count saved
+//     games (n from 0, a file or a GAMEDAT folder's files) says of itself
+//     (VantrelSaveDetails), for the chooser's list
 // A trap while loading is answered with an error naming the file the module
 // was reading.
 'use strict';
@@ -372,6 +379,18 @@ var drawingCalls = {
     });
   },
 
+  saves: function (what, count) {
+    var all = function () { return true; };
+    return withGameFiles(what, all, 'the renderer', function (module) {
+      var details = [];
+      for (var n = 0; n < count; ++n) {
+        details.push(JSON.parse(module.ccall('VantrelSaveDetails', 'string', ['string'],
+                                             ['/game/SAVES/' + n])));
+      }
+      return details;
+    });
+  },
+
   // Reads the rest of the world now, when only a view's part is in.
   rest: function () {
     loadRest();
@@ -394,6 +413,17 @@ var drawingCalls = {
     if (!renderer) throw new Refusal('no world is loaded');
     loadRest();
     return renderer.ccall('VantrelGroundAt', 'string', ['number', 'number'], [tx, ty]);
+  },
+
+  // The people drawings with people draw, among the world's objects.
+  people: function (marks) {
+    if (!renderer) throw new Refusal('no world is loaded');
+    var ints = new Int32Array(marks);
+    var at = renderer._malloc(Math.max(4, ints.byteLength));
+    renderer.HEAP32.set(ints, at >> 2);
+    var count = renderer._VantrelSetPeople(at, Math.floor(ints.length / 6));
+    renderer._free(at);
+    return count;
   },
 
   draw: function (request, colours, cycled) {

@@ -54,25 +54,20 @@
         .test(name);
   }
 
-  // The game's files among those of a chosen folder (File objects with a
-  // relative path), as the commands read them: those of the folder called
+  // The game among the files of a chosen folder (File objects with a
+  // relative path), as the commands read it: the files of the folder called
   // STATIC (or of the folder itself when it is STATIC), each in place of by
-  // the file of its name in the patch folder beside it; and when gamedat,
-  // the U7IREGnn and people's files (NPC.DAT, MONSNPCS.DAT, SCHEDULE.DAT) at
-  // the top of the saved game's folder, none from a folder inside it; with
-  // no gamedat, the game folder's own saved game (savedGameBeside) unless
-  // noOwnSave.
-  // Answers a promise of [{ path, bytes }] whose savedGame tells which saved
-  // game was read ('chosen', 'GAMEDAT', an Exult save's name or ''), or
-  // rejects with a message naming what is missing, or the file and the bound
-  // passed, before any is read.
-  function readChosen(gameFiles, gamedatFiles, noOwnSave) {
+  // the file of its name in the patch folder beside it; and the saved games
+  // beside STATIC (savesBeside). Answers { name, files: [{ path, file }],
+  // saves }, name the chosen folder's, or throws an Error naming what is
+  // missing.
+  function chosenGame(gameFiles) {
     var chosen = [];
     // One STATIC folder, the first in name order that holds a U7MAP, should
     // the chosen folder hold more than one game.
     var statics = null;
     var games = Array.prototype.map.call(gameFiles, function (file) {
-      var parts = (file.webkitRelativePath || file.relativePath || file.name).split('/');
+      var parts = relativePath(file).split('/');
       var entry = { file: file, folder: parts.slice(0, -1).join('/'),
                     name: parts[parts.length - 1],
                     kind: parts.length > 1 ? parts[parts.length - 2].toUpperCase() : 'STATIC' };
@@ -101,18 +96,23 @@
       if (!patched[name] || name === 'USECODE') chosen.push({ path: 'STATIC/' + g.name, file: g.file });
     });
     if (!seen.U7MAP && !seen.U7CHUNKS && !seen['SHAPES.VGA'])
-      return Promise.reject(new Error('the folder has no STATIC folder with the game\'s map ' +
-                                      '(U7MAP, U7CHUNKS, SHAPES.VGA)'));
-    var savedGame = gamedatFiles && gamedatFiles.length ? 'chosen'
-                  : noOwnSave ? '' : savedGameBeside(games, top, chosen);
-    Array.prototype.forEach.call(gamedatFiles || [], function (file) {
-      // A saved game of Exult's as one file stands where the folder would.
-      if (file.vantrelSaveFile) { chosen.push({ path: 'GAMEDAT', file: file }); return; }
-      var parts = (file.webkitRelativePath || file.relativePath || file.name).split('/');
-      var name = parts[parts.length - 1];
-      if (parts.length <= 2 && savedGameFile.test(name))
-        chosen.push({ path: 'GAMEDAT/' + name, file: file });
-    });
+      throw new Error('the folder has no STATIC folder with the game\'s map ' +
+                      '(U7MAP, U7CHUNKS, SHAPES.VGA)');
+    var first = gameFiles.length ? relativePath(gameFiles[0]).split('/') : [];
+    return { name: first.length > 1 ? first[0] : 'STATIC', files: chosen,
+             saves: savesBeside(games, top) };
+  }
+
+  function relativePath(file) {
+    return file.webkitRelativePath || file.relativePath || file.name;
+  }
+
+  // The game's files and the saved game's (one of chosenGame's saves, or
+  // of savesApart; none when null) read, each file's size held against the
+  // commands' bounds first: a promise of [{ path, bytes }], rejected with a
+  // message naming the file and the bound passed before any is read.
+  function readChosen(game, save) {
+    var chosen = game.files.concat(save ? save.files : []);
     var problem = sizeProblem(chosen);
     if (problem) return Promise.reject(new Error(problem));
     return Promise.all(chosen.map(function (c) {
@@ -121,39 +121,62 @@
       }, function () {
         throw new Error(c.path + ' cannot be read');
       });
-    })).then(function (files) {
-      files.savedGame = savedGame;
-      return files;
-    });
+    }));
   }
 
   // The people's and game objects' files at the top of a saved game's folder.
-  var savedGameFile = /^(U7IREG[0-9A-F]{2}|NPC\.DAT|MONSNPCS\.DAT|SCHEDULE\.DAT)$/i;
-  var exultSave = /^exult[0-9]+(bg|si)\.sav$/i;
+  var savedGameFile = /^(U7IREG[0-9A-F]{2}|NPC\.DAT|MONSNPCS\.DAT|SCHEDULE\.DAT|SAVEINFO\.DAT)$/i;
+  // A saved game as one file: Exult's (exultNNbg.sav, exultNNsi.sav) and the
+  // game's own (GAMEnn.U7).
+  var saveFile = /^(exult[0-9]{1,4}(bg|si)\.sav|game[0-9]{1,4}\.u7)$/i;
 
-  // The saved game that a chosen game folder holds beside its STATIC (top:
-  // the folder above STATIC, with its '/'), added to chosen, when none was
-  // chosen apart: its GAMEDAT folder, else the newest of Exult's saves there
-  // (exultNNbg.sav, exultNNsi.sav; the highest number among equals). Answers
-  // what was taken ('GAMEDAT', the save's name) or ''.
-  function savedGameBeside(games, top, chosen) {
+  // A saved game: key (what the visitor's choice is kept as), name (its
+  // folder's or file's), files [{ path, file }] as the module reads them
+  // (GAMEDAT/NAME, or GAMEDAT for a file), number (its file's; -1 for a
+  // folder) and time (its files' newest, ms).
+  function savedGame(key, name, files, number) {
+    return { key: key, name: name, files: files, number: number,
+             time: Math.max.apply(null, files.map(function (f) { return f.file.lastModified || 0; })) };
+  }
+
+  // The saved games that a chosen game folder holds beside its STATIC (top:
+  // the folder above STATIC, with its '/'): its GAMEDAT folder and the files
+  // of saves there.
+  function savesBeside(games, top) {
     var gamedat = (top + 'GAMEDAT').toUpperCase();
     var found = games.filter(function (g) {
       return g.folder.toUpperCase() === gamedat && savedGameFile.test(g.name);
+    }).map(function (g) { return { path: 'GAMEDAT/' + g.name, file: g.file }; });
+    var saves = found.length ? [savedGame('GAMEDAT', 'GAMEDAT', found, -1)] : [];
+    games.forEach(function (g) {
+      if (g.folder === top.slice(0, -1) && saveFile.test(g.name))
+        saves.push(savedGame(g.name, g.name, [{ path: 'GAMEDAT', file: g.file }],
+                             Number(/[0-9]+/.exec(g.name)[0])));
     });
-    if (found.length) {
-      found.forEach(function (g) { chosen.push({ path: 'GAMEDAT/' + g.name, file: g.file }); });
-      return 'GAMEDAT';
+    return saves;
+  }
+
+  // A saved game chosen apart from the game: a GAMEDAT folder's files (its
+  // files at the top alone) or one file; null when it holds nothing a saved
+  // game has.
+  function saveApart(files, oneFile) {
+    if (oneFile) {
+      var file = files[0];
+      if (!file) return null;
+      var one = savedGame('apart:' + file.name, file.name, [{ path: 'GAMEDAT', file: file }], -1);
+      one.oneFile = true;
+      return one;
     }
-    var number = function (g) { return Number(/[0-9]+/.exec(g.name)[0]); };
-    var saves = games.filter(function (g) {
-      return g.folder === top.slice(0, -1) && exultSave.test(g.name);
-    }).sort(function (a, b) {
-      return (b.file.lastModified || 0) - (a.file.lastModified || 0) || number(b) - number(a);
+    var found = [];
+    Array.prototype.forEach.call(files, function (f) {
+      var parts = relativePath(f).split('/');
+      var name = parts[parts.length - 1];
+      if (parts.length <= 2 && savedGameFile.test(name))
+        found.push({ path: 'GAMEDAT/' + name, file: f });
     });
-    if (!saves.length) return '';
-    chosen.push({ path: 'GAMEDAT', file: saves[0].file });
-    return saves[0].name;
+    if (!found.length) return null;
+    var folder = relativePath(files[0]).split('/')[0];
+    return savedGame('apart:' + folder + '/', folder, found, -1);
   }
 
   // Every file (with its path below the dropped folder) of the entries of a
@@ -243,6 +266,36 @@
     return renderer;
   }
 
+  // Every file below a folder's handle (FileSystemDirectoryHandle: one
+  // picked, dropped or kept), as File objects carrying relativePath from the
+  // folder's own name on, within the bounds a drop's walk keeps to. Rejects
+  // when the folder cannot be listed (its permission withdrawn, say).
+  function handleFiles(folder) {
+    var files = [];
+    var entriesSeen = 0;
+    function walk(handle, prefix) {
+      if (++entriesSeen > mostDropped || prefix.split('/').length > deepestDrop)
+        return Promise.resolve();
+      if (handle.kind === 'file') {
+        return handle.getFile().then(function (file) {
+          file.relativePath = prefix + handle.name;
+          files.push(file);
+        }, function () {});
+      }
+      var inside = handle.values();
+      var walks = [];
+      function more() {
+        return inside.next().then(function (step) {
+          if (step.done) return Promise.all(walks);
+          walks.push(walk(step.value, prefix + handle.name + '/'));
+          return more();
+        });
+      }
+      return more();
+    }
+    return walk(folder, '').then(function () { return files; });
+  }
+
   // A worker made from the renderer's module, worker.js and then more (the
   // answers' code), spoken to by worker.js's protocol (bare: one that never
   // starts its module, for worker.js's calls that need none): call(name, args,
@@ -327,6 +380,7 @@
     this.unpackers = [];
     this.restWanted = false;  // see readRest
     this.cycled = null;  // [first, last]: the indices whose colours cycle, for draw's cycles
+    this.people = null;  // the marks of the people drawings with people draw (setPeople)
     this.onTrap = function () {};
   }
 
@@ -388,6 +442,7 @@
       return worker.channel.call('load', [given], buffers);
     }).then(function (reply) {
       worker.ready = true;
+      if (pool.people) worker.channel.call('people', [pool.people]).catch(function () {});
       if (!pool.load.done) {
         pool.load.done = true;
         pool.load.resolve(reply);
@@ -412,6 +467,7 @@
   Pool.prototype.start = function (world, gameObjects, gamedat, view) {
     var pool = this;
     this.stop();
+    this.people = null;
     return new Promise(function (resolve, reject) {
       pool.load = { what: { files: world.files, pack: world.pack, gameObjects: gameObjects,
                             gamedat: gamedat, view: view },
@@ -501,7 +557,7 @@
 
   // Queues a rectangle to draw (the fields of the module's drawing request:
   // x, y, width, height, scale, objects, gameObjects, roofLift, palette,
-  // tick), coloured at 1:1 in colours when given (worker.js's draw);
+  // tick, people), coloured at 1:1 in colours when given (worker.js's draw);
   // then(error, drawn) is called once, drawn { bitmap, pixels, animates,
   // cycles, ms }.
   // Answers the job's id for cancel.
@@ -512,6 +568,16 @@
     this.queue.push(job);
     for (var i = 0; i < this.workers.length; ++i) this.next(this.workers[i]);
     return id;
+  };
+
+  // The people that drawings asking for people draw from now on: marks, an
+  // Int32Array's buffer of six numbers a person (worker.js's people), given
+  // to every worker (a copy each) before any drawing asked after this.
+  Pool.prototype.setPeople = function (marks) {
+    this.people = marks;
+    this.workers.forEach(function (w) {
+      if (w && w.ready) w.channel.call('people', [marks]).catch(function () {});
+    });
   };
 
   // A queued job is dropped; one being drawn is let finish, unseen.
@@ -543,7 +609,12 @@
   window.VantrelWorkers = {
     Channel: Channel,
     Pool: Pool,
+    chosenGame: chosenGame,
+    relativePath: relativePath,
     readChosen: readChosen,
-    droppedFiles: droppedFiles
+    saveApart: saveApart,
+    sizeProblem: sizeProblem,
+    droppedFiles: droppedFiles,
+    handleFiles: handleFiles
   };
 })();

@@ -17,9 +17,10 @@
   var mostDeflateRatio = 1032, deflateSlackBytes = 64;
 
   // The files that may be archives: INITGAME.DAT (STATIC's or a patch
-  // folder's, packed as STATIC's) and a saved game chosen as one file.
+  // folder's, packed as STATIC's), a saved game chosen as one file, and the
+  // saves whose details the chooser asks for (SAVES/n, worker.js).
   function mayBeArchive(path) {
-    return /(^|\/)INITGAME\.DAT$/i.test(path) || path === 'GAMEDAT';
+    return /(^|\/)INITGAME\.DAT$/i.test(path) || path === 'GAMEDAT' || /^SAVES\/[0-9]+$/.test(path);
   }
 
   // The bytes of stream, or null when they are more than most.

@@ -12,6 +12,9 @@
 //   eggs_ms            the same for the eggs
 //   near_ms            the view moved to 1:1 over a crowded place, drawn
 //   pan_ms             each of 10 pans at 1:1, the median
+//   pick_ms            what is drawn under a point at 1:1 among the crowd
+//                      (things, people and terrain, front to back: what a
+//                      click or the pointer asks), the median of 20
 //   people_shown       how many people and eggs the layers show
 //   eggs_shown
 //
@@ -67,6 +70,15 @@ async function main() {
     await settled();
     if (process.env.VANTREL_BENCH_PHASES)
       phases.push('hover:' + await page.evaluate(() => window.benchLongTasks.length));
+    const picks = await page.evaluate(async () => {
+      const took = [];
+      for (let i = 0; i < 20; ++i) {
+        const start = performance.now();
+        await window.vantrelPickDrawn(1100 + i / 2, 900 + i / 3);
+        took.push(performance.now() - start);
+      }
+      return took;
+    });
     const tasks = await page.evaluate(() => window.benchLongTasks);
     if (process.env.VANTREL_BENCH_PHASES) console.error(phases.join(' ') + ' ' + tasks.join(','));
     console.log('longest_task_ms ' + (tasks.length ? Math.max.apply(null, tasks) : 0).toFixed(1));
@@ -79,6 +91,7 @@ async function main() {
     console.log('eggs_ms ' + eggs.toFixed(1));
     console.log('near_ms ' + near.toFixed(1));
     console.log('pan_ms ' + median(pans).toFixed(1));
+    console.log('pick_ms ' + median(picks).toFixed(1));
   } finally {
     await browser.close();
   }

@@ -11,12 +11,21 @@
 //                                   (pictures loaded, and those the page draws
 //                                   drawn)
 //   { "select": "#id", "value": v } choose v in the page's select control #id
-//                                   (or slider, as a knob let go at v)
+//                                   (or slider, as a knob let go at v); with
+//                                   "answered": true, wait until the page has
+//                                   loaded or refused the game it chose so
 //   { "choose": "#id", "folder": p } choose folder p in the file input #id (a
 //                                   folder picker), as a visitor would
 //   { "drop": p }                   drop p (a path or a list of them) onto the
 //                                   map, as dragged from the desktop
 //   { "check": "#id" }              click the page's checkbox #id
+//   { "button": "#id" }             click the page's button #id and wait until
+//                                   the page has loaded or refused the game
+//                                   it opens
+//   { "tab": true }                 open the page's address in a new tab, the
+//                                   old one left open behind it, and go on in
+//                                   the new one (a second visit while the
+//                                   first is still open)
 //   { "pause": ms }                 let ms milliseconds pass
 //   { "shot": "file.png" }          screenshot of the map, its controls hidden
 //                                   (shown too with "controls": true)
@@ -127,16 +136,20 @@ async function main() {
     await browser.defaultBrowserContext().overridePermissions(
         new URL(plan.url).protocol === 'file:' ? plan.url : new URL(plan.url).origin,
         ['clipboard-read', 'clipboard-sanitized-write', 'clipboard-write']);
-    const page = await browser.newPage();
-    await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
-    page.on('console', (m) => {
-      if (m.type() === 'error') result.errors.push(m.text());
-    });
-    page.on('pageerror', (e) => result.errors.push(String(e)));
-    page.on('requestfailed', (r) => result.failed.push(r.url() + ' ' + r.failure()?.errorText));
-    page.on('response', (r) => {
-      if (r.status() >= 400) result.failed.push(r.url() + ' ' + r.status());
-    });
+    const newPage = async () => {
+      const made = await browser.newPage();
+      await made.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+      made.on('console', (m) => {
+        if (m.type() === 'error') result.errors.push(m.text());
+      });
+      made.on('pageerror', (e) => result.errors.push(String(e)));
+      made.on('requestfailed', (r) => result.failed.push(r.url() + ' ' + r.failure()?.errorText));
+      made.on('response', (r) => {
+        if (r.status() >= 400) result.failed.push(r.url() + ' ' + r.status());
+      });
+      return made;
+    };
+    let page = await newPage();
     for (const step of plan.steps) {
       const seen = {};
       let filming = null;
@@ -195,9 +208,21 @@ async function main() {
         await settle(page);
       } else if (step.check) {
         await page.click(step.check);
+      } else if (step.button) {
+        const answered = await page.evaluate(() => window.vantrelFoldersAnswered());
+        await page.click(step.button);
+        await page.waitForFunction((before) => window.vantrelFoldersAnswered() > before,
+                                   { timeout: 60000, polling: 50 }, answered);
+        await settle(page);
+      } else if (step.tab) {
+        const address = page.url();
+        page = await newPage();
+        await page.goto(address, { waitUntil: 'load' });
+        await settle(page);
       } else if (step.pause) {
         await new Promise((done) => setTimeout(done, step.pause));
       } else if (step.select) {
+        const answered = await page.evaluate(() => window.vantrelFoldersAnswered?.() ?? 0);
         const isSelect = await page.$eval(step.select, (e) => e.tagName === 'SELECT');
         if (isSelect) {
           await page.select(step.select, String(step.value));
@@ -207,6 +232,10 @@ async function main() {
             e.dispatchEvent(new Event('input', { bubbles: true }));
             e.dispatchEvent(new Event('change', { bubbles: true }));
           }, String(step.value));
+        }
+        if (step.answered) {
+          await page.waitForFunction((before) => window.vantrelFoldersAnswered() > before,
+                                     { timeout: 60000, polling: 50 }, answered);
         }
         await settle(page);
       } else if (step.eval !== undefined) {

@@ -10,11 +10,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/export/page_driver.h"
+#include "tests/export/page_steps.h"
+#include "tests/export/png_decode.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "world/names.h"
@@ -28,45 +31,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 800;
-
-// The page's answers are loaded: an eval that waits for them.
-const char* const kReady =
-    "{\"eval\":\"new Promise(function (done) { var t = setInterval(function () { if "
-    "(window.vantrelAnswersReady()) { clearInterval(t); done(true); } }, 50); })\"}";
-
-// An eval step of a script written with single quotes.
-std::string Eval(const std::string& script) {
-  std::string escaped;
-  for (const char c : script) {
-    if (c == '"' || c == '\\')
-      escaped += '\\';
-    escaped += c;
-  }
-  return "{\"eval\":\"" + escaped + "\"}";
-}
-
-// What the page shows in the element of selector, as a person reads it.
-std::string TextOf(const std::string& selector) {
-  return Eval("(document.querySelector('" + selector + "') || {}).innerText || ''");
-}
-
-std::string Click(const std::string& selector) {
-  return Eval("document.querySelector('" + selector + "').click()");
-}
-
-// A JSON string's text (the values of evals that answer words).
-std::string Words(const std::string& json) {
-  std::string text;
-  for (std::size_t i = 1; i + 1 < json.size(); ++i) {
-    if (json[i] == '\\' && i + 2 < json.size()) {
-      ++i;
-      text += json[i] == 'n' ? '\n' : json[i];
-    } else {
-      text += json[i];
-    }
-  }
-  return text;
-}
 
 // The card the address shows: "t123" (a thing) or "p4" (a person).
 const char* const kCard = "(/[?&]card=([tp][0-9]+)/.exec(location.hash) || [])[1] || ''";
@@ -91,7 +55,7 @@ class WebmapAnswers : public ::testing::Test {
 
   std::string Value(const PageRun& seen, int step) {
     const auto found = seen.values.find(step);
-    return found == seen.values.end() ? "" : Words(found->second);
+    return found == seen.values.end() ? "" : JsonWords(found->second);
   }
 
   TempDir temp_;
@@ -189,12 +153,18 @@ TEST_F(WebmapAnswers, PeopleStandWhereTheirDayPutsThemAtEachHour) {
   const std::string marta =
       "window.vantrelPeopleAt().then(function (people) { var m = people.filter(function (p) { "
       "return p.name === 'Marta'; })[0]; return m.x + ',' + m.y + ' ' + m.activity; })";
-  // An event of the map at Marta's place: a click, or the pointer over her.
+  // An event of the map where Marta is drawn in front: a click, or the
+  // pointer over her.
   const auto at_marta = [](const std::string& event) {
     return Eval(
         "window.vantrelPeopleAt().then(function (people) { var m = people.filter("
-        "function (p) { return p.name === 'Marta'; })[0]; window.VantrelMap.map.fire('" +
-        event + "', { latlng: L.latLng(m.y + 0.5, m.x + 0.5) }); })");
+        "function (p) { return p.name === 'Marta'; })[0]; var spots = []; "
+        "for (var dy = -3; dy < 1; dy += 0.25) for (var dx = -0.5; dx < 1; dx += 0.25) "
+        "spots.push(L.latLng(m.y + dy, m.x + dx)); return (function next(k) { "
+        "return window.vantrelPickDrawn(spots[k].lat, spots[k].lng).then(function (drawn) { "
+        "if (!drawn.length || drawn[0].person !== m.index) return k + 1 < spots.length ? "
+        "next(k + 1) : null; window.VantrelMap.map.fire('" +
+        event + "', { latlng: spots[k] }); }); })(0); })");
   };
   // Her day's periods, "hour x,y activity" each, one a line.
   const std::string day =
@@ -202,7 +172,8 @@ TEST_F(WebmapAnswers, PeopleStandWhereTheirDayPutsThemAtEachHour) {
       "var c = r.querySelectorAll('td'); return parseInt(c[0].textContent) + ' ' + "
       "c[2].textContent.replace(' ', '') + ' ' + c[1].textContent; }).join('\\n')";
   const std::vector<std::string> steps = {
-      "{\"open\":\"#6/2500/330/roofs?layers=people&h=0\"}",  // 0
+      // The roofs cut: Marta, indoors, is drawn, and so pointed at.
+      "{\"open\":\"#6/2500/330/lift4?layers=people&h=0\"}",  // 0
       kReady,                                                // 1
       Eval(marta),                                           // 2
       Eval("Array.from(document.querySelectorAll('.vantrel-periods button')).filter(function (b) "
@@ -220,7 +191,9 @@ TEST_F(WebmapAnswers, PeopleStandWhereTheirDayPutsThemAtEachHour) {
       Eval("window.vantrelPeopleAt().then(function (people) { return window.vantrelMarks.people"
            ".length / 6 + ' ' + people.length; })"),  // 12
       at_marta("mousemove"),                          // 13: her name, over her
-      TextOf(".vantrel-hover"),                       // 14
+      Eval("new Promise(function (done) { var n = 0, t = setInterval(function () { var h = "
+           "document.querySelector('.vantrel-hover'); if ((h && h.innerText) || ++n > 40) { "
+           "clearInterval(t); done(h ? h.innerText : ''); } }, 50); })"),  // 14
       // 15: her route's places, each with its hour
       Eval("Array.from(document.querySelectorAll('.vantrel-route-hour')).map(function (t) { "
            "return t.textContent; }).join('|')"),
@@ -254,10 +227,163 @@ TEST_F(WebmapAnswers, PeopleStandWhereTheirDayPutsThemAtEachHour) {
   const std::string marks = Value(seen, 12);
   EXPECT_EQ(marks.substr(0, marks.find(' ')), marks.substr(marks.find(' ') + 1)) << marks;
   EXPECT_EQ(Value(seen, 14).rfind("Marta", 0), 0u) << Value(seen, 14);
-  EXPECT_EQ(Value(seen, 15), "6:00 Tend shop|18:00 Eat|21:00 Sleep");
+  // Her places two tiles apart at most, four screen pixels a tile: one label.
+  EXPECT_EQ(Value(seen, 15), "6:00 Tend shop, 18:00 Eat, 21:00 Sleep");
   EXPECT_EQ(seen.values.at(17), "0");
   EXPECT_EQ(Value(seen, 18).find("who="), std::string::npos) << Value(seen, 18);
   EXPECT_EQ(Value(seen, 20), "6:00, in the morning");
+}
+
+// People are drawn by the map's renderer among the world's objects: Marta
+// at her counter at noon stands under the shop's roof, hidden by it until
+// the roofs are cut, as the furniture around her is. A click over her picks
+// the roof; with the cut, her; the pointer over the roof names nobody. A
+// guard in front of the square's paving, and Marta in bed in front of her
+// shop's wall, are picked before them. The page's pixels are map --people's.
+TEST_F(WebmapAnswers, PeopleAreDrawnInTheWorldsOrderAndPickedSo) {
+  const auto shot = [&](const std::string& name) {
+    return "{\"shot\":\"" + temp_.File(name) + "\"}";
+  };
+  // Her tile is at the middle of the window, 1:1, (640, 400) its centre; her
+  // head 16 pixels above it, over the counter she stands at.
+  const std::string click =
+      Eval("window.VantrelMap.map.fire('click', { latlng: L.latLng(327.4, 2492.3) })");
+  const std::string garrick =
+      Eval("window.VantrelMap.map.fire('click', { latlng: L.latLng(335.5, 2509.25) })");
+  const std::string in_bed =
+      Eval("window.VantrelMap.map.fire('click', { latlng: L.latLng(326, 2492) })");
+  const std::vector<std::string> steps = {
+      "{\"open\":\"#7/2492.5/329.5/roofs?layers=people&h=12\"}",  // 0
+      kReady,                                                     // 1
+      shot("roofs-people.png"),                                   // 2
+      "{\"select\":\"#roofs\",\"value\":4}",                      // 3
+      shot("cut-people.png"),                                     // 4
+      Click("#layer-people"),                                     // 5: people hidden
+      shot("cut.png"),                                            // 6
+      "{\"select\":\"#roofs\",\"value\":16}",                     // 7
+      shot("roofs.png"),                                          // 8
+      Click("#layer-people"),                                     // 9: shown again
+      click,                                                      // 10
+      TextOf("#details .vantrel-card h3"),                        // 11
+      "{\"move\":[638,383]}",                                     // 12: the pointer over her
+      "{\"pause\":300}",                                          // 13
+      Eval("(document.querySelector('.vantrel-hover') || {}).innerText || ''"),  // 14
+      "{\"select\":\"#roofs\",\"value\":4}",                                     // 15
+      click,                                                                     // 16
+      TextOf("#details .vantrel-card h3"),                                       // 17
+      TextOf("#drawn-behind"),                                                   // 18
+      "{\"move\":[638,382]}",                                                    // 19
+      "{\"pause\":300}",                                                         // 20
+      Eval("(document.querySelector('.vantrel-hover') || {}).innerText || ''"),  // 21
+      // Garrick at noon on the square, in front of what it is paved with
+      garrick,                              // 22
+      TextOf("#details .vantrel-card h3"),  // 23
+      TextOf("#drawn-behind"),              // 24
+      // Marta in bed at midnight, in front of the shop's north wall
+      "{\"select\":\"#hour\",\"value\":0}",  // 25
+      in_bed,                                // 26
+      TextOf("#details .vantrel-card h3"),   // 27
+      TextOf("#drawn-behind"),               // 28
+      Click("#layer-people"),                // 29: people hidden, picked no more
+      garrick,                               // 30
+      TextOf("#details .vantrel-card h3"),   // 31
+      in_bed,                                // 32
+      TextOf("#details .vantrel-card h3"),   // 33
+  };
+  const PageRun seen = Drive("webmap-answers", steps);
+  // Around her picture (12 x 26 pixels up and left of her tile's south-east
+  // pixel, (643, 403) on the screen).
+  const auto around_her = [&](const std::string& name) {
+    const std::vector<std::uint8_t> rgb = ShotPixels(temp_.File(name), kWidth, kHeight);
+    std::vector<std::uint8_t> part;
+    for (int y = 372; y < 408; ++y)
+      part.insert(part.end(), rgb.begin() + (static_cast<std::size_t>(y) * kWidth + 624) * 3,
+                  rgb.begin() + (static_cast<std::size_t>(y) * kWidth + 652) * 3);
+    return part;
+  };
+  // The page's pixels with the people, 200 x 200 about her, are those of
+  // map --people at the hour: world pixel (19300 + x, 2236 + y) at (x, y).
+  const ProgramRun map =
+      RunProgram({BuiltProgram("tools/vantrel-tool"), "map", BuiltProgram("run/demo"),
+                  "--game-objects", BuiltProgram("run/demo/GAMEDAT"), "-o", temp_.File("map.png"),
+                  "--quiet", "--region", "2480,317,25,25", "--roofs", "4", "--people", "12"});
+  ASSERT_EQ(map.status, 0) << map.err;
+  DecodedPng drawn;
+  std::string error;
+  ASSERT_TRUE(DecodePngFile(temp_.File("map.png"), &drawn, &error)) << error;
+  std::vector<std::uint8_t> expected, shown;
+  const std::vector<std::uint8_t> page = ShotPixels(temp_.File("cut-people.png"), kWidth, kHeight);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      const std::uint8_t index = drawn.pixels[static_cast<std::size_t>(y) * 200 + x];
+      expected.insert(expected.end(), &drawn.palette_rgb[3 * index],
+                      &drawn.palette_rgb[3 * index] + 3);
+      const std::uint8_t* at = &page[(static_cast<std::size_t>(300 + y) * kWidth + 540 + x) * 3];
+      shown.insert(shown.end(), at, at + 3);
+    }
+  }
+  EXPECT_EQ(FirstPixelDifference(shown, expected, 200, 3), "");
+  EXPECT_TRUE(around_her("roofs-people.png") == around_her("roofs.png")) << "seen through the roof";
+  EXPECT_FALSE(around_her("cut-people.png") == around_her("cut.png")) << "not drawn with the cut";
+  EXPECT_EQ(Value(seen, 11), "a roof");
+  EXPECT_EQ(Value(seen, 14), "");
+  EXPECT_EQ(Value(seen, 17), "Marta");
+  EXPECT_NE(Value(seen, 18).find("a bed at "), std::string::npos) << Value(seen, 18);
+  EXPECT_EQ(Value(seen, 21).rfind("Marta", 0), 0u) << Value(seen, 21);
+  EXPECT_EQ(Value(seen, 23), "Garrick");
+  EXPECT_NE(Value(seen, 24).find("shape 191 at 2509, 336"), std::string::npos) << Value(seen, 24);
+  EXPECT_EQ(Value(seen, 27), "Marta");
+  EXPECT_NE(Value(seen, 28).find("a wall at 2492, 326"), std::string::npos) << Value(seen, 28);
+  EXPECT_EQ(Value(seen, 31), "shape 191");
+  EXPECT_EQ(Value(seen, 33), "a wall");
+}
+
+// A person's day as a route: the labels of its hours never overlap, however
+// near its places lie; those of places a few screen pixels apart share one.
+TEST_F(WebmapAnswers, ARoutesHourLabelsNeverOverlap) {
+  const std::string labels = Eval(
+      "Array.from(document.querySelectorAll('.vantrel-route-hour')).map(function (t) { var r = "
+      "t.getBoundingClientRect(); return [t.textContent, r.left, r.top, r.right, r.bottom]"
+      ".join(';'); }).join('|')");
+  const auto zoom = [](int z) {
+    return Eval("window.VantrelMap.map.setZoom(" + std::to_string(z) + ", { animate: false })");
+  };
+  const PageRun seen =
+      Drive("webmap-answers", {"{\"open\":\"#6/2492/329/lift4?layers=people&h=12&who=1\"}", kReady,
+                               labels, zoom(8), labels, zoom(9), labels, zoom(10), labels});
+  for (int step : {2, 4, 6, 8}) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    struct Label {
+      std::string words;
+      double left, top, right, bottom;
+    };
+    std::vector<Label> shown;
+    std::multiset<std::string> periods;
+    std::istringstream all(Value(seen, step));
+    for (std::string one; std::getline(all, one, '|');) {
+      Label label;
+      std::istringstream fields(one);
+      std::getline(fields, label.words, ';');
+      char semicolon = 0;
+      fields >> label.left >> semicolon >> label.top >> semicolon >> label.right >> semicolon >>
+          label.bottom;
+      shown.push_back(label);
+      std::istringstream words(label.words);
+      for (std::string period; std::getline(words, period, ',');)
+        periods.insert(period.substr(period.find_first_not_of(' ')));
+    }
+    EXPECT_EQ(periods, (std::multiset<std::string>{"6:00 Tend shop", "18:00 Eat", "21:00 Sleep"}));
+    for (std::size_t a = 0; a < shown.size(); ++a) {
+      for (std::size_t b = a + 1; b < shown.size(); ++b) {
+        const Label &p = shown[a], &q = shown[b];
+        EXPECT_TRUE(p.right <= q.left || q.right <= p.left || p.bottom <= q.top ||
+                    q.bottom <= p.top)
+            << p.words << " over " << q.words;
+      }
+    }
+  }
+  EXPECT_EQ(Value(seen, 2).find('|'), std::string::npos) << "one label four pixels a tile";
+  EXPECT_NE(Value(seen, 8).find('|'), std::string::npos) << "one label 128 pixels a tile";
 }
 
 // The game is in the title; at an hour the party's companion, the dead, the

@@ -172,24 +172,26 @@ std::vector<double> FilmedBrightness(const std::string& prefix, int frames) {
   return seen;
 }
 
-// While the page loads the world and while it draws a new look, the view is
-// never blank: no frame is darker than both ends of the film (the first
-// that shows the map, the far pictures while the world loads, and the last).
+// While the page loads the world and while it draws a new look or the people
+// of another hour, the view is never blank: no frame is darker than both
+// ends of the film (the first that shows the map, the far pictures while the
+// world loads, and the last).
 TEST_F(WebmapDrawn, TheViewIsNeverBlankWhileThePageWorks) {
   const auto filmed = [&](const std::string& name, const std::string& step) {
     return "{\"screencast\":\"" + temp_.File(name) + "\"," + step + "}";
   };
   const PageRun seen =
       Drive("webmap-drawn", {
-                                filmed("open", "\"open\":\"#7/422/1084/roofs\""),
+                                filmed("open", "\"open\":\"#7/422/1084/roofs?layers=people&h=0\""),
                                 filmed("palette", "\"select\":\"#palette\",\"value\":1"),
+                                filmed("hour", "\"select\":\"#hour\",\"value\":12"),
                                 filmed("cut", "\"select\":\"#roofs\",\"value\":0"),
                             });
   if (HasFailure())
     return;
   EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
-  const char* const films[] = {"open", "palette", "cut"};
-  for (int step = 0; step < 3; ++step) {
+  const char* const films[] = {"open", "palette", "hour", "cut"};
+  for (int step = 0; step < 4; ++step) {
     SCOPED_TRACE(films[step]);
     ASSERT_TRUE(seen.frames.count(step));
     const std::vector<double> brightness =
@@ -525,9 +527,9 @@ TEST_F(WebmapDrawn, TheEmptyPageReadsAGameAsTheCommandsDoAndRefusesWhatTheyRefus
 }
 
 // A chosen game folder brings its own saved game unless one is chosen
-// apart or the visitor wants the game as it begins: its GAMEDAT, else the
-// newest of Exult's saves beside STATIC (the highest number among saves of
-// one time), and the chooser says which.
+// apart or the visitor wants the game as it begins: the newest of its
+// GAMEDAT and Exult's saves beside STATIC (the highest number among saves
+// of one time), chosen in the chooser's list.
 TEST_F(WebmapDrawn, AChosenGameFolderBringsItsOwnSavedGame) {
   const std::string exult = BuiltProgram("tests/export/demo-exult");
   const auto exult_saves = [&](const std::string& name, const char* older, const char* newer) {
@@ -553,9 +555,10 @@ TEST_F(WebmapDrawn, AChosenGameFolderBringsItsOwnSavedGame) {
   const auto choose = [](const char* input, const std::string& folder) {
     return "{\"choose\":\"#" + std::string(input) + "\",\"folder\":\"" + folder + "\"}";
   };
+  // The saved game chosen in the chooser's list, "" for none or no list.
   const std::string told =
-      "{\"eval\":\"var t = document.querySelector('#chosen-save'); "
-      "t.hidden ? '' : t.textContent\"}";
+      "{\"eval\":\"var s = document.querySelector('#saved-game'); "
+      "s.parentNode.hidden ? '' : s.value\"}";
   const PageRun seen =
       Drive("webmap-empty", {
                                 "{\"open\":\"#7/422/1084/lift5\"}",  // 0
@@ -574,26 +577,22 @@ TEST_F(WebmapDrawn, AChosenGameFolderBringsItsOwnSavedGame) {
                                 choose("gamedat-folder", none + "/saves/GAMEDAT"),
                                 told,  // 14
                                 // The game as it begins, by the visitor's wish.
-                                "{\"reload\":true}",                                           // 15
-                                "{\"eval\":\"document.querySelector('#own-save').click()\"}",  // 16
-                                choose("game-folder", BuiltProgram("run/demo")),
+                                "{\"reload\":true}",                              // 15
+                                choose("game-folder", BuiltProgram("run/demo")),  // 16
+                                "{\"select\":\"#saved-game\",\"value\":\"\",\"answered\":true}",
                                 told,                  // 18
                                 Shot("new-game.png"),  // 19
                             });
   if (HasFailure())
     return;
   EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
-  for (const int step : {1, 4, 7, 11, 13, 17})
+  for (const int step : {1, 4, 7, 11, 13, 16, 17})
     EXPECT_EQ(seen.statuses.count(step), 0u) << step << ": " << seen.statuses.at(step);
   const struct {
     int step;
     const char* says;
-  } cases[] = {{2, "With the folder's saved game, exult00bg.sav (choose another above)."},
-               {5, "With the folder's saved game, exult02bg.sav (choose another above)."},
-               {8, ""},
-               {12, "With the folder's saved game, GAMEDAT (choose another above)."},
-               {14, ""},
-               {18, ""}};
+  } cases[] = {{2, "exult00bg.sav"}, {5, "exult02bg.sav"},   {8, ""},
+               {12, "GAMEDAT"},      {14, "apart:GAMEDAT/"}, {18, ""}};
   for (const auto& c : cases)
     EXPECT_EQ(seen.values.count(c.step) ? seen.values.at(c.step) : "",
               "\"" + std::string(c.says) + "\"")

@@ -13,6 +13,7 @@ using base::kWorldChunks;
 using base::kWorldPixels;
 using base::Palette;
 using render::kAllRoofs;
+using render::PlaceObject;
 using render::RenderOptions;
 using render::RenderPaletteRgb;
 using render::RenderRect;
@@ -185,6 +186,56 @@ TEST(RenderOrder, FlatObjectsGoUnderEverythingElse) {
   t.Finish();
   const RenderRect rect{40, 40, 100, 100};
   EXPECT_EQ(Difference(Render(t.world, RenderOptions(), rect), Painted(t.world, rect, {r, c})), "");
+}
+
+// People handed to a drawing stand among its objects in the game's order:
+// one in front of a wall covers it, a roof over them covers them, and the
+// roof cut shows them as it shows what else stands inside; one standing on
+// the roof goes with the cut too.
+TEST(RenderPeople, PeopleStandAmongTheObjectsInTheGamesOrder) {
+  TestWorld t;
+  const int wall_shape = t.AddShape({BoxFrame(1, 4, 4, 60)}, Info(1, 4, 4));
+  const int roof_shape = t.AddShape({BoxFrame(4, 4, 1, 90)}, Info(4, 4, 1));
+  const int person_shape = t.AddShape({BoxFrame(1, 1, 4, 130)}, Info(1, 1, 4));
+  const WorldObject wall = t.Place(wall_shape, 0, 20, 23, 0);
+  const WorldObject roof = t.Place(roof_shape, 0, 23, 23, 5);
+  t.Finish();
+  // People are no part of the world: placed apart, as the page's are.
+  WorldObject inside, upstairs, nowhere;
+  ASSERT_TRUE(PlaceObject(t.world, t.world.shape_info, person_shape, 0, 21, 22, 0, &inside));
+  ASSERT_TRUE(PlaceObject(t.world, t.world.shape_info, person_shape, 0, 22, 21, 6, &upstairs));
+  EXPECT_FALSE(PlaceObject(t.world, t.world.shape_info, person_shape, 0, 3072, 0, 0, &nowhere));
+  EXPECT_FALSE(PlaceObject(t.world, t.world.shape_info, 9999, 0, 1, 1, 0, &nowhere));
+  struct Case {
+    const char* what;
+    std::vector<WorldObject> people;
+    int roof_lift;
+    std::vector<WorldObject> in_order;
+  };
+  const Case cases[] = {
+      {"in front of the wall, under the roof", {inside}, kAllRoofs, {wall, inside, roof}},
+      {"with the roof cut", {inside}, 5, {wall, inside}},
+      {"and one standing on the roof",
+       {inside, upstairs},
+       kAllRoofs,
+       {wall, inside, roof, upstairs}},
+      {"on the roof, with the roof cut", {inside, upstairs}, 5, {wall, inside}},
+  };
+  const RenderRect rect{120, 120, 80, 80};
+  ASSERT_NE(Difference(Painted(t.world, rect, {wall, roof, inside}),
+                       Painted(t.world, rect, {wall, inside, roof})),
+            "")
+      << "the person's picture does not meet the roof's";
+  for (const Case& c : cases) {
+    render::PeopleByChunk people;
+    render::SortPeopleByChunk(c.people, &people);
+    RenderOptions options;
+    options.roof_lift = c.roof_lift;
+    options.people = &people;
+    const Picture expected = Painted(t.world, rect, c.in_order);
+    EXPECT_EQ(Difference(Render(t.world, options, rect), expected), "") << c.what;
+    EXPECT_EQ(Difference(RenderInPieces(t.world, options, rect, 16, 16), expected), "") << c.what;
+  }
 }
 
 TEST(RenderLayers, RoofsAreCutOffAtTheChosenLift) {

@@ -332,6 +332,29 @@ TEST(MapCommand, GameObjectsWhereTheWorldHasThemAndRoofsAreTheRenderersToo) {
   EXPECT_EQ(pictures.size(), 5u);
 }
 
+// With --people, the people stand among the objects where their day has them
+// at the hour, as the page draws them: Marta, at her counter at noon and in
+// bed at midnight, hidden under her shop's roof until the roofs are cut; the
+// guard on the square.
+TEST(MapCommand, PeopleAtAnHourStandAmongTheObjects) {
+  TempDir dir;
+  const auto draw = [](const std::string& region, const std::string& more) {
+    const ProgramRun run =
+        RunMap(DemoGameDir() + " -o out.png --quiet --region " + region + " " + more);
+    EXPECT_TRUE(run.exited && run.status == 0) << more << ": " << run.err;
+    DecodedPng png;
+    std::string error;
+    EXPECT_TRUE(DecodePngFile("out.png", &png, &error)) << more << ": " << error;
+    return png.pixels;
+  };
+  const std::string shop = "2486,321,9,10", square = "2498,325,14,14";
+  EXPECT_TRUE(draw(shop, "--people 12") == draw(shop, "")) << "seen through the roof";
+  const std::vector<std::uint8_t> noon = draw(shop, "--roofs 4 --people 12");
+  EXPECT_FALSE(noon == draw(shop, "--roofs 4")) << "not drawn with the roofs cut";
+  EXPECT_FALSE(noon == draw(shop, "--roofs 4 --people 0")) << "in one place all day";
+  EXPECT_FALSE(draw(square, "--people now") == draw(square, ""));
+}
+
 TEST(MapCommand, UsageErrorsEndWithStatusTwoAndWriteNothing) {
   struct Case {
     const char* arguments;
@@ -369,6 +392,12 @@ TEST(MapCommand, UsageErrorsEndWithStatusTwoAndWriteNothing) {
       {"game -o x.png --fixed-only --game-objects",
        "--fixed-only leaves out the game's objects that --game-objects asks for: give one"},
       {"game --game-objects=save -o x.png --fixed-only", "--fixed-only leaves out"},
+      {"game -o x.png --people 24", "--people needs an hour from 0 to 23, or 'now'"},
+      {"game -o x.png --people noon", "--people needs"},
+      {"game -o x.png --people", "--people needs"},
+      {"game -o x.png --people 3 --ground-only",
+       "--people draws people among the objects, which --ground-only leaves out: give one"},
+      {"game -o x.png --ground-only --people now", "--people draws people among the objects"},
   };
   TempDir dir;
   for (const Case& c : cases) {

@@ -6,12 +6,15 @@
 //
 //   node --no-experimental-fetch draw_region.js MODULE WORKER_JS GAME_DIR X Y W H
 //        SCALE OBJECTS ROOF_LIFT PALETTE TICK OUT.rgba [VIEW_X,VIEW_Y,VIEW_W,VIEW_H]
+//        [people=X:Y:LIFT:SHAPE:FRAME;...]
 //
 // With a view the world is loaded as the page loads it for that view, its
 // part first: the rectangle is drawn from that part when it can be, else
 // after the rest, as the worker decides. Then, after the rest is read,
 // drawn again, and the second picture must be the first. Prints then also
 // what it was first drawn from: "part" or "whole".
+// With people, the worker is given those people (as the answers' marks give
+// them) and the rectangle drawn with them among the objects.
 // Prints the milliseconds the drawing took; ends with status 1 and the
 // worker's error when the world cannot be loaded or drawn.
 'use strict';
@@ -21,6 +24,7 @@ const path = require('path');
 const vm = require('vm');
 
 const [modulePath, workerPath, gameDir, ...rest] = process.argv.slice(2);
+const peopleArg = /^people=/.test(rest[rest.length - 1]) ? rest.pop().slice(7) : null;
 const view = /,/.test(rest[rest.length - 1]) ? rest.pop().split(',').map(Number) : null;
 const out = rest.pop();
 // As the page sends them: numbers from the address may be anything.
@@ -73,8 +77,15 @@ async function main() {
   const rgb = loaded.result.palettes[palette] || new Uint8Array(768);
   for (let c = 0; c < 256; ++c)
     colours[c] = (255 << 24 | rgb[3 * c + 2] << 16 | rgb[3 * c + 1] << 8 | rgb[3 * c]) >>> 0;
+  if (peopleArg !== null) {
+    // Six numbers a person, as the answers' marks: index, x, y, lift, shape, frame.
+    const marks = new Int32Array(peopleArg.split(';').filter(Boolean).flatMap((p, i) =>
+      [i].concat(p.split(':').map(Number))));
+    const given = await call('people', [marks.buffer]);
+    if (given.error !== undefined) fail(given);
+  }
   const request = { x, y, width, height, scale, objects: objects !== 0, gameObjects: false,
-                    roofLift, palette, tick };
+                    roofLift, palette, tick, people: peopleArg !== null };
   const drawn = await call('draw', [request, colours]);
   if (drawn.error !== undefined) fail(drawn);
   const rgba = Buffer.from(drawn.result.bitmap.data.buffer);

@@ -36,7 +36,26 @@ struct Region {
   bool objects;
   int roof_lift, palette;
   std::int64_t tick = -1;
+  // People drawn among the objects, "x:y:lift:shape:frame;..." (none: nullptr).
+  const char* people = nullptr;
 };
+
+// The people of r, placed as the page's workers place them.
+render::PeopleByChunk PeopleOf(const World& world, const Region& r) {
+  std::vector<WorldObject> placed;
+  std::istringstream list(r.people ? r.people : "");
+  for (std::string one; std::getline(list, one, ';');) {
+    int x = 0, y = 0, lift = 0, shape = 0, frame = 0;
+    char colon = 0;
+    std::istringstream(one) >> x >> colon >> y >> colon >> lift >> colon >> shape >> colon >> frame;
+    WorldObject person;
+    if (render::PlaceObject(world, world.shape_info, shape, frame, x, y, lift, &person))
+      placed.push_back(person);
+  }
+  render::PeopleByChunk people;
+  render::SortPeopleByChunk(std::move(placed), &people);
+  return people;
+}
 
 // The native renderer's picture in RGBA, as the module answers it.
 std::vector<std::uint8_t> NativeRgba(const World& world, const Region& r) {
@@ -46,6 +65,9 @@ std::vector<std::uint8_t> NativeRgba(const World& world, const Region& r) {
   options.roof_lift = r.roof_lift;
   options.palette = r.palette;
   options.tick = r.tick;
+  const render::PeopleByChunk people = PeopleOf(world, r);
+  if (r.people)
+    options.people = &people;
   const int bytes = RenderPixelBytes(options);
   std::vector<std::uint8_t> drawn(static_cast<std::size_t>(r.width) * r.height * bytes);
   std::string error;
@@ -87,6 +109,8 @@ ProgramRun DrawInNode(const Region& r, const std::string& out, const std::string
                                       out};
   if (!view.empty())
     command.push_back(view);
+  if (r.people)
+    command.push_back(std::string("people=") + r.people);
   return RunProgram(command, "", {}, 60000);
 }
 
@@ -107,6 +131,13 @@ TEST(WebRenderer, DrawsInNodeWhatTheNativeRendererDraws) {
       {"at 1:32, past the edge", 512, 512, 256, 256, 32, true, kAllRoofs, 1},
       {"its lamps 3 steps into the animation", 3328, 8600, 160, 160, 1, true, kAllRoofs, 0, 3},
       {"and 1,001", 3328, 8600, 160, 160, 1, true, kAllRoofs, 0, 1001},
+      // Marta at her counter under the shop's roof, Garrick and one of
+      // another shape and frame reflected in the square, one outside the world.
+      {"people under the roof and in the open", 19840, 2560, 256, 256, 1, true, kAllRoofs, 0, -1,
+       "2492:329:0:201:0;2500:327:0:202:0;2505:331:2:200:32;4000:10:0:200:0"},
+      {"with the roofs cut", 19840, 2560, 256, 256, 1, true, 4, 0, -1,
+       "2492:329:0:201:0;2500:327:0:202:0;2505:331:2:200:32"},
+      {"and at 1:4", 4864, 512, 256, 256, 4, true, kAllRoofs, 0, -1, "2492:329:0:201:0"},
   };
   TempDir temp;
   for (const Region& r : regions) {

@@ -270,9 +270,13 @@ TEST(CsvLine, DisarmsFormulasAndShowsEveryByteOneWay) {
   EXPECT_EQ(CsvCell("\r=1"), "\"'\r=1\"");
 }
 
+// At a place of their day a person stands in the standing frame of the way
+// they face (sitting facing east, 48 + 10, they stand facing east, 48); now,
+// and where the player leads, in their own frame.
 TEST(PersonAt, TakesThePlaceOfTheHourOrTheGamesOwn) {
   Fixture f;
   f.world_things.people[0].activity = 11;  // loiter, now
+  f.world_things.people[0].frame = 48 + 10;
   // The Avatar, with an activity in NPC.DAT and no day.
   Person avatar = f.world_things.people[0];
   avatar.number = 0;
@@ -283,17 +287,20 @@ TEST(PersonAt, TakesThePlaceOfTheHourOrTheGamesOwn) {
     int hour, x, y;
     bool scheduled;
     int activity;
+    int frame;
   };
-  const Case cases[] = {{0, -1, 400, 410, false, 11},         {0, 0, 420, 430, true, 14},
-                        {0, 8, 420, 430, true, 14},           {0, 9, 500, 510, true, 7},
-                        {0, 23, 500, 510, true, 7},           {1, -1, 400, 410, false, kNoActivity},
-                        {1, 12, 400, 410, false, kNoActivity}};
+  const Case cases[] = {
+      {0, -1, 400, 410, false, 11, 58},         {0, 0, 420, 430, true, 14, 48},
+      {0, 8, 420, 430, true, 14, 48},           {0, 9, 500, 510, true, 7, 48},
+      {0, 23, 500, 510, true, 7, 48},           {1, -1, 400, 410, false, kNoActivity, 58},
+      {1, 12, 400, 410, false, kNoActivity, 58}};
   for (const Case& c : cases) {
     const PersonPlace place = PersonAt(f.world_things, c.person, c.hour);
     EXPECT_EQ(place.x, c.x) << c.person << " at " << c.hour;
     EXPECT_EQ(place.y, c.y) << c.person << " at " << c.hour;
     EXPECT_EQ(place.scheduled, c.scheduled) << c.person << " at " << c.hour;
     EXPECT_EQ(place.activity, c.activity) << c.person << " at " << c.hour;
+    EXPECT_EQ(place.frame, c.frame) << c.person << " at " << c.hour;
   }
 }
 

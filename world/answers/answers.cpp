@@ -609,6 +609,10 @@ std::string SearchCsv(const WorldThings& world_things, const SearchResult& resul
   return csv;
 }
 
+// The bits of a person's frame that face them (north, south, and each
+// reflected: east and west); the rest is their pose.
+constexpr int kFacingFrameBits = 16 | 32;
+
 PersonPlace PersonAt(const WorldThings& world_things, std::size_t person, int hour) {
   const Person& who = world_things.people[person];
   // The Avatar and the party go where the player leads: NPC.DAT's activity
@@ -618,6 +622,7 @@ PersonPlace PersonAt(const WorldThings& world_things, std::size_t person, int ho
   place.x = who.x;
   place.y = who.y;
   place.lift = who.lift;
+  place.frame = who.frame;
   place.activity = hour < 0 && !led ? who.activity : kNoActivity;
   const auto off = [&](const char* why) {
     place.placed = false;
@@ -647,8 +652,22 @@ PersonPlace PersonAt(const WorldThings& world_things, std::size_t person, int ho
   place.x = entry->x;
   place.y = entry->y;
   place.lift = entry->lift;
+  place.frame = who.frame & kFacingFrameBits;  // the standing pose is frame 0
   place.scheduled = true;
   return place;
+}
+
+void EachPersonDrawn(const WorldThings& world_things, int hour,
+                     const std::function<void(std::size_t, const PersonPlace&)>& drawn) {
+  const bool at_hour = hour >= 0 && hour <= 23;
+  for (std::size_t p = 0; p < world_things.people.size(); ++p) {
+    const Person& person = world_things.people[p];
+    if (person.unused || person.map != 0)
+      continue;
+    const PersonPlace place = PersonAt(world_things, p, at_hour ? hour : -1);
+    if (place.placed || !at_hour)
+      drawn(p, place);
+  }
 }
 
 std::vector<Change> SaveChanges(const WorldThings& new_game, const WorldThings& saved) {

@@ -7,6 +7,7 @@
 // both are only read afterwards.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -101,10 +102,14 @@ std::string SearchCsv(const WorldThings& world_things, const SearchResult& resul
 // (activity 15) stays where they are. why says which ("" when the day or
 // the game's own place holds).
 // activity is kNoActivity at an hour outside their day, and now for the
-// Avatar and the party, whom the player leads.
+// Avatar and the party, whom the player leads. frame is the one they are
+// drawn in: as the game has them now, or at a place of their day the
+// standing frame facing as they were, as Exult puts one there who was
+// elsewhere (a frame's bits 16 and 32 face it, its low four bits pose it).
 constexpr int kNoActivity = -1;
 struct PersonPlace {
   int x = 0, y = 0, lift = 0;
+  int frame = 0;
   int activity = kNoActivity;
   bool scheduled = false;  // from the day, not the game's own place
   bool placed = true;      // false: no place at this hour
@@ -112,6 +117,13 @@ struct PersonPlace {
                     // where they are"
 };
 PersonPlace PersonAt(const WorldThings& world_things, std::size_t person, int hour);
+
+// Calls drawn(p, place) for each person p the map draws at hour (0 to 23;
+// any other: now), in order: those of the main map, where PersonAt puts
+// them; at an hour of the day, not those it gives no place (their card says
+// why).
+void EachPersonDrawn(const WorldThings& world_things, int hour,
+                     const std::function<void(std::size_t, const PersonPlace&)>& drawn);
 
 // What a saved game changed from the new game, as a player would tell it.
 // Things alike in both (shape, frame, quality, quantity) at the same place

@@ -212,25 +212,20 @@ std::string SearchHitsJson(const WorldThings& world_things, const SearchResult& 
 
 std::string PeopleAtHourJson(const WorldThings& world_things, int hour) {
   std::string out = "[";
-  for (std::size_t p = 0; p < world_things.people.size(); ++p) {
+  EachPersonDrawn(world_things, hour, [&](std::size_t p, const PersonPlace& place) {
     const Person& person = world_things.people[p];
-    if (person.unused || person.map != 0)
-      continue;
-    const PersonPlace place = PersonAt(world_things, p, hour);
-    if (!place.placed && hour >= 0)
-      continue;  // the card says why
     if (out.size() > 1)
       out += ',';
     out += "{\"index\":" + Number(static_cast<int>(p)) +
            ",\"name\":" + JsonString(PersonName(world_things, person)) +
-           ",\"shape\":" + Number(person.shape) + ",\"frame\":" + Number(person.frame) +
+           ",\"shape\":" + Number(person.shape) + ",\"frame\":" + Number(place.frame) +
            ",\"x\":" + Number(place.x) + ",\"y\":" + Number(place.y) +
            ",\"lift\":" + Number(place.lift) + ",\"activity\":" +
            JsonString(place.activity == kNoActivity ? ""
                                                     : ActivityName(world_things, place.activity)) +
            ",\"scheduled\":" + (place.scheduled ? "true" : "false") +
            ",\"dead\":" + (person.dead ? "true" : "false") + "}";
-  }
+  });
   return out + "]";
 }
 

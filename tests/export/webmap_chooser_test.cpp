@@ -1,0 +1,300 @@
+// The empty page's chooser in headless Chromium, from disk and served: a
+// folder's saved games listed by their own titles and times, newest first
+// and chosen, another chosen in its place; the folder remembered in the
+// browser (its files copied, or its handle where a drop gives one), opened
+// again with the same answers and forgotten; a copy past the bound refused.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/export/page_driver.h"
+#include "tests/export/page_steps.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+#include "world/files/game_data.h"
+#include "world/files/zip_archive.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 800;
+
+// What the demo's saved game changed, as the page lists it.
+const char* const kDemoChanges =
+    "3 changes since the new game\n"
+    "a bag moved: was in a chest at 2495,332, now in a chest at 2493,311\n"
+    "40 gold coins at 2504,329 split: 6 stay, 34 now at 2507,329\n"
+    "a key given by Marta (person 1) to Avatar (person 0)";
+
+// The saves' list as the visitor reads it, each option a line, and the one chosen.
+const char* const kSaveList =
+    "Array.from(document.querySelectorAll('#saved-game option')).map(function (o) { "
+    "return o.textContent; }).join('\\n') + '|' + document.querySelector('#saved-game').value";
+
+// The changes the page lists once its answers are those of a load after
+// one that listed the demo's: waits until they are (at most 20 s).
+std::string ChangesOtherThanTheDemos() {
+  std::string demo;
+  for (const char* c = kDemoChanges; *c != '\0'; ++c)
+    demo += *c == '\n' ? std::string("\\n") : std::string(1, *c);
+  return Eval(
+      "new Promise(function (done) { var n = 0; var t = setInterval(function () { "
+      "var now = (document.querySelector('#changes') || {}).innerText || ''; "
+      "if ((window.vantrelAnswersReady() && now !== '" +
+      demo + "') || ++n > 400) { clearInterval(t); done(now); } }, 50); })");
+}
+
+// A saved game of Exult's: its title, its files and a SAVEINFO.DAT saying
+// it was saved on the given day at hour:minute, on the game's day 3 at
+// game_hour.
+std::string ExultSave(const std::string& title,
+                      std::vector<std::pair<std::string, std::string>> files, int month, int day,
+                      int hour, int minute, int game_hour) {
+  std::string info(64, '\0');
+  constexpr int kYear = 2026;
+  const int fields[] = {minute, hour, day, month, kYear & 0xFF, kYear >> 8, 15, game_hour, 3, 0};
+  for (std::size_t i = 0; i < std::size(fields); ++i)
+    info[i] = static_cast<char>(fields[i]);
+  files.emplace_back("saveinfo.dat", info);
+  return world::ExultZipBytes(title, files);
+}
+
+// The files of a saved game (a file or a GAMEDAT folder) as the tools read them.
+std::vector<std::pair<std::string, std::string>> SaveFiles(const std::string& path) {
+  world::GameData data;
+  std::string error;
+  EXPECT_TRUE(world::ReadGameData(world::FolderNames(), path, &data, &error)) << error;
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const world::GameDataFile& file : data.files)
+    files.emplace_back(file.name, std::string(file.bytes.begin(), file.bytes.end()));
+  return files;
+}
+
+class WebmapChooser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!driver_.Find(&why))
+      GTEST_SKIP() << why;
+    if (!fs::exists(BuiltProgram("tests/export/webmap-empty/renderer.js")))
+      GTEST_SKIP() << "built without the WebAssembly renderer";
+  }
+
+  // The demo world in Exult's layout with two saves: exult01bg.sav, the
+  // demo's saved game (its three changes), saved on 24 December; and
+  // exult00bg.sav, the game as it starts, saved four days before.
+  std::string TwoSaves() {
+    const std::string exult = BuiltProgram("tests/export/demo-exult");
+    const std::string game = temp_.File("two");
+    fs::create_directories(game);
+    fs::copy(exult + "/STATIC", game + "/STATIC");
+    fs::copy(exult + "/patch", game + "/patch");
+    WriteFileBytes(
+        game + "/exult00bg.sav",
+        ExultSave("At the start", SaveFiles(exult + "/exult00bg.sav"), 12, 20, 10, 5, 9));
+    WriteFileBytes(
+        game + "/exult01bg.sav",
+        ExultSave("Marta's key", SaveFiles(BuiltProgram("run/demo/GAMEDAT")), 12, 24, 18, 30, 21));
+    return game;
+  }
+
+  PageRun Drive(const std::vector<std::string>& steps, bool served, int width = kWidth,
+                int height = kHeight) {
+    PageRun seen = driver_.Drive(BuiltProgram("tests/export/webmap-empty"), steps, width, height,
+                                 temp_.path(), served);
+    EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
+    EXPECT_TRUE(seen.failed.empty()) << seen.failed[0];
+    return seen;
+  }
+
+  static std::string Value(const PageRun& seen, int step) {
+    const auto found = seen.values.find(step);
+    return found == seen.values.end() ? "" : JsonWords(found->second);
+  }
+
+  TempDir temp_;
+  PageDriver driver_;
+};
+
+// What the chooser says this browser keeps, and the button that reopens it.
+const char* const kKept =
+    "document.querySelector('#kept-words').textContent + '|' + "
+    "(document.querySelector('#reopen').hidden ? '' : "
+    "document.querySelector('#reopen').textContent)";
+
+const char* const kOpen = "{\"open\":\"#6/2500/330/roofs?layers=changes\"}";
+
+// A chosen folder's saves are listed newest first, the newest read; the
+// other chosen reads it instead; the folder's files are kept in the
+// browser and opened again after a reload with the save last chosen and
+// the same answers; forgotten, nothing is offered.
+TEST_F(WebmapChooser, AChosenFolderListsItsSavesAndIsKeptToOpenAgain) {
+  const std::string game = TwoSaves();
+  const std::vector<std::string> steps = {
+      kOpen,                                                                         // 0
+      "{\"choose\":\"#game-folder\",\"folder\":\"" + game + "\"}",                   // 1
+      kReady,                                                                        // 2
+      Eval(kSaveList),                                                               // 3
+      TextOf("#changes"),                                                            // 4
+      Eval(kKept),                                                                   // 5
+      "{\"select\":\"#saved-game\",\"value\":\"exult00bg.sav\",\"answered\":true}",  // 6
+      ChangesOtherThanTheDemos(),                                                    // 7
+      Eval("document.querySelector('#chooser-summary').textContent"),                // 8
+      "{\"reload\":true}",                                                           // 9
+      Eval(kKept),                                                                   // 10
+      "{\"button\":\"#reopen\"}",                                                    // 11
+      kReady,                                                                        // 12
+      Eval("document.querySelector('#saved-game').value"),                           // 13
+      TextOf("#changes"),                                                            // 14
+      Click("#forget"),                                                              // 15
+      Eval(kKept),                                                                   // 16
+      "{\"reload\":true}",                                                           // 17
+      Eval("[document.querySelector('#kept').hidden, "
+           "document.querySelector('#reopen').hidden].join()"),  // 18
+      // 19: no list of saves before a game is chosen, as the visitor sees it
+      Eval("getComputedStyle(document.querySelector('#saved-game').parentNode).display"),
+  };
+  for (const bool served : {false, true}) {
+    SCOPED_TRACE(served ? "served" : "from disk");
+    const PageRun seen = Drive(steps, served);
+    if (HasFailure())
+      return;
+    EXPECT_TRUE(seen.statuses.empty()) << seen.statuses.begin()->second;
+    EXPECT_EQ(Value(seen, 3),
+              "\u201cMarta's key\u201d (exult01bg.sav), 2026-12-24 18:30, day 3 21:15\n"
+              "\u201cAt the start\u201d (exult00bg.sav), 2026-12-20 10:05, day 3 09:15\n"
+              "None: the game as it begins|exult01bg.sav");
+    EXPECT_EQ(Value(seen, 4), kDemoChanges);
+    EXPECT_EQ(Value(seen, 5), "This browser keeps a copy of two's game files.|Reopen two");
+    EXPECT_EQ(Value(seen, 7), "Nothing changed since the new game");
+    EXPECT_EQ(Value(seen, 8), "two, At the start");
+    EXPECT_EQ(Value(seen, 10), "Last chosen: two.|Reopen two");
+    EXPECT_EQ(Value(seen, 13), "exult00bg.sav");
+    EXPECT_EQ(Value(seen, 14), "Nothing changed since the new game");
+    EXPECT_EQ(Value(seen, 16), "Forgotten: this browser keeps nothing of two.|");
+    EXPECT_EQ(Value(seen, 18), "true,true");
+    EXPECT_EQ(Value(seen, 19), "none");
+  }
+}
+
+// A save chosen apart from the folder is listed first and read, kept with
+// the folder, and chosen again when the folder is reopened.
+TEST_F(WebmapChooser, ASaveChosenApartIsKeptWithTheFolder) {
+  const std::string game = TwoSaves();
+  const std::string apart = BuiltProgram("tests/export/demo-exult/exult00bg.sav");
+  const std::string chosen = "document.querySelector('#saved-game').value";
+  const PageRun seen =
+      Drive({kOpen, "{\"choose\":\"#game-folder\",\"folder\":\"" + game + "\"}", kReady,
+             "{\"choose\":\"#save-file\",\"folder\":\"" + apart + "\"}",  // 3
+             ChangesOtherThanTheDemos(), Eval(chosen),                    // 4, 5
+             "{\"reload\":true}", "{\"button\":\"#reopen\"}", kReady,     // 6 to 8
+             Eval(chosen + " + '|' + document.querySelectorAll('#saved-game option').length"),
+             TextOf("#changes")},  // 10
+            false);
+  EXPECT_TRUE(seen.statuses.empty()) << seen.statuses.begin()->second;
+  EXPECT_EQ(Value(seen, 4), "Nothing changed since the new game");
+  EXPECT_EQ(Value(seen, 5), "apart:exult00bg.sav");
+  EXPECT_EQ(Value(seen, 9), "apart:exult00bg.sav|4");
+  EXPECT_EQ(Value(seen, 10), "Nothing changed since the new game");
+}
+
+// A dropped folder is remembered by its handle: a second visit while the
+// first is open reads it again with the same answers; where the browser is
+// not let read it again, the page says so.
+TEST_F(WebmapChooser, ADroppedFolderIsRememberedByItsHandle) {
+  const std::string game = TwoSaves();
+  const std::vector<std::string> steps = {
+      kOpen,                          // 0
+      "{\"drop\":\"" + game + "\"}",  // 1
+      kReady,                         // 2
+      TextOf("#changes"),             // 3
+      Eval(kKept),                    // 4
+      "{\"tab\":true}",               // 5
+      Eval(kKept),                    // 6
+      "{\"button\":\"#reopen\"}",     // 7
+      kReady,                         // 8
+      TextOf("#changes"),             // 9
+      Eval("FileSystemHandle.prototype.queryPermission = function () { "
+           "return Promise.resolve('prompt'); }; "
+           "FileSystemHandle.prototype.requestPermission = function () { "
+           "return Promise.resolve('denied'); }"),  // 10
+      "{\"button\":\"#reopen\"}",                   // 11
+  };
+  for (const bool served : {false, true}) {
+    SCOPED_TRACE(served ? "served" : "from disk");
+    const PageRun seen = Drive(steps, served);
+    if (HasFailure())
+      return;
+    EXPECT_EQ(Value(seen, 3), kDemoChanges);
+    EXPECT_EQ(Value(seen, 4),
+              "This browser remembers the folder two (its files stay where they are).|Reopen two");
+    EXPECT_EQ(Value(seen, 6), "Last chosen: two.|Reopen two");
+    EXPECT_EQ(Value(seen, 9), kDemoChanges);
+    for (const int step : {1, 7})
+      EXPECT_EQ(seen.statuses.count(step), 0u) << step << ": " << seen.statuses.at(step);
+    const std::string said = seen.statuses.count(11) ? seen.statuses.at(11) : "";
+    EXPECT_NE(said.find("the browser was not let read two again"), std::string::npos) << said;
+  }
+}
+
+// Files past the bound are drawn but not kept, and the page says why; a
+// browser that keeps nothing for the page says so, and nothing breaks.
+TEST_F(WebmapChooser, WhatCannotBeKeptIsToldAndTheMapStillDrawn) {
+  const std::string large = temp_.File("large");
+  fs::create_directories(large);
+  fs::copy(BuiltProgram("run/demo/STATIC"), large + "/STATIC");
+  fs::resize_file(large + "/STATIC/SHAPES.VGA",
+                  std::uintmax_t{130} << 20);  // sparse: zeros past the shapes
+  const std::string demo = BuiltProgram("run/demo");
+  const PageRun seen =
+      Drive({kOpen, "{\"choose\":\"#game-folder\",\"folder\":\"" + large + "\"}", Eval(kKept),
+             "{\"reload\":true}", Eval("String(document.querySelector('#reopen').hidden)"),
+             // 5: a browser that keeps nothing (a private window, say)
+             Eval("indexedDB.open = function () { throw new Error('refused'); }"),
+             "{\"choose\":\"#game-folder\",\"folder\":\"" + demo + "\"}", Eval(kKept)},
+            false);
+  EXPECT_TRUE(seen.statuses.empty()) << seen.statuses.begin()->second;
+  EXPECT_EQ(Value(seen, 2),
+            "Not kept: its files come to 136.5 MB, more than the 128 MB this page keeps in the "
+            "browser; choose the folder again next time.|");
+  EXPECT_EQ(Value(seen, 4), "true");
+  EXPECT_EQ(Value(seen, 7),
+            "Not kept: this browser keeps nothing for this page opened from disk; choose the "
+            "folder again on each visit.|");
+}
+
+// Whether the element of a selector lies within the phone's width and above
+// a height.
+const char* const kWithin =
+    "var within = function (selector, bottom) { var r = "
+    "document.querySelector(selector).getBoundingClientRect(); "
+    "return r.left >= 0 && r.right <= 390 && r.bottom <= bottom; }; ";
+
+// On a phone the chooser folds away once the game is read, naming it, and
+// unfolded, it and its list of saves fit the screen.
+TEST_F(WebmapChooser, TheChooserFitsAPhone) {
+  const std::string game = TwoSaves();
+  const std::string shots = BuiltProgram("tests/export");
+  const PageRun seen =
+      Drive({kOpen, "{\"window\":[390,844,true]}",
+             "{\"choose\":\"#game-folder\",\"folder\":\"" + game + "\"}",
+             // 3: folded, within the top third
+             Eval(std::string(kWithin) +
+                  "[within('#chooser', 844 / 3), "
+                  "document.querySelector('#chooser-summary').textContent].join()"),
+             "{\"shot\":\"" + shots + "/chooser-phone-folded.png\",\"controls\":true}",
+             // 5: unfolded
+             Eval("document.querySelector('#chooser-summary').click(); " + std::string(kWithin) +
+                  "[within('#saved-game', 844), within('#chooser', 844)].join()"),
+             "{\"shot\":\"" + shots + "/chooser-phone.png\",\"controls\":true}"},
+            false, 390, 844);
+  EXPECT_EQ(Value(seen, 3), "true,two, Marta's key");
+  EXPECT_EQ(Value(seen, 5), "true,true");
+}
+
+}  // namespace
