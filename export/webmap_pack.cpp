@@ -71,8 +71,8 @@ bool AddStaticFile(const StaticFiles& files, const std::string& name, bool map_f
 constexpr int kDeflateLevel = 10;
 
 // The pack's bytes in this many gzip members of equal ranges, which the page
-// inflates at once, each in a worker of its own.
-constexpr std::size_t kPackMembers = 4;
+// inflates at once, each in a worker of its own where the cores allow.
+constexpr std::size_t kPackMembers = 8;
 
 bool Gzip(const std::string& in, std::string* out, std::string* error) {
   libdeflate_compressor* compressor = libdeflate_alloc_compressor(kDeflateLevel);

@@ -389,37 +389,34 @@
   Pool.prototype.prepare = function () {
     for (var i = 0; i < this.count; ++i)
       if (!this.spares[i]) this.spares[i] = new Channel('the renderer');
-    while (this.unpackers.length < packMembers)
+    while (this.unpackers.length < unpackerCount)
       this.unpackers.push(new Channel('the unpacker', '', true));
   };
 
   // The members of the map's pack (export/webmap_pack.h) are inflated at
-  // once, each by a worker of its own (made beforehand by prepare), which is
-  // closed once done: a promise of their buffers, in order, count times
-  // (each worker's its own).
-  var packMembers = 4;
+  // once, shared among workers of their own (made beforehand by prepare:
+  // one a member, as many as the cores beside the page's thread allow),
+  // which are closed once done: a promise of their buffers, in order, count
+  // times (each worker's its own).
+  var mostUnpackers = 8;
+  var unpackerCount = Math.max(1, Math.min((navigator.hardwareConcurrency || 2) - 1, mostUnpackers));
 
   Pool.prototype.inflate = function (members, count) {
     var unpackers = this.unpackers;
     this.unpackers = [];
-    return Promise.all(members.map(function (member, i) {
-      var channel = unpackers[i] || new Channel('the unpacker', '', true);
-      return channel.call('inflate', [member, count - 1]).then(function (bytes) {
-        channel.close();
-        return bytes;
-      }, function (error) {
-        channel.close();
-        throw error;
-      });
-    })).then(function (copies) {
+    while (unpackers.length < Math.min(members.length, unpackerCount))
+      unpackers.push(new Channel('the unpacker', '', true));
+    var inflated = members.map(function (member, i) {
+      return unpackers[i % unpackers.length].call('inflate', [member, count - 1]);
+    });
+    var close = function () { unpackers.forEach(function (c) { c.close(); }); };
+    return Promise.all(inflated).then(function (copies) {
       // A step of loading, in the page's timeline (as map.js marks its own).
       if (window.performance && performance.mark) performance.mark('vantrel page: pack inflated');
       var each = [];
       for (var w = 0; w < count; ++w) each.push(copies.map(function (c) { return c[w]; }));
       return each;
-    }).finally(function () {
-      unpackers.slice(members.length).forEach(function (c) { c.close(); });
-    });
+    }).finally(close);
   };
 
   // A worker of the pool loads the world: from the pack's members inflated
