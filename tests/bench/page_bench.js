@@ -227,7 +227,7 @@ async function measureDrawnOnly(page, seen) {
           for (let i = 0; i < count; ++i) {
             writeRequest({ x: x0 + 256 * (i % 8), y: y0 + 256 * (Math.floor(i / 8) % 5),
                            width: 256, height: 256, scale: 1, objects: true, gameObjects: true,
-                           roofLift: 16, palette: 0, tick: -1 });
+                           roofLift: 16, palette: 0, tick: -1, people: false });
             renderer._VantrelDraw(requestAt);
           }
           best = Math.min(best, (performance.now() - start) / count);
@@ -242,7 +242,8 @@ async function measureDrawnOnly(page, seen) {
       if (i === 200) sum = 0;
       const drawn = await channel.call('draw', [{
         x: x0 + 256 * (i % 8), y: y0 + 256 * (Math.floor(i / 8) % 5), width: 256, height: 256,
-        scale: 1, objects: true, gameObjects: true, roofLift: 16, palette: 0, tick: -1 }, null]);
+        scale: 1, objects: true, gameObjects: true, roofLift: 16, palette: 0, tick: -1,
+        people: false }, null]);
       sum += drawn.ms;
     }
     const backToBack = await channel.call('loop', [x0, y0, 800]);
