@@ -399,9 +399,17 @@
   // which are closed once done: a promise of their buffers, in order, count
   // times (each worker's its own).
   var mostUnpackers = 8;
-  var unpackerCount = Math.max(1, Math.min((navigator.hardwareConcurrency || 2) - 1, mostUnpackers));
+  var unpackerCount =
+      Math.max(1, Math.min((navigator.hardwareConcurrency || 2) - 1, mostUnpackers));
 
   Pool.prototype.inflate = function (members, count) {
+    // What the members say they inflate to (their gzip trailers) is held
+    // against the bound of reading a world before any is inflated.
+    var declared = Array.isArray(members) ? members.reduce(function (sum, member) {
+      var n = String(member).length, c = function (i) { return member.charCodeAt(i) & 0xFF; };
+      return sum + (n < 4 ? 0 : (c(n - 4) | c(n - 3) << 8 | c(n - 2) << 16 | c(n - 1) << 24) >>> 0);
+    }, 0) : Infinity;
+    if (declared > readingBudgetBytes) return Promise.reject(new Error('the pack is damaged'));
     var unpackers = this.unpackers;
     this.unpackers = [];
     while (unpackers.length < Math.min(members.length, unpackerCount))
