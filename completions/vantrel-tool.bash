@@ -38,7 +38,7 @@ _vantrel_tool() {
     --layout) _vantrel_tool_reply -W 'original exult'; return ;;
     --roofs) _vantrel_tool_reply -W 'all 5 10'; return ;;
     --people) _vantrel_tool_reply -W 'now 0 6 12 18'; return ;;
-    --kind) _vantrel_tool_reply -W 'eggs containers keys locks quantities fixed game carried npcs'; return ;;
+    --kind) _vantrel_tool_reply -W 'eggs containers keys locks quantities fixed game carried npcs notes'; return ;;
     --mod|--map|--palette|--threads|--region|--superchunk|--chunk|--scale|--name|--shape|--near|--at|--note|--text) return ;;
   esac
   local options

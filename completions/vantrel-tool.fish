@@ -46,7 +46,7 @@ complete -c vantrel-tool -n "__fish_seen_subcommand_from objects npcs" -l format
 complete -c vantrel-tool -n "__fish_seen_subcommand_from objects" -l shape -x -d 'a shape N[:FRAME]'
 complete -c vantrel-tool -n "__fish_seen_subcommand_from objects" -l region -x -d 'a rectangle of tiles X,Y,W,H'
 complete -c vantrel-tool -n "__fish_seen_subcommand_from objects" -l near -x -d 'near a tile X,Y,R'
-complete -c vantrel-tool -n "__fish_seen_subcommand_from objects" -l kind -x -a 'eggs containers keys locks quantities fixed game carried npcs' -d 'kinds'
+complete -c vantrel-tool -n "__fish_seen_subcommand_from objects" -l kind -x -a 'eggs containers keys locks quantities fixed game carried npcs notes' -d 'kinds'
 complete -c vantrel-tool -n "__fish_seen_subcommand_from objects" -l text -x -d 'words of signs and books'
 complete -c vantrel-tool -n "__fish_seen_subcommand_from npcs" -l at -x -d 'an hour, 0 to 23'
 

@@ -118,6 +118,11 @@ bool WriteDemoWorld(const std::string& dir, const GameWorld& world, GameLayout l
   // and IDENTITY, under the lower-case names Exult gives them.
   auto saved = GameObjectFiles(exult);
   saved.insert(saved.end(), exult.initgame_files.begin(), exult.initgame_files.end());
+  // The saved game's clock and notebook, as Exult's saves hold them.
+  for (const auto& file : exult.gamedat_files) {
+    if (file.first == "GAMEWIN.DAT" || file.first == "NOTEBOOK.XML")
+      saved.push_back(file);
+  }
   for (auto& file : saved) {
     for (char& c : file.first)
       c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);

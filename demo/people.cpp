@@ -16,6 +16,7 @@
 #include "world/things.h"
 #include "world/world.h"
 #include "world/writers/people_writers.h"
+#include "world/writers/save_writers.h"
 
 using base::kChunkTiles;
 using base::kSuperchunkChunks;
@@ -477,6 +478,50 @@ void AddSavedPeople(std::size_t town_people, bool serpent_isle, std::vector<Pers
   world->gamedat_files.emplace_back("SCHEDULE.DAT", ScheduleFileBytes(days, true));
 }
 
+// The saved game's clock, at twenty past nine in the morning of its third
+// day, and the Avatar's notebook: notes at the square's coins, at the shop
+// and where the Avatar began, one the game wrote for a flag.
+void AddSavedClockAndNotes(const Town& first, const std::vector<const House*>& first_houses,
+                           const PeopleMaker& maker, GameWorld* world) {
+  world::GameClock clock;
+  clock.day = 2;
+  clock.hour = 9;
+  clock.minute = 20;
+  const auto avatar = maker.Tile(first.CentreX() + 2, first.CentreY() + 1);
+  world->gamedat_files.emplace_back(
+      "GAMEWIN.DAT", world::GameClockFileBytes(clock, avatar.first - 10, avatar.second - 8));
+  const auto coins = maker.Tile(first.x + 4, first.y + 2);
+  std::vector<world::NotebookNote> notes;
+  world::NotebookNote note;
+  note.x = avatar.first;
+  note.y = avatar.second;
+  note.hour = 6;
+  note.flag = 3;
+  note.text = "Arrived in town at dawn.";
+  notes.push_back(note);
+  note = world::NotebookNote{};
+  note.day = 1;
+  note.hour = 17;
+  note.minute = 45;
+  note.x = coins.first;
+  note.y = coins.second;
+  note.text = "40 gold coins on the square: took 34 & left 6 \"for luck\". <Don't tell Marta>";
+  notes.push_back(note);
+  if (!first_houses.empty()) {
+    const House& shop = *first_houses[0];
+    const auto counter = maker.Tile(HouseX(shop, 3, 2), HouseY(shop, 3, 2));
+    note = world::NotebookNote{};
+    note.day = 2;
+    note.hour = 9;
+    note.minute = 5;
+    note.x = counter.first;
+    note.y = counter.second;
+    note.text = "Marta's shop opens at nine. Her key opens the chest at the back.";
+    notes.push_back(note);
+  }
+  world->gamedat_files.emplace_back("NOTEBOOK.XML", world::NotebookFileBytes(notes));
+}
+
 }  // namespace
 
 void AddPeople(const std::vector<Town>& towns, const std::vector<House>& houses, int shift_column,
@@ -514,6 +559,7 @@ void AddPeople(const std::vector<Town>& towns, const std::vector<House>& houses,
 
   AddSavedObjects(first, by_town[0], &maker, world);
   AddSavedPeople(town_people, serpent_isle, std::move(people), days, world);
+  AddSavedClockAndNotes(first, by_town[0], maker, world);
 }
 
 }  // namespace demo

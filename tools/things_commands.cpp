@@ -18,10 +18,12 @@
 using base::kWorldTiles;
 using base::SuperchunkOfTile;
 using world::ActivityName;
+using world::AppendNoteJson;
 using world::AppendPersonJson;
 using world::AppendThingJson;
 using world::CarriedBy;
 using world::EggSummary;
+using world::FindNotes;
 using world::FindPeople;
 using world::FindThings;
 using world::GameName;
@@ -47,41 +49,42 @@ using world::WorldThings;
 namespace {
 
 void PrintObjectsUsage(std::FILE* out) {
-  std::fprintf(
-      out,
-      "usage: vantrel-tool objects GAME_DIR [--game-objects SAVE] [--name TEXT]\n"
-      "                            [--shape N[:FRAME]] [--region X,Y,W,H | --near X,Y,R]\n"
-      "                            [--kind KIND[,KIND...]] [--text WORDS]\n"
-      "                            [--format table|csv|json]\n"
-      "                            [--patch DIR | --mod NAME] [--map N]\n"
-      "\n"
-      "Lists every object of the game installed in GAME_DIR that matches, wherever it\n"
-      "is: on the ground, inside a container, carried by someone. Each with its name as\n"
-      "the game words it (and its quantity), shape:frame, quality and quantity as the\n"
-      "shape's class means its quality byte (a quantity shape's count, the flags of a\n"
-      "shape whose byte is flags, none for a spell book), tile x and y (0 to\n"
-      "3071), lift, superchunk (hex, as U7IFIXnn names it) and chunk, where it is held,\n"
-      "what an egg does, a key opens or a lock needs, and what a sign, plaque,\n"
-      "gravestone, book or scroll says (its shape's function in STATIC/USECODE run\n"
-      "for a double-click: lines joined with \" / \", pages with \" // \", runes in\n"
-      "plain letters; JSON keeps each text's lines, gump and font).\n"
-      "\n"
-      "  --game-objects SAVE  the objects of a saved game (a GAMEDAT folder, a saved\n"
-      "                       game of Exult or of the game itself) instead of those\n"
-      "                       the game starts with (STATIC/INITGAME.DAT)\n"
-      "  --patch DIR, --mod NAME, --map N\n"
-      "                       the patch folder and the map, as for vantrel-tool map\n"
-      "  --name TEXT          a part of the name, singular or plural, any case\n"
-      "  --shape N[:FRAME]    shape N (0 to 65535), and that frame\n"
-      "  --region X,Y,W,H     a rectangle of tiles (it may wrap past the world's edge)\n"
-      "  --near X,Y,R         within R tiles of tile X,Y\n"
-      "  --kind KIND          eggs, containers, keys, locks, quantities, fixed, game,\n"
-      "                       carried or npcs (the people themselves); several with commas\n"
-      "  --text WORDS         things whose text holds every one of the words, any case\n"
-      "  --format FORMAT      table (default), csv (RFC 4180, a header row) or json\n"
-      "\n"
-      "A thing held is at the tile of what holds it at the top. A key's quality is the\n"
-      "lock it opens: a door or container of that quality.\n");
+  std::fprintf(out,
+               "usage: vantrel-tool objects GAME_DIR [--game-objects SAVE] [--name TEXT]\n"
+               "                            [--shape N[:FRAME]] [--region X,Y,W,H | --near X,Y,R]\n"
+               "                            [--kind KIND[,KIND...]] [--text WORDS]\n"
+               "                            [--format table|csv|json]\n"
+               "                            [--patch DIR | --mod NAME] [--map N]\n"
+               "\n"
+               "Lists every object of the game installed in GAME_DIR that matches, wherever it\n"
+               "is: on the ground, inside a container, carried by someone. Each with its name as\n"
+               "the game words it (and its quantity), shape:frame, quality and quantity as the\n"
+               "shape's class means its quality byte (a quantity shape's count, the flags of a\n"
+               "shape whose byte is flags, none for a spell book), tile x and y (0 to\n"
+               "3071), lift, superchunk (hex, as U7IFIXnn names it) and chunk, where it is held,\n"
+               "what an egg does, a key opens or a lock needs, and what a sign, plaque,\n"
+               "gravestone, book or scroll says (its shape's function in STATIC/USECODE run\n"
+               "for a double-click: lines joined with \" / \", pages with \" // \", runes in\n"
+               "plain letters; JSON keeps each text's lines, gump and font).\n"
+               "\n"
+               "  --game-objects SAVE  the objects of a saved game (a GAMEDAT folder, a saved\n"
+               "                       game of Exult or of the game itself) instead of those\n"
+               "                       the game starts with (STATIC/INITGAME.DAT)\n"
+               "  --patch DIR, --mod NAME, --map N\n"
+               "                       the patch folder and the map, as for vantrel-tool map\n"
+               "  --name TEXT          a part of the name, singular or plural, any case\n"
+               "  --shape N[:FRAME]    shape N (0 to 65535), and that frame\n"
+               "  --region X,Y,W,H     a rectangle of tiles (it may wrap past the world's edge)\n"
+               "  --near X,Y,R         within R tiles of tile X,Y\n"
+               "  --kind KIND          eggs, containers, keys, locks, quantities, fixed, game,\n"
+               "                       carried, npcs (the people themselves) or notes (the\n"
+               "                       Avatar's notebook in an Exult save: where and when each\n"
+               "                       was written, its text); several with commas\n"
+               "  --text WORDS         things whose text holds every one of the words, any case\n"
+               "  --format FORMAT      table (default), csv (RFC 4180, a header row) or json\n"
+               "\n"
+               "A thing held is at the tile of what holds it at the top. A key's quality is the\n"
+               "lock it opens: a door or container of that quality.\n");
 }
 
 void PrintNpcsUsage(std::FILE* out) {
@@ -93,14 +96,16 @@ void PrintNpcsUsage(std::FILE* out) {
                "Lists the people of the game installed in GAME_DIR (NPC.DAT, and Exult's\n"
                "MONSNPCS.DAT in a saved game): number, name, shape:frame, place, whether they\n"
                "are unused, dead, in the party or asleep, what they carry, and their day from\n"
-               "SCHEDULE.DAT: when each period begins, what they do and where.\n"
+               "SCHEDULE.DAT: when each period begins, what they do and where. A saved game's\n"
+               "clock (its GAMEWIN.DAT) is told above the table (\"saved at: day 2, 9:20\").\n"
                "\n"
                "  --game-objects SAVE  the people of a saved game (a GAMEDAT folder, a saved\n"
                "                       game of Exult or of the game itself)\n"
                "  --patch DIR, --mod NAME\n"
                "                       the patch folder, as for vantrel-tool map\n"
                "  --name TEXT          a part of the name, any case\n"
-               "  --at HOUR            where each one is and what they do at HOUR (0 to 23);\n"
+               "  --at HOUR            where each one is and what they do at HOUR (0 to 23,\n"
+               "                       or now: the hour of the saved game's clock);\n"
                "                       of those the game keeps off their day, why: not in\n"
                "                       the world, dead, with the party, follows a script\n"
                "  --format FORMAT      table (default), csv (RFC 4180, a header row) or json\n");
@@ -111,6 +116,7 @@ struct Arguments {
   ListingFormat format = ListingFormat::kTable;
   ThingQuery query;
   int hour = -1;
+  bool at_now = false;  // --at now: the saved game's hour
 };
 
 // "A,B,..." into count numbers each within [low, high].
@@ -155,9 +161,10 @@ bool TakeListingOption(int argc, char** argv, int* i, bool people_only, Argument
     if (!has_value || !ParseListingFormat(value, &a->format))
       return needs("table, csv or json");
   } else if (people_only && arg == "--at") {
-    if (!has_value || !ParseNumber(value, 0, 23, v))
-      return needs("an hour from 0 to 23");
-    a->hour = static_cast<int>(v[0]);
+    a->at_now = value == "now";
+    if (!has_value || (!a->at_now && !ParseNumber(value, 0, 23, v)))
+      return needs("an hour from 0 to 23, or now");
+    a->hour = a->at_now ? -1 : static_cast<int>(v[0]);
   } else if (!people_only && arg == "--shape") {
     const bool with_frame = value.find(':') != std::string::npos;
     if (!has_value ||
@@ -190,7 +197,8 @@ bool TakeListingOption(int argc, char** argv, int* i, bool people_only, Argument
     a->query.near_tiles = static_cast<int>(v[2]);
   } else if (!people_only && arg == "--kind") {
     if (!has_value)
-      return needs("a kind: eggs, containers, keys, locks, quantities, fixed, game, carried, npcs");
+      return needs(
+          "a kind: eggs, containers, keys, locks, quantities, fixed, game, carried, npcs, notes");
     std::size_t start = 0;
     for (;;) {
       const std::size_t comma = value.find(',', start);
@@ -200,7 +208,7 @@ bool TakeListingOption(int argc, char** argv, int* i, bool people_only, Argument
       if (kind == 0)
         return fail("--kind: '" + Printable(word) +
                     "' is not one of eggs, containers, keys, locks, quantities, fixed, game, "
-                    "carried, npcs");
+                    "carried, npcs, notes");
       a->query.kinds |= kind;
       if (comma == std::string::npos)
         break;
@@ -277,14 +285,18 @@ std::string Day(const WorldThings& world_things, const std::vector<ScheduleEntry
   return day;
 }
 
-// The game, above a table (a CSV file keeps to its rows).
+// The game, and when with_clock the saved game's clock, above a table (a
+// CSV file keeps to its rows).
 void PrintListing(const WorldThings& world_things, const std::vector<std::string>& columns,
-                  std::size_t rows, const RowMaker& row, ListingFormat format) {
+                  std::size_t rows, const RowMaker& row, ListingFormat format,
+                  bool with_clock = false) {
   if (format == ListingFormat::kCsv) {
     PrintCsv(columns, rows, row, stdout);
     return;
   }
   std::printf("game: %s\n", GameName(world_things.game));
+  if (with_clock && world_things.clock.known)
+    std::printf("saved at: %s\n", world::ClockWords(world_things.clock).c_str());
   PrintTable(columns, rows, row, stdout);
 }
 
@@ -315,7 +327,8 @@ void NoteTextFaults(const WorldThings& world_things, const std::vector<int>& thi
 
 // The things and people found, and the key ring, as one JSON object.
 void PrintObjectsJson(const WorldThings& world_things, const std::vector<int>& things,
-                      const std::vector<int>& people) {
+                      const std::vector<int>& people, const std::vector<int>& notes,
+                      bool with_notes) {
   std::string json = "{" + GameJson(world_things) + "\"objects\":[";
   for (std::size_t i = 0; i < things.size(); ++i) {
     json += i > 0 ? ",\n" : "\n";
@@ -333,28 +346,42 @@ void PrintObjectsJson(const WorldThings& world_things, const std::vector<int>& t
     json += i > 0 ? ",\n" : "\n";
     AppendPersonJson(world_things, static_cast<std::size_t>(people[i]), -1, &json);
   }
-  json += "]}\n";
+  json += "]";
+  if (with_notes) {
+    json += ",\n\"notes\":[";
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+      json += i > 0 ? ",\n" : "\n";
+      AppendNoteJson(world_things, static_cast<std::size_t>(notes[i]), &json);
+    }
+    json += "]";
+  }
+  json += "}\n";
   std::fputs(json.c_str(), stdout);
 }
 
 void PrintObjectsCsv(const WorldThings& world_things, const std::vector<int>& things,
-                     const std::vector<int>& people) {
+                     const std::vector<int>& people, const std::vector<int>& notes) {
   // The one layout the page's search writes too.
   PrintCsv(
-      world::ThingsCsvColumns(), things.size() + people.size(),
+      world::ThingsCsvColumns(), things.size() + people.size() + notes.size(),
       [&](std::size_t r, std::vector<std::string>* row) {
-        *row = r < things.size()
-                   ? world::ThingCsvCells(world_things, static_cast<std::size_t>(things[r]))
-                   : world::PersonCsvCells(
-                         world_things,
-                         world_things.people[static_cast<std::size_t>(people[r - things.size()])]);
+        if (r < things.size())
+          *row = world::ThingCsvCells(world_things, static_cast<std::size_t>(things[r]));
+        else if (r < things.size() + people.size())
+          *row = world::PersonCsvCells(
+              world_things,
+              world_things.people[static_cast<std::size_t>(people[r - things.size()])]);
+        else
+          *row = world::NoteCsvCells(
+              world_things
+                  .notes[static_cast<std::size_t>(notes[r - things.size() - people.size()])]);
       },
       stdout);
 }
 
 // A row each: its name, shape, quality, place, holder and what it does.
 void PrintObjectsTable(const WorldThings& world_things, const std::vector<int>& things,
-                       const std::vector<int>& people) {
+                       const std::vector<int>& people, const std::vector<int>& notes) {
   // The quality byte as the shape's class means it: a quality, a quantity,
   // or flags (in the quality's place).
   struct Quality {
@@ -363,7 +390,7 @@ void PrintObjectsTable(const WorldThings& world_things, const std::vector<int>& 
   std::vector<std::string> columns = {"name", "shape:frame", "quality", "quantity", "x",   "y",
                                       "lift", "superchunk",  "chunk",   "held by",  "what"};
   // The text column only when something listed says something.
-  const bool with_text = std::any_of(things.begin(), things.end(), [&](int i) {
+  const bool with_text = !notes.empty() || std::any_of(things.begin(), things.end(), [&](int i) {
     return world::TextsOf(world_things, static_cast<std::size_t>(i)) != nullptr;
   });
   if (with_text)
@@ -405,6 +432,14 @@ void PrintObjectsTable(const WorldThings& world_things, const std::vector<int>& 
         row->push_back(TextOfThing(world_things, static_cast<std::size_t>(things[r])));
       return;
     }
+    if (r >= things.size() + people.size()) {
+      // A note: its place and when it was written, no shape.
+      const std::vector<std::string> cells = world::NoteCsvCells(
+          world_things.notes[static_cast<std::size_t>(notes[r - things.size() - people.size()])]);
+      *row = {cells[0], "", "", "", cells[6], cells[7], "", cells[9], cells[10], "", cells[12]};
+      row->push_back(cells[13]);
+      return;
+    }
     const Person& person = world_things.people[static_cast<std::size_t>(people[r - things.size()])];
     const std::string who =
         person.number >= 0 ? "person " + std::to_string(person.number) : "a monster";
@@ -414,7 +449,7 @@ void PrintObjectsTable(const WorldThings& world_things, const std::vector<int>& 
     if (with_text)
       row->push_back("");
   };
-  PrintListing(world_things, columns, things.size() + people.size(), make_row,
+  PrintListing(world_things, columns, things.size() + people.size() + notes.size(), make_row,
                ListingFormat::kTable);
 }
 
@@ -427,13 +462,18 @@ int RunObjects(int argc, char** argv) {
   const std::vector<int> things = FindThings(world_things, a.query);
   const std::vector<int> people =
       a.query.text.empty() ? FindPeople(world_things, a.query) : std::vector<int>{};
+  const bool with_notes = (a.query.kinds & world::kKindNotes) != 0;
+  const std::vector<int> notes = FindNotes(world_things, a.query);
   NoteTextFaults(world_things, things);
+  if (with_notes && !world_things.notebook_problem.empty())
+    std::fprintf(stderr, "vantrel-tool objects: note: %s\n",
+                 Printable(world_things.notebook_problem).c_str());
   if (a.format == ListingFormat::kJson)
-    PrintObjectsJson(world_things, things, people);
+    PrintObjectsJson(world_things, things, people, notes, with_notes);
   else if (a.format == ListingFormat::kCsv)
-    PrintObjectsCsv(world_things, things, people);
+    PrintObjectsCsv(world_things, things, people, notes);
   else
-    PrintObjectsTable(world_things, things, people);
+    PrintObjectsTable(world_things, things, people, notes);
   return kExitDone;
 }
 
@@ -443,10 +483,21 @@ int RunNpcs(int argc, char** argv) {
   int status = kExitDone;
   if (!Prepare("npcs", PrintNpcsUsage, argc, argv, true, &a, &world_things, &status))
     return status;
+  if (!world_things.clock_problem.empty())
+    std::fprintf(stderr, "vantrel-tool npcs: note: %s\n",
+                 Printable(world_things.clock_problem).c_str());
+  if (a.at_now) {
+    // Now is the saved game's hour: where its clock stood when it was saved.
+    if (!world_things.clock.known)
+      return CommandFailed("npcs",
+                           "--at now needs a saved game that holds its clock (GAMEWIN.DAT)");
+    a.hour = world_things.clock.hour;
+  }
   a.query.kinds = kKindPeople;
   const std::vector<int> people = FindPeople(world_things, a.query);
   if (a.format == ListingFormat::kJson) {
-    std::string json = "{" + GameJson(world_things) + "\"people\":[";
+    std::string json = "{" + GameJson(world_things) +
+                       "\"clock\":" + world::ClockJson(world_things.clock) + ",\"people\":[";
     for (std::size_t i = 0; i < people.size(); ++i) {
       json += i > 0 ? ",\n" : "\n";
       AppendPersonJson(world_things, static_cast<std::size_t>(people[i]), a.hour, &json);
@@ -500,7 +551,7 @@ int RunNpcs(int argc, char** argv) {
       row->push_back(Day(world_things, schedule));
     }
   };
-  PrintListing(world_things, columns, people.size(), make_row, a.format);
+  PrintListing(world_things, columns, people.size(), make_row, a.format, true);
   return kExitDone;
 }
 

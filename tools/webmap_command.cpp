@@ -40,7 +40,15 @@ bool PageCanAnswer(const WorldCommandOptions& options, std::string* error) {
   // Within one budget for them all, as the page reads them: a world whose
   // things the page could not hold is refused here too.
   world::PageAnswers answers;
-  return world::LoadPageAnswers(options.game_dir, load, &answers, error);
+  if (!world::LoadPageAnswers(options.game_dir, load, &answers, error))
+    return false;
+  // A damaged clock or notebook leaves the rest of the answers whole: told.
+  for (const std::string* problem :
+       {&answers.saved.clock_problem, &answers.saved.notebook_problem}) {
+    if (!problem->empty())
+      std::fprintf(stderr, "vantrel-tool webmap: note: %s\n", Printable(*problem).c_str());
+  }
+  return true;
 }
 
 void PrintUsage(std::FILE* out) {
@@ -60,10 +68,12 @@ void PrintUsage(std::FILE* out) {
                "game's. Its controls cut the roofs at any lift, choose any palette of the game\n"
                "and show the ground alone. It answers what lies where, from the files objects\n"
                "and npcs read: a click picks what is drawn under the pointer, the search finds\n"
-               "names, shapes and places, the hour puts the people where their day has them, and\n"
-               "layers show the eggs and what a saved game changed. A damaged file of those is\n"
-               "refused here. An OUT_DIR that exists must be an empty folder or a map written by\n"
-               "this command, which is then replaced.\n"
+               "names, shapes and places, the hour puts the people where their day has them (a\n"
+               "saved game's clock is its now), and layers show the eggs, what a saved game\n"
+               "changed and an Exult save's notebook; a visitor's own pins with notes are kept\n"
+               "in the page's address and as CSV. A damaged file of those is refused here. An\n"
+               "OUT_DIR that exists must be an empty folder or a map written by this command,\n"
+               "which is then replaced.\n"
                "\n"
                "  -o OUT_DIR           the folder to write\n"
                "  --prerendered        plain pictures instead: three layers (with roofs,\n"

@@ -19,7 +19,7 @@
 
   var channel = null;  // to the worker (workers.js)
   var loading = false;
-  var loaded = null;  // { hasSave } once loaded
+  var loaded = null;  // { hasSave, clock (the saved game's, or null) } once loaded
 
   // A call of the worker's (answers_worker.js); a trap there is said.
   function call(name, args, transfer) {
@@ -34,8 +34,14 @@
     return call(name, Array.prototype.slice.call(arguments, 1));
   }
 
-  function ask(name) {
+  // ask(name, args...): a question of the worker once the page is loaded.
+  function ask() {
     if (!loaded) return Promise.reject(new Error('nothing is loaded'));
+    return askAnyway.apply(null, arguments);
+  }
+
+  // A question of the worker while it loads, before the page is said to be.
+  function askAnyway(name) {
     var args = Array.prototype.slice.call(arguments, 1);
     return call('ask', [name, args]).then(function (text) { return JSON.parse(text); });
   }
@@ -60,11 +66,17 @@
     loading = true;
     var given = handOver(world);
     given.what.gamedat = gamedat;
+    // The saved game's clock and notebook are asked before the page says it
+    // is loaded: the slider starts at the clock's hour.
     call('load', [given.what], given.transfer).then(function (m) {
+      return Promise.all([m, askAnyway('VantrelClock'), notes.load()]);
+    }).then(function (both) {
+      var m = both[0], clock = both[1];
       loading = false;
-      loaded = { hasSave: m.hasSave };
+      loaded = { hasSave: m.hasSave, clock: clock.clock };
       if (m.game) document.title = S.title + ' \u2014 ' + m.game;
       ui.changesRow.hidden = !m.hasSave;
+      if (clock.problem) M.showStatus(clock.problem.replace(/\/game\//g, ''), false);
       usable(true);
       restore();
     }, function (error) {
@@ -142,7 +154,9 @@
     if (state.who !== null) p.set('who', String(state.who));
     var on = Object.keys(state.layers).filter(function (k) { return state.layers[k]; });
     if (on.length) p.set('layers', on.sort().join(','));
-    return p.toString().replace(/%2C/g, ',');  // a comma may stand as itself in an address
+    var mine = p.toString().replace(/%2C/g, ',');  // a comma may stand as itself in an address
+    var pinned = pins.hashPart();
+    return mine + (mine && pinned ? '&' : '') + pinned;
   }
 
   function readHash() {
@@ -155,10 +169,11 @@
     var sel = /^([0-9]{1,4}),([0-9]{1,4})$/.exec(p.get('sel') || '');
     if (sel && Number(sel[1]) < S.worldTiles && Number(sel[2]) < S.worldTiles)
       read.tile = { x: Number(sel[1]), y: Number(sel[2]) };
-    if (/^[tp][0-9]{1,7}$/.test(p.get('card') || '')) read.card = p.get('card');
+    if (/^[tpn][0-9]{1,7}$/.test(p.get('card') || '')) read.card = p.get('card');
     if (/^[0-9]{1,5}$/.test(p.get('who') || '')) read.who = Number(p.get('who'));
     (p.get('layers') || '').split(',').forEach(function (k) {
-      if (k === 'eggs' || k === 'people' || k === 'changes' || k === 'texts' || k === 'noobjects')
+      if (k === 'eggs' || k === 'people' || k === 'changes' || k === 'texts' || k === 'noobjects' ||
+          k === 'notes')
         read.layers[k] = true;
     });
     return read;
@@ -176,6 +191,8 @@
     ui.textsBox.checked = !!read.layers.texts;
     ui.objectsBox.checked = !read.layers.noobjects;
     showObjects();
+    notes.show();
+    pins.restore(location.hash.split('?')[1] || '');
     state.hour = read.hour;
     showHourControl();
     state.who = read.who;
@@ -323,6 +340,8 @@
       ui.changesRow.hidden = true;
       ui.changes = el('div', 'vantrel-changes', null, div);
       ui.changes.id = 'changes';
+      ui.layers = layers;
+      ui.pins = el('div', '', null, div);
 
       ui.details = el('div', 'vantrel-details', null, div);
       ui.details.id = 'details';
@@ -333,6 +352,16 @@
     }
   });
   new Panel().addTo(map);
+  // The Avatar's notebook (answers_notes.js) among the layers, and the
+  // visitor's own pins (pins.js) below them.
+  var notes = VantrelAnswerNotes({
+    map: map, state: state, ui: ui, ask: askAnyway, el: el, button: button, tip: tip, centre: centre,
+    fly: fly, selectTile: selectTile, changed: changed, parent: ui.layers
+  });
+  var pins = VantrelPins({
+    map: map, el: el, button: button, tip: tip, centre: centre, fly: fly, selectTile: selectTile,
+    changed: changed, parent: ui.pins, tile: function () { return state.tile; }
+  });
 
   // The controls wait for the answers: until then there is nothing to ask.
   function usable(on) {
@@ -474,8 +503,8 @@
     ui.details.textContent = '';
   }
 
-  // Shows what is at tile (x, y), and the card of thing or person card ("t12",
-  // "p3") beneath it when one is chosen.
+  // Shows what is at tile (x, y), and the card of thing, person or note card
+  // ("t12", "p3", "n0") beneath it when one is chosen.
   var selections = 0;  // a later choice's answers replace an earlier one's
   function selectTile(x, y, card, keepView) {
     var mine = ++selections;
@@ -486,8 +515,9 @@
     eggMarks.clearLayers();
     if (!keepView && !map.getBounds().contains(centre(x, y))) fly(x, y);
     var hour = typeof state.hour === 'number' ? state.hour : -1;
-    var checked = card ? ask('VantrelCardAt', card[0] === 'p' ? 1 : 0, Number(card.slice(1)), x, y, hour)
-                       : Promise.resolve(true);
+    var checked = !card ? Promise.resolve(true)
+        : card[0] === 'n' ? Promise.resolve(notes.isAt(Number(card.slice(1)), x, y))
+                          : ask('VantrelCardAt', card[0] === 'p' ? 1 : 0, Number(card.slice(1)), x, y, hour);
     return Promise.all([ask('VantrelAt', x, y), checked]).then(function (answers) {
       var at = answers[0];
       if (mine !== selections) return;
@@ -502,7 +532,8 @@
       if (card) {
         var holder = el('div', 'vantrel-card', null, ui.details);
         var shown = card[0] === 'p' ? showPersonCard(Number(card.slice(1)), holder)
-                                    : showThingCard(Number(card.slice(1)), holder);
+            : card[0] === 'n' ? notes.showCard(Number(card.slice(1)), holder)
+                              : showThingCard(Number(card.slice(1)), holder);
         return shown.then(function () {
           if (mine !== selections) return;
           el('h4', '', 'At this tile', ui.details);
@@ -713,7 +744,8 @@
   var layers = VantrelAnswerLayers({
     map: map, S: S, state: state, ui: ui, ask: ask, send: send, changed: changed, el: el, button: button,
     tip: tip, centre: centre, goButton: goButton, pickDrawn: pickDrawn,
-    hasSave: function () { return !!(loaded && loaded.hasSave); }
+    hasSave: function () { return !!(loaded && loaded.hasSave); },
+    clock: function () { return loaded && loaded.clock; }
   });
   var setHour = layers.setHour, showHourControl = layers.showHourControl;
   // What signs and books say (answers_texts.js).

@@ -38,6 +38,7 @@ using world::EggKindName;
 using world::EggsJson;
 using world::GameName;
 using world::HeldJson;
+using world::HitTile;
 using world::JsonString;
 using world::kHiddenShapeClass;
 using world::kLiftPixels;
@@ -228,16 +229,7 @@ EMSCRIPTEN_KEEPALIVE int VantrelSearchPlaces(std::int32_t* places, int most_hits
   for (const SearchHit& hit : known->search.hits) {
     if (n >= most_hits)
       break;
-    const WorldThings& world_things = Shown();
-    if (hit.is_person) {
-      const Person& person = world_things.people[static_cast<std::size_t>(hit.index)];
-      places[2 * n] = person.x;
-      places[2 * n + 1] = person.y;
-    } else {
-      const Thing& thing = world_things.things[static_cast<std::size_t>(hit.index)];
-      places[2 * n] = thing.x;
-      places[2 * n + 1] = thing.y;
-    }
+    HitTile(Shown(), hit, &places[2 * n], &places[2 * n + 1]);
     ++n;
   }
   return n;
@@ -352,6 +344,31 @@ EMSCRIPTEN_KEEPALIVE const char* VantrelTextMarks() {
   if (!known)
     return Answer("[]");
   return Answer(world::TextMarksJson(Shown()));
+}
+
+// The saved game's clock, its now: {"clock": {day, hour, minute, words} or
+// null, "problem": why a GAMEWIN.DAT could not be read, or ""}. Without a
+// saved game, no clock: the new game's start is no one's now.
+EMSCRIPTEN_KEEPALIVE const char* VantrelClock() {
+  if (!known || !known->page.has_save)
+    return Answer("{\"clock\":null,\"problem\":\"\"}");
+  return Answer("{\"clock\":" + world::ClockJson(Shown().clock) +
+                ",\"problem\":" + JsonString(Shown().clock_problem) + "}");
+}
+
+// The notes of the Avatar's notebook (Exult's notebook.xml), as objects
+// --kind notes lists them: {"notes": [...], "problem": why the notebook
+// could not be read, or ""}.
+EMSCRIPTEN_KEEPALIVE const char* VantrelNotes() {
+  if (!known)
+    return Answer("{\"notes\":[],\"problem\":\"\"}");
+  std::string out = "{\"notes\":[";
+  for (std::size_t n = 0; n < Shown().notes.size(); ++n) {
+    if (n > 0)
+      out += ',';
+    world::AppendNoteJson(Shown(), n, &out);
+  }
+  return Answer(out + "],\"problem\":" + JsonString(Shown().notebook_problem) + "}");
 }
 
 EMSCRIPTEN_KEEPALIVE const char* VantrelChanges() {

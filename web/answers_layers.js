@@ -6,8 +6,8 @@
   'use strict';
 
   // A: { map, S, state, ui, ask, send, changed, el, button, tip, centre,
-  // goButton, pickDrawn(latlng), hasSave() } from answers.js. Answers the
-  // layers' calls.
+  // goButton, pickDrawn(latlng), hasSave(), clock() (the saved game's, or
+  // null) } from answers.js. Answers the layers' calls.
   function answerLayers(A) {
     var map = A.map, S = A.S, state = A.state, ui = A.ui, ask = A.ask, changed = A.changed;
     var M = window.VantrelMap;
@@ -86,14 +86,22 @@
     var periodWords = ['in the night', 'before dawn', 'in the morning', 'late in the morning',
                        'in the afternoon', 'late in the afternoon', 'in the evening', 'late in the evening'];
 
+    // The slider shows the hour chosen, or now: a saved game's clock when
+    // it holds one (the knob at its hour), else, faded, where the game has
+    // everyone with no hour chosen, said in words.
     function showHourControl() {
-      var hour = state.hour;
-      ui.hour.value = typeof hour === 'number' ? String(hour) : '12';
-      // Without an hour chosen the slider's knob stands for none, faded, not for noon.
-      ui.hour.classList.toggle('vantrel-no-hour', typeof hour !== 'number');
-      ui.hourWords.textContent = hour === null ? '' : hour === 'now' ? 'Now, as the game has them'
-                                                     : hour + ':00, ' + periodWords[Math.floor(hour / 3)];
-      ui.now.setAttribute('aria-pressed', hour === 'now' ? 'true' : 'false');
+      var hour = state.hour, clock = A.clock();
+      var chosen = typeof hour === 'number';
+      ui.hour.value = chosen ? String(hour) : clock ? String(clock.hour) : '12';
+      ui.hour.classList.toggle('vantrel-no-hour', !chosen && !clock);
+      var now = clock ? 'Now: ' + clock.words + ', ' + periodWords[Math.floor(clock.hour / 3)] +
+                        ' (the saved game\'s clock)'
+                      : A.hasSave() ? 'Now, as the saved game has everyone (it holds no clock)'
+                                    : 'Where the game starts everyone (no hour chosen, no saved game)';
+      ui.hourWords.textContent = chosen ? hour + ':00, ' + periodWords[Math.floor(hour / 3)] : now;
+      ui.now.setAttribute('aria-pressed', !chosen ? 'true' : 'false');
+      ui.now.title = clock ? 'Back to the saved game\'s clock, ' + clock.words
+                           : 'Where the game has everyone now';
     }
 
     // ---- Marks on canvases ------------------------------------------------------
@@ -137,6 +145,22 @@
           }
         }
       }
+    };
+
+    // The mark nearest to a point of the map within reach tiles of it (a
+    // square about the point), -1 for none.
+    Marks.prototype.nearest = function (latlng, reach) {
+      var found = -1, nearest = Infinity, ints = this.ints;
+      this.each(Math.floor(latlng.lng - reach - 1), Math.floor(latlng.lat - reach - 1),
+                Math.floor(latlng.lng + reach + 1), Math.floor(latlng.lat + reach + 1), function (i) {
+        var dx = Math.abs(ints[i * stride + 1] + 0.5 - latlng.lng);
+        var dy = Math.abs(ints[i * stride + 2] + 0.5 - latlng.lat);
+        if (dx <= reach && dy <= reach && dx + dy < nearest) {
+          found = i;
+          nearest = dx + dy;
+        }
+      });
+      return found;
     };
 
     // A grid layer whose tiles paint(g, x0, y0, span, unit, size) draws: the
@@ -199,18 +223,7 @@
     function personAt(latlng) {
       if (!people || !map.hasLayer(peopleMarks) || map.getZoom() >= M.peopleZoom) return -1;
       var unit = Math.pow(2, map.getZoom()) * S.tilePixels / Math.pow(2, S.maxNativeZoom);
-      var reach = cellPx / unit / 2;  // a dot's reach, in tiles
-      var found = -1, nearest = Infinity, ints = people.ints;
-      people.each(Math.floor(latlng.lng - reach - 1), Math.floor(latlng.lat - reach - 1),
-                  Math.floor(latlng.lng + reach + 1), Math.floor(latlng.lat + reach + 1), function (i) {
-        var dx = Math.abs(ints[i * stride + 1] + 0.5 - latlng.lng);
-        var dy = Math.abs(ints[i * stride + 2] + 0.5 - latlng.lat);
-        if (dx <= reach && dy <= reach && dx + dy < nearest) {
-          found = i;
-          nearest = dx + dy;
-        }
-      });
-      return found;
+      return people.nearest(latlng, cellPx / unit / 2);  // a dot's reach, in tiles
     }
 
     // The name of the person under the pointer, in one tooltip: far out, by
@@ -388,18 +401,7 @@
     function eggAt(latlng) {
       if (!eggs || !map.hasLayer(eggMarks)) return -1;
       var unit = Math.pow(2, map.getZoom()) * S.tilePixels / Math.pow(2, S.maxNativeZoom);
-      var half = Math.max(unit < shapesFromUnit ? cellPx : 8, unit) / 2 / unit;  // in tiles
-      var found = -1, nearest = Infinity, ints = eggs.ints;
-      eggs.each(Math.floor(latlng.lng - half - 1), Math.floor(latlng.lat - half - 1),
-                Math.floor(latlng.lng + half + 1), Math.floor(latlng.lat + half + 1), function (i) {
-        var dx = Math.abs(ints[i * stride + 1] + 0.5 - latlng.lng);
-        var dy = Math.abs(ints[i * stride + 2] + 0.5 - latlng.lat);
-        if (dx <= half && dy <= half && dx + dy < nearest) {
-          found = i;
-          nearest = dx + dy;
-        }
-      });
-      return found;
+      return eggs.nearest(latlng, Math.max(unit < shapesFromUnit ? cellPx : 8, unit) / 2 / unit);
     }
 
     // What a click picks of the marks, before what is drawn: the egg (drawn

@@ -112,12 +112,12 @@
         if (results !== shown) return;
         var h = hits[hit - page * pageHits];
         if (!h) return;
-        var isPerson = h[0] === 1, index = h[1], x = h[3], y = h[4];
+        var card = ['t', 'p', 'n'][h[0]] + h[1], x = h[3], y = h[4];
         var words = h[5] + ' at ' + x + ', ' + y + (h[6] ? ', ' + h[6] : '');
         // The whole place under the pointer, where the row has no room for it.
         var b = button(words, 'Go there: ' + words, div, function () {
           fly(x, y);
-          selectTile(x, y, (isPerson ? 'p' : 't') + index, true).then(changed);
+          selectTile(x, y, card, true).then(changed);
         });
         b.classList.add('vantrel-hit');
       });

@@ -143,6 +143,8 @@
         forget.id = 'forget';
         forget.type = 'button';
         forget.textContent = 'Forget';
+        // First, where a returning visitor looks.
+        fold.insertBefore(keptLine, intro);
         showKept(null, '');
 
         // The game chosen: { name, files, saves } (workers.js's chosenGame),
@@ -326,16 +328,20 @@
         });
         // Where the browser gives folder handles, the picker gives one, which
         // this browser can remember; elsewhere the input's own picker.
-        if (typeof window.showDirectoryPicker === 'function') {
-          L.DomEvent.on(game, 'click', function (e) {
-            e.preventDefault();
-            window.showDirectoryPicker({ id: 'vantrel-game', mode: 'read' }).then(function (folder) {
-              chooseHandle(folder);
-            }, function (error) {
-              if (error && error.name !== 'AbortError') fail(error);
-            });
+        // A picker the page is refused (in a frame of another site, say)
+        // leaves the input's own from then on.
+        var picker = typeof window.showDirectoryPicker === 'function';
+        L.DomEvent.on(game, 'click', function (e) {
+          if (!picker) return;
+          e.preventDefault();
+          window.showDirectoryPicker({ id: 'vantrel-game', mode: 'read' }).then(function (folder) {
+            chooseHandle(folder);
+          }, function (error) {
+            if (error && error.name === 'AbortError') return;
+            picker = false;
+            game.click();
           });
-        }
+        });
         L.DomEvent.on(saveList, 'change', function () { use(keptNow); });
         L.DomEvent.on(save, 'change', function () {
           chooseApart(VantrelWorkers.saveApart(save.files, false));

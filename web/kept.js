@@ -84,12 +84,22 @@
       return null;
     }).then(function () {
       unavailable = '';
-      if (game && save !== undefined) game.save = save;
-      return game || null;
+      // What another version of the page may have kept is passed over.
+      var whole = game && typeof game.name === 'string' &&
+          (game.handle ? typeof game.handle.queryPermission === 'function'
+                       : Array.isArray(game.files) && game.files.every(keptFile)) &&
+          (!game.apart || (Array.isArray(game.apart) && game.apart.every(keptFile)));
+      if (!whole) return null;
+      if (typeof save === 'string') game.save = save;
+      return game;
     }, function (error) {
       unavailable = error.message;
       return null;
     });
+  }
+
+  function keptFile(k) {
+    return k && typeof k.path === 'string' && k.file instanceof Blob;
   }
 
   // Keeps a folder's handle, and a copy of the saved game chosen apart

@@ -20,7 +20,9 @@
 
 #include "world/eggs.h"
 #include "world/files/game_identity.h"
+#include "world/game_clock.h"
 #include "world/names.h"
+#include "world/notebook.h"
 #include "world/npcs.h"
 #include "world/schedules.h"
 #include "world/usecode.h"
@@ -97,6 +99,13 @@ struct WorldThings {
   std::string texts_problem;
   // What the texts leave out, when they do: those past kMostTextSteps.
   std::string texts_note;
+  // The game's clock when it was saved (GAMEWIN.DAT), and the notes of the
+  // Avatar's notebook (Exult's notebook.xml); the rest of the world does not
+  // need them: a damaged one is told in its problem, naming the file.
+  GameClock clock;
+  std::string clock_problem;
+  std::vector<NotebookNote> notes;
+  std::string notebook_problem;
 };
 
 // Runs the functions of usecode for world's things' texts, in game's

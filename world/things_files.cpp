@@ -275,6 +275,20 @@ bool AddGameDataFile(
   return true;
 }
 
+// The clock of GAMEWIN.DAT and the notes of notebook.xml, where the game's
+// files hold them; a damaged one leaves its problem told, not an error.
+void AddClockAndNotebook(const GameData& data, WorldThings* read) {
+  std::string why;
+  if (const GameDataFile* file = FindGameDataFile(data, "GAMEWIN.DAT")) {
+    if (!ReadGameClock(file->bytes.data(), file->bytes.size(), &read->clock, &why))
+      read->clock_problem = AboutGameDataFile(data, *file, why);
+  }
+  if (const GameDataFile* file = FindGameDataFile(data, "NOTEBOOK.XML")) {
+    if (!ReadNotebook(file->bytes.data(), file->bytes.size(), &read->notes, &why))
+      read->notebook_problem = AboutGameDataFile(data, *file, why);
+  }
+}
+
 // The game's objects of map, its people and monsters, the key ring and the
 // people's days: from the game's files, the schedules from STATIC when the
 // game has none of its own.
@@ -299,6 +313,7 @@ bool AddGameFiles(const StaticFiles& statics, const GameData& data, int map, boo
                          return AddMonsters(b, n, read, why);
                        }))
     return false;
+  AddClockAndNotebook(data, read);
   if (const GameDataFile* ring = FindGameDataFile(data, "KEYRING.DAT"))
     AddKeyRing(ring->bytes.data(), ring->bytes.size(), read);
   const auto add_schedules = [&](const std::uint8_t* b, std::size_t n, std::string* why) {

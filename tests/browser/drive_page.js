@@ -122,6 +122,9 @@ async function main() {
     '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--force-color-profile=srgb', '--hide-scrollbars', '--user-data-dir=' + profile,
+    // A prompt for a permission is answered no, as a visitor may: shown in
+    // a headless browser (reading a kept folder again) it ends the browser.
+    '--deny-permission-prompts',
   ];
   // The sandbox needs user namespaces that root (a container's root, too) does not get.
   if (process.getuid?.() === 0) args.push('--no-sandbox');

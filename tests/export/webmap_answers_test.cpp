@@ -566,7 +566,11 @@ TEST_F(WebmapAnswers, ExultsArchivesAnswerToo) {
                                         TextOf("#search-summary"),
                                         "{\"open\":\"#7/2495.5/332.5/roofs?sel=2495,332\"}",
                                         kReady,
-                                        TextOf("#tile-list")};
+                                        TextOf("#tile-list"),
+                                        TextOf("#hour-words"),
+                                        Eval("var r = document.querySelector('#layer-notes')"
+                                             ".closest('label'); r.hidden ? 'hidden' : "
+                                             "r.innerText.trim()")};
   struct Case {
     const char* what;
     std::string map;
@@ -594,6 +598,12 @@ TEST_F(WebmapAnswers, ExultsArchivesAnswerToo) {
         << c.what << ": " << Value(seen, at + 2);
     EXPECT_NE(Value(seen, at + 5).find("a chest"), std::string::npos)
         << c.what << ": " << Value(seen, at + 5);
+    // The save's clock and notebook, from its ZIP archive as from a folder.
+    const bool saved_game = c.map != fresh;
+    EXPECT_EQ(
+        Value(seen, at + 6).rfind(saved_game ? "Now: day 2, 9:20" : "Where the game starts", 0), 0u)
+        << c.what << ": " << Value(seen, at + 6);
+    EXPECT_EQ(Value(seen, at + 7), saved_game ? "Notebook notes (3)" : "hidden") << c.what;
   }
 }
 
@@ -772,6 +782,173 @@ TEST_F(WebmapAnswers, WorksByTouch) {
                               "{\"tap\":[195,220]}", TextOf("#details h2")});
   EXPECT_EQ(Value(seen, 5), "12:00, in the afternoon");
   EXPECT_EQ(Value(seen, 7).rfind("Tile ", 0), 0u) << Value(seen, 7);
+}
+
+// The hour slider starts at the saved game's clock, its now, and the Now
+// button comes back to it; the new game's map says what it shows. The
+// save's notebook is a layer: a mark at each note, its words and game time
+// on hover and in its card, found by its words, its text shown as text.
+TEST_F(WebmapAnswers, TheSavesClockIsNowAndItsNotebookALayer) {
+  const std::string slider =
+      "var h = document.querySelector('#hour'); [h.value, h.classList.contains('vantrel-no-hour'), "
+      "document.querySelector('#hour-words').textContent].join('|')";
+  const std::string hover =
+      "var m = Object.values(window.VantrelMap.map._layers).filter(function (l) { return l "
+      "instanceof "
+      "L.CircleMarker && l.getTooltip(); }); m.forEach(function (l) { l.openTooltip(); }); "
+      "m.length + '|' + Array.from(document.querySelectorAll('.vantrel-note-tip')).map(function "
+      "(t) "
+      "{ return t.textContent; }).sort().join('|')";
+  const PageRun seen = Drive(
+      "webmap-answers",
+      {
+          "{\"open\":\"#6/2500/330/roofs\"}",                                       // 0
+          kReady,                                                                   // 1
+          Eval(slider),                                                             // 2
+          "{\"select\":\"#hour\",\"value\":15}",                                    // 3
+          Eval(slider),                                                             // 4
+          Click("#hour-now"),                                                       // 5
+          Eval(slider),                                                             // 6
+          "{\"eval\":\"location.hash\"}",                                           // 7
+          TextOf("label[for=layer-notes], #layer-notes + span"),                    // 8
+          Click("#layer-notes"),                                                    // 9
+          Eval(hover),                                                              // 10
+          "{\"type\":\"marta\",\"into\":\"#notes-find\"}",                          // 11
+          TextOf("#notes-summary"),                                                 // 12
+          "{\"type\":\" luck\",\"into\":\"#notes-find\"}",                          // 13
+          TextOf("#notes-list"),                                                    // 14
+          Click("#notes-list .vantrel-note"),                                       // 15
+          TextOf("#note-card"),                                                     // 16
+          Eval("document.querySelectorAll('#answers b, #answers script').length"),  // 17
+          "{\"eval\":\"location.hash\"}",                                           // 18
+          "{\"window\":[390,844,true]}",  // 19: a phone's, the page loaded again from its link
+          TextOf("#note-card"),           // 20
+      });
+  EXPECT_EQ(Value(seen, 2),
+            "9|false|Now: day 2, 9:20, late in the morning (the saved game's clock)");
+  EXPECT_EQ(Value(seen, 4), "15|false|15:00, late in the afternoon");
+  EXPECT_EQ(Value(seen, 6), Value(seen, 2));
+  EXPECT_NE(Value(seen, 7).find("h=now"), std::string::npos) << Value(seen, 7);
+  EXPECT_EQ(Value(seen, 8), "Notebook notes (3)");
+  const std::string coins =
+      "day 1, 17:45 at 2504, 329: 40 gold coins on the square: took 34 & "
+      "left 6 \"for luck\". <Don't tell Marta>";
+  EXPECT_EQ(Value(seen, 10),
+            "3|day 0, 6:00 at 2507, 333: Arrived in town at dawn.|" + coins +
+                "|day 2, 9:05 at 2492, 329: Marta's shop opens at nine. Her key opens the chest "
+                "at the back.");
+  EXPECT_EQ(Value(seen, 12), "2 of 3 notes");
+  EXPECT_EQ(Value(seen, 14), coins);
+  EXPECT_NE(Value(seen, 16).find("Written day 1, 17:45 at 2504, 329"), std::string::npos)
+      << Value(seen, 16);
+  EXPECT_NE(Value(seen, 16).find("<Don't tell Marta>"), std::string::npos) << Value(seen, 16);
+  EXPECT_EQ(seen.values.at(17), "0");
+  EXPECT_NE(Value(seen, 18).find("layers=notes"), std::string::npos) << Value(seen, 18);
+  EXPECT_NE(Value(seen, 18).find("sel=2504,329&card=n1"), std::string::npos) << Value(seen, 18);
+  EXPECT_EQ(Value(seen, 20), Value(seen, 16));
+
+  // The search box finds notes by their words too, each a way to its card.
+  const PageRun searched =
+      Drive("webmap-answers", {"{\"open\":\"#6/2500/330/roofs\"}", kReady,
+                               "{\"type\":\"LUCK coins\",\"into\":\"#search\"}",
+                               "{\"press\":\"Enter\"}", TextOf("#search-results"),
+                               Click("#search-results .vantrel-hit"), TextOf("#note-card")});
+  EXPECT_NE(Value(searched, 4).find("a note at 2504, 329, 40 gold coins on the square"),
+            std::string::npos)
+      << Value(searched, 4);
+  EXPECT_EQ(Value(searched, 6), Value(seen, 16));
+
+  // Without a saved game: no clock and no notes, and the words say so.
+  const PageRun fresh =
+      Drive("webmap-answers-new", {"{\"open\":\"#6/2500/330/roofs\"}", kReady, Eval(slider),
+                                   Eval("document.querySelector("
+                                        "'#layer-notes').closest("
+                                        "'label').hidden")});
+  EXPECT_EQ(Value(fresh, 2),
+            "12|true|Where the game starts everyone (no hour chosen, no saved game)");
+  EXPECT_EQ(fresh.values.at(3), "true");
+}
+
+// A visitor's pins: dropped on the chosen tile with a note, kept in the
+// address (a link brings them back, bounded however long it is), removed,
+// written as CSV with the page's quoting and read back from it. A note is
+// text: markup in it is shown, never run.
+TEST_F(WebmapAnswers, PinsKeepToTheAddressAndToCsv) {
+  const std::string list =
+      "Array.from(document.querySelectorAll('#pins-list .vantrel-pin-go')).map(function (b) { "
+      "return b.textContent; }).join('|')";
+  const std::string markup = "<script>window.vantrelRan=1</script> chest & key";
+  const PageRun seen = Drive(
+      "webmap-answers",
+      {
+          "{\"open\":\"#7/2495.5/332.5/roofs?sel=2495,332\"}",     // 0
+          kReady,                                                  // 1
+          Click("#pins summary"),                                  // 2: the pins unfolded
+          "{\"type\":\"" + markup + "\",\"into\":\"#pin-note\"}",  // 3
+          Click("#pin-add"),                                       // 4
+          "{\"type\":\"2504, 329\",\"into\":\"#search\"}",         // 5: another tile
+          "{\"press\":\"Enter\"}",                                 // 6
+          "{\"type\":\"=1+2 coins, \\\"quoted\\\"\",\"into\":\"#pin-note\"}",  // 7
+          "{\"press\":\"Enter\"}",                                             // 8
+          Eval(list),                                                          // 9
+          Eval("[typeof window.vantrelRan, document.querySelectorAll('#pins script, #answers "
+               "script').length, document.querySelectorAll('.vantrel-pin-icon').length].join(' ')"),
+          Click("#pins-csv"),                                         // 11
+          Eval("window.vantrelLastPinsCsv.replace(/\\r\\n/g, '|')"),  // 12
+          "{\"eval\":\"location.hash\"}",                             // 13
+      });
+  EXPECT_EQ(Value(seen, 9), "2495, 332: " + markup + "|2504, 329: =1+2 coins, \"quoted\"");
+  EXPECT_EQ(Value(seen, 10), "undefined 0 2");
+  EXPECT_EQ(Value(seen, 12),
+            "x,y,note|2495,332," + markup + "|2504,329,\"'=1+2 coins, \"\"quoted\"\"\"|");
+  const std::string hash = Value(seen, 13);
+  EXPECT_NE(hash.find("pins=2495,332,%3Cscript%3E"), std::string::npos) << hash;
+
+  // The link again: its pins back; one removed; the CSV chosen in the file
+  // box, as a visitor would, read back in with a row off the map and a note
+  // cut to its length.
+  const std::string choose_csv =
+      "var t = 'x,y,note\\r\\n2495,332," + markup +
+      "\\r\\n2504,329,\"\\'=1+2 coins, \"\"quoted\"\"\"\\r\\n9999,1,off the map\\r\\n100,200," +
+      std::string(300, 'n') +
+      "\\r\\n'; var d = new DataTransfer(); d.items.add(new File([t], 'pins.csv', { type: "
+      "'text/csv' })); var f = document.querySelector('#pins-file'); f.files = d.files; "
+      "f.dispatchEvent(new Event('change'))";
+  const PageRun again =
+      Drive("webmap-answers",
+            {"{\"open\":\"" + hash + "\"}", kReady, Eval(list), Click(".vantrel-pin-remove"),
+             Eval(list), "{\"eval\":\"location.hash\"}", Eval(choose_csv),
+             Eval("new Promise(function (done) { var t = setInterval(function () { var s = "
+                  "document.querySelector('#pins-said').textContent; if (s) { clearInterval(t); "
+                  "done(s); } }, 50); })"),
+             Eval(list)});
+  EXPECT_EQ(Value(again, 2), Value(seen, 9));
+  EXPECT_EQ(Value(again, 4), "2504, 329: =1+2 coins, \"quoted\"");
+  EXPECT_EQ(Value(again, 5).find("pins=2495"), std::string::npos) << Value(again, 5);
+  EXPECT_EQ(Value(again, 7), "3 pins read from pins.csv; 1 row that is no pin passed over.");
+  EXPECT_EQ(Value(again, 8), "2504, 329: =1+2 coins, \"quoted\"|" + Value(seen, 9) +
+                                 "|100, 200: " + std::string(120, 'n'));
+
+  // A hostile address: far more pins than a page keeps, broken escapes and
+  // places off the map are passed over.
+  std::string many = "#6/2500/330/roofs?pins=1,1,%E0%A4%A;5000,1,x";
+  for (int i = 0; i < 80; ++i)
+    many += ";" + std::to_string(i) + ",7,n" + std::to_string(i);
+  // On a phone's screen, the pins' list fits the sheet's width, under the
+  // map's two thirds, the sheet scrolled to it as a finger would.
+  const std::string fits =
+      "var c = document.querySelector('.leaflet-top.leaflet-right'); c.scrollTop += "
+      "document.querySelector('#pins').getBoundingClientRect().top - c.getBoundingClientRect()"
+      ".top; var p = "
+      "document.querySelector('#pins-list').getBoundingClientRect(); var s = "
+      "document.querySelector('.leaflet-top.leaflet-right').getBoundingClientRect(); "
+      "[p.left >= 0 && p.right <= window.innerWidth, p.top >= s.top && p.top < "
+      "window.innerHeight, s.top >= window.innerHeight * 2 / 3 - 1].join(' ')";
+  const PageRun hostile = Drive(
+      "webmap-answers", {"{\"window\":[390,844,true]}", "{\"open\":\"" + many + "\"}", kReady,
+                         Eval("document.querySelectorAll('#pins-list li').length"), Eval(fits)});
+  EXPECT_EQ(hostile.values.at(3), "50");
+  EXPECT_EQ(Value(hostile, 4), "true true true");
 }
 
 TEST_F(WebmapAnswers, ADamagedSaveIsRefusedWithAMessage) {

@@ -203,27 +203,28 @@ TEST_F(WebmapChooser, ASaveChosenApartIsKeptWithTheFolder) {
   EXPECT_EQ(Value(seen, 10), "Nothing changed since the new game");
 }
 
-// A dropped folder is remembered by its handle: a second visit while the
-// first is open reads it again with the same answers; where the browser is
-// not let read it again, the page says so.
+// A dropped folder is remembered by its handle: on the next visit the
+// browser is asked leave to read it again (this one says no, as a visitor
+// may, and the page says so); a second visit while the first is open reads
+// it again with the same answers.
 TEST_F(WebmapChooser, ADroppedFolderIsRememberedByItsHandle) {
   const std::string game = TwoSaves();
+  const std::string drop = "{\"drop\":\"" + game + "\"}";
   const std::vector<std::string> steps = {
-      kOpen,                          // 0
-      "{\"drop\":\"" + game + "\"}",  // 1
-      kReady,                         // 2
-      TextOf("#changes"),             // 3
-      Eval(kKept),                    // 4
-      "{\"tab\":true}",               // 5
-      Eval(kKept),                    // 6
-      "{\"button\":\"#reopen\"}",     // 7
-      kReady,                         // 8
-      TextOf("#changes"),             // 9
-      Eval("FileSystemHandle.prototype.queryPermission = function () { "
-           "return Promise.resolve('prompt'); }; "
-           "FileSystemHandle.prototype.requestPermission = function () { "
-           "return Promise.resolve('denied'); }"),  // 10
-      "{\"button\":\"#reopen\"}",                   // 11
+      kOpen,                       // 0
+      drop,                        // 1
+      kReady,                      // 2
+      TextOf("#changes"),          // 3
+      Eval(kKept),                 // 4
+      "{\"reload\":true}",         // 5
+      Eval(kKept),                 // 6
+      "{\"button\":\"#reopen\"}",  // 7: leave asked, refused
+      drop,                        // 8
+      "{\"tab\":true}",            // 9
+      Eval(kKept),                 // 10
+      "{\"button\":\"#reopen\"}",  // 11
+      kReady,                      // 12
+      TextOf("#changes"),          // 13
   };
   for (const bool served : {false, true}) {
     SCOPED_TRACE(served ? "served" : "from disk");
@@ -233,17 +234,20 @@ TEST_F(WebmapChooser, ADroppedFolderIsRememberedByItsHandle) {
     EXPECT_EQ(Value(seen, 3), kDemoChanges);
     EXPECT_EQ(Value(seen, 4),
               "This browser remembers the folder two (its files stay where they are).|Reopen two");
-    EXPECT_EQ(Value(seen, 6), "Last chosen: two.|Reopen two");
-    EXPECT_EQ(Value(seen, 9), kDemoChanges);
-    for (const int step : {1, 7})
-      EXPECT_EQ(seen.statuses.count(step), 0u) << step << ": " << seen.statuses.at(step);
-    const std::string said = seen.statuses.count(11) ? seen.statuses.at(11) : "";
+    for (const int step : {6, 10})
+      EXPECT_EQ(Value(seen, step), "Last chosen: two.|Reopen two") << step;
+    const std::string said = seen.statuses.count(7) ? seen.statuses.at(7) : "";
     EXPECT_NE(said.find("the browser was not let read two again"), std::string::npos) << said;
+    for (const int step : {1, 8, 11})
+      EXPECT_EQ(seen.statuses.count(step), 0u) << step << ": " << seen.statuses.at(step);
+    EXPECT_EQ(Value(seen, 13), kDemoChanges);
   }
 }
 
-// Files past the bound are drawn but not kept, and the page says why; a
-// browser that keeps nothing for the page says so, and nothing breaks.
+// Files past the bound are drawn but not kept, and the page says why; what
+// the browser holds in another shape is passed over; a browser that keeps
+// nothing for the page says so, and nothing breaks; a folder picker
+// cancelled says nothing.
 TEST_F(WebmapChooser, WhatCannotBeKeptIsToldAndTheMapStillDrawn) {
   const std::string large = temp_.File("large");
   fs::create_directories(large);
@@ -254,16 +258,25 @@ TEST_F(WebmapChooser, WhatCannotBeKeptIsToldAndTheMapStillDrawn) {
   const PageRun seen =
       Drive({kOpen, "{\"choose\":\"#game-folder\",\"folder\":\"" + large + "\"}", Eval(kKept),
              "{\"reload\":true}", Eval("String(document.querySelector('#reopen').hidden)"),
-             // 5: a browser that keeps nothing (a private window, say)
+             // 5: what the browser holds is of another shape (another version's)
+             Eval("new Promise(function (done) { var r = indexedDB.open('vantrel-chooser', 1); "
+                  "r.onsuccess = function () { var tx = r.result.transaction('kept', "
+                  "'readwrite'); tx.objectStore('kept').put({ name: 'old', files: [1] }, "
+                  "'game'); tx.oncomplete = function () { r.result.close(); done(true); }; }; })"),
+             "{\"reload\":true}", Eval("String(document.querySelector('#reopen').hidden)"),
+             // 8: a browser that keeps nothing (a private window, say)
              Eval("indexedDB.open = function () { throw new Error('refused'); }"),
-             "{\"choose\":\"#game-folder\",\"folder\":\"" + demo + "\"}", Eval(kKept)},
+             "{\"choose\":\"#game-folder\",\"folder\":\"" + demo + "\"}", Eval(kKept),
+             // 11: the folder picker, which a headless browser answers as cancelled
+             "{\"check\":\"#game-folder\"}", "{\"pause\":500}"},
             false);
   EXPECT_TRUE(seen.statuses.empty()) << seen.statuses.begin()->second;
   EXPECT_EQ(Value(seen, 2),
             "Not kept: its files come to 136.5 MB, more than the 128 MB this page keeps in the "
             "browser; choose the folder again next time.|");
   EXPECT_EQ(Value(seen, 4), "true");
-  EXPECT_EQ(Value(seen, 7),
+  EXPECT_EQ(Value(seen, 7), "true");
+  EXPECT_EQ(Value(seen, 10),
             "Not kept: this browser keeps nothing for this page opened from disk; choose the "
             "folder again on each visit.|");
 }

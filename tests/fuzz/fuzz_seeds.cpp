@@ -8,6 +8,7 @@
 #include "tests/fuzz/vl_reference.h"
 #include "world/files/zip_archive.h"
 #include "world/writers/game_writers.h"
+#include "world/writers/save_writers.h"
 
 using demo::BuildDemoWorld;
 using demo::DemoPalette;
@@ -422,6 +423,15 @@ std::vector<std::string> TextsSeeds() {
   return seeds;
 }
 
+// A notebook of two notes (one the game's, with entities) and its first
+// half, a clock and one cut short.
+std::vector<std::string> SaveWordsSeeds() {
+  const std::string notebook = world::NotebookFileBytes(
+      {{0, 7, 5, 2495, 332, -1, "Met Marta."}, {2, 23, 59, 3071, 0, 57, "a <b> & \"c\" 'd'"}});
+  return {notebook, notebook.substr(0, notebook.size() / 2),
+          world::GameClockFileBytes({true, 2, 9, 20}, 2480, 310), std::string(9, '\x17')};
+}
+
 }  // namespace
 
 std::vector<std::string> FuzzSeeds(const std::string& name) {
@@ -449,5 +459,7 @@ std::vector<std::string> FuzzSeeds(const std::string& name) {
     return ZipMembersSeeds();
   if (name == "exult_records")
     return ExultRecordsSeeds();
+  if (name == "save_words")
+    return SaveWordsSeeds();
   return {};
 }

@@ -13,5 +13,6 @@ const FuzzTarget kFuzzTargets[] = {
     {"zip_members", FuzzZipMembers},
     {"exult_records", FuzzExultRecords},
     {"texts", FuzzTexts},
+    {"save_words", FuzzSaveWords},
     {nullptr, nullptr},
 };

@@ -38,6 +38,9 @@ int FuzzZipMembers(const std::uint8_t* data, std::size_t size);
 // extended U7CHUNKS, and as a U7IFIXnn of Exult's version 1.
 int FuzzExultRecords(const std::uint8_t* data, std::size_t size);
 
+// The input as a saved game's notebook.xml and as its GAMEWIN.DAT.
+int FuzzSaveWords(const std::uint8_t* data, std::size_t size);
+
 // The input as USECODE, its shapes' functions run for their texts, and as
 // FONTS.VGA with texts drawn in its fonts.
 int FuzzTexts(const std::uint8_t* data, std::size_t size);

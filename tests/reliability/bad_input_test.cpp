@@ -805,6 +805,17 @@ std::vector<Case> Cases() {
           .Prints("'game/STATIC/INITGAME.DAT' holds a NPC.DAT that claims 257 people, more than "
                   "its 129 "
                   "bytes can hold"),
+      Case("NPC.DAT counting more people than it holds, drawn by map --people")
+          .Setup([] {
+            std::string npcs = OnePersonWithAnInventory();
+            npcs[1] = '\x01';
+            WriteStartFiles({{"NPC.DAT", npcs}});
+            WriteFileBytes("game/STATIC/PALETTES.FLX",
+                           FlexArchive("palettes", {PaletteBytes(768)}));
+          })
+          .RunsTool({"map", "game", "-o", "people.png", "--quiet", "--people", "12"})
+          .Exits(1)
+          .Prints("'game/STATIC/INITGAME.DAT' holds a NPC.DAT that claims 257 people"),
       Case("an inventory never ended")
           .Setup([] {
             std::string npcs = OnePersonWithAnInventory();

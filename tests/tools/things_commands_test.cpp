@@ -291,6 +291,48 @@ TEST_F(ThingsCommands, ASavedGameShowsWhatHasMoved) {
   EXPECT_NE(marta.out.find("\"asleep\":false"), std::string::npos) << marta.out;
 }
 
+// The save's clock (GAMEWIN.DAT) is its now: told above the people, and
+// --at now takes its hour; its notebook lists as notes, in every format.
+TEST_F(ThingsCommands, ASavedGamesClockIsNowAndItsNotesList) {
+  const std::string save = Game() + "/GAMEDAT";
+  const ProgramRun people = Run("npcs", {"--game-objects", save, "--name", "Marta"});
+  ASSERT_EQ(people.status, 0) << people.err;
+  EXPECT_EQ(people.out.find("game: Ultima VII\nsaved at: day 2, 9:20\n"), 0u) << people.out;
+  const ProgramRun now =
+      Run("npcs", {"--game-objects", save, "--name", "Marta", "--at", "now", "--format", "csv"});
+  ASSERT_EQ(now.status, 0) << now.err;
+  const auto at_now = Records(now.out);
+  ASSERT_EQ(at_now.size(), 1u);
+  EXPECT_EQ(at_now[0].at("activity"), "Tend shop");
+  const ProgramRun json = Run("npcs", {"--game-objects", save, "--format", "json"});
+  EXPECT_TRUE(JsonChecker(json.out).Valid()) << json.out.substr(0, 300);
+  EXPECT_NE(json.out.find("\"clock\":{\"day\":2,\"hour\":9,\"minute\":20,"), std::string::npos);
+  // The new game has no clock to be now.
+  const ProgramRun refused = Run("npcs", {"--at", "now"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("--at now needs a saved game that holds its clock"), std::string::npos)
+      << refused.err;
+
+  const ProgramRun notes =
+      Run("objects", {"--game-objects", save, "--kind", "notes", "--format", "csv"});
+  ASSERT_EQ(notes.status, 0) << notes.err;
+  const auto rows = Records(notes.out);
+  ASSERT_EQ(rows.size(), 3u) << notes.out;
+  EXPECT_EQ(rows[0].at("name"), "a note of the game's");
+  EXPECT_EQ(rows[1].at("what"), "written day 1, 17:45");
+  EXPECT_EQ(rows[1].at("text"),
+            "40 gold coins on the square: took 34 & left 6 \"for luck\". <Don't tell Marta>");
+  EXPECT_EQ(rows[1].at("shape"), "");
+  const ProgramRun near = Run("objects", {"--game-objects", save, "--kind", "notes", "--near",
+                                          rows[2].at("x") + "," + rows[2].at("y") + ",0", "--text",
+                                          "SHOP key", "--format", "json"});
+  EXPECT_TRUE(JsonChecker(near.out).Valid()) << near.out;
+  EXPECT_NE(near.out.find("\"notes\":[\n{\"index\":2,"), std::string::npos) << near.out;
+  const ProgramRun table = Run("objects", {"--game-objects", save, "--kind", "notes"});
+  EXPECT_NE(table.out.find("written day 2, 9:05   Marta's shop opens at nine."), std::string::npos)
+      << table.out;
+}
+
 TEST_F(ThingsCommands, WritesCsvWithItsHeaderAndJsonThatParses) {
   const ProgramRun csv = Run("objects", {"--region", "2490,320,20,20", "--format", "csv"});
   ASSERT_EQ(csv.status, 0) << csv.err;

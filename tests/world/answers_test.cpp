@@ -244,6 +244,34 @@ TEST(SearchCsv, IsTheListingsLayout) {
   EXPECT_NE(keys.find(",\"in a bag, in a chest at 101,100\","), std::string::npos) << keys;
 }
 
+// The notebook's notes are found by every word of the query, any case, as
+// "a note" at their tile; their CSV rows follow the things' and people's.
+TEST(SearchThings, FindsTheNotebooksNotesByTheirWords) {
+  Fixture f;
+  world::NotebookNote note;
+  note.x = 2504;
+  note.y = 329;
+  note.day = 1;
+  note.hour = 17;
+  note.minute = 45;
+  note.text = "Gold under the KEY stone";
+  f.world_things.notes.push_back(note);
+  const SearchResult found = SearchThings(f.world_things, "key gold");
+  EXPECT_EQ(Groups(found), std::vector<std::string>{"a note:1:1"});
+  ASSERT_EQ(found.hits.size(), 1u);
+  int x = 0, y = 0;
+  world::HitTile(f.world_things, found.hits[0], &x, &y);
+  EXPECT_EQ(x * 10000 + y, 2504 * 10000 + 329);
+  EXPECT_EQ(SearchHitsJson(f.world_things, found, 0, 10),
+            "[[2,0,0,2504,329,\"a note\",\"Gold under the KEY stone\"]]");
+  const std::string csv = SearchCsv(f.world_things, SearchThings(f.world_things, "key"));
+  EXPECT_NE(csv.find(",\"in a bag, in a chest at 101,100\","), std::string::npos) << csv;
+  EXPECT_EQ(csv.substr(csv.rfind("\r\n", csv.size() - 3) + 2),
+            "a note,,,,,,2504,329,,15,\"156,20\",,\"written day 1, 17:45\",Gold under the KEY "
+            "stone\r\n");
+  EXPECT_TRUE(SearchThings(f.world_things, "key silver").hits.empty()) << "every word";
+}
+
 // A cell a spreadsheet would run (from = + - @, a tab or a carriage return)
 // is disarmed, and every byte outside printable ASCII is shown as the JSON
 // and the tables show it.

@@ -12,6 +12,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/world/load_world_fixture.h"
 #include "world/things_files.h"
+#include "world/writers/save_writers.h"
 
 using load_world::kTree;
 using load_world::Le16;
@@ -187,3 +188,46 @@ TEST_F(LoadWorldTest, DamagedFilesGiveAMessageNamingTheFile) {
 }
 
 }  // namespace
+
+// A saved game's damaged clock or notebook is told in its problem, naming
+// the file; the rest of what the world holds is read as ever.
+TEST_F(LoadWorldTest, ADamagedClockOrNotebookIsToldAndTheRestRead) {
+  struct Case {
+    const char* name;
+    std::string clock, notebook;
+    const char* clock_says;
+    const char* notebook_says;
+  };
+  const Case cases[] = {
+      {"whole", world::GameClockFileBytes({true, 4, 21, 7}, 0, 0),
+       world::NotebookFileBytes({{1, 2, 3, 40, 50, -1, "a <b> & c"}}), "", ""},
+      {"damaged", std::string(6, '\0'), "<notebook><note>", "GAMEWIN.DAT' is cut short",
+       "NOTEBOOK.XML' has its end where a tag should be"},
+  };
+  for (const Case& c : cases) {
+    TempDir scratch;
+    const std::string game = scratch.File("game");
+    world::GameWorld saved = fixture_.game;
+    saved.gamedat_files = {
+        {"U7IREG00", ""}, {"GAMEWIN.DAT", c.clock}, {"NOTEBOOK.XML", c.notebook}};
+    ASSERT_TRUE(WriteGameDirectory(game, saved));
+    WorldThings world_things;
+    std::string error;
+    ASSERT_TRUE(LoadWorldThings(game, game + "/GAMEDAT", &world_things, &error))
+        << c.name << ": " << error;
+    EXPECT_FALSE(world_things.things.empty()) << c.name;
+    const bool whole = *c.clock_says == '\0';
+    EXPECT_EQ(world_things.clock.known, whole) << c.name;
+    EXPECT_EQ(world_things.notes.size(), whole ? 1u : 0u) << c.name;
+    EXPECT_EQ(world_things.clock_problem.empty() && world_things.notebook_problem.empty(), whole)
+        << c.name;
+    EXPECT_NE(world_things.clock_problem.find(c.clock_says), std::string::npos)
+        << c.name << ": " << world_things.clock_problem;
+    EXPECT_NE(world_things.notebook_problem.find(c.notebook_says), std::string::npos)
+        << c.name << ": " << world_things.notebook_problem;
+    if (whole) {
+      EXPECT_EQ(world_things.clock.hour, 21);
+      EXPECT_EQ(world_things.notes[0].text, "a <b> & c");
+    }
+  }
+}

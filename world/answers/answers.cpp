@@ -457,18 +457,20 @@ SearchResult SearchThings(const WorldThings& world_things, const std::string& qu
   }
 
   std::unordered_map<std::string, int> group_of_name;
-  const auto add = [&](bool is_person, int i, const std::string& name, int quantity) {
+  const auto add = [&](SearchHit hit, const std::string& name, int quantity) {
     auto [at, added] = group_of_name.emplace(name, static_cast<int>(result.groups.size()));
     if (added)
       result.groups.push_back(SearchGroup{name, 0, 0});
     SearchGroup& group = result.groups[static_cast<std::size_t>(at->second)];
     ++group.hits;
     group.quantity += quantity;
-    result.hits.push_back(SearchHit{is_person, i, at->second});
+    hit.group = at->second;
+    result.hits.push_back(hit);
   };
   wanted.kinds = kKindPeople;
   for (const int p : FindPeople(world_things, wanted))
-    add(true, p, PersonName(world_things, world_things.people[static_cast<std::size_t>(p)]), 1);
+    add(SearchHit{true, false, p, 0},
+        PersonName(world_things, world_things.people[static_cast<std::size_t>(p)]), 1);
   wanted.kinds = 0;
   std::vector<int> found = FindThings(world_things, wanted);
   // Words are also looked for in what signs and books say.
@@ -482,7 +484,17 @@ SearchResult SearchThings(const WorldThings& world_things, const std::string& qu
   }
   for (const int i : found) {
     const Thing& thing = world_things.things[static_cast<std::size_t>(i)];
-    add(false, i, ObjectName(world_things.shape_names, thing.shape, 1), thing.quantity);
+    add(SearchHit{false, false, i, 0}, ObjectName(world_things.shape_names, thing.shape, 1),
+        thing.quantity);
+  }
+  // And in the notebook's notes, by every word.
+  if (!wanted.name.empty()) {
+    ThingQuery noted;
+    noted.kinds = kKindNotes;
+    noted.text = wanted.name;
+    for (const int n : FindNotes(world_things, noted))
+      add(SearchHit{false, true, n, 0},
+          NoteCsvCells(world_things.notes[static_cast<std::size_t>(n)])[0], 1);
   }
 
   // Groups by how many they hold, then by name; hits by group, in the order found.
@@ -545,7 +557,17 @@ std::vector<std::string> CsvCells(const std::string& name, int shape, int frame,
 }
 
 // Where each cell of ThingsCsvColumns stands.
-enum CsvColumn { kQuality = 3, kQuantity = 4, kFlags = 5, kHeldBy = 11, kWhat = 12, kText = 13 };
+enum CsvColumn {
+  kShape = 1,
+  kFrame = 2,
+  kQuality = 3,
+  kQuantity = 4,
+  kFlags = 5,
+  kLift = 8,
+  kHeldBy = 11,
+  kWhat = 12,
+  kText = 13
+};
 
 }  // namespace
 
@@ -565,6 +587,16 @@ std::vector<std::string> ThingCsvCells(const WorldThings& world_things, std::siz
                                              world_things.eggs[static_cast<std::size_t>(thing.egg)])
                                 : KeysAndLocks(world_things, thing);
   cells[kText] = TextOfThing(world_things, index);
+  return cells;
+}
+
+std::vector<std::string> NoteCsvCells(const NotebookNote& note) {
+  std::vector<std::string> cells =
+      CsvCells(note.flag >= 0 ? "a note of the game's" : "a note", 0, 0, note.x, note.y, 0);
+  for (const CsvColumn blank : {kShape, kFrame, kLift})
+    cells[blank].clear();
+  cells[kWhat] = "written " + NoteTime(note);
+  cells[kText] = note.text;
   return cells;
 }
 
@@ -595,17 +627,34 @@ std::vector<std::string> PersonCsvCells(const WorldThings& world_things, const P
   return cells;
 }
 
+void HitTile(const WorldThings& world_things, const SearchHit& hit, int* x, int* y) {
+  const std::size_t i = static_cast<std::size_t>(hit.index);
+  if (hit.is_note) {
+    *x = world_things.notes[i].x;
+    *y = world_things.notes[i].y;
+  } else if (hit.is_person) {
+    *x = world_things.people[i].x;
+    *y = world_things.people[i].y;
+  } else {
+    *x = world_things.things[i].x;
+    *y = world_things.things[i].y;
+  }
+}
+
 std::string SearchCsv(const WorldThings& world_things, const SearchResult& result) {
-  std::vector<int> things, people;
+  std::vector<int> things, people, notes;
   for (const SearchHit& hit : result.hits)
-    (hit.is_person ? people : things).push_back(hit.index);
+    (hit.is_note ? notes : hit.is_person ? people : things).push_back(hit.index);
   std::sort(things.begin(), things.end());
   std::sort(people.begin(), people.end());
+  std::sort(notes.begin(), notes.end());
   std::string csv = CsvLine(ThingsCsvColumns());
   for (const int t : things)
     csv += CsvLine(ThingCsvCells(world_things, static_cast<std::size_t>(t)));
   for (const int p : people)
     csv += CsvLine(PersonCsvCells(world_things, world_things.people[static_cast<std::size_t>(p)]));
+  for (const int n : notes)
+    csv += CsvLine(NoteCsvCells(world_things.notes[static_cast<std::size_t>(n)]));
   return csv;
 }
 

@@ -45,10 +45,12 @@ bool ThingIsAtTile(const WorldThings& world_things, int thing, int x, int y, int
 // trimmed; "#123" is shape 123, "123:4" shape 123 frame 4; any other text is
 // matched, without regard to case and with every character standing for
 // itself, as a part of the singular or the plural of a thing's name or of a
-// person's name. An empty query matches nothing.
+// person's name; and the words of the notes of the Avatar's notebook. An
+// empty query matches nothing.
 struct SearchHit {
   bool is_person = false;
-  int index = 0;  // in things or people
+  bool is_note = false;
+  int index = 0;  // in things, people or notes
   int group = 0;  // in SearchResult::groups
 };
 
@@ -60,10 +62,13 @@ struct SearchGroup {
 
 struct SearchResult {
   std::vector<SearchGroup> groups;  // in the order their first hit is found
-  std::vector<SearchHit> hits;      // people first, then things in file order
+  std::vector<SearchHit> hits;      // people first, then things in file order, then notes
 };
 
 SearchResult SearchThings(const WorldThings& world_things, const std::string& query);
+
+// The world tile where a hit lies (a held thing's: that of what holds it).
+void HitTile(const WorldThings& world_things, const SearchHit& hit, int* x, int* y);
 
 // A CSV field (RFC 4180): quoted when it holds a comma, a quote or a line
 // end, quotes doubled; a field a spreadsheet would take for a formula (=, +,
@@ -84,6 +89,11 @@ std::string CsvLine(const std::vector<std::string>& cells);
 const std::vector<std::string>& ThingsCsvColumns();
 std::vector<std::string> ThingCsvCells(const WorldThings& world_things, std::size_t thing);
 std::vector<std::string> PersonCsvCells(const WorldThings& world_things, const Person& person);
+
+// A note of the Avatar's notebook in that layout: name "a note" ("a note of
+// the game's" for one the game wrote), x, y, superchunk and chunk, what
+// ("written day 2, 9:05"), text; no shape, frame or lift.
+std::vector<std::string> NoteCsvCells(const NotebookNote& note);
 
 // A person's state in words, commas between: unused, dead, in party, asleep,
 // met, zombie, petra, polymorphed, monster; "" for none.

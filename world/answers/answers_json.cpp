@@ -191,21 +191,24 @@ std::string SearchHitsJson(const WorldThings& world_things, const SearchResult& 
       out += ',';
     std::string name, held;
     int x = 0, y = 0;
-    if (hit.is_person) {
-      const Person& person = world_things.people[static_cast<std::size_t>(hit.index)];
-      name = PersonName(world_things, person);
-      x = person.x;
-      y = person.y;
+    HitTile(world_things, hit, &x, &y);
+    if (hit.is_note) {
+      const NotebookNote& note = world_things.notes[static_cast<std::size_t>(hit.index)];
+      name = NoteCsvCells(note)[0];
+      held = note.text;
+    } else if (hit.is_person) {
+      name = PersonName(world_things, world_things.people[static_cast<std::size_t>(hit.index)]);
     } else {
       const Thing& thing = world_things.things[static_cast<std::size_t>(hit.index)];
       name = ThingName(world_things, thing);
       held = HeldBy(world_things, thing);
-      x = thing.x;
-      y = thing.y;
     }
-    out += "[" + std::string(hit.is_person ? "1" : "0") + "," + Number(hit.index) + "," +
-           Number(hit.group) + "," + Number(x) + "," + Number(y) + "," + JsonString(name) + "," +
-           JsonString(held) + "]";
+    out += "[" +
+           std::string(hit.is_note     ? "2"
+                       : hit.is_person ? "1"
+                                       : "0") +
+           "," + Number(hit.index) + "," + Number(hit.group) + "," + Number(x) + "," + Number(y) +
+           "," + JsonString(name) + "," + JsonString(held) + "]";
   }
   return out + "]";
 }

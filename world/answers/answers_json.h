@@ -41,7 +41,8 @@ std::string PersonJson(const WorldThings& world_things, const ThingsIndex& index
 std::string SearchGroupsJson(const SearchResult& result);
 
 // Hits first to first + count - 1 of the result's list, each
-// [is_person, index, group, x, y, "name", "held_by"].
+// [kind (0 a thing, 1 a person, 2 a note), index, group, x, y, "name",
+// "held_by" (a note's: its text)].
 std::string SearchHitsJson(const WorldThings& world_things, const SearchResult& result, int first,
                            int count);
 

@@ -78,7 +78,8 @@ unsigned ThingKindOf(const std::string& word) {
   static const std::pair<const char*, ThingKind> kWords[] = {
       {"eggs", kKindEggs},   {"containers", kKindContainers}, {"keys", kKindKeys},
       {"locks", kKindLocks}, {"quantities", kKindQuantities}, {"fixed", kKindFixed},
-      {"game", kKindGame},   {"carried", kKindCarried},       {"npcs", kKindPeople}};
+      {"game", kKindGame},   {"carried", kKindCarried},       {"npcs", kKindPeople},
+      {"notes", kKindNotes}};
   for (const auto& [name, kind] : kWords) {
     if (word == name)
       return kind;
@@ -88,7 +89,7 @@ unsigned ThingKindOf(const std::string& word) {
 
 std::vector<int> FindThings(const WorldThings& world_things, const ThingQuery& query) {
   std::vector<int> found;
-  if (query.kinds == kKindPeople)
+  if (query.kinds != 0 && (query.kinds & ~(kKindPeople | kKindNotes)) == 0)
     return found;
   // Whether each shape's name matches, worked out once.
   std::vector<char> name_matches;
@@ -142,6 +143,22 @@ std::vector<int> FindPeople(const WorldThings& world_things, const ThingQuery& q
       continue;
     if (wanted.empty() || Lower(PersonName(world_things, person)).find(wanted) != std::string::npos)
       found.push_back(static_cast<int>(i));
+  }
+  return found;
+}
+
+std::vector<int> FindNotes(const WorldThings& world_things, const ThingQuery& query) {
+  std::vector<int> found;
+  if ((query.kinds & kKindNotes) == 0 || query.shape >= 0)
+    return found;
+  const std::string wanted = Lower(query.name);
+  for (std::size_t i = 0; i < world_things.notes.size(); ++i) {
+    const NotebookNote& note = world_things.notes[i];
+    if (!InPlace(query, note.x, note.y) ||
+        (!wanted.empty() && Lower(note.text).find(wanted) == std::string::npos) ||
+        (!query.text.empty() && !TextHoldsWords(note.text, query.text)))
+      continue;
+    found.push_back(static_cast<int>(i));
   }
   return found;
 }

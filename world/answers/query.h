@@ -20,6 +20,7 @@ enum ThingKind : unsigned {
   kKindGame = 1u << 6,        // the game's objects, not fixed
   kKindCarried = 1u << 7,     // held by a person
   kKindPeople = 1u << 8,      // the people themselves
+  kKindNotes = 1u << 9,       // the notes of the Avatar's notebook, which are not things
 };
 
 struct ThingQuery {
@@ -41,7 +42,7 @@ struct ThingQuery {
 bool TextHoldsWords(const std::string& text, const std::string& words);
 
 // "eggs", "containers", "keys", "locks", "quantities", "fixed", "game",
-// "carried", "npcs": the kind's bit; 0 for another word.
+// "carried", "npcs", "notes": the kind's bit; 0 for another word.
 unsigned ThingKindOf(const std::string& word);
 
 // The things that match, in the order of world_things.things; a monster egg
@@ -51,5 +52,10 @@ std::vector<int> FindThings(const WorldThings& world_things, const ThingQuery& q
 // The people that match (by their own names, shape and place) when the
 // query's kinds hold kKindPeople, in the order of world_things.people.
 std::vector<int> FindPeople(const WorldThings& world_things, const ThingQuery& query);
+
+// The notebook's notes that match (by place; a name or words are looked
+// for in their text, any case; a shape matches none) when the query's kinds
+// hold kKindNotes, in the notebook's order.
+std::vector<int> FindNotes(const WorldThings& world_things, const ThingQuery& query);
 
 }  // namespace world

@@ -28,6 +28,13 @@ std::string Bool(bool b) {
   return b ? "true" : "false";
 }
 
+// The superchunk of tile (x, y) as the readout writes it: "0x1a".
+std::string SuperchunkJson(int x, int y) {
+  char superchunk[16];
+  std::snprintf(superchunk, sizeof superchunk, "\"0x%02x\"", SuperchunkOfTile(x, y));
+  return superchunk;
+}
+
 std::string Index(int i) {
   return i >= 0 ? std::to_string(i) : "null";
 }
@@ -101,8 +108,6 @@ std::string TextsJson(const UsecodeTextRun& run) {
 }
 
 void AppendThingJson(const WorldThings& world_things, const Thing& thing, std::string* out) {
-  char superchunk[8];
-  std::snprintf(superchunk, sizeof superchunk, "0x%02x", SuperchunkOfTile(thing.x, thing.y));
   *out += '{';
   Field("name", JsonString(ThingName(world_things, thing)), true, out);
   Field("shape", Number(thing.shape), false, out);
@@ -116,7 +121,7 @@ void AppendThingJson(const WorldThings& world_things, const Thing& thing, std::s
   Field("x", Number(thing.x), false, out);
   Field("y", Number(thing.y), false, out);
   Field("lift", Number(thing.lift), false, out);
-  Field("superchunk", JsonString(superchunk), false, out);
+  Field("superchunk", SuperchunkJson(thing.x, thing.y), false, out);
   Field("chunk", "[" + Number(thing.x / 16) + "," + Number(thing.y / 16) + "]", false, out);
   Field("held_by", JsonString(HeldBy(world_things, thing)), false, out);
   Field("container", Index(thing.container), false, out);
@@ -196,11 +201,39 @@ void AppendPersonJson(const WorldThings& world_things, std::size_t index, int ho
     Field("x", place.placed ? Number(place.x) : "null", false, &at);
     Field("y", place.placed ? Number(place.y) : "null", false, &at);
     Field("lift", place.placed ? Number(place.lift) : "null", false, &at);
+    Field("frame", place.placed ? Number(place.frame) : "null", false, &at);
     Field("scheduled", Bool(place.scheduled), false, &at);
     Field("why", JsonString(place.why), false, &at);
     Field("at_hour", at + "}", false, out);
   }
   *out += '}';
+}
+
+void AppendNoteJson(const WorldThings& world_things, std::size_t index, std::string* out) {
+  const NotebookNote& note = world_things.notes[index];
+  *out += '{';
+  Field("index", Number(static_cast<int>(index)), true, out);
+  Field("day", Number(note.day), false, out);
+  Field("hour", Number(note.hour), false, out);
+  Field("minute", Number(note.minute), false, out);
+  Field("time", JsonString(NoteTime(note)), false, out);
+  Field("x", Number(note.x), false, out);
+  Field("y", Number(note.y), false, out);
+  Field("superchunk", SuperchunkJson(note.x, note.y), false, out);
+  Field("flag", Index(note.flag), false, out);
+  Field("text", JsonString(note.text), false, out);
+  *out += '}';
+}
+
+std::string ClockJson(const GameClock& clock) {
+  if (!clock.known)
+    return "null";
+  std::string out = "{";
+  Field("day", Number(clock.day), true, &out);
+  Field("hour", Number(clock.hour), false, &out);
+  Field("minute", Number(clock.minute), false, &out);
+  Field("words", JsonString(ClockWords(clock)), false, &out);
+  return out + "}";
 }
 
 }  // namespace world

@@ -39,8 +39,18 @@ std::string TextsJson(const UsecodeTextRun& run);
 // unused, dead, in_party, asleep, met, zombie, petra, polymorphed, strength, the day's periods
 // (hour, activity, x, y, lift), what they carry at the top (indices in things), and at_hour when
 // hour is 0 to 23: {activity, x, y, lift (null where the game gives them no
-// place), scheduled, why} as world/answers/answers.h's PersonAt says.
+// place), frame (the one they are drawn in), scheduled, why} as
+// world/answers/answers.h's PersonAt says.
 void AppendPersonJson(const WorldThings& world_things, std::size_t person, int hour,
                       std::string* out);
+
+// One note of the Avatar's notebook as a JSON object: index (in the
+// notebook), day, hour, minute, time ("day 2, 9:05"), x, y, superchunk
+// ("0x1a"), flag (null for the player's own), text.
+void AppendNoteJson(const WorldThings& world_things, std::size_t note, std::string* out);
+
+// The game's clock when it was saved, {day, hour, minute, words ("day 2,
+// 9:20")}, or null when the game's files hold none.
+std::string ClockJson(const GameClock& clock);
 
 }  // namespace world
