@@ -39,15 +39,19 @@ const path = require('path');
 const [modules, chromium, drawnDir, prerenderedDir, tileX, tileY] = process.argv.slice(2);
 const { launch, median } = require('./bench_browser');
 const runs = 7;
+// The profile folder of the browser being measured: its renderer processes
+// name it, those of other browsers running meanwhile do not.
+let profile = '';
 
-// The resident memory of the largest renderer process of the browser, in MB.
+// The resident memory of the largest renderer process of the browser
+// measured, in MB.
 function rendererMb() {
   let kb = 0;
   for (const pid of fs.readdirSync('/proc').filter((n) => /^[0-9]+$/.test(n))) {
     try {
       const cmd = fs.readFileSync('/proc/' + pid + '/cmdline', 'utf8');
       const status = fs.readFileSync('/proc/' + pid + '/status', 'utf8');
-      if (!cmd.includes('--type=renderer') || !cmd.includes('vantrel-bench-')) continue;
+      if (!cmd.includes('--type=renderer') || !cmd.includes(profile)) continue;
       kb = Math.max(kb, Number(/VmRSS:\s+(\d+)/.exec(status)[1]));
     } catch (e) {
       // A process that ended meanwhile.
@@ -56,13 +60,13 @@ function rendererMb() {
   return kb / 1024;
 }
 
-// CPU seconds (user + system) of the renderer processes, from /proc.
+// CPU seconds (user + system) of the browser's renderer processes, from /proc.
 function rendererCpuSeconds() {
   let ticks = 0;
   for (const pid of fs.readdirSync('/proc').filter((n) => /^[0-9]+$/.test(n))) {
     try {
       const cmd = fs.readFileSync('/proc/' + pid + '/cmdline', 'utf8');
-      if (!cmd.includes('--type=renderer') || !cmd.includes('vantrel-bench-')) continue;
+      if (!cmd.includes('--type=renderer') || !cmd.includes(profile)) continue;
       const fields = fs.readFileSync('/proc/' + pid + '/stat', 'utf8').split(') ')[1].split(' ');
       ticks += Number(fields[11]) + Number(fields[12]);
     } catch (e) {
@@ -264,7 +268,7 @@ async function main() {
   const seen = {};
   const near = '#7/' + tileX + '/' + tileY + '/roofs';
   for (const [dir, drawn] of [[prerenderedDir, false], [drawnDir, true]]) {
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vantrel-bench-'));
+    profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vantrel-bench-'));
     const browser = await launch(modules, chromium,
                                  ['--disable-background-networking', '--disable-component-update',
                                   '--disable-sync', '--force-color-profile=srgb',
