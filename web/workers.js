@@ -246,21 +246,28 @@
   // WebAssembly, which the module's script holds as a data address, is taken
   // out of the workers' source and compiled here, off the workers' start,
   // and each worker is handed the compiled module (worker.js). Where the
-  // script holds it otherwise, each worker compiles its own.
+  // script holds it otherwise, each worker compiles its own. The workers'
+  // scripts are made once for each kind (by what they add to the source),
+  // an address many workers start from: making one costs the page's thread
+  // about a millisecond.
   var wasmAddress = 'wasmBinaryFile="data:application/octet-stream;base64,';
-  var renderer = null;  // { of: the source it was made from, source, compiled }
+  // { of: the source it was made from, source, compiled, urls: by more }
+  var renderer = null;
 
   function rendererModule() {
     var source = window.VANTREL_WORKER_SOURCE;
     if (renderer && renderer.of === source) return renderer;
-    renderer = { of: source, source: source, compiled: null };
+    if (renderer) {
+      Object.keys(renderer.urls).forEach(function (more) {
+        URL.revokeObjectURL(renderer.urls[more]);
+      });
+    }
+    renderer = { of: source, source: source, compiled: null, urls: {} };
     var at = source.indexOf(wasmAddress);
     var end = at < 0 ? -1 : source.indexOf('"', at + wasmAddress.length);
     if (end < 0) return renderer;
-    var text = atob(source.slice(at + wasmAddress.length, end));
-    var bytes = new Uint8Array(text.length);
-    for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-    renderer.compiled = WebAssembly.compile(bytes);
+    var wasm = base64Bytes(source.slice(at + wasmAddress.length, end));
+    renderer.compiled = WebAssembly.compile(wasm);
     renderer.source = 'var VANTREL_MODULE_GIVEN = true;\n' + source.slice(0, at) +
                       'wasmBinaryFile="' + source.slice(end);
     return renderer;
@@ -296,6 +303,15 @@
     return walk(folder, '').then(function () { return files; });
   }
 
+  // The bytes of base64 text.
+  function base64Bytes(text) {
+    if (Uint8Array.fromBase64) return Uint8Array.fromBase64(text);
+    var binary = atob(text);
+    var bytes = new Uint8Array(binary.length);
+    for (var i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+
   // A worker made from the renderer's module, worker.js and then more (the
   // answers' code), spoken to by worker.js's protocol (bare: one that never
   // starts its module, for worker.js's calls that need none): call(name, args,
@@ -305,10 +321,12 @@
   // that who ('the renderer') stopped.
   function Channel(who, more, bare) {
     var module = rendererModule();
-    var blob = new Blob([module.source + (more || '')], { type: 'text/javascript' });
-    var url = URL.createObjectURL(blob);
-    this.worker = new Worker(url);
-    URL.revokeObjectURL(url);
+    more = more || '';
+    if (!module.urls[more]) {
+      module.urls[more] =
+          URL.createObjectURL(new Blob([module.source + more], { type: 'text/javascript' }));
+    }
+    this.worker = new Worker(module.urls[more]);
     this.waiting = {};
     this.nextId = 1;
     var channel = this;
@@ -394,11 +412,12 @@
   };
 
   // The members of the map's pack (export/webmap_pack.h) are inflated at
-  // once, shared among workers of their own (made beforehand by prepare:
-  // one a member, as many as the cores beside the page's thread allow),
-  // which are closed once done: a promise of their buffers, in order, count
-  // times (each worker's its own).
-  var mostUnpackers = 8;
+  // once, shared among workers of their own (made beforehand by prepare: as
+  // many as the cores beside the page's thread allow, and no more than
+  // four, for each worker made costs the page's thread while it starts the
+  // map), which are closed once done: a promise of their buffers, in order,
+  // count times (each worker's its own).
+  var mostUnpackers = 4;
   var unpackerCount =
       Math.max(1, Math.min((navigator.hardwareConcurrency || 2) - 1, mostUnpackers));
 
