@@ -458,12 +458,14 @@
     var worker = { channel: channel, drawing: {}, resting: false, ready: false, slot: slot,
                    partial: !!pool.load.what.view };
     pool.workers[slot] = worker;
-    var what = pool.load.what;
     (inflated || Promise.resolve(null)).then(function (each) {
-      if (!each) return worker.channel.call('load', [what]);
-      var buffers = each[slot];
-      var given = Object.assign({}, what, { pack: null, inflated: buffers });
-      return worker.channel.call('load', [given], buffers);
+      if (!each) {
+        return pool.given().then(function (what) {
+          return worker.channel.call('load', [what]);
+        });
+      }
+      var given = Object.assign({}, pool.load.what, { pack: null, inflated: each[slot] });
+      return worker.channel.call('load', [given], each[slot]);
     }).then(function (reply) {
       worker.ready = true;
       if (pool.people) worker.channel.call('people', [pool.people]).catch(function () {});
@@ -498,6 +500,28 @@
                     resolve: resolve, reject: reject, done: false };
       var inflated = world.pack ? pool.inflate(world.pack, pool.count) : null;
       for (var i = 0; i < pool.count; ++i) pool.spawn(i, inflated);
+    });
+  };
+
+  // Once every worker has the map's pack, the page keeps no copy of it (some
+  // 6 MB as text): reread() answers a promise of it again, for a worker that
+  // replaces one that failed.
+  Pool.prototype.forgetPack = function (reread) {
+    if (!this.load || !this.load.what.pack) return;
+    this.load.what.pack = null;
+    this.load.reread = reread;
+  };
+
+  // A promise of what the workers are given to load, the pack read again
+  // when forgotten.
+  Pool.prototype.given = function () {
+    var load = this.load;
+    if (load.what.pack !== null) return Promise.resolve(load.what);
+    return load.reread().then(function (pack) {
+      var again = {};
+      Object.keys(load.what).forEach(function (key) { again[key] = load.what[key]; });
+      again.pack = pack;
+      return again;
     });
   };
 

@@ -12,10 +12,19 @@
 //                     same to the page's marks of its steps: the renderer's
 //                     script in, the pack in, its members inflated, the first
 //                     worker's world in
-//   memory_mb         the page's renderer process's resident memory once its
-//                     1:1 view is complete (and, drawn, the answers loaded)
+//   memory_mb, memory_pss_mb  the page's renderer process's memory once its
+//                     1:1 view, opened once in a browser of its own, is
+//                     complete (and, drawn, the answers loaded):
+//                     resident (RSS) and proportional (PSS, shared pages
+//                     shared out)
 //   pan_blank_frames  panning at 1:1 at 1,000 px/s for 3 s, the longest run
 //                     of frames with a tile in view not yet shown
+//   far_ms            the whole world (zoom 2) opened from its address, as
+//                     near_ms
+// Of the drawn page alone, the whole world as far_ms in other looks than
+// the map's own (whose far levels are pre-drawn):
+//   far_lift5_ms      the roofs cut at lift 5
+//   far_palette_ms    palette 2 (night)
 // Of the drawn page alone:
 //   redraw_ms, redraw_main_ms  a full redraw of the 1:1 view (a palette
 //                     change): until every tile in view is drawn again, and
@@ -39,29 +48,32 @@ const path = require('path');
 const [modules, chromium, drawnDir, prerenderedDir, tileX, tileY] = process.argv.slice(2);
 const { launch, median } = require('./bench_browser');
 const runs = 7;
-// The profile folder of the browser being measured: its renderer processes
-// name it, those of other browsers running meanwhile do not.
-let profile = '';
 
-// The resident memory of the largest renderer process of the browser
-// measured, in MB.
-function rendererMb() {
-  let kb = 0;
+// The memory of the largest renderer process of the browser whose profile
+// folder is profile (not of one that is still closing), in MB: its
+// resident set (rss, which counts the pages it shares with the browser's
+// other processes whole) and its proportional set (pss, which shares them
+// out among those processes).
+function rendererMb(profile) {
+  let largest = { rss: 0, pss: 0 };
   for (const pid of fs.readdirSync('/proc').filter((n) => /^[0-9]+$/.test(n))) {
     try {
       const cmd = fs.readFileSync('/proc/' + pid + '/cmdline', 'utf8');
-      const status = fs.readFileSync('/proc/' + pid + '/status', 'utf8');
       if (!cmd.includes('--type=renderer') || !cmd.includes(profile)) continue;
-      kb = Math.max(kb, Number(/VmRSS:\s+(\d+)/.exec(status)[1]));
+      const status = fs.readFileSync('/proc/' + pid + '/status', 'utf8');
+      const rollup = fs.readFileSync('/proc/' + pid + '/smaps_rollup', 'utf8');
+      const rss = Number(/VmRSS:\s+(\d+)/.exec(status)[1]) / 1024;
+      if (rss > largest.rss) largest = { rss, pss: Number(/^Pss:\s+(\d+)/m.exec(rollup)[1]) / 1024 };
     } catch (e) {
       // A process that ended meanwhile.
     }
   }
-  return kb / 1024;
+  return largest;
 }
 
-// CPU seconds (user + system) of the browser's renderer processes, from /proc.
-function rendererCpuSeconds() {
+// CPU seconds (user + system) of the renderer processes of the browser whose
+// profile folder is profile, from /proc.
+function rendererCpuSeconds(profile) {
   let ticks = 0;
   for (const pid of fs.readdirSync('/proc').filter((n) => /^[0-9]+$/.test(n))) {
     try {
@@ -158,10 +170,20 @@ async function mainThreadSeconds(page) {
   return (await page.metrics()).TaskDuration;
 }
 
-async function measurePage(browser, dir, hash, drawn, seen) {
+async function calmPage(browser) {
   const page = await browser.newPage();
   await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
-  const url = 'file://' + path.resolve(dir) + '/index.html';
+  return page;
+}
+
+function pageUrl(dir) {
+  return 'file://' + path.resolve(dir) + '/index.html';
+}
+
+// The times of opening a page's views, each the median of runs.
+async function measureOpening(browser, dir, hash, drawn, seen) {
+  const page = await calmPage(browser);
+  const url = pageUrl(dir);
   const prefix = drawn ? 'drawn_' : 'prerendered_';
   const first = [], near = [], at = {};
   for (let i = 0; i < runs; ++i) {
@@ -173,16 +195,33 @@ async function measurePage(browser, dir, hash, drawn, seen) {
   seen[prefix + 'first_ms'] = median(first);
   seen[prefix + 'near_ms'] = median(near);
   for (const name of Object.keys(at)) seen[prefix + name] = Math.round(median(at[name]));
+  const looks = drawn ? [['far', '/roofs'], ['far_lift5', '/lift5'], ['far_palette', '/roofs/p2']]
+                      : [['far', '/roofs']];
+  for (const [name, look] of looks) {
+    const far = [];
+    for (let i = 0; i < runs; ++i) far.push((await opened(page, url, '#2/1536/1536' + look)).near);
+    seen[prefix + name + '_ms'] = median(far);
+  }
+}
+
+// The memory of the page as a visitor opens it once (in a browser of its
+// own, which no earlier page has used), then panning it. Answers the page.
+async function measureMemory(browser, profile, dir, hash, drawn, seen) {
+  const page = await calmPage(browser);
+  const prefix = drawn ? 'drawn_' : 'prerendered_';
+  await opened(page, pageUrl(dir), hash);
   if (drawn)
     await page.waitForFunction(() => window.vantrelAnswersReady && window.vantrelAnswersReady() &&
                                !window.vantrelBusy(), { timeout: 60000, polling: 20 });
   await new Promise((done) => setTimeout(done, 1000));
-  seen[prefix + 'memory_mb'] = rendererMb();
+  const memory = rendererMb(profile);
+  seen[prefix + 'memory_mb'] = memory.rss;
+  seen[prefix + 'memory_pss_mb'] = memory.pss;
   seen[prefix + 'pan_blank_frames'] = await pan(page);
   return page;
 }
 
-async function measureDrawnOnly(page, seen) {
+async function measureDrawnOnly(page, profile, seen) {
   // A full redraw at 1:1: the palette changed, back and forth.
   await page.evaluate((h) => { location.hash = h; }, '#7/' + tileX + '/' + tileY + '/roofs');
   await untilInView(page, 'all');
@@ -240,7 +279,7 @@ async function measureDrawnOnly(page, seen) {
       };
     };
     const channel = new VantrelWorkers.Channel('the benchmark', '\n(' + draw.toString() + ')();');
-    await channel.call('load', [window.vantrelWorld()]);
+    await channel.call('load', [await window.vantrelWorld()]);
     let sum = 0;
     for (let i = 0; i < 600; ++i) {
       if (i === 200) sum = 0;
@@ -258,28 +297,37 @@ async function measureDrawnOnly(page, seen) {
   // The colours animating for 5 s.
   await page.click('#animate');
   await new Promise((done) => setTimeout(done, 500));
-  const cpu0 = rendererCpuSeconds();
+  const cpu0 = rendererCpuSeconds(profile);
   const wall0 = Date.now();
   await new Promise((done) => setTimeout(done, 5000));
-  seen.drawn_animation_core = (rendererCpuSeconds() - cpu0) / ((Date.now() - wall0) / 1000);
+  seen.drawn_animation_core = (rendererCpuSeconds(profile) - cpu0) / ((Date.now() - wall0) / 1000);
+}
+
+// Runs measure(browser, profile) in a headless Chromium of its own, whose
+// profile folder is profile.
+async function inBrowser(measure) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vantrel-bench-'));
+  const browser = await launch(modules, chromium,
+                               ['--disable-background-networking', '--disable-component-update',
+                                '--disable-sync', '--force-color-profile=srgb',
+                                '--hide-scrollbars', '--user-data-dir=' + profile]);
+  try {
+    await measure(browser, profile);
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
 }
 
 async function main() {
   const seen = {};
   const near = '#7/' + tileX + '/' + tileY + '/roofs';
   for (const [dir, drawn] of [[prerenderedDir, false], [drawnDir, true]]) {
-    profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vantrel-bench-'));
-    const browser = await launch(modules, chromium,
-                                 ['--disable-background-networking', '--disable-component-update',
-                                  '--disable-sync', '--force-color-profile=srgb',
-                                  '--hide-scrollbars', '--user-data-dir=' + profile]);
-    try {
-      const page = await measurePage(browser, dir, near, drawn, seen);
-      if (drawn) await measureDrawnOnly(page, seen);
-    } finally {
-      await browser.close();
-      fs.rmSync(profile, { recursive: true, force: true });
-    }
+    await inBrowser((browser) => measureOpening(browser, dir, near, drawn, seen));
+    await inBrowser(async (browser, profile) => {
+      const page = await measureMemory(browser, profile, dir, near, drawn, seen);
+      if (drawn) await measureDrawnOnly(page, profile, seen);
+    });
   }
   console.log(JSON.stringify(seen));
 }
