@@ -16,7 +16,6 @@ using world::ExultZipBytes;
 using world::FixedObjectRecord;
 using world::FlexArchive;
 using world::GameLayout;
-using world::GameObjectFiles;
 using world::GameWorld;
 using world::kShapeCount;
 using world::WriteGameDirectory;
@@ -27,6 +26,7 @@ namespace demo {
 namespace {
 
 constexpr const char* kSavedGameTitle = "Vantrel demo save";
+constexpr const char* kSavedGameVersion = "Vantrel demo world\n";
 
 std::vector<std::string> SwapRedAndBlue(std::vector<std::string> palettes) {
   for (std::string& palette : palettes) {
@@ -113,22 +113,19 @@ bool WriteDemoWorld(const std::string& dir, const GameWorld& world, GameLayout l
     *problem = "cannot write " + patch_palettes;
     return false;
   }
-  std::vector<std::pair<std::string, std::string>> files = {{"exult.ver", "Vantrel demo world\n"}};
-  // The game's objects as it starts, and its people (NPC.DAT, SCHEDULE.DAT)
-  // and IDENTITY, under the lower-case names Exult gives them.
-  auto saved = GameObjectFiles(exult);
-  saved.insert(saved.end(), exult.initgame_files.begin(), exult.initgame_files.end());
-  // The saved game's clock and notebook, as Exult's saves hold them.
-  for (const auto& file : exult.gamedat_files) {
-    if (file.first == "GAMEWIN.DAT" || file.first == "NOTEBOOK.XML")
-      saved.push_back(file);
-  }
+  // The saved game as Exult writes it: what it says of itself, the versions
+  // of the program that began and saved it, then GAMEDAT's files (the
+  // objects, people, clock and notebook of the original layout's save),
+  // each under the lower-case name Exult gives it.
+  auto saved = exult.exult_save_files;
+  saved.emplace_back("exult.ver", kSavedGameVersion);
+  saved.emplace_back("newgame.ver", kSavedGameVersion);
+  saved.insert(saved.end(), exult.gamedat_files.begin(), exult.gamedat_files.end());
   for (auto& file : saved) {
     for (char& c : file.first)
       c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    files.push_back(std::move(file));
   }
-  if (!WriteWholeFile(saved_game, ExultZipBytes(kSavedGameTitle, files))) {
+  if (!WriteWholeFile(saved_game, ExultZipBytes(kSavedGameTitle, saved))) {
     *problem = "cannot write " + saved_game;
     return false;
   }

@@ -5,7 +5,10 @@
 // shape it had), a patch folder whose PALETTES.FLX takes the place of
 // STATIC's (which has red and blue swapped, so that a reader that missed the
 // patch would show it), and a saved game of Exult, DIR/exult00bg.sav, that
-// holds the game's start objects.
+// holds the game as the original layout's DIR/GAMEDAT does (the same
+// objects, people, clock and notebook: a bag moved, coins split, a key
+// given) with Exult's saveinfo.dat and version files, in the ZIP form and
+// under the lower-case names of Exult's saves.
 #pragma once
 
 #include <string>

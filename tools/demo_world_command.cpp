@@ -174,6 +174,7 @@ void PrintUsage(std::FILE* out) {
                "                      extended U7CHUNKS, version-1 U7IFIXnn with a shape\n"
                "                      numbered 1024, a ZIP INITGAME.DAT, DIR/patch/PALETTES.FLX\n"
                "                      in place of STATIC's, and the saved game DIR/%s\n"
+               "                      (the game of DIR/GAMEDAT, as Exult saves it)\n"
                "  --game si           the world as Serpent Isle's files hold it (u7, the\n"
                "                      default: as Ultima VII's): its IDENTITY, its TEXT.FLX's\n"
                "                      layout, SCHEDULE.DAT inside INITGAME.DAT, its people's\n"
