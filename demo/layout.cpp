@@ -57,6 +57,15 @@ void RemoveIfItBegins(const std::string& path, const std::string& start) {
     std::remove(path.c_str());
 }
 
+// The game the world is, by the IDENTITY of its INITGAME.DAT.
+world::Game GameOf(const GameWorld& world) {
+  for (const auto& file : world.initgame_files) {
+    if (file.first == "IDENTITY")
+      return world::GameOfIdentity(file.second);
+  }
+  return world::Game::kUnknown;
+}
+
 }  // namespace
 
 GameWorld DemoWorldInExultLayout(const GameWorld& world) {
@@ -86,7 +95,7 @@ bool WriteDemoWorld(const std::string& dir, const GameWorld& world, GameLayout l
   namespace fs = std::filesystem;
   const std::string patch = dir + "/" + kDemoPatchFolder;
   const std::string patch_palettes = patch + "/PALETTES.FLX";
-  const std::string saved_game = dir + "/" + kDemoSavedGameName;
+  const std::string saved_game = dir + "/" + DemoSavedGameName(GameOf(world));
   if (!IsFolderOrNothing(patch)) {
     *problem = patch + " is not a folder (a link is never written through)";
     return false;
@@ -99,7 +108,8 @@ bool WriteDemoWorld(const std::string& dir, const GameWorld& world, GameLayout l
     RemoveIfItBegins(patch_palettes, FlexArchive("Vantrel palettes", world.palettes));
     std::error_code ignored;
     fs::remove(patch, ignored);  // only when nothing else is in it
-    RemoveIfItBegins(saved_game, kSavedGameTitle);
+    for (const char* name : {kDemoSavedGameName, kDemoSerpentIsleSavedGameName})
+      RemoveIfItBegins(dir + "/" + name, kSavedGameTitle);
     return true;
   }
   const GameWorld exult = DemoWorldInExultLayout(world);
@@ -128,6 +138,11 @@ bool WriteDemoWorld(const std::string& dir, const GameWorld& world, GameLayout l
   if (!WriteWholeFile(saved_game, ExultZipBytes(kSavedGameTitle, saved))) {
     *problem = "cannot write " + saved_game;
     return false;
+  }
+  // The other game's save, from an earlier run, is not this world's.
+  for (const char* name : {kDemoSavedGameName, kDemoSerpentIsleSavedGameName}) {
+    if (dir + "/" + name != saved_game)
+      RemoveIfItBegins(dir + "/" + name, kSavedGameTitle);
   }
   return true;
 }

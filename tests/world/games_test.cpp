@@ -60,7 +60,7 @@ std::size_t PersonNamed(const WorldThings& world_things, const std::string& name
 }
 
 // Writes game's demo world into dir and the save in form; answers the save's path.
-std::string WriteForm(const world::GameWorld& demo, Form form) {
+std::string WriteForm(const world::GameWorld& demo, Game game, Form form) {
   std::filesystem::remove_all("game");
   EXPECT_TRUE(world::WriteGameDirectory("game", demo));
   std::vector<std::pair<std::string, std::string>> files = demo.gamedat_files;
@@ -88,7 +88,7 @@ std::string WriteForm(const world::GameWorld& demo, Form form) {
       std::string problem;
       EXPECT_TRUE(demo::WriteDemoWorld("game", demo, world::GameLayout::kExult, &problem))
           << problem;
-      return std::string("game/") + demo::kDemoSavedGameName;
+      return std::string("game/") + demo::DemoSavedGameName(game);
     }
   }
   return "";
@@ -101,7 +101,7 @@ TEST(Games, EachGameAndEverySaveFormGiveTheAnswersAPlayerExpects) {
     const world::GameWorld demo = demo::BuildDemoWorld(game);
     for (const FormCase& c : kForms) {
       const std::string what = std::string(world::GameName(game)) + ", " + c.name;
-      const std::string save = WriteForm(demo, c.form);
+      const std::string save = WriteForm(demo, game, c.form);
       const bool saved = c.form != Form::kNewGame;
       WorldThings world_things;
       std::string error;
