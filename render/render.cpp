@@ -71,6 +71,38 @@ struct Target {
   std::uint8_t* Row(int x, int y) const { return base + (y + off_y) * stride + (x + off_x); }
 };
 
+// 8-bit components of a palette entry packed 21 bits apart, so that sums of
+// up to 8,224 pixels add without carrying into the next component.
+constexpr int kPackBits = 21;
+constexpr std::uint64_t kPackMask = (std::uint64_t{1} << kPackBits) - 1;
+constexpr int kPackedRunMax = 8192;
+
+// Adds a packed sum to the three sums of an output pixel.
+void AddPacked(std::uint64_t total, std::uint64_t* sum) {
+  sum[0] += total & kPackMask;
+  sum[1] += (total >> kPackBits) & kPackMask;
+  sum[2] += total >> (2 * kPackBits);
+}
+
+// A scaled picture summed chunk by chunk as it is drawn, at the scales that
+// are whole tiles and divide a chunk (8 to 128), so that each output pixel
+// covers whole tiles of one chunk: a chunk that no object reaches is its
+// ground alone, summed from each tile's own sum without being drawn. sums
+// holds three per output pixel, width pixels a row, the first for world
+// pixel (x0, y0) of the unwrapped plane.
+struct ChunkSums {
+  int scale = 0;
+  const std::uint64_t* packed = nullptr;  // the palette, packed (see kPackBits)
+  std::uint64_t* sums = nullptr;
+  int width = 0;
+  std::int64_t x0 = 0, y0 = 0;
+  // The packed sum of each flat tile's 64 pixels, reckoned when first
+  // needed: frame f of shape s at tile_sums[tile_first[s] + f].
+  std::vector<std::uint32_t> tile_first;
+  std::vector<std::uint64_t> tile_sums;
+};
+constexpr std::uint64_t kUnsummed = ~std::uint64_t{0};  // a sum no tile reaches
+
 int FloorDivInt(int a, int b) {
   return static_cast<int>(FloorDiv(a, b));
 }
@@ -157,6 +189,87 @@ void DrawGround(const World& world, int cx, int cy, int x0, const Box& clip, con
   }
 }
 
+// The packed sum of the 64 pixels that DrawGround draws for a cell.
+std::uint64_t CellSum(const World& world, const ChunkTile& cell, ChunkSums* sums) {
+  const bool raw = cell.shape < world.shapes.size() && !world.shapes[cell.shape].encoded &&
+                   cell.frame < world.shapes[cell.shape].frames.size();
+  std::uint64_t* kept = raw ? &sums->tile_sums[sums->tile_first[cell.shape] + cell.frame] : nullptr;
+  if (kept && *kept != kUnsummed)
+    return *kept;
+  const std::uint8_t* tile = FlatTile(world, cell);
+  std::uint64_t total = 0;
+  for (int i = 0; i < kTilePixels * kTilePixels; ++i)
+    total += sums->packed[tile ? tile[i] : 0];
+  if (kept)
+    *kept = total;
+  return total;
+}
+
+// Adds the ground of chunk (cx, cy) within clip (whole tiles of whole output
+// pixels, in the coordinates of a chunk row at world pixel (row_x, row_y),
+// the chunk's left edge at x0) to sums, without drawing it.
+void SumGround(const World& world, int cx, int cy, int x0, const Box& clip, std::int64_t row_x,
+               std::int64_t row_y, ChunkSums* sums) {
+  const ChunkTiles* pattern = PatternAt(world, cx, cy);
+  const ChunkTile nothing{0xFFFF, 0};
+  for (int y = clip.top; y < clip.bottom; y += kTilePixels) {
+    std::uint64_t* line =
+        sums->sums +
+        static_cast<std::size_t>((row_y + y - sums->y0) / sums->scale) * sums->width * 3;
+    for (int x = clip.left; x < clip.right; x += kTilePixels) {
+      const ChunkTile& cell =
+          pattern ? (*pattern)[(y / kTilePixels) * kChunkTiles + (x - x0) / kTilePixels] : nothing;
+      AddPacked(CellSum(world, cell, sums),
+                line + static_cast<std::size_t>((row_x + x - sums->x0) / sums->scale) * 3);
+    }
+  }
+}
+
+// Adds the pixels drawn within clip (whole output pixels) to sums.
+void SumDrawn(const Target& to, const Box& clip, std::int64_t row_x, std::int64_t row_y,
+              ChunkSums* sums) {
+  const int scale = sums->scale;
+  for (int y = clip.top; y < clip.bottom; ++y) {
+    const std::uint8_t* row = to.Row(clip.left, y);
+    std::uint64_t* sum =
+        sums->sums + static_cast<std::size_t>((row_y + y - sums->y0) / scale) * sums->width * 3 +
+        static_cast<std::size_t>((row_x + clip.left - sums->x0) / scale) * 3;
+    for (int x = clip.left; x < clip.right; x += scale, row += scale, sum += 3) {
+      // Two sums a step (the scale is a multiple of 8), that the two loads
+      // overlap.
+      std::uint64_t even = 0, odd = 0;
+      for (int i = 0; i < scale; i += 2) {
+        even += sums->packed[row[i]];
+        odd += sums->packed[row[i + 1]];
+      }
+      AddPacked(even + odd, sum);
+    }
+  }
+}
+
+// Copies the n pixels of src that are not transparent over dst: eight at a
+// time in one 64-bit word (which neither compilers nor WebAssembly's
+// scalar code make of the byte loop by themselves), the rest one by one.
+void CopyOpaque(const std::uint8_t* src, std::uint8_t* dst, int n) {
+  static_assert(kTransparentPixel == 0xFF, "transparent is the byte whose inverse is zero");
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t from, to;
+    std::memcpy(&from, src + i, 8);
+    std::memcpy(&to, dst + i, 8);
+    // The top bit of each byte of from that is not 0xFF (its inverse not
+    // zero), then the whole byte.
+    const std::uint64_t inverse = ~from;
+    const std::uint64_t opaque = (((inverse & kLow7) + kLow7) | inverse) & ~kLow7;
+    const std::uint64_t mask = (opaque >> 7) * 0xFF;
+    to = (from & mask) | (to & ~mask);
+    std::memcpy(dst + i, &to, 8);
+  }
+  for (; i < n; ++i)
+    dst[i] = src[i] != kTransparentPixel ? src[i] : dst[i];
+}
+
 // Draws a sprite clipped to clip. Translucent pixels 0xEE to 0xFE take the
 // colour of XFORM.TBL's table 254 - p over what is beneath.
 void DrawSprite(const World& world, const Sprite& s, const Box& clip, const Target& to) {
@@ -175,8 +288,7 @@ void DrawSprite(const World& world, const Sprite& s, const Box& clip, const Targ
     const std::uint8_t* src = f.pixels.data() + (y - s.top) * step_y + (left - s.left) * step_x;
     std::uint8_t* dst = to.Row(left, y);
     if (!s.translucent && !s.reflected) {
-      for (int i = 0; i < n; ++i)  // a select the compiler vectorises
-        dst[i] = src[i] != kTransparentPixel ? src[i] : dst[i];
+      CopyOpaque(src, dst, n);
       continue;
     }
     if (!s.translucent) {
@@ -269,9 +381,12 @@ void GatherChunk(const World& world, const RenderOptions& options, std::int64_t 
 // plane, rows y_from to y_to of it (from the row's top). Objects are gathered
 // once for the whole row; then each chunk (a block) gets its ground and the
 // objects that reach into it, ordered among themselves alone, so that a block
-// comes out the same whatever rectangle it is drawn for.
+// comes out the same whatever rectangle it is drawn for. With sums, each
+// block is added to them once drawn, or summed from its ground when no
+// object reaches it.
 void DrawChunkRow(const World& world, const RenderOptions& options, const ChunkMargins& margins,
-                  std::int64_t ucy, int y_from, int y_to, const Canvas& canvas, Scratch* scratch) {
+                  std::int64_t ucy, int y_from, int y_to, const Canvas& canvas, Scratch* scratch,
+                  ChunkSums* sums) {
   const std::int64_t first_cx = FloorDiv(canvas.x0, kChunkPixels);
   const std::int64_t last_cx = FloorDiv(canvas.x1 - 1, kChunkPixels);
   const int blocks = static_cast<int>(last_cx - first_cx + 1);
@@ -312,31 +427,38 @@ void DrawChunkRow(const World& world, const RenderOptions& options, const ChunkM
     clip.right = static_cast<int>(std::min(row_x + block.right, canvas.x1) - row_x);
     clip.top = y_from;
     clip.bottom = y_to;
-    DrawGround(world, static_cast<int>(FloorMod(first_cx + b, kWorldChunks)), cy, block.left, clip,
-               to);
-    if (scratch->bins[b].empty())
+    const int cx = static_cast<int>(FloorMod(first_cx + b, kWorldChunks));
+    if (sums && scratch->bins[b].empty()) {
+      SumGround(world, cx, cy, block.left, clip, row_x, row_y, sums);
       continue;
+    }
+    DrawGround(world, cx, cy, block.left, clip, to);
     scratch->flats.clear();
     scratch->others.clear();
     for (int i : scratch->bins[b])
       (scratch->sprites[i].flat ? scratch->flats : scratch->others).push_back(i);
     for (const std::vector<int>* group : {&scratch->flats, &scratch->others}) {
+      if (group->empty())
+        continue;
       OrderSprites(scratch->sprites, *group, block, &scratch->order, &scratch->drawn);
       for (int i : scratch->drawn)
         DrawSprite(world, scratch->sprites[i], clip, to);
     }
+    if (sums)
+      SumDrawn(to, clip, row_x, row_y, sums);
   }
 }
 
-// Draws the world at 1:1 into canvas, chunk row by chunk row.
+// Draws the world at 1:1 into canvas, chunk row by chunk row (and with
+// sums, adds it to them: see DrawChunkRow).
 void DrawCanvas(const World& world, const RenderOptions& options, const ChunkMargins& margins,
-                const Canvas& canvas, Scratch* scratch) {
+                const Canvas& canvas, Scratch* scratch, ChunkSums* sums = nullptr) {
   for (std::int64_t ucy = FloorDiv(canvas.y0, kChunkPixels); ucy * kChunkPixels < canvas.y1;
        ++ucy) {
     const std::int64_t top = ucy * kChunkPixels;
     const int y_from = static_cast<int>(std::max(top, canvas.y0) - top);
     const int y_to = static_cast<int>(std::min(top + kChunkPixels, canvas.y1) - top);
-    DrawChunkRow(world, options, margins, ucy, y_from, y_to, canvas, scratch);
+    DrawChunkRow(world, options, margins, ucy, y_from, y_to, canvas, scratch, sums);
   }
 }
 
@@ -351,12 +473,6 @@ bool CheckOptions(const World& world, const RenderOptions& options, std::string*
     return Fail(error, "the world has no map");
   return true;
 }
-
-// 8-bit components of a palette entry packed 21 bits apart, so that sums of
-// up to 8,224 pixels add without carrying into the next component.
-constexpr int kPackBits = 21;
-constexpr std::uint64_t kPackMask = (std::uint64_t{1} << kPackBits) - 1;
-constexpr int kPackedRunMax = 8192;
 
 // How a picture at a scale above 1 is made: output rows in groups of whole
 // rows, at most about a chunk row of world pixels at a time; each group drawn
@@ -396,9 +512,7 @@ void SumPanel(const std::uint8_t* pixels, const ScaledLayout& layout, std::int64
         std::uint64_t total = 0;
         for (int i = run; i < run_end; ++i)
           total += packed[row[c * scale + i]];
-        sum[0] += total & kPackMask;
-        sum[1] += (total >> kPackBits) & kPackMask;
-        sum[2] += total >> (2 * kPackBits);
+        AddPacked(total, sum);
       }
     }
   }
@@ -419,6 +533,20 @@ void DrawScaled(const World& world, const RenderOptions& options, const ChunkMar
   }
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(layout.panel_px) * layout.band_px);
   std::vector<std::uint64_t> sums(static_cast<std::size_t>(layout.rows_per_group) * rect.width * 3);
+  // Whole tiles that divide a chunk: summed chunk by chunk (ChunkSums).
+  const bool by_chunk = scale % kTilePixels == 0 && kChunkPixels % scale == 0;
+  ChunkSums chunk_sums;
+  if (by_chunk) {
+    chunk_sums.scale = scale;
+    chunk_sums.packed = packed;
+    chunk_sums.width = rect.width;
+    std::uint32_t frames = 0;
+    for (const Shape& shape : world.shapes) {
+      chunk_sums.tile_first.push_back(frames);
+      frames += shape.encoded ? 0 : static_cast<std::uint32_t>(shape.frames.size());
+    }
+    chunk_sums.tile_sums.assign(frames, kUnsummed);
+  }
   const std::uint64_t n = static_cast<std::uint64_t>(scale) * scale;
   for (int group_row = 0; group_row < rect.height; group_row += layout.rows_per_group) {
     const int group_rows = std::min(layout.rows_per_group, rect.height - group_row);
@@ -436,6 +564,13 @@ void DrawScaled(const World& world, const RenderOptions& options, const ChunkMar
         canvas.x1 = canvas.x0 + static_cast<std::int64_t>(cols) * scale;
         canvas.y0 = by;
         canvas.y1 = by1;
+        if (by_chunk) {
+          chunk_sums.sums = sums.data() + static_cast<std::size_t>(col) * 3;
+          chunk_sums.x0 = canvas.x0;
+          chunk_sums.y0 = wy0;
+          DrawCanvas(world, options, margins, canvas, scratch, &chunk_sums);
+          continue;
+        }
         DrawCanvas(world, options, margins, canvas, scratch);
         SumPanel(pixels.data(), layout, by, by1, wy0, cols, packed,
                  sums.data() + static_cast<std::size_t>(col) * 3, rect.width);

@@ -342,11 +342,11 @@
   }
 
   // A drawn tile: its palette indices at 1:1, kept to colour it again as the
-  // colours cycle.
+  // colours cycle (a tile that neither cycles nor animates comes without).
   function newTile(g, drawn, scale, width, height, palette) {
     var tile = { g: g, image: null, width: width, height: height, palette: palette,
                  indices: null, request: null, redraw: 0 };
-    if (scale === 1) setIndices(tile, new Uint8Array(drawn.pixels), drawn.cycles);
+    if (scale === 1 && drawn.pixels) setIndices(tile, new Uint8Array(drawn.pixels), drawn.cycles);
     return tile;
   }
 
@@ -710,22 +710,35 @@
   }
 
   // A script of the map's folder; charset, how its bytes are read when not
-  // as the page's.
+  // as the page's. A promise of its element, once run.
   function loadScript(name, charset) {
     return new Promise(function (done, fail) {
       var script = document.createElement('script');
       if (charset) script.charset = charset;
       script.src = name;
-      script.onload = done;
+      script.onload = function () { done(script); };
       script.onerror = function () { fail(new Error(name + ' is missing from the map\'s folder')); };
       document.head.appendChild(script);
     });
   }
 
+  // The map's pack, read from its script (whose element goes again, and with
+  // it the script's text): a promise of its text.
+  function readPack() {
+    return loadScript('world-pack.js', 'x-user-defined').then(function (script) {
+      script.remove();
+      var pack = window.VANTREL_PACK;
+      window.VANTREL_PACK = null;
+      return pack;
+    });
+  }
+
   // Each drawing worker holds the whole world: their number is bounded by
-  // the memory they take together (about 40 MB each for the demo world) and
-  // by the cores beside the page's own thread.
-  var mostWorkers = 2;
+  // the memory they take together (about 40 MB each for the demo world, its
+  // module and its thread), one where the browser tells of less than 4 GB
+  // (deviceMemory, which tells at most 8), and by the cores beside the
+  // page's own thread.
+  var mostWorkers = (navigator.deviceMemory || 8) < 4 ? 1 : 2;
   var workerCount = Math.max(1, Math.min((navigator.hardwareConcurrency || 2) - 1, mostWorkers));
 
   // The steps of loading, in the page's timeline (a trace shows them).
@@ -762,9 +775,10 @@
       // The view is drawn first; the rest of the world and the answers'
       // worker, which loads its own world, after it.
       afterDrawing(function () {
-        if (mine === worldLoads) pool.readRest();
-        if (hooks.world && mine === worldLoads)
-          hooks.world(world, reply.gamedat, reply.palettes, reply.gameObjects);
+        if (mine !== worldLoads) return;
+        pool.readRest();
+        if (hooks.world) hooks.world(world, reply.gamedat, reply.palettes, reply.gameObjects);
+        if (world.pack) pool.forgetPack(readPack);
       });
     }, function (error) {
       showStatus(String(error.message || error), true);
@@ -788,12 +802,10 @@
       if (S.kind === 'drawn') pool.prepare();
     });
     if (S.kind === 'drawn') {
-      Promise.all([ready, loadScript('world-pack.js', 'x-user-defined')])
-          .then(function () {
+      Promise.all([ready, readPack()])
+          .then(function (both) {
             mark('pack in');
-            var pack = window.VANTREL_PACK;
-            window.VANTREL_PACK = null;
-            return startWorld({ pack: pack }, S.gameObjects, undefined);
+            return startWorld({ pack: both[1] }, S.gameObjects, undefined);
           })
           .catch(function (error) { showStatus(String(error.message || error), true); });
     } else {
@@ -828,8 +840,11 @@
   // How many folders chosen or dropped have been loaded or refused.
   var foldersAnswered = 0;
   window.vantrelFoldersAnswered = function () { return foldersAnswered; };
-  // What the workers were given to load (a benchmark gives it to its own).
-  window.vantrelWorld = function () { return pool && pool.load ? pool.load.what : null; };
+  // A promise of what the workers were given to load (a benchmark gives it
+  // to its own).
+  window.vantrelWorld = function () {
+    return pool && pool.load ? pool.given() : Promise.resolve(null);
+  };
 
   map.getContainer().focus();
 })();

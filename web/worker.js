@@ -32,7 +32,8 @@
 //     are drawn). bitmap, an ImageBitmap to show as it is: at 1:1
 //     the palette indices in colours (256 RGBA words; none without them),
 //     scaled the module's RGB. pixels: at 1:1 the indices, which the page
-//     colours again as the colours cycle. Both transferred. cycles: whether
+//     colours again as the colours cycle (null when colours were given and
+//     nothing drawn cycles or animates). Both transferred. cycles: whether
 //     any index is in cycled ([first, last]) when given.
 //   saves({ files: [{ path: 'SAVES/n' or 'SAVES/n/NAME', bytes }] }, count)
 //     -> [{ title, saved, played } or { error }]: what each of count saved
@@ -186,8 +187,15 @@ function withGameFiles(what, wanted, who, read, keep) {
         };
         mark('files written');
         var answer = read(module, files);
+        // The files gone and FS.open the module's own again: nothing of them
+        // (nor of the message that brought them) stays reachable, so that the
+        // pack, its text and the unpacked files are freed.
         var release = function () {
           files.forEach(function (file) { FS.unlink('/game/' + file.path); });
+          FS.open = open;
+          files.forEach(function (file) { freeBuffer(file.bytes.buffer); });
+          files = null;
+          collectSoon();
         };
         if (!keep) {
           release();
@@ -209,6 +217,28 @@ function withGameFiles(what, wanted, who, read, keep) {
         if (error instanceof Refusal || error instanceof Stopped) throw error;
         throw new Stopped((reading ? 'reading ' + reading + ', ' : '') + stoppedWords(who, error));
       });
+}
+
+// Frees the memory of a buffer made here now, not at the worker's next
+// collection: it is detached, and so of no more use to anyone. (The
+// browser's own buffers, such as a stream's, wait for the collection.)
+function freeBuffer(buffer) {
+  if (buffer.byteLength && buffer.transfer) buffer.transfer(0);
+}
+
+// Asks the worker's collector to run soon: what the browser made while the
+// files came and were unpacked (the message's copy of the pack, the
+// stream's pieces) is freed only when it collects, which an idle worker may
+// not do for as long as it idles. A large buffer, never touched and so
+// costing no memory, tells it that memory is wanted.
+function collectSoon() {
+  Promise.resolve().then(function () {
+    try {
+      void new ArrayBuffer(256 * 1024 * 1024);
+    } catch (error) {
+      // No room for even that much address space: nothing to tell.
+    }
+  });
 }
 
 // Whether what was sent holds a saved game: as it says, or when it does not
@@ -354,15 +384,19 @@ var drawingCalls = {
     var ms = performance.now() - start;
     if (!drawn) throw new Refusal(moduleText(renderer, 'VantrelError'));
     var at = renderer._VantrelDrawnPixels();
-    var pixels = renderer.HEAPU8.slice(at, at + renderer._VantrelDrawnBytes());
-    var answer = { pixels: pixels.buffer, animates: drawn === 2, ms: ms, bitmap: null,
+    var pixels = renderer.HEAPU8.subarray(at, at + renderer._VantrelDrawnBytes());
+    var answer = { pixels: null, animates: drawn === 2, ms: ms, bitmap: null,
                    cycles: !!cycled && holdsAny(pixels, cycled[0], cycled[1]) };
-    if (request.scale !== 1) answer.pixels = null;
-    if (request.scale === 1 && !colours) return new Transfer(answer, [pixels.buffer]);
-    return createImageBitmap(picture(request, pixels, request.scale === 1 ? colours : null))
-        .then(function (bitmap) {
+    // The indices are kept by the page only to colour a tile again as its
+    // colours cycle or its objects move.
+    if (request.scale === 1 && (!colours || answer.cycles || answer.animates))
+      answer.pixels = pixels.slice().buffer;
+    if (request.scale === 1 && !colours) return new Transfer(answer, [answer.pixels]);
+    var image = picture(request, pixels, request.scale === 1 ? colours : null);
+    return createImageBitmap(image).then(function (bitmap) {
+      spareImage = image;
       answer.bitmap = bitmap;
-      return new Transfer(answer, answer.pixels ? [bitmap, pixels.buffer] : [bitmap]);
+      return new Transfer(answer, answer.pixels ? [bitmap, answer.pixels] : [bitmap]);
     });
   }
 };
@@ -375,9 +409,14 @@ function holdsAny(indices, first, last) {
 }
 
 // The picture of a drawing, to be shown as it is: palette indices (1:1) in
-// colours (256 RGBA words), or RGB.
+// colours (256 RGBA words), or RGB. The last one made is used again once its
+// bitmap is made, when of the same size: a tile leaves no garbage behind.
+var spareImage = null;
+
 function picture(request, pixels, colours) {
-  var image = new ImageData(request.width, request.height);
+  var image = spareImage && spareImage.width === request.width &&
+      spareImage.height === request.height ? spareImage : new ImageData(request.width, request.height);
+  spareImage = null;
   var i = 0, n = request.width * request.height;
   if (colours) {
     var words = new Uint32Array(image.data.buffer);

@@ -365,7 +365,9 @@
     var worker = { channel: channel, busy: null, ready: false, slot: slot,
                    partial: !!pool.load.what.view };
     pool.workers[slot] = worker;
-    worker.channel.call('load', [pool.load.what]).then(function (reply) {
+    pool.given().then(function (what) {
+      return worker.channel.call('load', [what]);
+    }).then(function (reply) {
       worker.ready = true;
       if (pool.people) worker.channel.call('people', [pool.people]).catch(function () {});
       if (!pool.load.done) {
@@ -398,6 +400,28 @@
                             gamedat: gamedat, view: view },
                     resolve: resolve, reject: reject, done: false };
       for (var i = 0; i < pool.count; ++i) pool.spawn(i);
+    });
+  };
+
+  // Once every worker has the map's pack, the page keeps no copy of it (some
+  // 6 MB as text): reread() answers a promise of it again, for a worker that
+  // replaces one that failed.
+  Pool.prototype.forgetPack = function (reread) {
+    if (!this.load || !this.load.what.pack) return;
+    this.load.what.pack = null;
+    this.load.reread = reread;
+  };
+
+  // A promise of what the workers are given to load, the pack read again
+  // when forgotten.
+  Pool.prototype.given = function () {
+    var load = this.load;
+    if (load.what.pack !== null) return Promise.resolve(load.what);
+    return load.reread().then(function (pack) {
+      var again = {};
+      Object.keys(load.what).forEach(function (key) { again[key] = load.what[key]; });
+      again.pack = pack;
+      return again;
     });
   };
 

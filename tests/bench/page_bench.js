@@ -8,10 +8,19 @@
 //   near_ms           a 1:1 view opened from its address (about:blank before):
 //                     from the navigation to the last tile in view shown
 //   first_ms          the same to the first picture in view
-//   memory_mb         the page's renderer process's resident memory once its
-//                     1:1 view is complete (and, drawn, the answers loaded)
+//   memory_mb, memory_pss_mb  the page's renderer process's memory once its
+//                     1:1 view, opened once in a browser of its own, is
+//                     complete (and, drawn, the answers loaded):
+//                     resident (RSS) and proportional (PSS, shared pages
+//                     shared out)
 //   pan_blank_frames  panning at 1:1 at 1,000 px/s for 3 s, the longest run
 //                     of frames with a tile in view not yet shown
+//   far_ms            the whole world (zoom 2) opened from its address, as
+//                     near_ms
+// Of the drawn page alone, the whole world as far_ms in other looks than
+// the map's own (whose far levels are pre-drawn):
+//   far_lift5_ms      the roofs cut at lift 5
+//   far_palette_ms    palette 2 (night)
 // Of the drawn page alone:
 //   redraw_ms, redraw_main_ms  a full redraw of the 1:1 view (a palette
 //                     change): until every tile in view is drawn again, and
@@ -36,29 +45,36 @@ const [modules, chromium, drawnDir, prerenderedDir, tileX, tileY] = process.argv
 const { launch, median } = require('./bench_browser');
 const runs = 7;
 
-// The resident memory of the largest renderer process of the browser, in MB.
-function rendererMb() {
-  let kb = 0;
+// The memory of the largest renderer process of the browser whose profile
+// folder is profile (not of one that is still closing), in MB: its
+// resident set (rss, which counts the pages it shares with the browser's
+// other processes whole) and its proportional set (pss, which shares them
+// out among those processes).
+function rendererMb(profile) {
+  let largest = { rss: 0, pss: 0 };
   for (const pid of fs.readdirSync('/proc').filter((n) => /^[0-9]+$/.test(n))) {
     try {
       const cmd = fs.readFileSync('/proc/' + pid + '/cmdline', 'utf8');
+      if (!cmd.includes('--type=renderer') || !cmd.includes(profile)) continue;
       const status = fs.readFileSync('/proc/' + pid + '/status', 'utf8');
-      if (!cmd.includes('--type=renderer') || !cmd.includes('vantrel-bench-')) continue;
-      kb = Math.max(kb, Number(/VmRSS:\s+(\d+)/.exec(status)[1]));
+      const rollup = fs.readFileSync('/proc/' + pid + '/smaps_rollup', 'utf8');
+      const rss = Number(/VmRSS:\s+(\d+)/.exec(status)[1]) / 1024;
+      if (rss > largest.rss) largest = { rss, pss: Number(/^Pss:\s+(\d+)/m.exec(rollup)[1]) / 1024 };
     } catch (e) {
       // A process that ended meanwhile.
     }
   }
-  return kb / 1024;
+  return largest;
 }
 
-// CPU seconds (user + system) of the renderer processes, from /proc.
-function rendererCpuSeconds() {
+// CPU seconds (user + system) of the renderer processes of the browser whose
+// profile folder is profile, from /proc.
+function rendererCpuSeconds(profile) {
   let ticks = 0;
   for (const pid of fs.readdirSync('/proc').filter((n) => /^[0-9]+$/.test(n))) {
     try {
       const cmd = fs.readFileSync('/proc/' + pid + '/cmdline', 'utf8');
-      if (!cmd.includes('--type=renderer') || !cmd.includes('vantrel-bench-')) continue;
+      if (!cmd.includes('--type=renderer') || !cmd.includes(profile)) continue;
       const fields = fs.readFileSync('/proc/' + pid + '/stat', 'utf8').split(') ')[1].split(' ');
       ticks += Number(fields[11]) + Number(fields[12]);
     } catch (e) {
@@ -138,10 +154,20 @@ async function mainThreadSeconds(page) {
   return (await page.metrics()).TaskDuration;
 }
 
-async function measurePage(browser, dir, hash, drawn, seen) {
+async function calmPage(browser) {
   const page = await browser.newPage();
   await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
-  const url = 'file://' + path.resolve(dir) + '/index.html';
+  return page;
+}
+
+function pageUrl(dir) {
+  return 'file://' + path.resolve(dir) + '/index.html';
+}
+
+// The times of opening a page's views, each the median of runs.
+async function measureOpening(browser, dir, hash, drawn, seen) {
+  const page = await calmPage(browser);
+  const url = pageUrl(dir);
   const prefix = drawn ? 'drawn_' : 'prerendered_';
   const first = [], near = [];
   for (let i = 0; i < runs; ++i) {
@@ -151,16 +177,33 @@ async function measurePage(browser, dir, hash, drawn, seen) {
   }
   seen[prefix + 'first_ms'] = median(first);
   seen[prefix + 'near_ms'] = median(near);
+  const looks = drawn ? [['far', '/roofs'], ['far_lift5', '/lift5'], ['far_palette', '/roofs/p2']]
+                      : [['far', '/roofs']];
+  for (const [name, look] of looks) {
+    const far = [];
+    for (let i = 0; i < runs; ++i) far.push((await opened(page, url, '#2/1536/1536' + look)).near);
+    seen[prefix + name + '_ms'] = median(far);
+  }
+}
+
+// The memory of the page as a visitor opens it once (in a browser of its
+// own, which no earlier page has used), then panning it. Answers the page.
+async function measureMemory(browser, profile, dir, hash, drawn, seen) {
+  const page = await calmPage(browser);
+  const prefix = drawn ? 'drawn_' : 'prerendered_';
+  await opened(page, pageUrl(dir), hash);
   if (drawn)
     await page.waitForFunction(() => window.vantrelAnswersReady && window.vantrelAnswersReady() &&
                                !window.vantrelBusy(), { timeout: 60000, polling: 20 });
   await new Promise((done) => setTimeout(done, 1000));
-  seen[prefix + 'memory_mb'] = rendererMb();
+  const memory = rendererMb(profile);
+  seen[prefix + 'memory_mb'] = memory.rss;
+  seen[prefix + 'memory_pss_mb'] = memory.pss;
   seen[prefix + 'pan_blank_frames'] = await pan(page);
   return page;
 }
 
-async function measureDrawnOnly(page, seen) {
+async function measureDrawnOnly(page, profile, seen) {
   // A full redraw at 1:1: the palette changed, back and forth.
   await page.evaluate((h) => { location.hash = h; }, '#7/' + tileX + '/' + tileY + '/roofs');
   await untilInView(page, 'all');
@@ -209,7 +252,7 @@ async function measureDrawnOnly(page, seen) {
           for (let i = 0; i < count; ++i) {
             writeRequest({ x: x0 + 256 * (i % 8), y: y0 + 256 * (Math.floor(i / 8) % 5),
                            width: 256, height: 256, scale: 1, objects: true, gameObjects: true,
-                           roofLift: 16, palette: 0, tick: -1 });
+                           roofLift: 16, palette: 0, tick: -1, people: false });
             renderer._VantrelDraw(requestAt);
           }
           best = Math.min(best, (performance.now() - start) / count);
@@ -218,13 +261,14 @@ async function measureDrawnOnly(page, seen) {
       };
     };
     const channel = new VantrelWorkers.Channel('the benchmark', '\n(' + draw.toString() + ')();');
-    await channel.call('load', [window.vantrelWorld()]);
+    await channel.call('load', [await window.vantrelWorld()]);
     let sum = 0;
     for (let i = 0; i < 600; ++i) {
       if (i === 200) sum = 0;
       const drawn = await channel.call('draw', [{
         x: x0 + 256 * (i % 8), y: y0 + 256 * (Math.floor(i / 8) % 5), width: 256, height: 256,
-        scale: 1, objects: true, gameObjects: true, roofLift: 16, palette: 0, tick: -1 }, null]);
+        scale: 1, objects: true, gameObjects: true, roofLift: 16, palette: 0, tick: -1,
+        people: false }, null]);
       sum += drawn.ms;
     }
     const backToBack = await channel.call('loop', [x0, y0, 800]);
@@ -235,28 +279,37 @@ async function measureDrawnOnly(page, seen) {
   // The colours animating for 5 s.
   await page.click('#animate');
   await new Promise((done) => setTimeout(done, 500));
-  const cpu0 = rendererCpuSeconds();
+  const cpu0 = rendererCpuSeconds(profile);
   const wall0 = Date.now();
   await new Promise((done) => setTimeout(done, 5000));
-  seen.drawn_animation_core = (rendererCpuSeconds() - cpu0) / ((Date.now() - wall0) / 1000);
+  seen.drawn_animation_core = (rendererCpuSeconds(profile) - cpu0) / ((Date.now() - wall0) / 1000);
+}
+
+// Runs measure(browser, profile) in a headless Chromium of its own, whose
+// profile folder is profile.
+async function inBrowser(measure) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vantrel-bench-'));
+  const browser = await launch(modules, chromium,
+                               ['--disable-background-networking', '--disable-component-update',
+                                '--disable-sync', '--force-color-profile=srgb',
+                                '--hide-scrollbars', '--user-data-dir=' + profile]);
+  try {
+    await measure(browser, profile);
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
 }
 
 async function main() {
   const seen = {};
   const near = '#7/' + tileX + '/' + tileY + '/roofs';
   for (const [dir, drawn] of [[prerenderedDir, false], [drawnDir, true]]) {
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vantrel-bench-'));
-    const browser = await launch(modules, chromium,
-                                 ['--disable-background-networking', '--disable-component-update',
-                                  '--disable-sync', '--force-color-profile=srgb',
-                                  '--hide-scrollbars', '--user-data-dir=' + profile]);
-    try {
-      const page = await measurePage(browser, dir, near, drawn, seen);
-      if (drawn) await measureDrawnOnly(page, seen);
-    } finally {
-      await browser.close();
-      fs.rmSync(profile, { recursive: true, force: true });
-    }
+    await inBrowser((browser) => measureOpening(browser, dir, near, drawn, seen));
+    await inBrowser(async (browser, profile) => {
+      const page = await measureMemory(browser, profile, dir, near, drawn, seen);
+      if (drawn) await measureDrawnOnly(page, profile, seen);
+    });
   }
   console.log(JSON.stringify(seen));
 }

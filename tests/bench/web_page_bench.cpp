@@ -1,9 +1,10 @@
 // The web map that draws its own tiles, side by side with the native
 // renderer and with the pre-drawn map: a 256 x 256 tile and a 1280 x 800 view
-// of the demo world at 1:1 drawn here on one thread, and in headless Chromium
-// (page_bench.js) the page that draws and the --prerendered one opened from
-// disk on the same 1:1 view, panned, and the memory they hold; the drawn
-// page's redraw, search while typing, tiles in a worker and animation. The
+// of the demo world at 1:1, and a far tile in three looks, drawn here on one
+// thread; in headless Chromium (page_bench.js) the page that draws and the
+// --prerendered one opened from disk on the same 1:1 view and on the whole
+// world in those looks, panned, and the memory they hold; the drawn page's
+// redraw, search while typing, tiles in a worker and animation. The
 // page's figures are counters of BM_PageInChromium, in milliseconds, frames,
 // shares of a core and MB.
 #include <benchmark/benchmark.h>
@@ -82,6 +83,30 @@ void BM_NativeView1280x800(benchmark::State& state) {
   Draw(state, 1280, 800, false);
 }
 BENCHMARK(BM_NativeView1280x800)->Unit(benchmark::kMillisecond);
+
+// A far tile: 256 x 256 at 1:32 (zoom 2, 8,192 world pixels a side) from the
+// town's corner, in the map's own look (whose far levels the page shows
+// pre-drawn) and in the two others the page then draws itself: the roofs cut
+// at lift 5, and palette 2 (night).
+void BM_NativeFarTile(benchmark::State& state) {
+  const World& world = DemoWorld();
+  RenderOptions options;
+  options.scale = 32;
+  if (state.range(0) == 1)
+    options.roof_lift = 5;
+  if (state.range(0) == 2)
+    options.palette = 2;
+  std::vector<std::uint8_t> out(256 * 256 * 3);
+  std::string error;
+  for (auto _ : state) {
+    if (!RenderRegion(world, options, {kFirstX / 32, kFirstY / 32, 256, 256}, out.data(), 256 * 3,
+                      &error))
+      state.SkipWithError(error.c_str());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetLabel(state.range(0) == 0 ? "roofs" : state.range(0) == 1 ? "lift 5" : "palette 2");
+}
+BENCHMARK(BM_NativeFarTile)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // A number from page_bench.js's one line of JSON, or -1.
 double Field(const std::string& json, const std::string& name) {
@@ -168,14 +193,20 @@ void BM_PageInChromium(benchmark::State& state) {
       break;
     }
     for (const char* page : {"drawn_", "prerendered_"})
-      for (const char* name : {"first_ms", "near_ms", "memory_mb", "pan_blank_frames"})
+      for (const char* name :
+           {"first_ms", "near_ms", "far_ms", "memory_mb", "memory_pss_mb", "pan_blank_frames"})
         state.counters[std::string(page) + name] = Field(json, std::string(page) + name);
-    for (const char* name : {"redraw_ms", "redraw_main_ms", "search_ms", "tile_ms",
-                             "tile_back_to_back_ms", "animation_core"})
+    for (const char* name : {"far_lift5_ms", "far_palette_ms", "redraw_ms", "redraw_main_ms",
+                             "search_ms", "tile_ms", "tile_back_to_back_ms", "animation_core"})
       state.counters[std::string("drawn_") + name] = Field(json, std::string("drawn_") + name);
     // The goal's measure: the drawn page's 1:1 view against the pre-drawn one's.
     state.counters["near_vs_prerendered"] =
         Field(json, "drawn_near_ms") / Field(json, "prerendered_near_ms");
+    // The far views in other looks against the map's own (whose far levels are pre-drawn).
+    state.counters["far_lift5_vs_own_look"] =
+        Field(json, "drawn_far_lift5_ms") / Field(json, "drawn_far_ms");
+    state.counters["far_palette_vs_own_look"] =
+        Field(json, "drawn_far_palette_ms") / Field(json, "drawn_far_ms");
   }
   state.counters["drawn_folder_MB"] = FolderBytes(drawn) / 1e6;
   // The pack against gzip -9 of its files, one by one (the page's reader of

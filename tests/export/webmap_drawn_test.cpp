@@ -642,6 +642,34 @@ TEST_F(WebmapDrawn, AWorkerWhoseModuleTrapsWhileDrawingIsReplaced) {
   ExpectMap("next.png", "--region 20,2078,80,60 --roofs 5" + DemoSave());
 }
 
+// On a map that draws, the page lets go of its pack once its workers and
+// the answers have it; workers that stop after that (the next two drawings,
+// one for each, made to fail) are replaced by ones given the pack read
+// again, and the next view is drawn whole.
+TEST_F(WebmapDrawn, AWorkerThatStopsOnceThePackIsLetGoIsReplacedWithItReadAgain) {
+  const std::string fail_next_drawing =
+      "new Promise(function (done) { (function wait() {"
+      " if (!window.vantrelAnswersReady || !vantrelAnswersReady()) return setTimeout(wait, 20);"
+      " var post = Worker.prototype.postMessage, failing = 2;"
+      " Worker.prototype.postMessage = function (m) {"
+      " if (m && m.call === 'draw' && failing-- > 0) m.args[0] = null;"
+      " return post.apply(this, arguments); };"
+      " done(); })(); })";
+  const PageRun seen = Drive("webmap-drawn", {
+                                                 "{\"open\":\"#7/422/1084/lift5\"}",          // 0
+                                                 "{\"eval\":\"" + fail_next_drawing + "\"}",  // 1
+                                                 "{\"open\":\"#7/1200/1300/lift5\"}",         // 2
+                                                 "{\"open\":\"#7/60/2108/lift5\"}",           // 3
+                                                 Shot("next.png"),                            // 4
+                                             });
+  if (HasFailure())
+    return;
+  EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
+  const std::string said = seen.statuses.count(2) ? seen.statuses.at(2) : "";
+  EXPECT_NE(said.find("the renderer stopped"), std::string::npos) << said;
+  ExpectMap("next.png", "--region 20,2078,80,60 --roofs 5");
+}
+
 // A game folder dropped onto the empty page is drawn as map draws it: over
 // HTTP the folder itself, read through the drop's entries; from disk, where
 // the browser may refuse the page a dropped folder's entries, the files of

@@ -94,7 +94,7 @@ TEST(RenderDemoWorld, EveryCutGivesThePixelsOfTheWhole) {
                             {"the world's corner", kWorldPixels - 517, kWorldPixels - 389}};
   const int side_px = 1152;
   for (const Region& region : regions) {
-    for (int scale : {1, 2, 3, 4, 8}) {
+    for (int scale : {1, 2, 3, 4, 8, 16}) {
       RenderOptions options;
       options.scale = scale;
       options.game_objects = true;

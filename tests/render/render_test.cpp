@@ -416,9 +416,20 @@ TEST(RenderScale, EachPixelIsTheMeanOfTheFullSizePixelsItCovers) {
     RenderRect rect;
   };
   const Case cases[] = {
-      {2, 0, {-20, 0, 45, 30}}, {2, 1, {3, 5, 17, 11}}, {3, 0, {-10, 2, 21, 13}},
-      {4, 0, {-6, -3, 13, 11}}, {8, 0, {-4, 0, 7, 6}},  {96, 0, {-1, -1, 3, 2}},
+      {2, 0, {-20, 0, 45, 30}},
+      {2, 1, {3, 5, 17, 11}},
+      {3, 0, {-10, 2, 21, 13}},
+      {4, 0, {-6, -3, 13, 11}},
+      {8, 0, {-4, 0, 7, 6}},
+      {96, 0, {-1, -1, 3, 2}},
       {256, 1, {95, 0, 2, 1}},
+      // Summed chunk by chunk: chunks with the trees and chunks of ground alone,
+      // rectangles that start inside a chunk and wrap past the world's edge.
+      {8, 1, {-20, -3, 37, 29}},
+      {16, 0, {-3, 1, 20, 9}},
+      {32, 1, {-2, 0, 6, 4}},
+      {64, 0, {380, 0, 6, 2}},
+      {128, 1, {-1, 0, 3, 2}},
   };
   for (const Case& c : cases) {
     RenderOptions options;
