@@ -109,6 +109,30 @@ std::string PageSettings(const World& world, const WebmapOptions& options) {
   return json + "]}";
 }
 
+// The script elements that ask for the renderer and the pack as the page
+// is read, before its own scripts: they arrive while those run, and the
+// page (map.js) takes them from there. Each says when it is in
+// (vantrelIn: 1, or -1 when it could not be read).
+std::string FirstScripts(WebmapKind kind) {
+  const auto script = [](const std::string& attributes) {
+    return "<script async " + attributes +
+           " onload=\"this.vantrelIn = 1\" onerror=\"this.vantrelIn = -1\"></script>\n";
+  };
+  std::string scripts;
+  if (kind != WebmapKind::kPrerendered)
+    scripts += script("src=\"" + std::string(kRendererFile) + "\"");
+  if (kind == WebmapKind::kDrawn)
+    scripts += script("src=\"" + std::string(kPackFile) + "\" charset=\"x-user-defined\"");
+  return scripts;
+}
+
+// A placeholder of text replaced by value.
+void Fill(const std::string& placeholder, const std::string& value, std::string* text) {
+  const std::size_t at = text->find(placeholder);
+  if (at != std::string::npos)
+    text->replace(at, placeholder.size(), value);
+}
+
 bool WritePageFile(const fs::path& root, const std::string& name, const std::string& text,
                    std::int64_t* bytes, std::string* error) {
   const fs::path path = root / name;
@@ -137,7 +161,6 @@ std::string PageFileText(const WebmapPageFile& file) {
 bool WritePageFiles(const fs::path& root, const World& world, const WebmapOptions& options,
                     std::int64_t* bytes, std::string* error) {
   const std::string settings = PageSettings(world, options);
-  const std::string placeholder = "@WEBMAP_SETTINGS@";
   const bool draws = options.kind != WebmapKind::kPrerendered;
   for (std::size_t i = 0; i < kWebmapPageFileCount; ++i) {
     const WebmapPageFile& f = kWebmapPageFiles[i];
@@ -146,9 +169,8 @@ bool WritePageFiles(const fs::path& root, const World& world, const WebmapOption
       continue;
     std::string text = PageFileText(f);
     if (std::strcmp(f.path, "index.html") == 0) {
-      const std::size_t at = text.find(placeholder);
-      if (at != std::string::npos)
-        text.replace(at, placeholder.size(), settings);
+      Fill("@WEBMAP_SETTINGS@", settings, &text);
+      Fill("@WEBMAP_FIRST_SCRIPTS@", FirstScripts(options.kind), &text);
     }
     if (!WritePageFile(root, f.path, text, bytes, error))
       return false;

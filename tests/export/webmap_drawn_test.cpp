@@ -12,12 +12,15 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/export/page_driver.h"
 #include "tests/export/png_decode.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+#include "world/files/game_data.h"
+#include "world/files/zip_archive.h"
 #include "world/writers/game_writers.h"
 
 using world::FlexArchive;
@@ -599,12 +602,24 @@ TEST_F(WebmapDrawn, TheEmptyPageReadsAGameAsTheCommandsDoAndRefusesWhatTheyRefus
 // of one time), chosen in the chooser's list.
 TEST_F(WebmapDrawn, AChosenGameFolderBringsItsOwnSavedGame) {
   const std::string exult = BuiltProgram("tests/export/demo-exult");
+  // The demo's Exult save without its saveinfo.dat: its file's time tells
+  // when it was made.
+  world::GameData demo_save;
+  std::string error;
+  ASSERT_TRUE(
+      world::ReadGameData(world::FolderNames(), exult + "/exult00bg.sav", &demo_save, &error))
+      << error;
+  std::vector<std::pair<std::string, std::string>> untimed;
+  for (const world::GameDataFile& file : demo_save.files) {
+    if (file.name != "saveinfo.dat")
+      untimed.emplace_back(file.name, std::string(file.bytes.begin(), file.bytes.end()));
+  }
   const auto exult_saves = [&](const std::string& name, const char* older, const char* newer) {
     const std::string game = temp_.File(name);
     fs::create_directories(game);
     fs::copy(exult + "/STATIC", game + "/STATIC");
-    fs::copy(exult + "/exult00bg.sav", game + "/" + older);
-    fs::copy(exult + "/exult00bg.sav", game + "/" + newer);
+    WriteFileBytes(game + "/" + older, world::ExultZipBytes("Untimed", untimed));
+    WriteFileBytes(game + "/" + newer, world::ExultZipBytes("Untimed", untimed));
     const auto now = fs::last_write_time(game + "/" + newer);
     fs::last_write_time(game + "/" + older, now - std::chrono::hours(1));
     return game;
