@@ -16,7 +16,6 @@ using world::ExultZipBytes;
 using world::FixedObjectRecord;
 using world::FlexArchive;
 using world::GameLayout;
-using world::GameObjectFiles;
 using world::GameWorld;
 using world::kShapeCount;
 using world::WriteGameDirectory;
@@ -27,6 +26,7 @@ namespace demo {
 namespace {
 
 constexpr const char* kSavedGameTitle = "Vantrel demo save";
+constexpr const char* kSavedGameVersion = "Vantrel demo world\n";
 
 std::vector<std::string> SwapRedAndBlue(std::vector<std::string> palettes) {
   for (std::string& palette : palettes) {
@@ -55,6 +55,15 @@ void RemoveIfItBegins(const std::string& path, const std::string& start) {
   std::fclose(file);
   if (ours)
     std::remove(path.c_str());
+}
+
+// The game the world is, by the IDENTITY of its INITGAME.DAT.
+world::Game GameOf(const GameWorld& world) {
+  for (const auto& file : world.initgame_files) {
+    if (file.first == "IDENTITY")
+      return world::GameOfIdentity(file.second);
+  }
+  return world::Game::kUnknown;
 }
 
 }  // namespace
@@ -86,7 +95,7 @@ bool WriteDemoWorld(const std::string& dir, const GameWorld& world, GameLayout l
   namespace fs = std::filesystem;
   const std::string patch = dir + "/" + kDemoPatchFolder;
   const std::string patch_palettes = patch + "/PALETTES.FLX";
-  const std::string saved_game = dir + "/" + kDemoSavedGameName;
+  const std::string saved_game = dir + "/" + DemoSavedGameName(GameOf(world));
   if (!IsFolderOrNothing(patch)) {
     *problem = patch + " is not a folder (a link is never written through)";
     return false;
@@ -99,7 +108,8 @@ bool WriteDemoWorld(const std::string& dir, const GameWorld& world, GameLayout l
     RemoveIfItBegins(patch_palettes, FlexArchive("Vantrel palettes", world.palettes));
     std::error_code ignored;
     fs::remove(patch, ignored);  // only when nothing else is in it
-    RemoveIfItBegins(saved_game, kSavedGameTitle);
+    for (const char* name : {kDemoSavedGameName, kDemoSerpentIsleSavedGameName})
+      RemoveIfItBegins(dir + "/" + name, kSavedGameTitle);
     return true;
   }
   const GameWorld exult = DemoWorldInExultLayout(world);
@@ -113,24 +123,26 @@ bool WriteDemoWorld(const std::string& dir, const GameWorld& world, GameLayout l
     *problem = "cannot write " + patch_palettes;
     return false;
   }
-  std::vector<std::pair<std::string, std::string>> files = {{"exult.ver", "Vantrel demo world\n"}};
-  // The game's objects as it starts, and its people (NPC.DAT, SCHEDULE.DAT)
-  // and IDENTITY, under the lower-case names Exult gives them.
-  auto saved = GameObjectFiles(exult);
-  saved.insert(saved.end(), exult.initgame_files.begin(), exult.initgame_files.end());
-  // The saved game's clock and notebook, as Exult's saves hold them.
-  for (const auto& file : exult.gamedat_files) {
-    if (file.first == "GAMEWIN.DAT" || file.first == "NOTEBOOK.XML")
-      saved.push_back(file);
-  }
+  // The saved game as Exult writes it: what it says of itself, the versions
+  // of the program that began and saved it, then GAMEDAT's files (the
+  // objects, people, clock and notebook of the original layout's save),
+  // each under the lower-case name Exult gives it.
+  auto saved = exult.exult_save_files;
+  saved.emplace_back("exult.ver", kSavedGameVersion);
+  saved.emplace_back("newgame.ver", kSavedGameVersion);
+  saved.insert(saved.end(), exult.gamedat_files.begin(), exult.gamedat_files.end());
   for (auto& file : saved) {
     for (char& c : file.first)
       c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    files.push_back(std::move(file));
   }
-  if (!WriteWholeFile(saved_game, ExultZipBytes(kSavedGameTitle, files))) {
+  if (!WriteWholeFile(saved_game, ExultZipBytes(kSavedGameTitle, saved))) {
     *problem = "cannot write " + saved_game;
     return false;
+  }
+  // The other game's save, from an earlier run, is not this world's.
+  for (const char* name : {kDemoSavedGameName, kDemoSerpentIsleSavedGameName}) {
+    if (dir + "/" + name != saved_game)
+      RemoveIfItBegins(dir + "/" + name, kSavedGameTitle);
   }
   return true;
 }

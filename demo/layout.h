@@ -5,16 +5,27 @@
 // shape it had), a patch folder whose PALETTES.FLX takes the place of
 // STATIC's (which has red and blue swapped, so that a reader that missed the
 // patch would show it), and a saved game of Exult, DIR/exult00bg.sav, that
-// holds the game's start objects.
+// holds the game as the original layout's DIR/GAMEDAT does (the same
+// objects, people, clock and notebook: a bag moved, coins split, a key
+// given) with Exult's saveinfo.dat and version files, in the ZIP form and
+// under the lower-case names of Exult's saves (Serpent Isle's world's
+// DIR/exult00si.sav, as Exult names that game's saves).
 #pragma once
 
 #include <string>
 
+#include "world/files/game_identity.h"
 #include "world/writers/game_writers.h"
 
 namespace demo {
 
 constexpr const char* kDemoSavedGameName = "exult00bg.sav";
+constexpr const char* kDemoSerpentIsleSavedGameName = "exult00si.sav";
+
+// The name of the Exult layout's saved game of game's world.
+inline const char* DemoSavedGameName(world::Game game) {
+  return world::IsSerpentIsle(game) ? kDemoSerpentIsleSavedGameName : kDemoSavedGameName;
+}
 constexpr const char* kDemoPatchFolder = "patch";
 
 // The world as the Exult layout holds it: the copied shape at kShapeCount
@@ -23,7 +34,7 @@ world::GameWorld DemoWorldInExultLayout(const world::GameWorld& world);
 
 // Writes world into dir in layout; the original layout removes what an
 // earlier Exult layout wrote beside STATIC (the patch folder's file and the
-// saved game). False, with *problem naming the file, when a file cannot be
+// saved games). False, with *problem naming the file, when a file cannot be
 // written or what stands at the patch folder's place is not a folder.
 bool WriteDemoWorld(const std::string& dir, const world::GameWorld& world, world::GameLayout layout,
                     std::string* problem);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -455,9 +456,12 @@ void AddSavedObjects(const Town& first, const std::vector<const House*>& first_h
 }
 
 // The saved game's people: the shop's key now the Avatar's, the shopkeeper
-// at her counter at nine in the morning; in Serpent Isle a key ring.
-void AddSavedPeople(std::size_t town_people, bool serpent_isle, std::vector<PersonRecord> people,
-                    const std::vector<std::vector<ScheduleEntry>>& days, GameWorld* world) {
+// at her counter at nine in the morning; in Serpent Isle a key ring. Answers
+// the people as saved.
+std::vector<PersonRecord> AddSavedPeople(std::size_t town_people, bool serpent_isle,
+                                         std::vector<PersonRecord> people,
+                                         const std::vector<std::vector<ScheduleEntry>>& days,
+                                         GameWorld* world) {
   if (town_people > 1) {
     people[0].inventory.push_back(people[1].inventory.front());
     people[1].inventory.erase(people[1].inventory.begin());
@@ -476,13 +480,15 @@ void AddSavedPeople(std::size_t town_people, bool serpent_isle, std::vector<Pers
   }
   world->gamedat_files.emplace_back("NPC.DAT", PeopleFileBytes(people, true, true));
   world->gamedat_files.emplace_back("SCHEDULE.DAT", ScheduleFileBytes(days, true));
+  return people;
 }
 
 // The saved game's clock, at twenty past nine in the morning of its third
 // day, and the Avatar's notebook: notes at the square's coins, at the shop
-// and where the Avatar began, one the game wrote for a flag.
-void AddSavedClockAndNotes(const Town& first, const std::vector<const House*>& first_houses,
-                           const PeopleMaker& maker, GameWorld* world) {
+// and where the Avatar began, one the game wrote for a flag. Answers the clock.
+world::GameClock AddSavedClockAndNotes(const Town& first,
+                                       const std::vector<const House*>& first_houses,
+                                       const PeopleMaker& maker, GameWorld* world) {
   world::GameClock clock;
   clock.day = 2;
   clock.hour = 9;
@@ -520,6 +526,25 @@ void AddSavedClockAndNotes(const Town& first, const std::vector<const House*>& f
     notes.push_back(note);
   }
   world->gamedat_files.emplace_back("NOTEBOOK.XML", world::NotebookFileBytes(notes));
+  return clock;
+}
+
+// What Exult's save says of itself: saved once, at 18:30:15 on 24 December
+// 2026 by the saving machine's clock, at the game's time, by the party.
+void AddSaveInfo(const world::GameClock& clock, const std::vector<PersonRecord>& people,
+                 GameWorld* world) {
+  world::SavedAt saved_at;
+  saved_at.year = 2026;
+  saved_at.month = 12;
+  saved_at.day = 24;
+  saved_at.hour = 18;
+  saved_at.minute = 30;
+  saved_at.second = 15;
+  std::vector<PersonRecord> party;
+  std::copy_if(people.begin(), people.end(), std::back_inserter(party),
+               [](const PersonRecord& person) { return person.in_party; });
+  world->exult_save_files.emplace_back("SAVEINFO.DAT",
+                                       world::SaveInfoFileBytes(saved_at, clock, 1, party));
 }
 
 }  // namespace
@@ -558,8 +583,9 @@ void AddPeople(const std::vector<Town>& towns, const std::vector<House>& houses,
       .emplace_back("SCHEDULE.DAT", ScheduleFileBytes(days, false));
 
   AddSavedObjects(first, by_town[0], &maker, world);
-  AddSavedPeople(town_people, serpent_isle, std::move(people), days, world);
-  AddSavedClockAndNotes(first, by_town[0], maker, world);
+  const std::vector<PersonRecord> saved =
+      AddSavedPeople(town_people, serpent_isle, std::move(people), days, world);
+  AddSaveInfo(AddSavedClockAndNotes(first, by_town[0], maker, world), saved, world);
 }
 
 }  // namespace demo

@@ -33,6 +33,24 @@ const WebmapLayer kWebmapLayers[kWebmapLayerCount] = {
 
 namespace {
 
+// Every look WebmapFarLooks may pre-draw, whatever the world: the names a
+// map's folder may hold.
+std::vector<WebmapFarLook> CommonLooks() {
+  std::vector<WebmapFarLook> looks;
+  for (int palette = 0; palette < kWebmapDayPalettes; ++palette)
+    for (const int lift : {kAllRoofs, kStoreyLifts})
+      looks.push_back({lift, palette});
+  return looks;
+}
+
+bool IsLayerName(const std::string& name) {
+  static const std::vector<WebmapFarLook> common = CommonLooks();
+  return std::any_of(std::begin(kWebmapLayers), std::end(kWebmapLayers),
+                     [&](const WebmapLayer& l) { return name == l.name; }) ||
+         std::any_of(common.begin(), common.end(),
+                     [&](const WebmapFarLook& l) { return name == WebmapFarLookName(l); });
+}
+
 // Whether text is a number as std::to_string writes it, below limit.
 bool IsIndex(const std::string& text, int limit) {
   if (text.empty() || text.size() > 4 || (text.size() > 1 && text[0] == '0') ||
@@ -66,8 +84,7 @@ bool IsTilePath(const std::vector<std::string>& parts, bool folder) {
       return false;
     const std::string value = part.substr(0, part.size() - ending.size());
     if (name == "{layer}") {
-      if (std::none_of(std::begin(kWebmapLayers), std::end(kWebmapLayers),
-                       [&](const WebmapLayer& l) { return value == l.name; }))
+      if (!IsLayerName(value))
         return false;
     } else if (name == "{z}") {
       if (!IsIndex(value, kWebmapMaxLevel + 1))
@@ -148,14 +165,29 @@ bool MayReplace(const fs::path& out_dir, bool* exists, std::string* error) {
 
 }  // namespace
 
-std::int64_t WebmapTileCount(WebmapKind kind) {
+std::vector<WebmapFarLook> WebmapFarLooks(const World& world, int own_palette) {
+  std::vector<WebmapFarLook> looks;
+  for (const WebmapFarLook& look : CommonLooks())
+    if (look.palette < static_cast<int>(world.palette_entries.size()) &&
+        !(look.roof_lift == kAllRoofs && look.palette == own_palette))
+      looks.push_back(look);
+  return looks;
+}
+
+std::string WebmapFarLookName(const WebmapFarLook& look) {
+  const std::string roofs =
+      look.roof_lift == kAllRoofs ? "roofs" : "lift" + std::to_string(look.roof_lift);
+  return "far-" + roofs + "-p" + std::to_string(look.palette);
+}
+
+std::int64_t WebmapTileCount(WebmapKind kind, std::size_t far_looks) {
   if (kind == WebmapKind::kEmpty)
     return 0;
   const bool all = kind == WebmapKind::kPrerendered;
   std::int64_t n = 0;
   for (int level = 0; level <= (all ? kWebmapMaxLevel : kWebmapFarLevel); ++level)
     n += std::int64_t{WebmapTilesAcross(level)} * WebmapTilesAcross(level);
-  return n * (all ? kWebmapLayerCount : 1);
+  return n * (all ? kWebmapLayerCount : 1 + static_cast<std::int64_t>(far_looks));
 }
 
 bool WriteWebmap(const World& world, const WebmapOptions& options, const std::string& out_dir,
@@ -187,6 +219,8 @@ bool WriteWebmap(const World& world, const WebmapOptions& options, const std::st
   if (options.kind != WebmapKind::kPrerendered) {
     pyramid.layers = options.kind == WebmapKind::kEmpty ? 0 : 1;
     pyramid.top_level = options.kind == WebmapKind::kEmpty ? -1 : kWebmapFarLevel;
+    if (options.kind == WebmapKind::kDrawn)
+      pyramid.far_looks = WebmapFarLooks(world, options.palette);
   }
   base::Palette palette_rgb = {};
   RenderOptions render;

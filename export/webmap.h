@@ -6,7 +6,8 @@
 // By default the page draws its own tiles from level 4 on, in Web Workers,
 // with this renderer built to WebAssembly (renderer.js) from a compressed pack
 // of the game files the world is made of (world-pack.js); the far levels 0
-// to 3 of the layer with roofs are pre-drawn as PNG under roofs/z/x/y.png.
+// to 3 of the layer with roofs are pre-drawn as PNG under roofs/z/x/y.png,
+// and those of a few common looks beside it (WebmapFarLooks).
 // Prerendered, every level of the three layers is a PNG pyramid under
 // LAYER/z/x/y.png. Empty, there are no tiles and no pack: a visitor chooses a
 // game folder of their own, read in the browser alone.
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "world/world.h"
 
@@ -57,6 +59,7 @@ constexpr WebmapLevel kWebmapLevels[kWebmapMaxLevel + 1] = {
 // level, {x} and {y} the tile's column and row.
 constexpr const char* kWebmapTilePattern = "{layer}/{z}/{x}/{y}.png";
 std::string WebmapTilePath(int layer, int level, int x, int y);
+std::string WebmapTilePath(const std::string& layer_name, int level, int x, int y);
 
 struct WebmapLayer {
   const char* name;   // its folder, and its word in the page's address
@@ -65,6 +68,23 @@ struct WebmapLayer {
   int roof_lift;
 };
 extern const WebmapLayer kWebmapLayers[kWebmapLayerCount];
+
+// A look whose far levels (0 to kWebmapFarLevel) a map that draws holds
+// pre-drawn beside its own look's: the roofs' cut and the palette, with the
+// map's objects. Its tiles are the renderer's picture at each level's scale.
+struct WebmapFarLook {
+  int roof_lift;
+  int palette;
+};
+// The palettes of the day's cycle: daylight, dusk and dawn, night.
+constexpr int kWebmapDayPalettes = 3;
+
+// The looks a map that draws pre-draws beyond its own: each day's palette the
+// world has, with every roof and cut at the storey's lift (the page's first
+// cut), the map's own look left out.
+std::vector<WebmapFarLook> WebmapFarLooks(const world::World& world, int own_palette);
+// Its folder, the {layer} of its tiles' paths: "far-roofs-p1", "far-lift5-p0".
+std::string WebmapFarLookName(const WebmapFarLook& look);
 
 // The colour of the tiles' part beyond the world's edge (only the tiles of
 // levels 0 and 1 reach past it) and of the page behind the map.
@@ -124,7 +144,8 @@ bool WriteWebmap(const world::World& world, const WebmapOptions& options,
 // draws (or an empty one) needs; without it only a prerendered map is made.
 bool WebmapCanDraw();
 
-// The number of tiles WriteWebmap writes for a kind of map.
-std::int64_t WebmapTileCount(WebmapKind kind = WebmapKind::kPrerendered);
+// The number of tiles WriteWebmap writes for a kind of map, with far_looks
+// looks of WebmapFarLooks (a map that draws).
+std::int64_t WebmapTileCount(WebmapKind kind = WebmapKind::kPrerendered, std::size_t far_looks = 0);
 
 }  // namespace exporter

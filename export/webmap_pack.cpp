@@ -70,6 +70,10 @@ bool AddStaticFile(const StaticFiles& files, const std::string& name, bool map_f
 // below what gzip -9 makes of its files one by one.
 constexpr int kDeflateLevel = 10;
 
+// The pack's bytes in this many gzip members of equal ranges, which the page
+// inflates at once, each in a worker of its own where the cores allow.
+constexpr std::size_t kPackMembers = 8;
+
 bool Gzip(const std::string& in, std::string* out, std::string* error) {
   libdeflate_compressor* compressor = libdeflate_alloc_compressor(kDeflateLevel);
   if (compressor == nullptr)
@@ -170,10 +174,15 @@ bool WebmapPackScript(const std::string& game_dir, const WorldLoadOptions& load,
       AddBytes("GAMEDAT/" + file.name.substr(prefix.size()), file.bytes, &pack);
     }
   }
-  std::string compressed;
-  if (!Gzip(pack, &compressed, error))
-    return false;
-  *script = "window.VANTREL_PACK = \"" + ScriptBytes(compressed) + "\";\n";
+  std::string members;
+  const std::size_t part = (pack.size() + kPackMembers - 1) / kPackMembers;
+  for (std::size_t at = 0; at < pack.size(); at += part) {
+    std::string compressed;
+    if (!Gzip(pack.substr(at, part), &compressed, error))
+      return false;
+    members += (members.empty() ? "\"" : ",\"") + ScriptBytes(compressed) + "\"";
+  }
+  *script = "window.VANTREL_PACK = [" + members + "];\n";
   return true;
 }
 

@@ -1,12 +1,14 @@
 // The pack of a web map that draws its own tiles: the game's files that its
-// world is made of, in one gzip stream that the page unpacks in the browser.
+// world is made of, compressed, which the page unpacks in the browser.
 //
 // Uncompressed, the pack is its files one after another, each a 16-bit name
 // length, the name ("STATIC/U7MAP", "GAMEDAT/U7IREG00" ...), a 32-bit size
-// and the file's bytes, little-endian. world-pack.js, which the page reads
-// as x-user-defined, sets window.VANTREL_PACK to the gzip stream, a byte a
-// character (the character's low 8 bits), so that a page opened from disk
-// can read it (such a page may not fetch a file beside it).
+// and the file's bytes, little-endian, compressed in a few gzip members of
+// equal ranges of it (the page inflates them at once). world-pack.js, which
+// the page reads as x-user-defined, sets window.VANTREL_PACK to the members
+// in order, each a string of a byte a character (the character's low 8
+// bits), so that a page opened from disk can read it (such a page may not
+// fetch a file beside it).
 #pragma once
 
 #include <string>

@@ -237,6 +237,10 @@ struct Job {
       return false;
     if (level > pyramid.top_level)
       return true;
+    return WriteTileAt(TilePath(layer, level, x, y), pixels, channels);
+  }
+
+  bool WriteTileAt(const fs::path& path, const std::uint8_t* pixels, int channels) {
     PngFormat format;
     format.width_px = format.height_px = kTile;
     format.colour = channels == 1 ? PngColour::kPalette : PngColour::kRgb;
@@ -244,7 +248,6 @@ struct Job {
     format.level = kZlibLevel;
     std::string message;
     std::vector<std::uint8_t> png;
-    const fs::path path = TilePath(layer, level, x, y);
     bool linked = false;
     const bool placed =
         EncodePng(format, pixels, static_cast<std::size_t>(kTile) * channels, &png, &message) &&
@@ -403,17 +406,72 @@ bool FinishLayer(Job& job, int layer, std::uint8_t* tile) {
   return true;
 }
 
-bool MakeTileFolders(const Job& job, std::string* error) {
-  std::error_code ec;
+// A tile of a far look: where it goes, and what it shows.
+struct FarTile {
+  fs::path path;
+  RenderOptions render;
+  int x, y;
+};
+
+std::vector<FarTile> FarTiles(const Job& job) {
+  std::vector<FarTile> tiles;
+  for (const WebmapFarLook& look : job.pyramid.far_looks)
+    for (int level = 0; level <= job.pyramid.top_level; ++level)
+      for (int y = 0; y < WebmapTilesAcross(level); ++y)
+        for (int x = 0; x < WebmapTilesAcross(level); ++x) {
+          FarTile tile;
+          tile.path = fs::path(job.root) / WebmapTilePath(WebmapFarLookName(look), level, x, y);
+          tile.render.scale = WebmapScale(level);
+          tile.render.game_objects = job.options->game_objects;
+          tile.render.roof_lift = look.roof_lift;
+          tile.render.palette = look.palette;
+          tile.x = x;
+          tile.y = y;
+          tiles.push_back(tile);
+        }
+  // The largest regions first (a tile of level 0 is the whole world), so
+  // that none is left to draw alone at the end.
+  std::stable_sort(tiles.begin(), tiles.end(), [](const FarTile& a, const FarTile& b) {
+    return a.render.scale > b.render.scale;
+  });
+  return tiles;
+}
+
+// Draws a far look's tile at its scale, the background past the world's edge.
+bool DrawFarTile(Job& job, const FarTile& tile, std::uint8_t* pixels) {
+  if (job.Stopped())
+    return false;
+  const int world_px = kWorldPixels / tile.render.scale;
+  RenderRect rect;
+  rect.x = static_cast<std::int64_t>(tile.x) * kTile;
+  rect.y = static_cast<std::int64_t>(tile.y) * kTile;
+  rect.width = std::min(kTile, world_px - tile.x * kTile);
+  rect.height = std::min(kTile, world_px - tile.y * kTile);
+  constexpr std::size_t kStride = std::size_t{kTile} * 3;
+  for (std::size_t i = 0; i < kStride * kTile; i += 3)
+    std::memcpy(&pixels[i], kWebmapBackground, 3);
+  std::string message;
+  if (!RenderRegion(*job.world, tile.render, rect, pixels, kStride, &message)) {
+    job.Fail(message);
+    return false;
+  }
+  return job.WriteTileAt(tile.path, pixels, 3);
+}
+
+bool MakeTileFolders(const Job& job, const std::vector<FarTile>& far_tiles, std::string* error) {
+  std::vector<fs::path> dirs;
   for (int layer = 0; layer < job.pyramid.layers; ++layer)
     for (int level = 0; level <= job.pyramid.top_level; ++level)
-      for (int x = 0; x < WebmapTilesAcross(level); ++x) {
-        const fs::path dir = job.TilePath(layer, level, x, 0).parent_path();
-        if (!fs::create_directories(dir, ec) && ec) {
-          *error = "cannot create " + dir.string() + ": " + ec.message();
-          return false;
-        }
-      }
+      for (int x = 0; x < WebmapTilesAcross(level); ++x)
+        dirs.push_back(job.TilePath(layer, level, x, 0).parent_path());
+  for (const FarTile& tile : far_tiles)
+    dirs.push_back(tile.path.parent_path());
+  std::error_code ec;
+  for (const fs::path& dir : dirs)
+    if (!fs::create_directories(dir, ec) && ec) {
+      *error = "cannot create " + dir.string() + ": " + ec.message();
+      return false;
+    }
   return true;
 }
 
@@ -425,7 +483,11 @@ std::string Filled(std::string pattern, const char* field, const std::string& va
 }  // namespace
 
 std::string WebmapTilePath(int layer, int level, int x, int y) {
-  std::string path = Filled(kWebmapTilePattern, "{layer}", kWebmapLayers[layer].name);
+  return WebmapTilePath(kWebmapLayers[layer].name, level, x, y);
+}
+
+std::string WebmapTilePath(const std::string& layer_name, int level, int x, int y) {
+  std::string path = Filled(kWebmapTilePattern, "{layer}", layer_name);
   path = Filled(path, "{z}", std::to_string(level));
   path = Filled(path, "{x}", std::to_string(x));
   return Filled(path, "{y}", std::to_string(y));
@@ -439,37 +501,42 @@ bool WriteWebmapPyramid(const World& world, const WebmapOptions& options,
   job.options = &options;
   job.pyramid = pyramid;
   job.root = root;
-  job.tiles_total = WebmapTileCount(options.kind);
+  job.tiles_total = WebmapTileCount(options.kind, pyramid.far_looks.size());
   if (pyramid.layers == 0)
     return true;
   const std::uint8_t* rgb = pyramid.palette_rgb->data();
   for (int pair = 0; pair < (1 << 16); ++pair)
     job.pair_sums[pair] = Pack(&rgb[3 * (pair & 0xFF)]) + Pack(&rgb[3 * (pair >> 8)]);
-  if (!MakeTileFolders(job, error))
+  const std::vector<FarTile> far_tiles = FarTiles(job);
+  if (!MakeTileFolders(job, far_tiles, error))
     return false;
   for (int layer = 0; layer < pyramid.layers; ++layer)
     job.sums[layer].assign(static_cast<std::size_t>(kSumsAcross) * kSumsAcross, 0);
 
   // Blocks are drawn on the pool, layer after layer; once a layer's last
   // block is in, its small levels are made on this thread while the pool
-  // goes on with the next layer.
+  // goes on with the next layer. The far looks' tiles come last.
   OrderedLoop loop;
   loop.threads = std::clamp(options.threads > 0 ? options.threads : ThreadsPerCore(kMostWorkers), 1,
                             kMostWorkers);
   constexpr int kBlocks = kBlocksAcross * kBlocksAcross;
-  const int count = kBlocks * pyramid.layers;
+  const int blocks = kBlocks * pyramid.layers;
+  const int count = blocks + static_cast<int>(far_tiles.size());
   std::vector<Scratch> scratch(static_cast<std::size_t>(std::min(loop.threads, count)));
   std::vector<std::uint8_t> small_tile(static_cast<std::size_t>(kTile) * kTile * 3);
   RunOrdered(
       count, loop,
       [&](int i, int worker) {
+        Scratch& s = scratch[static_cast<std::size_t>(worker)];
+        if (i >= blocks)
+          return DrawFarTile(job, far_tiles[static_cast<std::size_t>(i - blocks)], s.tile.data());
         const int block = i % kBlocks;
         return !job.Stopped() &&
-               DoBlock(job, i / kBlocks, block % kBlocksAcross, block / kBlocksAcross,
-                       scratch[static_cast<std::size_t>(worker)]);
+               DoBlock(job, i / kBlocks, block % kBlocksAcross, block / kBlocksAcross, s);
       },
       [&](int i) {
-        return i % kBlocks != kBlocks - 1 || FinishLayer(job, i / kBlocks, small_tile.data());
+        return i >= blocks || i % kBlocks != kBlocks - 1 ||
+               FinishLayer(job, i / kBlocks, small_tile.data());
       });
   if (job.failed) {
     *error = job.error;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/palette.h"
 #include "export/webmap.h"
@@ -15,6 +16,9 @@ struct WebmapPyramid {
   int layers = kWebmapLayerCount;              // the first this many of kWebmapLayers are written
   int top_level = kWebmapMaxLevel;             // levels above it are drawn by the page
   const base::Palette* palette_rgb = nullptr;  // 8-bit: RenderPaletteRgb's
+  // Looks whose levels up to top_level are drawn too, each straight at its
+  // scale (few tiles: no 1:1 pass to sum from).
+  std::vector<WebmapFarLook> far_looks;
 };
 
 // Writes the pyramid's tiles below root (a folder of the map being built),

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "base/output_file.h"
 #include "export/webmap_pack.h"
@@ -83,6 +85,20 @@ std::string PageSettings(const World& world, const WebmapOptions& options) {
   json += ",\"palette\":" + std::to_string(options.palette);
   json += ",\"palettes\":" +
           std::to_string(options.kind == WebmapKind::kEmpty ? 0 : world.palette_entries.size());
+  // The looks whose far levels are pre-drawn, each with its folder: the
+  // map's own first.
+  json += ",\"farLooks\":[";
+  if (options.kind == WebmapKind::kDrawn) {
+    std::vector<std::pair<std::string, WebmapFarLook>> looks = {
+        {kWebmapLayers[0].name, {kAllRoofs, options.palette}}};
+    for (const WebmapFarLook& look : WebmapFarLooks(world, options.palette))
+      looks.emplace_back(WebmapFarLookName(look), look);
+    for (std::size_t i = 0; i < looks.size(); ++i)
+      json += std::string(i > 0 ? "," : "") + "{\"name\":" + JsonString(looks[i].first) +
+              ",\"roofs\":" + std::to_string(looks[i].second.roof_lift) +
+              ",\"palette\":" + std::to_string(looks[i].second.palette) + "}";
+  }
+  json += "]";
   json += ",\"layers\":[";
   for (int i = 0; i < kWebmapLayerCount; ++i) {
     if (i > 0)
@@ -91,6 +107,30 @@ std::string PageSettings(const World& world, const WebmapOptions& options) {
             ",\"title\":" + JsonString(kWebmapLayers[i].title) + "}";
   }
   return json + "]}";
+}
+
+// The script elements that ask for the renderer and the pack as the page
+// is read, before its own scripts: they arrive while those run, and the
+// page (map.js) takes them from there. Each says when it is in
+// (vantrelIn: 1, or -1 when it could not be read).
+std::string FirstScripts(WebmapKind kind) {
+  const auto script = [](const std::string& attributes) {
+    return "<script async " + attributes +
+           " onload=\"this.vantrelIn = 1\" onerror=\"this.vantrelIn = -1\"></script>\n";
+  };
+  std::string scripts;
+  if (kind != WebmapKind::kPrerendered)
+    scripts += script("src=\"" + std::string(kRendererFile) + "\"");
+  if (kind == WebmapKind::kDrawn)
+    scripts += script("src=\"" + std::string(kPackFile) + "\" charset=\"x-user-defined\"");
+  return scripts;
+}
+
+// A placeholder of text replaced by value.
+void Fill(const std::string& placeholder, const std::string& value, std::string* text) {
+  const std::size_t at = text->find(placeholder);
+  if (at != std::string::npos)
+    text->replace(at, placeholder.size(), value);
 }
 
 bool WritePageFile(const fs::path& root, const std::string& name, const std::string& text,
@@ -121,7 +161,6 @@ std::string PageFileText(const WebmapPageFile& file) {
 bool WritePageFiles(const fs::path& root, const World& world, const WebmapOptions& options,
                     std::int64_t* bytes, std::string* error) {
   const std::string settings = PageSettings(world, options);
-  const std::string placeholder = "@WEBMAP_SETTINGS@";
   const bool draws = options.kind != WebmapKind::kPrerendered;
   for (std::size_t i = 0; i < kWebmapPageFileCount; ++i) {
     const WebmapPageFile& f = kWebmapPageFiles[i];
@@ -130,9 +169,8 @@ bool WritePageFiles(const fs::path& root, const World& world, const WebmapOption
       continue;
     std::string text = PageFileText(f);
     if (std::strcmp(f.path, "index.html") == 0) {
-      const std::size_t at = text.find(placeholder);
-      if (at != std::string::npos)
-        text.replace(at, placeholder.size(), settings);
+      Fill("@WEBMAP_SETTINGS@", settings, &text);
+      Fill("@WEBMAP_FIRST_SCRIPTS@", FirstScripts(options.kind), &text);
     }
     if (!WritePageFile(root, f.path, text, bytes, error))
       return false;

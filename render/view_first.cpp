@@ -22,8 +22,9 @@ std::size_t Wrapped(int sx, int sy) {
                                   FloorMod(sx, kSuperchunksAcross));
 }
 
+// The farthest a frame of world's shapes reaches, those it left undecoded too.
 int ShapesReach(const world::World& world) {
-  int reach = 0;
+  int reach = world.undecoded_reach_px;
   for (const world::Shape& shape : world.shapes) {
     for (const world::ShapeFrame& frame : shape.frames)
       reach = std::max({reach, std::abs(frame.hot_x), std::abs(frame.width_px - 1 - frame.hot_x),

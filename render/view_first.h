@@ -21,7 +21,8 @@ std::vector<bool> SuperchunksAround(const RenderRect& rect);
 // those of the superchunks read alone (empty: all of them), exactly as from
 // the whole world: no object of the others can reach it. An object stands
 // in its own superchunk and reaches no farther from it than the farthest
-// any frame of world's shapes reaches, lifted at most 15 times.
+// any frame of world's shapes reaches (or claims to, of those it left
+// undecoded), lifted at most 15 times.
 bool PartDrawsExactly(const world::World& world, const std::vector<bool>& read,
                       const RenderRect& rect);
 

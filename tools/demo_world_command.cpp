@@ -27,8 +27,10 @@ using base::RemoveEveryLeftover;
 using base::WrapChunk;
 using base::WriteWholeFile;
 using demo::BuildDemoWorld;
+using demo::DemoSavedGameName;
 using demo::kDemoPatchFolder;
 using demo::kDemoSavedGameName;
+using demo::kDemoSerpentIsleSavedGameName;
 using demo::WriteDemoWorld;
 using render::RenderOptions;
 using render::RenderRect;
@@ -144,14 +146,14 @@ std::string RefusalFor(const std::string& dir) {
 // Whether Exult's layout may also be written beside STATIC: "" when it may.
 // The patch folder must be a folder of its own or nothing yet, and the saved
 // game's place nothing or a file that may be replaced.
-std::string ExultLayoutRefusal(const std::string& dir) {
+std::string ExultLayoutRefusal(const std::string& dir, world::Game game) {
   const std::string patch = dir + "/" + kDemoPatchFolder;
   const mode_t patch_kind = KindAt(patch);
   if (patch_kind == S_IFLNK)
     return patch + " is a symbolic link; demo-world never writes through one";
   if (patch_kind != 0 && patch_kind != S_IFDIR)
     return patch + " is not a folder";
-  const std::string saved_game = dir + "/" + kDemoSavedGameName;
+  const std::string saved_game = dir + "/" + DemoSavedGameName(game);
   const mode_t saved_kind = KindAt(saved_game);
   if (saved_kind != 0 && saved_kind != S_IFREG && saved_kind != S_IFLNK)
     return saved_game + " is not a regular file";
@@ -174,13 +176,16 @@ void PrintUsage(std::FILE* out) {
                "                      extended U7CHUNKS, version-1 U7IFIXnn with a shape\n"
                "                      numbered 1024, a ZIP INITGAME.DAT, DIR/patch/PALETTES.FLX\n"
                "                      in place of STATIC's, and the saved game DIR/%s\n"
+               "                      (DIR/%s with --game si): the game of DIR/GAMEDAT,\n"
+               "                      as Exult saves it\n"
                "  --game si           the world as Serpent Isle's files hold it (u7, the\n"
                "                      default: as Ultima VII's): its IDENTITY, its TEXT.FLX's\n"
                "                      layout, SCHEDULE.DAT inside INITGAME.DAT, its people's\n"
                "                      flags, and a key ring (KEYRING.DAT) in the saved game\n"
                "  --preview FILE.png  also draw %d x %d chunks of it into a PNG picture\n"
                "  --at COLUMN,ROW     the preview's top left chunk, 0 to 191 each (default 0,0)\n",
-               kMarkerName, kDemoSavedGameName, kPreviewColumns, kPreviewRows);
+               kMarkerName, kDemoSavedGameName, kDemoSerpentIsleSavedGameName, kPreviewColumns,
+               kPreviewRows);
 }
 
 int UsageError(const char* message) {
@@ -281,9 +286,9 @@ int ParseArguments(int argc, char** argv, DemoArguments* args) {
 
 // Checks and makes dir/STATIC first, so that a directory that cannot be had
 // fails at once, and marks it as this command's. Reports what stops it.
-bool PrepareStaticFolder(const char* dir, GameLayout layout) {
+bool PrepareStaticFolder(const char* dir, GameLayout layout, world::Game game) {
   const std::string refusal = layout == GameLayout::kExult && RefusalFor(dir).empty()
-                                  ? ExultLayoutRefusal(dir)
+                                  ? ExultLayoutRefusal(dir, game)
                                   : RefusalFor(dir);
   if (!refusal.empty()) {
     std::fprintf(stderr, "vantrel-tool demo-world: %s; nothing was written\n", refusal.c_str());
@@ -339,7 +344,7 @@ int RunDemoWorld(int argc, char** argv) {
   }
   // A write past a file size limit fails as a write instead of ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
-  if (!PrepareStaticFolder(args.dir, args.layout))
+  if (!PrepareStaticFolder(args.dir, args.layout, args.game))
     return kExitFailed;
   const GameWorld world = BuildDemoWorld(args.game);
   std::string problem;

@@ -104,8 +104,9 @@ void PrintNpcsUsage(std::FILE* out) {
                "  --patch DIR, --mod NAME\n"
                "                       the patch folder, as for vantrel-tool map\n"
                "  --name TEXT          a part of the name, any case\n"
-               "  --at HOUR            where each one is and what they do at HOUR (0 to 23,\n"
-               "                       or now: the hour of the saved game's clock);\n"
+               "  --at HOUR            where each one is, what they do and the frame they\n"
+               "                       are drawn in at HOUR (0 to 23, or now: the hour of\n"
+               "                       the saved game's clock);\n"
                "                       of those the game keeps off their day, why: not in\n"
                "                       the world, dead, with the party, follows a script\n"
                "  --format FORMAT      table (default), csv (RFC 4180, a header row) or json\n");
@@ -515,8 +516,8 @@ int RunNpcs(int argc, char** argv) {
   columns.insert(columns.end(), {"x", "y", "lift", "status", "carries"});
   if (a.hour >= 0) {
     const std::string at = "at " + Clock(a.hour) + ": ";
-    columns.insert(columns.end(),
-                   {csv ? "activity" : at + "doing", csv ? "at_x" : "x", csv ? "at_y" : "y"});
+    columns.insert(columns.end(), {csv ? "activity" : at + "doing", csv ? "at_x" : "x",
+                                   csv ? "at_y" : "y", csv ? "at_frame" : "frame"});
     if (csv)
       columns.push_back("why");
   } else {
@@ -540,11 +541,12 @@ int RunNpcs(int argc, char** argv) {
     if (a.hour >= 0) {
       const PersonPlace place = PersonAt(world_things, index, a.hour);
       const std::string doing = ActivityName(world_things, place.activity);
-      row->insert(row->end(),
-                  {csv || place.placed ? doing + (csv || place.why.empty() ? "" : ", " + place.why)
-                                       : place.why,
-                   place.placed ? std::to_string(place.x) : "",
-                   place.placed ? std::to_string(place.y) : ""});
+      row->insert(
+          row->end(),
+          {csv || place.placed ? doing + (csv || place.why.empty() ? "" : ", " + place.why)
+                               : place.why,
+           place.placed ? std::to_string(place.x) : "", place.placed ? std::to_string(place.y) : "",
+           place.placed ? std::to_string(place.frame) : ""});
       if (csv)
         row->push_back(place.why);
     } else {

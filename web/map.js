@@ -77,6 +77,25 @@
   var peopleZoom = S.maxNativeZoom - 2;
   var pool = null;
   var loaded = null;  // the workers' answer once the world is in them
+
+  // Each drawing worker holds the whole world: their number is bounded by
+  // the memory they take together (about 40 MB each for the demo world, its
+  // module and its thread), one where the browser tells of less than 4 GB
+  // (deviceMemory, which tells at most 8), and by the cores beside the
+  // page's own thread.
+  var mostWorkers = (navigator.deviceMemory || 8) < 4 ? 1 : 2;
+  var workerCount = Math.max(1, Math.min((navigator.hardwareConcurrency || 2) - 1, mostWorkers));
+
+  // The drawing workers, made once renderer.js is in: when it is in already,
+  // before the map is built, so that they start and compile meanwhile.
+  function makePool() {
+    if (pool) return;
+    pool = new VantrelWorkers.Pool(workerCount);
+    pool.onTrap = function (why) { showStatus(why, true); };
+    if (S.kind === 'drawn') pool.prepare();
+  }
+  var rendererIn = drawn ? loadScript('renderer.js') : null;
+  if (drawn && scriptIn('renderer.js')) makePool();
   var status = null;  // the panel that says what is happening
 
   function lookName() {
@@ -94,11 +113,16 @@
     return lift >= 1 && lift < S.allRoofs ? lift : null;
   }
 
-  // The far levels' files are the map's own look: with roofs, its palette,
-  // no people.
+  // The folder of the look's pre-drawn far levels (the map's own look and a
+  // few common ones, with the map's objects and no people), or null: the
+  // workers draw it.
   function preDrawn(z) {
-    return S.kind === 'drawn' && z <= S.farLevel && look.roofs === S.allRoofs &&
-        look.palette === S.palette && look.gameObjects && !drawsPeople(z);
+    if (S.kind !== 'drawn' || z > S.farLevel || !look.gameObjects || drawsPeople(z)) return null;
+    for (var i = 0; i < S.farLooks.length; ++i) {
+      var far = S.farLooks[i];
+      if (far.roofs === look.roofs && far.palette === look.palette) return far.name;
+    }
+    return null;
   }
 
   function drawsPeople(z) {
@@ -119,9 +143,10 @@
       var canvas = document.createElement('canvas');
       canvas.width = canvas.height = S.tileSize;
       // shown: it holds a picture; current: the picture of the look now
-      // (or, past the world's edge, none).
+      // (or, past the world's edge, none); painted: its own pixels hold one.
       canvas.vantrel = { coords: coords, g: canvas.getContext('2d'), tile: null, job: 0,
-                         generation: 0, finish: null, shown: false, current: false };
+                         generation: 0, finish: null, shown: false, current: false,
+                         painted: false };
       fillTile(canvas, function () { done(null, canvas); });
       return canvas;
     },
@@ -153,21 +178,21 @@
       then();
       if (fills === 0) drawnAll();
     };
-    if (preDrawn(coords.z)) {
+    var farFolder = preDrawn(coords.z);
+    if (farFolder) {
       var img = new Image();
       img.onload = img.onerror = function () {
         if (mine !== t.generation) return finish();
         if (img.naturalWidth) {
           forgetTile(canvas);
-          t.g.clearRect(0, 0, size, size);
+          clearTile(canvas);
           t.g.drawImage(img, 0, 0);
-          t.shown = t.current = true;
+          t.painted = t.shown = t.current = true;
         }
         finish();
       };
-      // The far levels are pre-drawn for the first layer alone.
       img.src = L.Util.template(S.tilePath,
-                                { layer: S.layers[0].name, z: coords.z, x: coords.x, y: coords.y });
+                                { layer: farFolder, z: coords.z, x: coords.x, y: coords.y });
       return;
     }
     var scale = Math.pow(2, S.maxNativeZoom - coords.z);
@@ -176,7 +201,7 @@
     var width = Math.min(size, across - x), height = Math.min(size, across - y);
     if (!pool || !loaded || width <= 0 || height <= 0) {
       forgetTile(canvas);
-      t.g.clearRect(0, 0, size, size);
+      clearTile(canvas);
       t.shown = false;
       t.current = width <= 0 || height <= 0;
       if (!t.current) showFar(canvas, mine);
@@ -205,28 +230,41 @@
         t.tile = newTile(t.g, drawn, scale, width, height, palette);
         t.tile.request = request;
         if (drawn.animates && scale === 1) moving.add(t.tile);
-        t.g.clearRect(0, 0, size, size);
+        clearTile(canvas);
         if (drawn.bitmap) {
           t.g.drawImage(drawn.bitmap, 0, 0);
           drawn.bitmap.close();
         } else {
           paintTile(t.tile);
         }
-        t.shown = t.current = true;
+        t.painted = t.shown = t.current = true;
       }
       finish();
     });
   }
 
+  // A tile's canvas shows nothing: its pixels cleared (a fresh canvas has
+  // none to clear, and leaving it untouched keeps it out of the frames the
+  // page hands the compositor), its far picture taken away.
+  function clearTile(canvas) {
+    var t = canvas.vantrel;
+    if (t.painted) t.g.clearRect(0, 0, S.tileSize, S.tileSize);
+    t.painted = false;
+    canvas.style.backgroundImage = '';
+  }
+
   // Until a tile is drawn it shows its part of the far picture that holds
-  // it, enlarged (a map that draws has them; an empty page shows none).
+  // it, enlarged, behind its pixels: the look's own where it is pre-drawn,
+  // else the map's own look's (a map that draws has them; an empty page
+  // shows none). The picture as the canvas's background costs the page no
+  // pixels of its own to hand on.
   var farPictures = {};
   function showFar(canvas, mine) {
     if (S.kind !== 'drawn') return;
     var t = canvas.vantrel;
     var z = Math.min(t.coords.z, S.farLevel);
     var f = Math.pow(2, t.coords.z - z);
-    var src = L.Util.template(S.tilePath, { layer: S.layers[0].name, z: z,
+    var src = L.Util.template(S.tilePath, { layer: preDrawn(z) || S.layers[0].name, z: z,
                                             x: Math.floor(t.coords.x / f),
                                             y: Math.floor(t.coords.y / f) });
     var img = farPictures[src];
@@ -234,12 +272,13 @@
       img = farPictures[src] = new Image();
       img.src = src;
     }
-    var part = S.tileSize / f;
     var paint = function () {
       if (mine !== t.generation || t.shown || !img.naturalWidth) return;
-      t.g.imageSmoothingEnabled = false;
-      t.g.drawImage(img, (t.coords.x % f) * part, (t.coords.y % f) * part, part, part, 0, 0,
-                    S.tileSize, S.tileSize);
+      var style = canvas.style;
+      style.backgroundImage = 'url("' + src + '")';
+      style.backgroundSize = S.tileSize * f + 'px';
+      style.backgroundPosition = -(t.coords.x % f) * S.tileSize + 'px ' +
+                                 -(t.coords.y % f) * S.tileSize + 'px';
       t.shown = true;
     };
     if (img.complete) paint();
@@ -709,16 +748,38 @@
     status.div.style.display = words ? '' : 'none';
   }
 
-  // A script of the map's folder; charset, how its bytes are read when not
-  // as the page's. A promise of its element, once run.
+  // The script element of name that index.html asked for first, if any.
+  function firstScript(name) {
+    return document.querySelector('script[src="' + name + '"]');
+  }
+
+  // Whether index.html's script of name is in already.
+  function scriptIn(name) {
+    var script = firstScript(name);
+    return !!script && script.vantrelIn === 1;
+  }
+
+  // A script of the map's folder, the one index.html asked for first when it
+  // did (vantrelIn tells when it is in), else asked for now; charset, how its
+  // bytes are read when not as the page's. A promise of its element, once
+  // run.
   function loadScript(name, charset) {
     return new Promise(function (done, fail) {
-      var script = document.createElement('script');
-      if (charset) script.charset = charset;
-      script.src = name;
-      script.onload = function () { done(script); };
-      script.onerror = function () { fail(new Error(name + ' is missing from the map\'s folder')); };
-      document.head.appendChild(script);
+      var missing = function () { fail(new Error(name + ' is missing from the map\'s folder')); };
+      var script = firstScript(name);
+      if (script && script.vantrelIn) {
+        if (script.vantrelIn === 1) done(script);
+        else missing();
+        return;
+      }
+      if (!script) {
+        script = document.createElement('script');
+        if (charset) script.charset = charset;
+        script.src = name;
+        document.head.appendChild(script);
+      }
+      script.addEventListener('load', function () { done(script); });
+      script.addEventListener('error', missing);
     });
   }
 
@@ -732,14 +793,6 @@
       return pack;
     });
   }
-
-  // Each drawing worker holds the whole world: their number is bounded by
-  // the memory they take together (about 40 MB each for the demo world, its
-  // module and its thread), one where the browser tells of less than 4 GB
-  // (deviceMemory, which tells at most 8), and by the cores beside the
-  // page's own thread.
-  var mostWorkers = (navigator.deviceMemory || 8) < 4 ? 1 : 2;
-  var workerCount = Math.max(1, Math.min((navigator.hardwareConcurrency || 2) - 1, mostWorkers));
 
   // The steps of loading, in the page's timeline (a trace shows them).
   function mark(what) {
@@ -794,12 +847,10 @@
     fillPalettes(S.palettes);
     // The renderer and the pack are fetched at once; the workers unpack
     // the pack, off this thread.
-    var ready = loadScript('renderer.js').then(function () {
+    var ready = rendererIn.then(function () {
       mark('renderer.js in');
-      pool = new VantrelWorkers.Pool(workerCount);
+      makePool();
       pool.cycled = [firstCycled, lastCycled];
-      pool.onTrap = function (why) { showStatus(why, true); };
-      if (S.kind === 'drawn') pool.prepare();
     });
     if (S.kind === 'drawn') {
       Promise.all([ready, readPack()])

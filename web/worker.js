@@ -10,8 +10,8 @@
 //      replaces the worker.
 //
 // The drawing worker's calls:
-//   load({ files: [{ path, bytes }] or pack: the map's pack, gameObjects,
-//          gamedat })
+//   load({ files: [{ path, bytes }], pack: the map's pack or inflated: its
+//          members inflated (ArrayBuffers, in order), gameObjects, gamedat })
 //     -> { palettes: [768 bytes of RGB each], gameObjects, gamedat }
 //     (gamedat, whether a saved game was loaded, as sent or, when not, as
 //     the files hold one)
@@ -19,6 +19,8 @@
 //     world that view needs first, the rest on rest() or when a drawing
 //     needs it
 //   rest() -> true: the whole world read, when only a view's part was in
+//   inflate(member, copies) -> [ArrayBuffer, and copies more]: one gzip
+//     member of the pack inflated (a worker that holds no world may do it)
 //   pick(px, py, roofLift) -> JSON [[shape, frame, tx, ty, lift], ...]: the
 //     terrain objects drawn at a world pixel, front to back
 //   ground(tx, ty) -> JSON [shape, frame] or null: the ground tile of a tile
@@ -72,6 +74,7 @@ function stoppedWords(who, error) {
 function serve(calls, who) {
   self.onmessage = function (e) {
     var m = e.data;
+    if (m.call === undefined) return;  // the compiled module (starting)
     new Promise(function (done) {
       if (!Object.prototype.hasOwnProperty.call(calls, m.call))
         throw new Refusal('no such call: ' + m.call);
@@ -87,21 +90,21 @@ function serve(calls, who) {
   };
 }
 
-// The map's pack, its gzip stream a byte a character (the character's low 8
-// bits: world-pack.js is read as x-user-defined), as [{ path, bytes }]:
-// unpacked here, off the page's thread, into one buffer of the size its gzip
-// trailer gives (at most the bound any game's files keep to); its layout
-// that of export/webmap_pack.h.
+// The map's pack: its gzip members, each a byte a character (the
+// character's low 8 bits: world-pack.js is read as x-user-defined), each
+// inflated into a buffer of the size its gzip trailer gives, at most what
+// the bound any game's files keep to leaves; the members' bytes in order
+// are the files in the layout of export/webmap_pack.h.
 var largestPackBytes = 512 * 1024 * 1024;
 
-function unpack(text) {
-  mark('pack in');
+// A member inflated, off the page's thread: a promise of its bytes.
+function inflateMember(text, most) {
   var zipped = new Uint8Array(text.length);
   for (var i = 0; i < text.length; ++i) zipped[i] = text.charCodeAt(i) & 0xFF;
   if (zipped.length < 18) return Promise.reject(new Refusal('the pack is damaged'));
   var t = zipped.length - 4;
   var size = (zipped[t] | zipped[t + 1] << 8 | zipped[t + 2] << 16 | zipped[t + 3] << 24) >>> 0;
-  if (size > largestPackBytes) return Promise.reject(new Refusal('the pack is damaged'));
+  if (size > most) return Promise.reject(new Refusal('the pack is damaged'));
   var inflating = new DecompressionStream('gzip');
   var writer = inflating.writable.getWriter();
   writer.write(zipped).catch(function () {});
@@ -120,11 +123,72 @@ function unpack(text) {
   }
   return more().then(function (end) {
     if (end !== size) throw new Refusal('the pack is damaged');
-    mark('pack inflated');
-    return packedFiles(bytes);
+    return bytes;
   }, function (error) {
     throw error instanceof Refusal ? error : new Refusal('the pack is damaged');
   });
+}
+
+// The members inflated here one after another, as [{ path, bytes }].
+function unpack(members) {
+  mark('pack in');
+  if (!Array.isArray(members)) return Promise.reject(new Refusal('the pack is damaged'));
+  var inflated = [];
+  return members.reduce(function (before, text) {
+    return before.then(function (left) {
+      return inflateMember(String(text), left).then(function (bytes) {
+        inflated.push(bytes);
+        return left - bytes.length;
+      });
+    });
+  }, Promise.resolve(largestPackBytes)).then(function () {
+    mark('pack inflated');
+    return inflatedFiles(inflated);
+  });
+}
+
+// The files of the members inflated ([Uint8Array or ArrayBuffer], in order),
+// one after another as if in one buffer: each a view of its member, or a
+// copy of its pieces where it spans members.
+function inflatedFiles(members) {
+  var parts = members.map(function (m) { return m instanceof Uint8Array ? m : new Uint8Array(m); });
+  var starts = [0];
+  parts.forEach(function (part) { starts.push(starts[starts.length - 1] + part.length); });
+  var size = starts[parts.length];
+  if (size > largestPackBytes) throw new Refusal('the pack is damaged');
+  var part = 0;  // the member the bytes asked for last began in
+  function bytesAt(at, length) {
+    while (part > 0 && at < starts[part]) --part;
+    while (at >= starts[part + 1] && part + 1 < parts.length) ++part;
+    var from = at - starts[part];
+    if (from + length <= parts[part].length) return parts[part].subarray(from, from + length);
+    var bytes = new Uint8Array(length);
+    for (var done = 0, p = part; done < length; ++p) {
+      var piece = parts[p].subarray(done ? 0 : from, Math.min(parts[p].length,
+                                                             (done ? 0 : from) + length - done));
+      bytes.set(piece, done);
+      done += piece.length;
+    }
+    return bytes;
+  }
+  function number(at, length) {
+    var bytes = bytesAt(at, length), value = 0;
+    for (var i = length - 1; i >= 0; --i) value = value * 256 + bytes[i];
+    return value;
+  }
+  var files = [];
+  for (var at = 0; at < size;) {
+    if (at + 2 > size) throw new Refusal('the pack is damaged');
+    var nameLength = number(at, 2);
+    if (at + 2 + nameLength + 4 > size) throw new Refusal('the pack is damaged');
+    var path = String.fromCharCode.apply(null, bytesAt(at + 2, nameLength));
+    var length = number(at + 2 + nameLength, 4);
+    var from = at + 2 + nameLength + 4;
+    if (from + length > size) throw new Refusal('the pack is damaged at ' + path);
+    files.push({ path: path, bytes: bytesAt(from, length) });
+    at = from + length;
+  }
+  return files;
 }
 
 // The steps of loading, in the page's timeline (a trace shows them).
@@ -132,35 +196,40 @@ function mark(what) {
   if (self.performance && performance.mark) performance.mark('vantrel worker: ' + what);
 }
 
-// The files one after another in bytes, as views of it (not copied again).
-function packedFiles(bytes) {
-  var view = new DataView(bytes.buffer);
-  var files = [];
-  var at = 0;
-  while (at < bytes.length) {
-    if (at + 2 > bytes.length) throw new Refusal('the pack is damaged');
-    var nameLength = view.getUint16(at, true);
-    if (at + 2 + nameLength + 4 > bytes.length) throw new Refusal('the pack is damaged');
-    var path = String.fromCharCode.apply(null, bytes.subarray(at + 2, at + 2 + nameLength));
-    var size = view.getUint32(at + 2 + nameLength, true);
-    var from = at + 2 + nameLength + 4;
-    if (from + size > bytes.length) throw new Refusal('the pack is damaged at ' + path);
-    files.push({ path: path, bytes: bytes.subarray(from, from + size) });
-    at = from + size;
-  }
-  return files;
-}
-
 // The module, made as the worker starts: it compiles while the page still
-// fetches the world's files.
-var starting = VantrelRenderer({ print: function () {}, printErr: function () {} });
+// fetches the world's files. When the page took the WebAssembly out of this
+// script (VANTREL_MODULE_GIVEN), its first message hands it compiled
+// ({ module }, or module null and why when it could not be).
+var starting = typeof VANTREL_MODULE_GIVEN === 'undefined' ?
+    VantrelRenderer({ print: function () {}, printErr: function () {} }) :
+    new Promise(function (made, fail) {
+      self.addEventListener('message', function given(e) {
+        if (!e.data || !('module' in e.data)) return;
+        self.removeEventListener('message', given);
+        var compiled = e.data.module;
+        if (!compiled) {
+          fail(new Stopped(stoppedWords('the renderer', e.data.why)));
+          return;
+        }
+        VantrelRenderer({
+          print: function () {}, printErr: function () {},
+          instantiateWasm: function (imports, receive) {
+            WebAssembly.instantiate(compiled, imports).then(function (instance) {
+              receive(instance, compiled);
+            }, fail);
+            return {};
+          }
+        }).then(made, fail);
+      });
+    });
 
-// Takes the worker's module, hands it the game's files of what was sent ({ files } or
-// { pack }) for which wanted(path) holds, in its own file system under /game
+// Takes the worker's module, hands it the game's files of what was sent
+// ({ files }, { pack }: the pack's members, or { inflated }: its members
+// inflated) for which wanted(path) holds, in its own file system under /game
 // (the bytes themselves rather than copies), answers what read(module,
-// files) answers, and takes the files away again: what the module keeps of them it
-// has read by then. A trap meanwhile is a Stopped naming the file the module
-// opened last. With keep the files stay until the function it sets in
+// files) answers, and takes the files away again: what the module keeps of
+// them it has read by then. A trap meanwhile is a Stopped naming the file the
+// module opened last. With keep the files stay until the function it sets in
 // keep.later is called with what to read from them then (the same read's
 // form); it answers what that answers, or throws a Stopped likewise.
 function withGameFiles(what, wanted, who, read, keep) {
@@ -168,7 +237,9 @@ function withGameFiles(what, wanted, who, read, keep) {
   var files = null;
   // Exult's ZIP archives among them with their members inflated, which the
   // module reads stored (zip_inflate.js).
-  var given = what.pack ? unpack(what.pack) : Promise.resolve(what.files);
+  var given = what.pack ? unpack(what.pack) :
+      what.inflated ? new Promise(function (done) { done(inflatedFiles(what.inflated)); }) :
+      Promise.resolve(what.files);
   return Promise.all([given.then(VantrelZipInflate.storeArchives), starting])
       .then(function (both) {
         files = both[0].filter(function (file) { return wanted(file.path); });
@@ -327,6 +398,17 @@ var drawingCalls = {
     });
   },
 
+  // One member of the map's pack inflated, and copies of it (copies more
+  // ArrayBuffers, all handed over): a worker's share of unpacking the pack
+  // at once for as many workers.
+  inflate: function (text, copies) {
+    return inflateMember(String(text), largestPackBytes).then(function (bytes) {
+      var buffers = [bytes.buffer];
+      for (var i = 0; i < Math.min(copies, 8); ++i) buffers.push(bytes.buffer.slice(0));
+      return new Transfer(buffers, buffers);
+    });
+  },
+
   saves: function (what, count) {
     var all = function () { return true; };
     return withGameFiles(what, all, 'the renderer', function (module) {
@@ -355,9 +437,11 @@ var drawingCalls = {
   },
 
   // The ground tile of a world tile (JSON), null where an object stands in
-  // the chunk's cell.
+  // the chunk's cell. The whole world is read first (a view's part holds
+  // only its own chunks' patterns).
   ground: function (tx, ty) {
     if (!renderer) throw new Refusal('no world is loaded');
+    loadRest();
     return renderer.ccall('VantrelGroundAt', 'string', ['number', 'number'], [tx, ty]);
   },
 

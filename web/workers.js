@@ -242,6 +242,37 @@
     });
   }
 
+  // The renderer's module compiled once for all the workers: its
+  // WebAssembly, which the module's script holds as a data address, is taken
+  // out of the workers' source and compiled here, off the workers' start,
+  // and each worker is handed the compiled module (worker.js). Where the
+  // script holds it otherwise, each worker compiles its own. The workers'
+  // scripts are made once for each kind (by what they add to the source),
+  // an address many workers start from: making one costs the page's thread
+  // about a millisecond.
+  var wasmAddress = 'wasmBinaryFile="data:application/octet-stream;base64,';
+  // { of: the source it was made from, source, compiled, urls: by more }
+  var renderer = null;
+
+  function rendererModule() {
+    var source = window.VANTREL_WORKER_SOURCE;
+    if (renderer && renderer.of === source) return renderer;
+    if (renderer) {
+      Object.keys(renderer.urls).forEach(function (more) {
+        URL.revokeObjectURL(renderer.urls[more]);
+      });
+    }
+    renderer = { of: source, source: source, compiled: null, urls: {} };
+    var at = source.indexOf(wasmAddress);
+    var end = at < 0 ? -1 : source.indexOf('"', at + wasmAddress.length);
+    if (end < 0) return renderer;
+    var wasm = base64Bytes(source.slice(at + wasmAddress.length, end));
+    renderer.compiled = WebAssembly.compile(wasm);
+    renderer.source = 'var VANTREL_MODULE_GIVEN = true;\n' + source.slice(0, at) +
+                      'wasmBinaryFile="' + source.slice(end);
+    return renderer;
+  }
+
   // Every file below a folder's handle (FileSystemDirectoryHandle: one
   // picked, dropped or kept), as File objects carrying relativePath from the
   // folder's own name on, within the bounds a drop's walk keeps to. Rejects
@@ -272,20 +303,40 @@
     return walk(folder, '').then(function () { return files; });
   }
 
+  // The bytes of base64 text.
+  function base64Bytes(text) {
+    if (Uint8Array.fromBase64) return Uint8Array.fromBase64(text);
+    var binary = atob(text);
+    var bytes = new Uint8Array(binary.length);
+    for (var i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+
   // A worker made from the renderer's module, worker.js and then more (the
-  // answers' code), spoken to by worker.js's protocol: call(name, args,
+  // answers' code), spoken to by worker.js's protocol (bare: one that never
+  // starts its module, for worker.js's calls that need none): call(name, args,
   // transfer) answers a promise of the call's result, rejected with an Error
   // whose stopped is set when the module trapped (the worker is then of no
   // more use). A worker that dies rejects every call still waiting, saying
   // that who ('the renderer') stopped.
-  function Channel(who, more) {
-    var blob = new Blob([window.VANTREL_WORKER_SOURCE + (more || '')], { type: 'text/javascript' });
-    var url = URL.createObjectURL(blob);
-    this.worker = new Worker(url);
-    URL.revokeObjectURL(url);
+  function Channel(who, more, bare) {
+    var module = rendererModule();
+    more = more || '';
+    if (!module.urls[more]) {
+      module.urls[more] =
+          URL.createObjectURL(new Blob([module.source + more], { type: 'text/javascript' }));
+    }
+    this.worker = new Worker(module.urls[more]);
     this.waiting = {};
     this.nextId = 1;
     var channel = this;
+    if (module.compiled && !bare) {
+      module.compiled.then(function (compiled) {
+        channel.worker.postMessage({ module: compiled });
+      }, function (error) {
+        channel.worker.postMessage({ module: null, why: String(error && error.message || error) });
+      });
+    }
     this.worker.onmessage = function (e) {
       var m = e.data;
       var job = channel.waiting[m.id];
@@ -344,6 +395,7 @@
     this.nextId = 1;
     this.load = null;
     this.spares = [];
+    this.unpackers = [];
     this.restWanted = false;  // see readRest
     this.cycled = null;  // [first, last]: the indices whose colours cycle, for draw's cycles
     this.people = null;  // the marks of the people drawings with people draw (setPeople)
@@ -355,18 +407,65 @@
   Pool.prototype.prepare = function () {
     for (var i = 0; i < this.count; ++i)
       if (!this.spares[i]) this.spares[i] = new Channel('the renderer');
+    while (this.unpackers.length < unpackerCount)
+      this.unpackers.push(new Channel('the unpacker', '', true));
   };
 
-  Pool.prototype.spawn = function (slot) {
+  // The members of the map's pack (export/webmap_pack.h) are inflated at
+  // once, shared among workers of their own (made beforehand by prepare: as
+  // many as the cores beside the page's thread allow, and no more than
+  // four, for each worker made costs the page's thread while it starts the
+  // map), which are closed once done: a promise of their buffers, in order,
+  // count times (each worker's its own).
+  var mostUnpackers = 4;
+  var unpackerCount =
+      Math.max(1, Math.min((navigator.hardwareConcurrency || 2) - 1, mostUnpackers));
+
+  Pool.prototype.inflate = function (members, count) {
+    // What the members say they inflate to (their gzip trailers) is held
+    // against the bound of reading a world before any is inflated.
+    var declared = Array.isArray(members) ? members.reduce(function (sum, member) {
+      var n = String(member).length, c = function (i) { return member.charCodeAt(i) & 0xFF; };
+      return sum + (n < 4 ? 0 : (c(n - 4) | c(n - 3) << 8 | c(n - 2) << 16 | c(n - 1) << 24) >>> 0);
+    }, 0) : Infinity;
+    if (declared > readingBudgetBytes) return Promise.reject(new Error('the pack is damaged'));
+    var unpackers = this.unpackers;
+    this.unpackers = [];
+    while (unpackers.length < Math.min(members.length, unpackerCount))
+      unpackers.push(new Channel('the unpacker', '', true));
+    var inflated = members.map(function (member, i) {
+      return unpackers[i % unpackers.length].call('inflate', [member, count - 1]);
+    });
+    var close = function () { unpackers.forEach(function (c) { c.close(); }); };
+    return Promise.all(inflated).then(function (copies) {
+      // A step of loading, in the page's timeline (as map.js marks its own).
+      if (window.performance && performance.mark) performance.mark('vantrel page: pack inflated');
+      var each = [];
+      for (var w = 0; w < count; ++w) each.push(copies.map(function (c) { return c[w]; }));
+      return each;
+    }).finally(close);
+  };
+
+  // A worker of the pool loads the world: from the pack's members inflated
+  // when given (a promise of each worker's buffers, its own handed over),
+  // else from what the load was given.
+  Pool.prototype.spawn = function (slot, inflated) {
     var pool = this;
     var channel = this.spares[slot] || new Channel('the renderer');
     this.spares[slot] = null;
-    // partial: it holds only the view's part of the world yet.
-    var worker = { channel: channel, busy: null, ready: false, slot: slot,
+    // partial: it holds only the view's part of the world yet; drawing: the
+    // jobs it was sent, by id; resting: it reads the rest of the world.
+    var worker = { channel: channel, drawing: {}, resting: false, ready: false, slot: slot,
                    partial: !!pool.load.what.view };
     pool.workers[slot] = worker;
-    pool.given().then(function (what) {
-      return worker.channel.call('load', [what]);
+    (inflated || Promise.resolve(null)).then(function (each) {
+      if (!each) {
+        return pool.given().then(function (what) {
+          return worker.channel.call('load', [what]);
+        });
+      }
+      var given = Object.assign({}, pool.load.what, { pack: null, inflated: each[slot] });
+      return worker.channel.call('load', [given], each[slot]);
     }).then(function (reply) {
       worker.ready = true;
       if (pool.people) worker.channel.call('people', [pool.people]).catch(function () {});
@@ -399,7 +498,8 @@
       pool.load = { what: { files: world.files, pack: world.pack, gameObjects: gameObjects,
                             gamedat: gamedat, view: view },
                     resolve: resolve, reject: reject, done: false };
-      for (var i = 0; i < pool.count; ++i) pool.spawn(i);
+      var inflated = world.pack ? pool.inflate(world.pack, pool.count) : null;
+      for (var i = 0; i < pool.count; ++i) pool.spawn(i, inflated);
     });
   };
 
@@ -443,44 +543,59 @@
   };
 
   // A worker whose module trapped is replaced; the tile it drew fails with
-  // the reason, which the page shows.
+  // the reason, which the page shows, and the others it was sent wait for
+  // another worker.
   Pool.prototype.trapped = function (worker, why) {
+    var pool = this;
+    Object.keys(worker.drawing).reverse().forEach(function (id) {
+      var job = worker.drawing[id];
+      if (job.then === dropped) delete pool.jobs[id];
+      else pool.queue.unshift(job);
+    });
+    worker.drawing = {};
     worker.channel.close();
     this.onTrap(why);
     if (this.workers[worker.slot] === worker) this.spawn(worker.slot);
   };
 
+  // Tiles sent to a worker at once: it draws the next while the page shows
+  // the last.
+  var mostDrawing = 3;
+
   Pool.prototype.next = function (worker) {
-    if (!worker.ready || worker.busy) return;
-    var job = this.queue.shift();
+    if (!worker.ready || worker.resting) return;
+    while (this.queue.length && Object.keys(worker.drawing).length < mostDrawing)
+      this.send(worker, this.queue.shift());
     var pool = this;
-    if (!job) {
-      // The view drawn, an idle worker reads the rest of the world.
-      if (worker.partial && pool.restWanted) {
-        worker.partial = false;
-        worker.busy = 'rest';
-        worker.channel.call('rest', []).then(function () {
-          worker.busy = null;
-          pool.next(worker);
-        }, function (error) {
-          if (pool.workers[worker.slot] !== worker) return;
-          worker.busy = null;
-          if (error.stopped) pool.trapped(worker, error.message);
-          else pool.onTrap(error.message);
-        });
-      }
-      return;
+    // The view drawn, an idle worker reads the rest of the world.
+    if (!this.queue.length && !Object.keys(worker.drawing).length && worker.partial &&
+        pool.restWanted) {
+      worker.partial = false;
+      worker.resting = true;
+      worker.channel.call('rest', []).then(function () {
+        worker.resting = false;
+        pool.next(worker);
+      }, function (error) {
+        if (pool.workers[worker.slot] !== worker) return;
+        worker.resting = false;
+        if (error.stopped) pool.trapped(worker, error.message);
+        else pool.onTrap(error.message);
+      });
     }
-    worker.busy = job;
+  };
+
+  Pool.prototype.send = function (worker, job) {
+    var pool = this;
+    worker.drawing[job.id] = job;
     worker.channel.call('draw', [job.request, job.colours, job.cycled]).then(function (drawn) {
-      worker.busy = null;
+      delete worker.drawing[job.id];
       delete pool.jobs[job.id];
       if (job.then === dropped && drawn.bitmap) drawn.bitmap.close();
       job.then(null, drawn);
       pool.next(worker);
     }, function (error) {
-      worker.busy = null;
       if (pool.workers[worker.slot] !== worker) return;  // stopped meanwhile
+      delete worker.drawing[job.id];
       delete pool.jobs[job.id];
       job.then(error.message);
       if (error.stopped) pool.trapped(worker, error.message);

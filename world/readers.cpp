@@ -1,7 +1,7 @@
 #include "world/readers.h"
 
 #include <algorithm>
-
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/little_endian.h"
@@ -230,14 +230,38 @@ bool DecodeFrames(const std::uint8_t* bytes, std::size_t size_bytes,
   return true;
 }
 
+// Whether a SHAPES.VGA entry is run-length encoded: its first 32-bit word is
+// its size (or one less).
+bool IsEncodedShape(const std::uint8_t* bytes, std::size_t size_bytes) {
+  const std::uint32_t first = size_bytes >= 4 ? LoadLE32(bytes) : 0;
+  return size_bytes >= 4 && (first == size_bytes || first + std::uint64_t{1} == size_bytes);
+}
+
+// The farthest a frame of the shape of size_bytes at bytes claims to reach
+// from its hot spot, by its extents alone.
+int ClaimedReach(const std::uint8_t* bytes, std::size_t size_bytes) {
+  if (!IsEncodedShape(bytes, size_bytes))
+    return size_bytes >= kRawFrameBytes ? 7 : 0;  // raw 8 x 8 frames, hot spot at the corner
+  std::vector<std::uint32_t> starts;
+  std::string ignored;
+  if (!ReadFrameStarts(bytes, size_bytes, UINT64_MAX, &starts, &ignored, ""))
+    return kLargestFrameSide;
+  int reach = 0;
+  for (const std::uint32_t at : starts) {
+    if (at + 8 > size_bytes)
+      return kLargestFrameSide;
+    for (int i = 0; i < 4; ++i)
+      reach = std::max(reach, std::abs(static_cast<int>(LoadS16(bytes + at + 2 * i))));
+  }
+  return std::min(reach, kLargestFrameSide);
+}
+
 }  // namespace
 
 bool DecodeShape(const std::uint8_t* bytes, std::size_t size_bytes, std::uint64_t* budget_bytes,
                  Shape* shape, std::string* error, const char* limit) {
   shape->frames.clear();
-  const std::uint32_t first = size_bytes >= 4 ? LoadLE32(bytes) : 0;
-  shape->encoded =
-      size_bytes >= 4 && (first == size_bytes || first + std::uint64_t{1} == size_bytes);
+  shape->encoded = IsEncodedShape(bytes, size_bytes);
   if (!shape->encoded)
     return DecodeRawShape(bytes, size_bytes, budget_bytes, shape, error, limit);
   std::vector<std::uint32_t> starts;
@@ -251,7 +275,7 @@ bool DecodeShape(const std::uint8_t* bytes, std::size_t size_bytes, std::uint64_
 }
 
 bool ReadShapesFile(const std::uint8_t* bytes, std::size_t size_bytes, std::vector<Shape>* shapes,
-                    std::string* error, std::uint64_t* world_budget_bytes) {
+                    std::string* error, std::uint64_t* world_budget_bytes, SomeShapes* some) {
   std::vector<FlexEntry> entries;
   if (!ReadFlexEntries(bytes, size_bytes, &entries, error))
     return false;
@@ -277,6 +301,13 @@ bool ReadShapesFile(const std::uint8_t* bytes, std::size_t size_bytes, std::vect
   budget -= shape_count * sizeof(Shape);
   shapes->assign(shape_count, Shape{});
   for (std::size_t s = 0; s < count; ++s) {
+    if (some != nullptr && !(s < some->decode.size() && some->decode[s])) {
+      const std::uint8_t* shape = bytes + entries[s].offset;
+      const std::uint32_t size = entries[s].size;
+      (*shapes)[s].encoded = IsEncodedShape(shape, size);
+      some->undecoded_reach_px = std::max(some->undecoded_reach_px, ClaimedReach(shape, size));
+      continue;
+    }
     std::string why;
     if (!DecodeShape(bytes + entries[s].offset, entries[s].size, &budget, &(*shapes)[s], &why,
                      limit.c_str())) {
@@ -377,7 +408,8 @@ bool IsExtendedChunksFile(const std::uint8_t* bytes, std::size_t size_bytes) {
 }
 
 bool ReadChunksFile(const std::uint8_t* bytes, std::size_t size_bytes,
-                    std::vector<ChunkTiles>* chunks, std::string* error) {
+                    std::vector<ChunkTiles>* chunks, std::string* error,
+                    const std::vector<bool>* wanted) {
   const bool extended = IsExtendedChunksFile(bytes, size_bytes);
   std::size_t header_bytes = 0, pattern_bytes = kPatternBytes;
   if (extended) {
@@ -403,8 +435,10 @@ bool ReadChunksFile(const std::uint8_t* bytes, std::size_t size_bytes,
     return Fail(error, "holds %llu chunk patterns, more than 16-bit chunk numbers can name",
                 static_cast<unsigned long long>(count));
   }
-  chunks->resize(static_cast<std::size_t>(count));
+  chunks->assign(static_cast<std::size_t>(count), ChunkTiles{});
   for (std::size_t n = 0; n < count; ++n) {
+    if (wanted != nullptr && !(n < wanted->size() && (*wanted)[n]))
+      continue;
     const std::uint8_t* p = bytes + header_bytes + pattern_bytes * n;
     ChunkTiles& tiles = (*chunks)[n];
     for (std::size_t t = 0; t < tiles.size(); ++t) {

@@ -59,13 +59,24 @@ inline std::uint64_t ShapeMemoryBudget(std::size_t size_bytes) {
   return 8 * std::uint64_t{size_bytes} + (std::uint64_t{16} << 20);
 }
 
+// What ReadShapesFile decodes of a file when not all of it: the shapes
+// numbered in decode (the others keep whether they are encoded, and no frame,
+// unchecked), and of those it leaves out the farthest any frame claims to
+// reach from its hot spot (the largest side a frame may have when a shape's
+// frame table cannot say).
+struct SomeShapes {
+  std::vector<bool> decode;
+  int undecoded_reach_px = 0;
+};
+
 // SHAPES.VGA: as many shapes as it has entries, at least kShapeCount (those
 // past the archive's end, and empty entries, have no frames; entries past
 // kMostShapes are not read). A file with no shape at all is refused. With
 // world_budget_bytes, the frames take no more than it holds either, and it is
-// lowered by what they take.
+// lowered by what they take. With some, only its shapes are decoded.
 bool ReadShapesFile(const std::uint8_t* bytes, std::size_t size_bytes, std::vector<Shape>* shapes,
-                    std::string* error, std::uint64_t* world_budget_bytes = nullptr);
+                    std::string* error, std::uint64_t* world_budget_bytes = nullptr,
+                    SomeShapes* some = nullptr);
 
 // TFA.DAT: records of 3 bytes for shape_count shapes, and for at most
 // kShapeCount shapes the animation table after their records when the file
@@ -88,9 +99,12 @@ bool ReadMapFile(const std::uint8_t* bytes, std::size_t size_bytes, std::vector<
 bool IsExtendedChunksFile(const std::uint8_t* bytes, std::size_t size_bytes);
 
 // U7CHUNKS: 512-byte patterns of the game's own layout, or the extended
-// layout's 768-byte ones after its header (world/files/formats.h).
+// layout's 768-byte ones after its header (world/files/formats.h). With
+// wanted, the patterns it numbers alone are read; the others are left with
+// shape 0's first frame on every tile.
 bool ReadChunksFile(const std::uint8_t* bytes, std::size_t size_bytes,
-                    std::vector<ChunkTiles>* chunks, std::string* error);
+                    std::vector<ChunkTiles>* chunks, std::string* error,
+                    const std::vector<bool>* wanted = nullptr);
 
 // An object of a shape, its attributes taken from infos (the defaults for a
 // shape past their end), the footprint its shape's as TFA.DAT gives it: for

@@ -28,6 +28,7 @@ constexpr std::uint64_t kLargestSmallFileBytes = 1u << 20;  // U7MAP, TFA.DAT, X
 constexpr std::uint64_t kLargestPalettesBytes = 64u << 20;
 constexpr std::uint64_t kLargestObjectsBytes = 64u << 20;  // one U7IFIXnn or U7IREGnn
 constexpr int kWorldChunkCount = kWorldChunks * kWorldChunks;
+constexpr std::size_t kChunkNumbers = 65536;  // U7MAP's chunk numbers are 16 bits
 // Fewest bytes a record takes in U7IFIXnn, and in U7IREGnn (a length byte
 // and a 6-byte body). An object costs three WorldObjects at most: its place
 // in World::placed, and in the list it is staged in, which may be twice the
@@ -75,16 +76,16 @@ bool ReadGameFile(const StaticFiles& files, const std::string& name, bool map_fi
   return true;
 }
 
-// SHAPES.VGA into world->shapes.
-bool ReadShapesOf(const StaticFiles& files, World* world, ReadingBudget* budget,
-                  std::string* error) {
+// SHAPES.VGA into world->shapes: only some's when given.
+bool ReadShapesOf(const StaticFiles& files, World* world, ReadingBudget* budget, std::string* error,
+                  SomeShapes* some = nullptr) {
   return ReadGameFile(
       files, "SHAPES.VGA", false, kLargestShapesBytes, nullptr, error,
       [&](const std::uint8_t* b, std::size_t n, std::string* why) {
         // The file's bytes are held while its frames are made.
         if (!budget->Fits(n, true, why))
           return false;
-        const bool read = ReadShapesFile(b, n, &world->shapes, why, &budget->left);
+        const bool read = ReadShapesFile(b, n, &world->shapes, why, &budget->left, some);
         budget->left += n;
         return read;
       },
@@ -203,10 +204,10 @@ bool ReadsSuperchunk(const WorldLoadOptions& options, int superchunk) {
           options.superchunks[static_cast<std::size_t>(superchunk)]);
 }
 
-// The patterns whose terrain objects are made: every one, or those of the
+// The patterns read, by number (any 16-bit one): every one, or those of the
 // chunks of the superchunks read.
 std::vector<bool> PatternsRead(const World& world, const WorldLoadOptions& options) {
-  std::vector<bool> read(world.patterns.size(), options.superchunks.empty());
+  std::vector<bool> read(kChunkNumbers, options.superchunks.empty());
   if (options.superchunks.empty())
     return read;
   for (int c = 0; c < kWorldChunkCount; ++c) {
@@ -215,6 +216,24 @@ std::vector<bool> PatternsRead(const World& world, const WorldLoadOptions& optio
       read[world.map[static_cast<std::size_t>(c)]] = true;
   }
   return read;
+}
+
+// The shapes that the patterns read and the objects staged use.
+std::vector<bool> ShapesUsed(const World& world, const std::vector<bool>& patterns_read,
+                             const std::vector<WorldObject>& staged) {
+  std::vector<bool> used(world.shapes.size(), false);
+  const auto use = [&](std::size_t shape) {
+    if (shape < used.size())
+      used[shape] = true;
+  };
+  for (std::size_t n = 0; n < world.patterns.size(); ++n) {
+    if (patterns_read[n])
+      for (const ChunkTile& tile : world.patterns[n])
+        use(tile.shape);
+  }
+  for (const WorldObject& object : staged)
+    use(object.shape);
+  return used;
 }
 
 bool ReadGameObjectsOf(const StaticFiles& files, const WorldLoadOptions& options,
@@ -249,9 +268,13 @@ bool ReadGameObjectsOf(const StaticFiles& files, const WorldLoadOptions& options
 }
 
 // A U7CHUNKS of the extended layout may name any shape; one past the end of
-// SHAPES.VGA is a damaged file, not a picture to guess at.
-bool CheckPatternShapes(const World& world, const StaticFiles& files, std::string* error) {
+// SHAPES.VGA is a damaged file, not a picture to guess at. The patterns read
+// alone are checked.
+bool CheckPatternShapes(const World& world, const std::vector<bool>& patterns_read,
+                        const StaticFiles& files, std::string* error) {
   for (std::size_t n = 0; n < world.patterns.size(); ++n) {
+    if (!patterns_read[n])
+      continue;
     for (std::size_t t = 0; t < world.patterns[n].size(); ++t) {
       const int shape = world.patterns[n][t].shape;
       if (static_cast<std::size_t>(shape) < world.shapes.size())
@@ -283,29 +306,48 @@ bool CheckMapPatterns(const World& world, const StaticFiles& files, std::string*
   return true;
 }
 
-// The ground: the map of chunks (U7MAP), their patterns (U7CHUNKS) and the
-// shapes they name, each checked against the next.
-bool ReadGround(const StaticFiles& files, World* loaded, ReadingBudget* budget,
-                std::string* error) {
+// The ground: the map of chunks (U7MAP), the patterns read of them
+// (U7CHUNKS) and the shapes, each checked against the next; of a part of the
+// world its shapes are left undecoded (DecodeShapesUsed decodes them).
+bool ReadGround(const StaticFiles& files, const WorldLoadOptions& options, World* loaded,
+                std::vector<bool>* patterns_read, ReadingBudget* budget, std::string* error) {
+  SomeShapes none;
+  if (!ReadGameFile(
+          files, "U7MAP", true, kLargestSmallFileBytes, nullptr, error,
+          [&](const std::uint8_t* b, std::size_t n, std::string* why) {
+            return budget->Fits(n, true, why) && ReadMapFile(b, n, &loaded->map, why);
+          },
+          budget))
+    return false;
+  *patterns_read = PatternsRead(*loaded, options);
   return ReadGameFile(
-             files, "U7MAP", true, kLargestSmallFileBytes, nullptr, error,
-             [&](const std::uint8_t* b, std::size_t n, std::string* why) {
-               return budget->Fits(n, true, why) && ReadMapFile(b, n, &loaded->map, why);
-             },
-             budget) &&
-         ReadGameFile(
              files, "U7CHUNKS", false, kLargestChunksBytes, nullptr, error,
              [&](const std::uint8_t* b, std::size_t n, std::string* why) {
                // A pattern of 512 bytes or more is held as sizeof(ChunkTiles).
                const std::uint64_t most = n / kPatternBytes * sizeof(ChunkTiles);
                if (!budget->Fits(n + most, false, why) ||
-                   !ReadChunksFile(b, n, &loaded->patterns, why))
+                   !ReadChunksFile(b, n, &loaded->patterns, why, patterns_read))
                  return false;
                return budget->Fits(loaded->patterns.capacity() * sizeof(ChunkTiles), true, why);
              },
              budget) &&
-         ReadShapesOf(files, loaded, budget, error) && CheckMapPatterns(*loaded, files, error) &&
-         CheckPatternShapes(*loaded, files, error);
+         ReadShapesOf(files, loaded, budget, error,
+                      options.superchunks.empty() ? nullptr : &none) &&
+         CheckMapPatterns(*loaded, files, error) &&
+         CheckPatternShapes(*loaded, *patterns_read, files, error);
+}
+
+// Of a part of the world, the shapes its patterns and objects use decoded
+// (SHAPES.VGA read again: the first reading kept only the shapes' kinds).
+bool DecodeShapesUsed(const StaticFiles& files, const std::vector<bool>& patterns_read,
+                      const std::vector<WorldObject>& staged, World* loaded, ReadingBudget* budget,
+                      std::string* error) {
+  SomeShapes some;
+  some.decode = ShapesUsed(*loaded, patterns_read, staged);
+  if (!ReadShapesOf(files, loaded, budget, error, &some))
+    return false;
+  loaded->undecoded_reach_px = some.undecoded_reach_px;
+  return true;
 }
 
 // Without TFA.DAT objects could be neither ordered nor hidden; a world of
@@ -331,14 +373,15 @@ bool ReadShapeInfoOf(const StaticFiles& files, bool wants_objects, World* loaded
   return true;
 }
 
-// The objects of each chunk pattern, its terrain, charged before they are
-// made; those of the patterns that options' superchunks use alone when it
-// names some.
-bool MakePatternObjects(const StaticFiles& files, const WorldLoadOptions& options, World* loaded,
-                        ReadingBudget* budget, std::string* error) {
+// The objects of each chunk pattern read, its terrain, charged before they
+// are made.
+bool MakePatternObjects(const StaticFiles& files, const std::vector<bool>& patterns_read,
+                        World* loaded, ReadingBudget* budget, std::string* error) {
   std::uint64_t terrain_objects = 0;
-  for (const ChunkTiles& pattern : loaded->patterns) {
-    for (const ChunkTile& tile : pattern)
+  for (std::size_t n = 0; n < loaded->patterns.size(); ++n) {
+    if (!patterns_read[n])
+      continue;
+    for (const ChunkTile& tile : loaded->patterns[n])
       terrain_objects += tile.shape < loaded->shapes.size() && loaded->shapes[tile.shape].encoded;
   }
   // Each pattern's list is reserved to fit, and its heap block costs at most
@@ -351,7 +394,6 @@ bool MakePatternObjects(const StaticFiles& files, const WorldLoadOptions& option
     return false;
   }
   loaded->pattern_objects.resize(loaded->patterns.size());
-  const std::vector<bool> patterns_read = PatternsRead(*loaded, options);
   for (std::size_t n = 0; n < loaded->patterns.size(); ++n)
     if (patterns_read[n])
       PatternObjects(loaded->patterns[n], loaded->shapes, loaded->shape_info,
@@ -391,7 +433,9 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
   const bool wants_objects = options.game_objects || !options.save_path.empty();
   bool found_xform = false;
   std::vector<WorldObject> staged;
-  if (!ReadGround(files, &loaded, &budget, error) ||
+  std::vector<bool> patterns_read;
+  const bool part = !options.superchunks.empty();
+  if (!ReadGround(files, options, &loaded, &patterns_read, &budget, error) ||
       !ReadShapeInfoOf(files, wants_objects, &loaded, &budget, error) ||
       !ReadPalettesOf(files, game_dir, &loaded, &budget, error) ||
       !ReadGameFile(
@@ -400,7 +444,7 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
             return ReadXformFile(b, n, &loaded.xform, why);
           },
           &budget) ||
-      !MakePatternObjects(files, options, &loaded, &budget, error) ||
+      (!part && !MakePatternObjects(files, patterns_read, &loaded, &budget, error)) ||
       !ReadFixedObjectsOf(files, options, loaded.shape_info, &staged, &budget, error))
     return false;
   if (wants_objects) {
@@ -409,6 +453,11 @@ bool LoadWorld(const std::string& game_dir, const WorldLoadOptions& options, Wor
       return false;
     loaded.has_game_objects = true;
   }
+  // A part's shapes are decoded once its objects tell which it uses, and its
+  // terrain objects made then (they take their shapes' frames).
+  if (part && (!DecodeShapesUsed(files, patterns_read, staged, &loaded, &budget, error) ||
+               !MakePatternObjects(files, patterns_read, &loaded, &budget, error)))
+    return false;
   for (WorldObject& object : staged)
     OrientFootprint(loaded.shapes, &object);
   PlaceObjects(staged, &loaded);

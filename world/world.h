@@ -49,6 +49,10 @@ struct World {
   // The farthest any frame reaches from its hot spot, for the margin a
   // region must read around itself (in pixels, lift shift not included).
   int max_reach_left_px = 0, max_reach_right_px = 0, max_reach_up_px = 0, max_reach_down_px = 0;
+  // Of a part of the world (WorldLoadOptions::superchunks), whose shapes
+  // are decoded only where its patterns and objects use them: the farthest
+  // a frame of the others claims to reach from its hot spot.
+  int undecoded_reach_px = 0;
 };
 
 struct WorldLoadOptions {
@@ -56,10 +60,12 @@ struct WorldLoadOptions {
   std::string save_path;      // ... or those of this saved game (see ReadGameData), when set
   std::string patch_dir;      // files that take the place of STATIC's; "" for GAME/patch
   int map = 0;                // 0: the main map; else one that Exult's map editor added
-  // The superchunks whose objects are read (fixed, game and their chunks'
-  // terrain objects), by number; empty: every one. The others' chunks keep
-  // their ground alone: such a world draws exactly only the rectangles no
-  // object of them reaches (a view read before the rest of the world).
+  // The superchunks read (their chunks' patterns, and their fixed, game and
+  // terrain objects), by number; empty: every one. Of the others nothing is
+  // read, and of the shapes those the superchunks read use alone are
+  // decoded, and only what is read is checked: such a world draws exactly
+  // only the rectangles of its superchunks that no object of the others
+  // reaches (a view read before the rest of the world).
   std::vector<bool> superchunks;
 };
 

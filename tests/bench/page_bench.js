@@ -8,6 +8,10 @@
 //   near_ms           a 1:1 view opened from its address (about:blank before):
 //                     from the navigation to the last tile in view shown
 //   first_ms          the same to the first picture in view
+//   (drawn) renderer_in_ms, pack_in_ms, pack_inflated_ms, world_in_ms  the
+//                     same to the page's marks of its steps: the renderer's
+//                     script in, the pack in, its members inflated, the first
+//                     worker's world in
 //   memory_mb, memory_pss_mb  the page's renderer process's memory once its
 //                     1:1 view, opened once in a browser of its own, is
 //                     complete (and, drawn, the answers loaded):
@@ -120,6 +124,10 @@ async function untilInView(page, test) {
   }, { timeout: 60000, polling: 2 }, test);
 }
 
+// The page's marks of its steps (map.js, workers.js), in ms from its start.
+const steps = { renderer_in_ms: 'renderer.js in', pack_in_ms: 'pack in',
+                pack_inflated_ms: 'pack inflated', world_in_ms: 'world in' };
+
 async function opened(page, url, hash) {
   await page.goto('about:blank');
   const start = Date.now();
@@ -128,7 +136,15 @@ async function opened(page, url, hash) {
   await untilInView(page, 'first');
   const first = Date.now() - start;
   await untilInView(page, 'all');
-  return { first, near: Date.now() - start };
+  const near = Date.now() - start;
+  const marks = await page.evaluate(() => performance.getEntriesByType('mark').map(
+      (m) => [m.name.replace('vantrel page: ', ''), m.startTime]));
+  const at = {};
+  for (const [name, step] of Object.entries(steps)) {
+    const mark = marks.find((m) => m[0] === step);
+    if (mark) at[name] = mark[1];
+  }
+  return { first, near, at };
 }
 
 // Pans at 1,000 px/s for 3 s; answers the longest run of frames with a tile
@@ -169,14 +185,16 @@ async function measureOpening(browser, dir, hash, drawn, seen) {
   const page = await calmPage(browser);
   const url = pageUrl(dir);
   const prefix = drawn ? 'drawn_' : 'prerendered_';
-  const first = [], near = [];
+  const first = [], near = [], at = {};
   for (let i = 0; i < runs; ++i) {
     const t = await opened(page, url, hash);
     first.push(t.first);
     near.push(t.near);
+    for (const name of Object.keys(t.at)) (at[name] = at[name] || []).push(t.at[name]);
   }
   seen[prefix + 'first_ms'] = median(first);
   seen[prefix + 'near_ms'] = median(near);
+  for (const name of Object.keys(at)) seen[prefix + name] = Math.round(median(at[name]));
   const looks = drawn ? [['far', '/roofs'], ['far_lift5', '/lift5'], ['far_palette', '/roofs/p2']]
                       : [['far', '/roofs']];
   for (const [name, look] of looks) {

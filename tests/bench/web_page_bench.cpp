@@ -196,7 +196,8 @@ void BM_PageInChromium(benchmark::State& state) {
       for (const char* name :
            {"first_ms", "near_ms", "far_ms", "memory_mb", "memory_pss_mb", "pan_blank_frames"})
         state.counters[std::string(page) + name] = Field(json, std::string(page) + name);
-    for (const char* name : {"far_lift5_ms", "far_palette_ms", "redraw_ms", "redraw_main_ms",
+    for (const char* name : {"renderer_in_ms", "pack_in_ms", "pack_inflated_ms", "world_in_ms",
+                             "far_lift5_ms", "far_palette_ms", "redraw_ms", "redraw_main_ms",
                              "search_ms", "tile_ms", "tile_back_to_back_ms", "animation_core"})
       state.counters[std::string("drawn_") + name] = Field(json, std::string("drawn_") + name);
     // The goal's measure: the drawn page's 1:1 view against the pre-drawn one's.

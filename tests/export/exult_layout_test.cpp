@@ -123,7 +123,8 @@ TEST(ExultLayout, WebmapWritesTheSameTiles) {
   EXPECT_GT(compared, 30000u) << "every tile of the three pyramids";
 }
 
-// The start objects as a saved game holds them, in each form it takes.
+// The start objects as a saved game holds them, in each form it takes, and
+// the demo's changed game in Exult's save as in the original layout's GAMEDAT.
 TEST(ExultLayout, EveryFormOfSavedGameGivesThePictureOfItsObjects) {
   TempDir dir;
   GameData start;
@@ -145,14 +146,24 @@ TEST(ExultLayout, EveryFormOfSavedGameGivesThePictureOfItsObjects) {
   std::string problem;
   const DecodedPng expected = MapPicture(OwnLayoutDemo(), "--scale 4 --game-objects", &problem);
   ASSERT_EQ(problem, "");
-  const std::string saves[] = {"gamedat", "own.sav", "exult01bg.sav",
-                               ExultLayoutDemo() + "/exult00bg.sav"};
+  const std::string saves[] = {"gamedat", "own.sav", "exult01bg.sav"};
   for (const std::string& save : saves) {
     const DecodedPng got =
         MapPicture(ExultLayoutDemo(), "--scale 4 --game-objects=" + save, &problem);
     ASSERT_EQ(problem, "") << save;
     EXPECT_EQ(FirstPixelDifference(got.pixels, expected.pixels, expected.width_px, 3), "") << save;
   }
+  // The Exult layout's own save is the original layout's GAMEDAT: the
+  // changed game (its coins split, one pile moved), not the start.
+  const DecodedPng changed = MapPicture(
+      OwnLayoutDemo(), "--scale 4 --game-objects=" + OwnLayoutDemo() + "/GAMEDAT", &problem);
+  ASSERT_EQ(problem, "");
+  const DecodedPng exults_save =
+      MapPicture(ExultLayoutDemo(),
+                 "--scale 4 --game-objects=" + ExultLayoutDemo() + "/exult00bg.sav", &problem);
+  ASSERT_EQ(problem, "");
+  EXPECT_EQ(FirstPixelDifference(exults_save.pixels, changed.pixels, changed.width_px, 3), "");
+  EXPECT_NE(FirstPixelDifference(exults_save.pixels, expected.pixels, expected.width_px, 3), "");
 
   // The game's own saved game without two superchunks' objects: the note
   // names them, and the picture lacks them.

@@ -35,6 +35,15 @@ constexpr int kWidth = 1280, kHeight = 800;
 // The card the address shows: "t123" (a thing) or "p4" (a person).
 const char* const kCard = "(/[?&]card=([tp][0-9]+)/.exec(location.hash) || [])[1] || ''";
 
+// The demo's save, in either layout: the shop's bag (its gems and coins
+// inside) moved to another chest, the square's pile split, the
+// shopkeeper's key given to the Avatar; told once each, as a player would.
+const char* const kDemoChanges =
+    "3 changes since the new game\n"
+    "a bag moved: was in a chest at 2495,332, now in a chest at 2493,311\n"
+    "40 gold coins at 2504,329 split: 6 stay, 34 now at 2507,329\n"
+    "a key given by Marta (person 1) to Avatar (person 0)";
+
 class WebmapAnswers : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -418,9 +427,7 @@ TEST_F(WebmapAnswers, TheGameKeepsSomeOffTheirDayAndTheCardSaysWhy) {
   EXPECT_NE(drawn.find(",20,"), std::string::npos) << drawn;
 }
 
-// The demo's save: the shop's bag (its gems and coins inside) moved to
-// another chest, the square's pile split, the shopkeeper's key given to the
-// Avatar; told once each, as a player would.
+// The demo's save lists its changes (kDemoChanges); the new game none.
 TEST_F(WebmapAnswers, ASavedGameListsWhatItChangedAndTheNewGameDoesNot) {
   const std::vector<std::string> steps = {
       "{\"open\":\"#6/2500/330/roofs?layers=changes\"}",  // 0
@@ -430,11 +437,7 @@ TEST_F(WebmapAnswers, ASavedGameListsWhatItChangedAndTheNewGameDoesNot) {
       Eval("getComputedStyle(document.querySelector('#layer-changes').parentNode).display"),
   };
   const PageRun saved = Drive("webmap-answers", steps);
-  EXPECT_EQ(Value(saved, 2),
-            "3 changes since the new game\n"
-            "a bag moved: was in a chest at 2495,332, now in a chest at 2493,311\n"
-            "40 gold coins at 2504,329 split: 6 stay, 34 now at 2507,329\n"
-            "a key given by Marta (person 1) to Avatar (person 0)");
+  EXPECT_EQ(Value(saved, 2), kDemoChanges);
   EXPECT_NE(Value(saved, 3), "none");
   const PageRun fresh = Drive("webmap-answers-new", steps);
   EXPECT_EQ(Value(fresh, 2), "");
@@ -549,7 +552,8 @@ TEST_F(WebmapAnswers, ACardOfAnotherTileIsNotShown) {
 // The demo world in Exult's layout (a ZIP INITGAME.DAT, a ZIP saved game):
 // its map with the save, its map with the new game's objects, and the empty
 // page given the folder and the save as one file, served and from disk,
-// all answer.
+// all answer; the save's changes are the original layout's, in its words,
+// and objects finds the bag and the coins where the page says they went.
 TEST_F(WebmapAnswers, ExultsArchivesAnswerToo) {
   const std::string game = temp_.File("exult");
   ASSERT_EQ(RunVantrelTool({"demo-world", game, "--layout", "exult"}).status, 0);
@@ -561,16 +565,19 @@ TEST_F(WebmapAnswers, ExultsArchivesAnswerToo) {
             0);
   // The new game's objects by default, from the ZIP INITGAME.DAT.
   ASSERT_EQ(RunVantrelTool({"webmap", game, "-o", fresh, "--quiet"}).status, 0);
-  const std::vector<std::string> ask = {kReady,
-                                        "{\"type\":\"gems\",\"into\":\"#search\"}",
-                                        TextOf("#search-summary"),
-                                        "{\"open\":\"#7/2495.5/332.5/roofs?sel=2495,332\"}",
-                                        kReady,
-                                        TextOf("#tile-list"),
-                                        TextOf("#hour-words"),
-                                        Eval("var r = document.querySelector('#layer-notes')"
-                                             ".closest('label'); r.hidden ? 'hidden' : "
-                                             "r.innerText.trim()")};
+  const std::vector<std::string> ask = {
+      kReady,
+      "{\"type\":\"gems\",\"into\":\"#search\"}",
+      TextOf("#search-summary"),
+      "{\"open\":\"#7/2495.5/332.5/roofs?sel=2495,332&layers=changes\"}",
+      kReady,
+      TextOf("#tile-list"),
+      TextOf("#hour-words"),
+      Eval("var r = document.querySelector('#layer-notes')"
+           ".closest('label'); r.hidden ? 'hidden' : "
+           "r.innerText.trim()"),
+      TextOf("#changes")};
+  const char* const kOpen = "{\"open\":\"#6/2500/330/roofs?layers=changes\"}";
   struct Case {
     const char* what;
     std::string map;
@@ -578,12 +585,11 @@ TEST_F(WebmapAnswers, ExultsArchivesAnswerToo) {
     bool served;
   };
   const Case cases[] = {
-      {"the save's map", saved, {"{\"open\":\"#6/2500/330/roofs\"}"}, true},
-      {"the new game's map", fresh, {"{\"open\":\"#6/2500/330/roofs\"}"}, false},
+      {"the save's map", saved, {kOpen}, true},
+      {"the new game's map", fresh, {kOpen}, false},
       {"the empty page",
        empty,
-       {"{\"open\":\"#6/2500/330/roofs\"}",
-        "{\"choose\":\"#game-folder\",\"folder\":\"" + game + "\"}", kReady,
+       {kOpen, "{\"choose\":\"#game-folder\",\"folder\":\"" + game + "\"}", kReady,
         "{\"choose\":\"#save-file\",\"folder\":\"" + game + "/exult00bg.sav\"}"},
        false},
   };
@@ -604,6 +610,39 @@ TEST_F(WebmapAnswers, ExultsArchivesAnswerToo) {
         Value(seen, at + 6).rfind(saved_game ? "Now: day 2, 9:20" : "Where the game starts", 0), 0u)
         << c.what << ": " << Value(seen, at + 6);
     EXPECT_EQ(Value(seen, at + 7), saved_game ? "Notebook notes (3)" : "hidden") << c.what;
+    EXPECT_EQ(Value(seen, at + 8), saved_game ? kDemoChanges : "") << c.what;
+  }
+
+  // objects on the save and on the new game: the bag and the coins where
+  // the changes say they are now and were.
+  const std::string save = game + "/exult00bg.sav";
+  const struct {
+    std::string save;
+    const char* name;
+    const char* near;
+    std::vector<std::string> rows;  // each within a row of objects' CSV
+  } listed[] = {
+      {save, "bag", "2500,320,15", {",\"in a chest at 2493,311\","}},
+      {"", "bag", "2500,320,15", {",\"in a chest at 2495,332\","}},
+      {save,
+       "gold coins",
+       "2505,329,3",
+       {"\n6 gold coins,190,0,,6,,2504,329,", "\n34 gold coins,190,0,,34,,2507,329,"}},
+      {"", "gold coins", "2505,329,3", {"\n40 gold coins,190,0,,40,,2504,329,"}},
+  };
+  for (const auto& l : listed) {
+    std::vector<std::string> command = {"objects", game,   "--near",   l.near,
+                                        "--name",  l.name, "--format", "csv"};
+    if (!l.save.empty())
+      command.insert(command.end(), {"--game-objects", l.save});
+    const ProgramRun run = RunVantrelTool(command);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string out = "\n" + run.out;
+    for (const std::string& row : l.rows)
+      EXPECT_NE(out.find(row), std::string::npos) << l.name << " in " << l.save << ":\n" << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n') - 2, static_cast<long>(l.rows.size()))
+        << l.name << " in " << l.save << ":\n"
+        << out;
   }
 }
 

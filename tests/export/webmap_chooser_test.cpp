@@ -64,11 +64,17 @@ std::string ExultSave(const std::string& title,
   return world::ExultZipBytes(title, files);
 }
 
-// The files of a saved game (a file or a GAMEDAT folder) as the tools read them.
-std::vector<std::pair<std::string, std::string>> SaveFiles(const std::string& path) {
+// The files of a saved game (a file or a GAMEDAT folder) as the tools read
+// them; with no save, those of the INITGAME.DAT in the folder statics.
+std::vector<std::pair<std::string, std::string>> SaveFiles(const std::string& path,
+                                                           const std::string& statics = "") {
+  world::FolderNames names;
+  if (!statics.empty()) {
+    EXPECT_TRUE(world::ListFolder(statics, &names)) << statics;
+  }
   world::GameData data;
   std::string error;
-  EXPECT_TRUE(world::ReadGameData(world::FolderNames(), path, &data, &error)) << error;
+  EXPECT_TRUE(world::ReadGameData(names, path, &data, &error)) << error;
   std::vector<std::pair<std::string, std::string>> files;
   for (const world::GameDataFile& file : data.files)
     files.emplace_back(file.name, std::string(file.bytes.begin(), file.bytes.end()));
@@ -87,16 +93,16 @@ class WebmapChooser : public ::testing::Test {
 
   // The demo world in Exult's layout with two saves: exult01bg.sav, the
   // demo's saved game (its three changes), saved on 24 December; and
-  // exult00bg.sav, the game as it starts, saved four days before.
+  // exult00bg.sav, the game as it starts (its INITGAME.DAT's files), saved
+  // four days before.
   std::string TwoSaves() {
     const std::string exult = BuiltProgram("tests/export/demo-exult");
     const std::string game = temp_.File("two");
     fs::create_directories(game);
     fs::copy(exult + "/STATIC", game + "/STATIC");
     fs::copy(exult + "/patch", game + "/patch");
-    WriteFileBytes(
-        game + "/exult00bg.sav",
-        ExultSave("At the start", SaveFiles(exult + "/exult00bg.sav"), 12, 20, 10, 5, 9));
+    WriteFileBytes(game + "/exult00bg.sav",
+                   ExultSave("At the start", SaveFiles("", exult + "/STATIC"), 12, 20, 10, 5, 9));
     WriteFileBytes(
         game + "/exult01bg.sav",
         ExultSave("Marta's key", SaveFiles(BuiltProgram("run/demo/GAMEDAT")), 12, 24, 18, 30, 21));
@@ -186,7 +192,10 @@ TEST_F(WebmapChooser, AChosenFolderListsItsSavesAndIsKeptToOpenAgain) {
 // the folder, and chosen again when the folder is reopened.
 TEST_F(WebmapChooser, ASaveChosenApartIsKeptWithTheFolder) {
   const std::string game = TwoSaves();
-  const std::string apart = BuiltProgram("tests/export/demo-exult/exult00bg.sav");
+  // The folder's save of the game as it starts, kept elsewhere.
+  const std::string apart = temp_.File("apart/exult00bg.sav");
+  fs::create_directories(temp_.File("apart"));
+  fs::copy(game + "/exult00bg.sav", apart);
   const std::string chosen = "document.querySelector('#saved-game').value";
   const PageRun seen =
       Drive({kOpen, "{\"choose\":\"#game-folder\",\"folder\":\"" + game + "\"}", kReady,

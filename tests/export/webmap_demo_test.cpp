@@ -29,6 +29,9 @@ using exporter::kWebmapLayerCount;
 using exporter::kWebmapLayers;
 using exporter::kWebmapMaxLevel;
 using exporter::kWebmapTilePx;
+using exporter::WebmapFarLook;
+using exporter::WebmapFarLookName;
+using exporter::WebmapFarLooks;
 using exporter::WebmapTileCount;
 using exporter::WebmapTilesAcross;
 using render::RenderOptions;
@@ -175,6 +178,28 @@ TEST(WebmapDemo, EqualTilesAreOneFile) {
     shared_across_layers += layers_of[bytes].size() > 1 && bytes.size() > 1000;
   }
   EXPECT_GT(shared_across_layers, 10) << "tiles of more than one colour shared by layers";
+}
+
+// The looks a map that draws pre-draws beside its own: the day's three
+// palettes, with every roof and cut at lift 5, less the map's own look; a
+// map in another palette still gets all six.
+TEST(WebmapDemo, TheCommonLooksAreTheDaysPalettesWithAndWithoutRoofsLessTheMapsOwn) {
+  const struct {
+    int own_palette;
+    std::vector<std::string> names;
+  } cases[] = {
+      {0, {"far-lift5-p0", "far-roofs-p1", "far-lift5-p1", "far-roofs-p2", "far-lift5-p2"}},
+      {2, {"far-roofs-p0", "far-lift5-p0", "far-roofs-p1", "far-lift5-p1", "far-lift5-p2"}},
+      {5,
+       {"far-roofs-p0", "far-lift5-p0", "far-roofs-p1", "far-lift5-p1", "far-roofs-p2",
+        "far-lift5-p2"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> names;
+    for (const WebmapFarLook& look : WebmapFarLooks(DemoWorld(), c.own_palette))
+      names.push_back(WebmapFarLookName(look));
+    EXPECT_EQ(names, c.names) << "own palette " << c.own_palette;
+  }
 }
 
 }  // namespace

@@ -12,12 +12,15 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/export/page_driver.h"
 #include "tests/export/png_decode.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+#include "world/files/game_data.h"
+#include "world/files/zip_archive.h"
 #include "world/writers/game_writers.h"
 
 using world::FlexArchive;
@@ -88,31 +91,45 @@ class WebmapDrawn : public ::testing::Test {
 // the 320 x 240 tiles from (1380, 1420); at zoom 2 (1:32), centred on (1536,
 // 1536), the 2,560 x 1,920 tiles from (256, 576).
 TEST_F(WebmapDrawn, EachRoofCutAndPaletteIsWhatMapDraws) {
-  const PageRun seen = Drive("webmap-drawn", {
-                                                 "{\"open\":\"#7/422/1084/roofs\"}",       // 0
-                                                 Shot("roofs.png"),                        // 1
-                                                 "{\"select\":\"#roofs\",\"value\":5}",    // 2
-                                                 Shot("lift5.png"),                        // 3
-                                                 "{\"select\":\"#roofs\",\"value\":1}",    // 4
-                                                 Shot("lift1.png"),                        // 5
-                                                 "{\"select\":\"#roofs\",\"value\":0}",    // 6
-                                                 Shot("ground.png"),                       // 7
-                                                 "{\"select\":\"#roofs\",\"value\":16}",   // 8
-                                                 "{\"select\":\"#palette\",\"value\":1}",  // 9
-                                                 Shot("palette1.png"),                     // 10
-                                                 "{\"open\":\"#5/1540/1540/lift5\"}",      // 11
-                                                 Shot("zoom5.png"),                        // 12
-                                                 "{\"open\":\"#2/1536/1536/roofs\"}",      // 13
-                                                 Shot("far.png"),                          // 14
-                                                 "{\"open\":\"#2/1536/1536/ground/p1\"}",  // 15
-                                                 Shot("far-drawn.png"),                    // 16
-                                                 "{\"open\":\"#7/422/1084/lift7\"}",       // 17
-                                                 kRoofsShown,                              // 18
-                                                 "{\"select\":\"#roofs\",\"value\":0}",    // 19
-                                                 kRoofsShown,                              // 20
-                                                 "{\"select\":\"#roofs\",\"value\":16}",   // 21
-                                                 kRoofsShown,                              // 22
-                                             });
+  // The whole world in the common looks whose far levels are pre-drawn.
+  const struct {
+    const char* look;
+    const char* options;
+  } far_looks[] = {
+      {"lift5", " --roofs 5"},
+      {"roofs/p1", " --palette 1"},
+      {"lift5/p2", " --roofs 5 --palette 2"},
+  };
+  std::vector<std::string> steps = {
+      "{\"open\":\"#7/422/1084/roofs\"}",       // 0
+      Shot("roofs.png"),                        // 1
+      "{\"select\":\"#roofs\",\"value\":5}",    // 2
+      Shot("lift5.png"),                        // 3
+      "{\"select\":\"#roofs\",\"value\":1}",    // 4
+      Shot("lift1.png"),                        // 5
+      "{\"select\":\"#roofs\",\"value\":0}",    // 6
+      Shot("ground.png"),                       // 7
+      "{\"select\":\"#roofs\",\"value\":16}",   // 8
+      "{\"select\":\"#palette\",\"value\":1}",  // 9
+      Shot("palette1.png"),                     // 10
+      "{\"open\":\"#5/1540/1540/lift5\"}",      // 11
+      Shot("zoom5.png"),                        // 12
+      "{\"open\":\"#2/1536/1536/roofs\"}",      // 13
+      Shot("far.png"),                          // 14
+      "{\"open\":\"#2/1536/1536/ground/p1\"}",  // 15
+      Shot("far-drawn.png"),                    // 16
+      "{\"open\":\"#7/422/1084/lift7\"}",       // 17
+      kRoofsShown,                              // 18
+      "{\"select\":\"#roofs\",\"value\":0}",    // 19
+      kRoofsShown,                              // 20
+      "{\"select\":\"#roofs\",\"value\":16}",   // 21
+      kRoofsShown,                              // 22
+  };
+  for (const auto& far : far_looks) {
+    steps.push_back("{\"open\":\"#2/1536/1536/" + std::string(far.look) + "\"}");
+    steps.push_back(Shot("far-" + std::to_string(&far - far_looks) + ".png"));
+  }
+  const PageRun seen = Drive("webmap-drawn", steps);
   if (HasFailure())
     return;
   EXPECT_TRUE(seen.errors.empty()) << seen.errors[0];
@@ -131,6 +148,9 @@ TEST_F(WebmapDrawn, EachRoofCutAndPaletteIsWhatMapDraws) {
   ExpectMap("zoom5.png", "--region 1380,1420,320,240 --scale 4 --roofs 5");
   ExpectMap("far.png", "--region 256,576,2560,1920 --scale 32");
   ExpectMap("far-drawn.png", "--region 256,576,2560,1920 --scale 32 --ground-only --palette 1");
+  for (const auto& far : far_looks)
+    ExpectMap("far-" + std::to_string(&far - far_looks) + ".png",
+              std::string("--region 256,576,2560,1920 --scale 32") + far.options);
   const std::map<int, std::string> hashes = {
       {2, "#7/422/1084/lift5"},
       {6, "#7/422/1084/ground"},
@@ -138,6 +158,56 @@ TEST_F(WebmapDrawn, EachRoofCutAndPaletteIsWhatMapDraws) {
   };
   for (const auto& [step, hash] : hashes)
     EXPECT_EQ(seen.hashes.count(step) ? seen.hashes.at(step) : "", hash) << "step " << step;
+}
+
+// The far levels a map that draws holds pre-drawn, for its own look and each
+// common one (the day's palettes, with every roof and cut at lift 5): every
+// tile is its part of `vantrel-tool map --scale N` of the whole world in that
+// look, the page's background past the world's edge. Levels 1 to 3: level
+// 0's 1:128 is a scale `map` does not take (its tiles are drawn as the
+// others are).
+TEST(WebmapDrawnFiles, TheFarLevelsOfEachPreDrawnLookAreWhatMapDraws) {
+  constexpr int kTile = 256, kFarLevel = 3, kWorldPixels = 24576;
+  constexpr std::uint8_t kBackground[3] = {0x1c, 0x1f, 0x24};
+  const struct {
+    const char* folder;
+    const char* options;
+  } looks[] = {
+      {"roofs", ""},
+      {"far-lift5-p0", " --roofs 5"},
+      {"far-roofs-p1", " --palette 1"},
+      {"far-lift5-p1", " --roofs 5 --palette 1"},
+      {"far-roofs-p2", " --palette 2"},
+      {"far-lift5-p2", " --roofs 5 --palette 2"},
+  };
+  const std::string map = BuiltProgram("tests/export/webmap-drawn");
+  TempDir temp;
+  for (const auto& look : looks)
+    for (int level = 1; level <= kFarLevel; ++level) {
+      const int scale = 128 >> level;
+      const std::string options = "--scale " + std::to_string(scale) + look.options;
+      SCOPED_TRACE(std::string(look.folder) + " level " + std::to_string(level));
+      const std::vector<std::uint8_t> whole = MapPicture(temp.File("whole.png"), options);
+      const int across = kWorldPixels / scale, tiles = (across + kTile - 1) / kTile;
+      ASSERT_EQ(whole.size(), static_cast<std::size_t>(across) * across * 3);
+      for (int ty = 0; ty < tiles; ++ty)
+        for (int tx = 0; tx < tiles; ++tx) {
+          std::vector<std::uint8_t> expected;
+          for (int y = ty * kTile; y < (ty + 1) * kTile; ++y)
+            for (int x = tx * kTile; x < (tx + 1) * kTile; ++x) {
+              const std::uint8_t* px = x < across && y < across
+                                           ? &whole[(static_cast<std::size_t>(y) * across + x) * 3]
+                                           : kBackground;
+              expected.insert(expected.end(), px, px + 3);
+            }
+          const std::string tile = map + "/" + look.folder + "/" + std::to_string(level) + "/" +
+                                   std::to_string(tx) + "/" + std::to_string(ty) + ".png";
+          DecodedPng png;
+          std::string error;
+          ASSERT_TRUE(DecodePngFile(tile, &png, &error)) << tile << ": " << error;
+          ASSERT_EQ(FirstPixelDifference(png.pixels, expected, kTile, 3), "") << tile;
+        }
+    }
 }
 
 // The mean brightness (0 to 255) of each frame a screencast wrote, those
@@ -532,12 +602,24 @@ TEST_F(WebmapDrawn, TheEmptyPageReadsAGameAsTheCommandsDoAndRefusesWhatTheyRefus
 // of one time), chosen in the chooser's list.
 TEST_F(WebmapDrawn, AChosenGameFolderBringsItsOwnSavedGame) {
   const std::string exult = BuiltProgram("tests/export/demo-exult");
+  // The demo's Exult save without its saveinfo.dat: its file's time tells
+  // when it was made.
+  world::GameData demo_save;
+  std::string error;
+  ASSERT_TRUE(
+      world::ReadGameData(world::FolderNames(), exult + "/exult00bg.sav", &demo_save, &error))
+      << error;
+  std::vector<std::pair<std::string, std::string>> untimed;
+  for (const world::GameDataFile& file : demo_save.files) {
+    if (file.name != "saveinfo.dat")
+      untimed.emplace_back(file.name, std::string(file.bytes.begin(), file.bytes.end()));
+  }
   const auto exult_saves = [&](const std::string& name, const char* older, const char* newer) {
     const std::string game = temp_.File(name);
     fs::create_directories(game);
     fs::copy(exult + "/STATIC", game + "/STATIC");
-    fs::copy(exult + "/exult00bg.sav", game + "/" + older);
-    fs::copy(exult + "/exult00bg.sav", game + "/" + newer);
+    WriteFileBytes(game + "/" + older, world::ExultZipBytes("Untimed", untimed));
+    WriteFileBytes(game + "/" + newer, world::ExultZipBytes("Untimed", untimed));
     const auto now = fs::last_write_time(game + "/" + newer);
     fs::last_write_time(game + "/" + older, now - std::chrono::hours(1));
     return game;

@@ -9,25 +9,30 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/support/game_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-// The bytes of the script's string literal: a byte a character, a quote, a
-// backslash and the two line ends escaped.
-std::string LiteralBytes(const std::string& script) {
-  std::string out;
-  for (std::size_t at = script.find('"') + 1; at < script.size() && script[at] != '"'; ++at) {
-    if (script[at] != '\\') {
-      out += script[at];
-      continue;
+// The bytes of each of the script's string literals: a byte a character, a
+// quote, a backslash and the two line ends escaped.
+std::vector<std::string> LiteralBytes(const std::string& script) {
+  std::vector<std::string> literals;
+  for (std::size_t at = script.find('"'); at != std::string::npos; at = script.find('"', at + 1)) {
+    std::string out;
+    for (++at; at < script.size() && script[at] != '"'; ++at) {
+      if (script[at] != '\\') {
+        out += script[at];
+        continue;
+      }
+      const char escaped = script[++at];
+      out += escaped == 'n' ? '\n' : escaped == 'r' ? '\r' : escaped;
     }
-    const char escaped = script[++at];
-    out += escaped == 'n' ? '\n' : escaped == 'r' ? '\r' : escaped;
+    literals.push_back(out);
   }
-  return out;
+  return literals;
 }
 
 std::string Gunzip(const std::string& in) {
@@ -51,7 +56,9 @@ std::string Gunzip(const std::string& in) {
 
 // The pack's files by name (its layout: export/webmap_pack.h).
 std::map<std::string, std::string> PackFiles(const std::string& script) {
-  const std::string pack = Gunzip(LiteralBytes(script));
+  std::string pack;
+  for (const std::string& member : LiteralBytes(script))
+    pack += Gunzip(member);
   std::map<std::string, std::string> files;
   for (std::size_t at = 0; at + 2 <= pack.size();) {
     const std::size_t name_bytes =

@@ -283,8 +283,10 @@ TEST_F(WebmapTest, OneColourTilesShareOneFileTheLandIsItsRoundedMeanAndPastTheEd
 
 }  // namespace
 
-// A map that draws holds the far levels of one layer, the renderer and the
-// world's pack; an empty one the page and the renderer alone.
+// A map that draws holds the far levels of its own look and of the common
+// looks its world has (one palette here: cut at the storey's lift), the
+// renderer and the world's pack; an empty one the page and the renderer
+// alone. Each is written over the one before, far looks' folders included.
 TEST_F(WebmapTest, EachKindHoldsItsTilesAndThePageItNeeds) {
   if (!WebmapCanDraw())
     GTEST_SKIP() << "built without the WebAssembly renderer";
@@ -295,8 +297,9 @@ TEST_F(WebmapTest, EachKindHoldsItsTilesAndThePageItNeeds) {
   };
   const Case cases[] = {
       {WebmapKind::kDrawn,
-       {"renderer.js", "world-pack.js", "roofs/3/5/5.png", "roofs/0/0/0.png"},
-       {"roofs/4", "noroofs", "ground"}},
+       {"renderer.js", "world-pack.js", "roofs/3/5/5.png", "roofs/0/0/0.png",
+        "far-lift5-p0/3/5/5.png", "far-lift5-p0/0/0/0.png"},
+       {"roofs/4", "noroofs", "ground", "far-lift5-p0/4", "far-roofs-p0", "far-roofs-p1"}},
       {WebmapKind::kPrerendered,
        {"roofs/7/95/95.png", "noroofs/4/0/0.png", "ground/0/0/0.png"},
        {"renderer.js", "world-pack.js"}},
@@ -310,12 +313,13 @@ TEST_F(WebmapTest, EachKindHoldsItsTilesAndThePageItNeeds) {
     options.game_dir = temp_.File("game");
     std::string error;
     ASSERT_TRUE(WriteWebmap(world_, options, out, &result_, &error)) << error;
-    EXPECT_EQ(result_.tiles, WebmapTileCount(c.kind));
+    EXPECT_EQ(result_.tiles, WebmapTileCount(c.kind, c.kind == WebmapKind::kDrawn ? 1 : 0));
     for (const std::string& name : c.present)
       EXPECT_TRUE(fs::exists(out + "/" + name)) << name;
     for (const std::string& name : c.absent)
       EXPECT_FALSE(fs::exists(out + "/" + name)) << name;
   }
   EXPECT_EQ(WebmapTileCount(WebmapKind::kDrawn), 1 + 4 + 9 + 36);
+  EXPECT_EQ(WebmapTileCount(WebmapKind::kDrawn, 5), 6 * (1 + 4 + 9 + 36));
   EXPECT_EQ(WebmapTileCount(WebmapKind::kEmpty), 0);
 }

@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "demo/texts.h"
@@ -15,6 +17,7 @@
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "world/writers/game_writers.h"
+#include "world/writers/people_writers.h"
 #include "world/writers/usecode_writer.h"
 
 namespace {
@@ -240,6 +243,65 @@ TEST_F(ThingsCommands, TellsWhereAPersonIsAtTwoHours) {
   const ProgramRun day = Run("npcs", {"--name", "Garrick"});
   EXPECT_NE(day.out.find("0:00 Patrol at "), std::string::npos) << day.out;
   EXPECT_NE(day.out.find("; 12:00 Patrol at "), std::string::npos) << day.out;
+}
+
+// At an hour of their day a person is drawn standing, facing as they were:
+// the table, the CSV and the JSON tell that frame beside the one NPC.DAT
+// holds (a pose of 10, facing by bits 16 and 32); where the player leads,
+// their own.
+TEST_F(ThingsCommands, TellsTheFrameAPersonIsDrawnInAtAnHour) {
+  world::GameWorld world = DemoWorld();
+  std::vector<world::PersonRecord> people(2);
+  people[0].name = "Avatar";
+  people[0].shape = people[1].shape = 201;
+  people[0].frame = people[1].frame = 48 + 10;
+  people[0].in_party = true;
+  people[1].name = "Sitter";
+  std::tie(people[0].x, people[0].y) = std::make_pair(100, 100);
+  std::tie(people[1].x, people[1].y) = std::make_pair(110, 100);
+  for (auto* files : {&world.initgame_files, &world.static_files}) {
+    for (auto& file : *files) {
+      if (file.first == "NPC.DAT")
+        file.second = world::PeopleFileBytes(people, false);
+      if (file.first == "SCHEDULE.DAT")
+        file.second = world::ScheduleFileBytes({{}, {{3, 7, 120, 100, 0, 0x7F}}}, false);
+    }
+  }
+  const std::string game = dir_->File("sitter");
+  ASSERT_TRUE(WriteGameDirectory(game, world));
+  const auto npcs = [&](const std::string& format) {
+    const ProgramRun run =
+        RunProgram({ToolProgram(), "npcs", game, "--at", "9", "--format", format}, "", {}, 60000);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.out;
+  };
+  const auto records = Records(npcs("csv"));
+  ASSERT_EQ(records.size(), 2u);
+  const struct {
+    const char* name;
+    const char* at_x;
+    const char* at_frame;
+  } cases[] = {{"Avatar", "100", "58"}, {"Sitter", "120", "48"}};
+  for (std::size_t p = 0; p < 2; ++p) {
+    EXPECT_EQ(records[p].at("name"), cases[p].name);
+    EXPECT_EQ(records[p].at("frame"), "58") << cases[p].name << ": as NPC.DAT holds it";
+    EXPECT_EQ(records[p].at("at_x"), cases[p].at_x) << cases[p].name;
+    EXPECT_EQ(records[p].at("at_frame"), cases[p].at_frame) << cases[p].name;
+  }
+  const std::string json = npcs("json");
+  EXPECT_NE(json.find("\"at_hour\":{\"activity\":\"Tend shop\",\"x\":120,\"y\":100,"
+                      "\"lift\":0,\"frame\":48,"),
+            std::string::npos)
+      << json;
+  std::istringstream table(npcs("table"));
+  std::string line, header, avatar, sitter;
+  std::getline(table, line);
+  std::getline(table, header);
+  std::getline(table, avatar);
+  std::getline(table, sitter);
+  EXPECT_EQ(header.substr(header.rfind(' ') + 1), "frame") << header;
+  EXPECT_EQ(sitter.substr(sitter.rfind(' ') + 1), "48") << sitter;
+  EXPECT_NE(sitter.find("201:58"), std::string::npos) << sitter;
 }
 
 TEST_F(ThingsCommands, ShowsAnEggOfEveryKindAndWhatItDoes) {

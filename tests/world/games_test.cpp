@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "demo/layout.h"
 #include "demo/people.h"
 #include "demo/world.h"
 #include "tests/support/temp_dir.h"
@@ -24,7 +25,15 @@ using world::WorldThings;
 
 namespace {
 
-enum class Form { kNewGame, kPatchFolder, kFolder, kGamesFlex, kExultZip, kExultFlex };
+enum class Form {
+  kNewGame,
+  kPatchFolder,
+  kFolder,
+  kGamesFlex,
+  kExultZip,
+  kExultFlex,
+  kDemoExultLayout
+};
 
 struct FormCase {
   const char* name;
@@ -38,6 +47,7 @@ const FormCase kForms[] = {
     {"the game's own saved game, a Flex", Form::kGamesFlex},
     {"Exult's saved game, a ZIP archive", Form::kExultZip},
     {"Exult's saved game, a Flex", Form::kExultFlex},
+    {"the save of the world in Exult's layout", Form::kDemoExultLayout},
 };
 
 std::size_t PersonNamed(const WorldThings& world_things, const std::string& name) {
@@ -50,7 +60,7 @@ std::size_t PersonNamed(const WorldThings& world_things, const std::string& name
 }
 
 // Writes game's demo world into dir and the save in form; answers the save's path.
-std::string WriteForm(const world::GameWorld& demo, Form form) {
+std::string WriteForm(const world::GameWorld& demo, Game game, Form form) {
   std::filesystem::remove_all("game");
   EXPECT_TRUE(world::WriteGameDirectory("game", demo));
   std::vector<std::pair<std::string, std::string>> files = demo.gamedat_files;
@@ -74,6 +84,12 @@ std::string WriteForm(const world::GameWorld& demo, Form form) {
       files.emplace_back("EXULT.VER", "Vantrel\n");
       WriteFileBytes("game/exult01.sav", world::InitGameBytes(files));
       return "game/exult01.sav";
+    case Form::kDemoExultLayout: {
+      std::string problem;
+      EXPECT_TRUE(demo::WriteDemoWorld("game", demo, world::GameLayout::kExult, &problem))
+          << problem;
+      return std::string("game/") + demo::DemoSavedGameName(game);
+    }
   }
   return "";
 }
@@ -85,7 +101,7 @@ TEST(Games, EachGameAndEverySaveFormGiveTheAnswersAPlayerExpects) {
     const world::GameWorld demo = demo::BuildDemoWorld(game);
     for (const FormCase& c : kForms) {
       const std::string what = std::string(world::GameName(game)) + ", " + c.name;
-      const std::string save = WriteForm(demo, c.form);
+      const std::string save = WriteForm(demo, game, c.form);
       const bool saved = c.form != Form::kNewGame;
       WorldThings world_things;
       std::string error;

@@ -235,6 +235,53 @@ TEST_F(LoadWorldTest, TerrainObjectsFromFrame32OnTakeTheFootprintOfTheFrameDrawn
                 Object(kMountain, 2, 0, 83, 100, terrain, 4, 4, 7, 0, false)}));
 }
 
+// A part of the world (its first superchunk) reads and checks only what its
+// superchunks use: a damaged pattern used only beyond them, which the whole
+// world refuses, is not read; the egg and the chest, used nowhere in it, are
+// not decoded, but how far they claim to reach is kept; what it holds is the
+// whole world's.
+TEST_F(LoadWorldTest, APartReadsAndChecksOnlyWhatItsSuperchunksUse) {
+  GameWorld g = fixture_.game;
+  SetMapChunk(&g, 191, 191, static_cast<std::uint16_t>(AddChunkPattern(&g, FilledPattern(0))));
+  const std::string exult = dir_.File("exult");
+  ASSERT_TRUE(WriteGameDirectory(exult, g, GameLayout::kExult));
+  WorldLoadOptions part_options;
+  part_options.superchunks.assign(base::kSuperchunkCount, false);
+  part_options.superchunks[0] = true;
+  World whole, part, damaged;
+  std::string error;
+  ASSERT_TRUE(LoadWorld(exult, WorldLoadOptions{}, &whole, &error)) << error;
+
+  const std::string path = exult + "/STATIC/U7CHUNKS";
+  std::string chunks = ReadFileBytes(path);
+  StoreLE16(reinterpret_cast<std::uint8_t*>(
+                &chunks[kExtendedChunksHeaderBytes + 2 * kExtendedPatternBytes + 3 * 17]),
+            5000);
+  WriteFileBytes(path, chunks);
+  EXPECT_FALSE(LoadWorld(exult, WorldLoadOptions{}, &damaged, &error));
+  EXPECT_NE(error.find("has pattern 2 naming shape 5000 at tile 17"), std::string::npos) << error;
+  ASSERT_TRUE(LoadWorld(exult, part_options, &part, &error)) << error;
+
+  EXPECT_EQ(part.patterns.size(), 3u);
+  EXPECT_EQ(part.patterns[2][17].shape, 0);
+  for (const int shape : {kEgg, kChest}) {
+    EXPECT_TRUE(part.shapes[shape].frames.empty()) << shape;
+    EXPECT_FALSE(whole.shapes[shape].frames.empty()) << shape;
+  }
+  EXPECT_EQ(part.undecoded_reach_px, 3);  // the chest, 3 pixels left of its hot spot
+  for (const auto& [cx, cy] : {std::pair{0, 0}, {1, 0}, {5, 6}, {15, 15}}) {
+    EXPECT_EQ(Describe(ObjectsOf(part, cx, cy)), Describe(ObjectsOf(whole, cx, cy)))
+        << cx << ", " << cy;
+    EXPECT_EQ(part.patterns[part.map[cy * kWorldChunks + cx]],
+              whole.patterns[whole.map[cy * kWorldChunks + cx]]);
+  }
+  for (const int shape : {0, kTree, kMountain, kHand, kMany}) {
+    ASSERT_EQ(part.shapes[shape].frames.size(), whole.shapes[shape].frames.size()) << shape;
+    for (std::size_t f = 0; f < part.shapes[shape].frames.size(); ++f)
+      EXPECT_EQ(Decoded(part.shapes[shape].frames[f]), Decoded(whole.shapes[shape].frames[f]));
+  }
+}
+
 // Exult's files number shapes past 1,023 and frames past 63; its TFA.DAT
 // may cover fewer shapes than its SHAPES.VGA holds.
 TEST_F(LoadWorldTest, ShapesPastTheGamesOwnWithAShorterTfa) {

@@ -11,6 +11,7 @@
 #include "tests/support/temp_dir.h"
 #include "world/files/zip_archive.h"
 #include "world/writers/game_writers.h"
+#include "world/writers/save_writers.h"
 
 using world::ReadSaveDetails;
 using world::SaveDetails;
@@ -23,7 +24,7 @@ std::string SaveInfo(int month) {
   const int fields[] = {30, 18, 24, month, 2026 & 0xFF, 2026 >> 8, 5, 21, 3, 0};
   for (std::size_t i = 0; i < std::size(fields); ++i)
     info[i] = static_cast<char>(fields[i]);
-  info[15] = 15;
+  info[14] = 15;  // the second, after the count of saves, the party and a spare byte
   return info;
 }
 
@@ -47,6 +48,28 @@ TEST(ReadSaveDetails, EachFormGivesItsTitleAndExultsTimes) {
   WriteFileBytes("GAME00.U7", GameSave("The game's own"));
   WriteFileBytes("short.sav",
                  world::ExultZipBytes("Short", {{"u7ireg00", "x"}, {"saveinfo.dat", "too short"}}));
+  // As the demo world writes it, with a party of two after the 64 bytes.
+  world::SavedAt saved_at;
+  saved_at.year = 2026;
+  saved_at.month = 12;
+  saved_at.day = 24;
+  saved_at.hour = 18;
+  saved_at.minute = 30;
+  saved_at.second = 15;
+  world::GameClock clock;
+  clock.day = 3;
+  clock.hour = 21;
+  clock.minute = 5;
+  std::vector<world::PersonRecord> party(2);
+  party[1].name = "Rowan";
+  party[1].shape = 0x1A2;
+  const std::string written = world::SaveInfoFileBytes(saved_at, clock, 1, party);
+  ASSERT_EQ(written.size(), 3 * 64u);
+  EXPECT_EQ(written[12], 2) << "the party's size";
+  EXPECT_EQ(written.substr(128, 6), std::string("Rowan\0", 6));
+  EXPECT_EQ(written.substr(146, 2), "\xa2\x01");
+  WriteFileBytes("written.sav",
+                 world::ExultZipBytes("Written", {{"u7ireg00", "x"}, {"saveinfo.dat", written}}));
   struct Case {
     const char* path;
     const char* title;
@@ -59,6 +82,7 @@ TEST(ReadSaveDetails, EachFormGivesItsTitleAndExultsTimes) {
       {"odd.sav", "a?b", 0, 0, 3, 21},
       {"GAME00.U7", "The game's own", 0, 0, -1, -1},
       {"short.sav", "Short", 0, 0, -1, -1},
+      {"written.sav", "Written", 2026, 12, 3, 21},
   };
   for (const Case& c : cases) {
     SaveDetails details;

@@ -19,8 +19,10 @@ constexpr std::size_t kZipEndRecordBytes = 22;
 constexpr std::size_t kLongestZipComment = 65535;
 // SAVEINFO.DAT's fields: the real time (minute, hour, day, month, then the
 // year in two bytes), the game's (minute, hour, then the day in two bytes),
-// and the real time's second at byte 15.
-constexpr std::size_t kSaveInfoBytes = 16;
+// the number of saves in two, the party's size, a spare byte, and the real
+// time's second at byte 14.
+constexpr std::size_t kSaveInfoBytes = 15;
+constexpr std::size_t kSecondAt = 14;
 
 // Bytes up to the first zero as printable ASCII, trimmed.
 std::string TitleText(const std::uint8_t* bytes, std::size_t size) {
@@ -75,14 +77,14 @@ bool ReadSaveDetails(const std::string& path, SaveDetails* details, std::string*
   details->game_hour = b[7];
   details->game_day = b[8] | (b[9] << 8);
   // A time that is no date is left out rather than shown.
-  if (b[3] < 1 || b[3] > 12 || b[2] < 1 || b[2] > 31 || b[1] > 23 || b[0] > 59 || b[15] > 59)
+  if (b[3] < 1 || b[3] > 12 || b[2] < 1 || b[2] > 31 || b[1] > 23 || b[0] > 59 || b[kSecondAt] > 59)
     return true;
   details->minute = b[0];
   details->hour = b[1];
   details->day = b[2];
   details->month = b[3];
   details->year = b[4] | (b[5] << 8);
-  details->second = b[15];
+  details->second = b[kSecondAt];
   return true;
 }
 

@@ -58,6 +58,9 @@ struct GameWorld {
   std::vector<std::pair<std::string, std::string>> static_files;
   std::vector<std::pair<std::string, std::string>> initgame_files;
   std::vector<std::pair<std::string, std::string>> gamedat_files;
+  // What Exult's saved games hold beside GAMEDAT's files (SAVEINFO.DAT), for
+  // a saved game written in its layout; never written by WriteGameDirectory.
+  std::vector<std::pair<std::string, std::string>> exult_save_files;
 };
 
 std::string FlexArchive(const std::string& title, const std::vector<std::string>& entries);

@@ -52,4 +52,36 @@ std::string NotebookFileBytes(const std::vector<NotebookNote>& notes) {
   return out + "</notebook>\n";
 }
 
+std::string SaveInfoFileBytes(const SavedAt& saved_at, const GameClock& clock, int save_count,
+                              const std::vector<PersonRecord>& party) {
+  constexpr std::size_t kRecordBytes = 64;
+  constexpr std::size_t kNameBytes = 18;
+  std::string out;
+  for (const int byte : {saved_at.minute, saved_at.hour, saved_at.day, saved_at.month})
+    out += static_cast<char>(byte);
+  AppendLE16(&out, static_cast<std::uint16_t>(saved_at.year));
+  out += static_cast<char>(clock.minute);
+  out += static_cast<char>(clock.hour);
+  AppendLE16(&out, static_cast<std::uint16_t>(clock.day));
+  AppendLE16(&out, static_cast<std::uint16_t>(save_count));
+  out += static_cast<char>(party.size());
+  out += '\0';
+  out += static_cast<char>(saved_at.second);
+  out.resize(kRecordBytes, '\0');
+  for (const PersonRecord& person : party) {
+    const std::size_t start = out.size();
+    out += person.name.substr(0, kNameBytes);
+    out.resize(start + kNameBytes, '\0');
+    AppendLE16(&out, static_cast<std::uint16_t>(person.shape));
+    out.append(12, '\0');  // experience, flags
+    out += '\0';           // food
+    out += static_cast<char>(person.strength);
+    out.append(6, '\0');  // combat, dexterity, intelligence, magic, mana, training
+    AppendLE16(&out, static_cast<std::uint16_t>(person.health));
+    AppendLE16(&out, 0);  // the shapes of SHAPES.VGA
+    out.resize(start + kRecordBytes, '\0');
+  }
+  return out;
+}
+
 }  // namespace world
