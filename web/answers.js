@@ -282,6 +282,10 @@
       ui.hour.min = 0;
       ui.hour.max = 23;
       ui.hour.step = 1;
+      // Until a world says its hour, the knob rests faded at noon (the value
+      // a range takes before its bounds are set would leave it at 23).
+      ui.hour.value = '12';
+      ui.hour.classList.add('vantrel-no-hour');
       ui.hour.setAttribute('list', 'day-periods');
       var ticks = el('datalist', '', null, day);
       ticks.id = 'day-periods';

@@ -164,6 +164,9 @@ TEST_F(WebmapChooser, AChosenFolderListsItsSavesAndIsKeptToOpenAgain) {
            "document.querySelector('#reopen').hidden].join()"),  // 18
       // 19: no list of saves before a game is chosen, as the visitor sees it
       Eval("getComputedStyle(document.querySelector('#saved-game').parentNode).display"),
+      // 20: nor an hour: the knob rests faded at noon
+      Eval("[document.querySelector('#hour').value, "
+           "document.querySelector('#hour').classList.contains('vantrel-no-hour')].join()"),
   };
   for (const bool served : {false, true}) {
     SCOPED_TRACE(served ? "served" : "from disk");
@@ -185,6 +188,7 @@ TEST_F(WebmapChooser, AChosenFolderListsItsSavesAndIsKeptToOpenAgain) {
     EXPECT_EQ(Value(seen, 16), "Forgotten: this browser keeps nothing of two.|");
     EXPECT_EQ(Value(seen, 18), "true,true");
     EXPECT_EQ(Value(seen, 19), "none");
+    EXPECT_EQ(Value(seen, 20), "12,true");
   }
 }
 
