@@ -14,6 +14,20 @@ const zlib = require('zlib');
 
 const signature = Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]);
 
+// What a PNG row filter guesses a byte from the bytes left of it, above it
+// and above left: none, left, up, their average or Paeth's nearest.
+function guess(filter, left, up, corner) {
+  if (filter === 1) return left;
+  if (filter === 2) return up;
+  if (filter === 3) return (left + up) >> 1;
+  if (filter === 4) {
+    const p = left + up - corner;
+    const [a, b, c] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - corner)];
+    return a <= b && a <= c ? left : b <= c ? up : corner;
+  }
+  return 0;
+}
+
 // The picture's width, height and pixels as RGBA, 4 bytes a pixel.
 function decode(file) {
   const data = fs.readFileSync(file);
@@ -46,21 +60,13 @@ function decode(file) {
   const raw = Buffer.alloc(height * stride);
   for (let y = 0; y < height; ++y) {
     const filter = rows[y * (stride + 1)];
+    if (filter > 4) throw new Error(file + ': an unknown row filter');
     const line = rows.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
     for (let x = 0; x < stride; ++x) {
       const left = x >= channels ? raw[y * stride + x - channels] : 0;
       const up = y > 0 ? raw[(y - 1) * stride + x] : 0;
       const corner = x >= channels && y > 0 ? raw[(y - 1) * stride + x - channels] : 0;
-      let guess = 0;
-      if (filter === 1) guess = left;
-      else if (filter === 2) guess = up;
-      else if (filter === 3) guess = (left + up) >> 1;
-      else if (filter === 4) {
-        const p = left + up - corner;
-        const [a, b, c] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - corner)];
-        guess = a <= b && a <= c ? left : b <= c ? up : corner;
-      } else if (filter !== 0) throw new Error(file + ': an unknown row filter');
-      raw[y * stride + x] = (line[x] + guess) & 255;
+      raw[y * stride + x] = (line[x] + guess(filter, left, up, corner)) & 255;
     }
   }
   const rgba = Buffer.alloc(width * height * 4);
@@ -113,16 +119,7 @@ function pack(raw, stride, height, channels) {
         const left = x >= channels ? line[x - channels] : 0;
         const up = above[x];
         const corner = x >= channels ? above[x - channels] : 0;
-        let guess = 0;
-        if (filter === 1) guess = left;
-        else if (filter === 2) guess = up;
-        else if (filter === 3) guess = (left + up) >> 1;
-        else if (filter === 4) {
-          const p = left + up - corner;
-          const [a, b, c] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - corner)];
-          guess = a <= b && a <= c ? left : b <= c ? up : corner;
-        }
-        out[x + 1] = (line[x] - guess) & 255;
+        out[x + 1] = (line[x] - guess(filter, left, up, corner)) & 255;
         cost += out[x + 1] < 128 ? out[x + 1] : 256 - out[x + 1];
       }
       if (!best || cost < best.cost) best = { out, cost };
