@@ -382,7 +382,11 @@
             });
           });
         });
+        // What this browser kept of an earlier visit is asked as the page
+        // opens; the page is at work until it has answered.
+        ++busy;
         VantrelKept.recall().then(function (record) {
+          --busy;
           if (record) showKept(record, 'Last chosen: ' + record.name + '.');
         });
         this.busy = function () { return busy > 0; };

@@ -23,8 +23,11 @@ struct ProgramRun {
   std::string err;
 };
 
-// How long a run may take before it is killed, unless told otherwise.
-constexpr int kProgramTimeoutMs = 20000;
+// How long a run may take before it is killed, unless told otherwise: a
+// bound on a program that hangs, well above the slowest run that does not
+// (a whole drawn web map in the sanitized build on two busy cores, 20 s and
+// more).
+constexpr int kProgramTimeoutMs = 90000;
 
 class RunningProgram {
  public:
