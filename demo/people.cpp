@@ -498,32 +498,26 @@ world::GameClock AddSavedClockAndNotes(const Town& first,
       "GAMEWIN.DAT", world::GameClockFileBytes(clock, avatar.first - 10, avatar.second - 8));
   const auto coins = maker.Tile(first.x + 4, first.y + 2);
   std::vector<world::NotebookNote> notes;
-  world::NotebookNote note;
-  note.x = avatar.first;
-  note.y = avatar.second;
-  note.hour = 6;
-  note.flag = 3;
-  note.text = "Arrived in town at dawn.";
-  notes.push_back(note);
-  note = world::NotebookNote{};
-  note.day = 1;
-  note.hour = 17;
-  note.minute = 45;
-  note.x = coins.first;
-  note.y = coins.second;
-  note.text = "40 gold coins on the square: took 34 & left 6 \"for luck\". <Don't tell Marta>";
-  notes.push_back(note);
+  // A note written at day, hour:minute at a tile; flag -1 for the player's own.
+  auto write = [&notes](int day, int hour, int minute, std::pair<int, int> tile, int flag,
+                        const char* text) {
+    world::NotebookNote note;
+    note.day = day;
+    note.hour = hour;
+    note.minute = minute;
+    note.x = tile.first;
+    note.y = tile.second;
+    note.flag = flag;
+    note.text = text;
+    notes.push_back(note);
+  };
+  write(0, 6, 0, avatar, 3, "Arrived in town at dawn.");
+  write(1, 17, 45, coins, -1,
+        "40 gold coins on the square: took 34 & left 6 \"for luck\". <Don't tell Marta>");
   if (!first_houses.empty()) {
     const House& shop = *first_houses[0];
-    const auto counter = maker.Tile(HouseX(shop, 3, 2), HouseY(shop, 3, 2));
-    note = world::NotebookNote{};
-    note.day = 2;
-    note.hour = 9;
-    note.minute = 5;
-    note.x = counter.first;
-    note.y = counter.second;
-    note.text = "Marta's shop opens at nine. Her key opens the chest at the back.";
-    notes.push_back(note);
+    write(2, 9, 5, maker.Tile(HouseX(shop, 3, 2), HouseY(shop, 3, 2)), -1,
+          "Marta's shop opens at nine. Her key opens the chest at the back.");
   }
   world->gamedat_files.emplace_back("NOTEBOOK.XML", world::NotebookFileBytes(notes));
   return clock;
